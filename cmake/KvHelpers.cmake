@@ -1,0 +1,81 @@
+# Shared build helpers for the native and the WebAssembly trees.
+include_guard(GLOBAL)
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+# Results must match bit for bit between the native build and the engine.
+add_compile_options(-ffp-contract=off)
+
+find_program(KV_CCACHE ccache)
+if(KV_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_C_COMPILER_LAUNCHER ${KV_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${KV_CCACHE})
+endif()
+
+# Header-only Debian packages usable by every library, the engine included.
+# Under emscripten they come through a folder of symlinks, never /usr/include
+# itself (glibc headers there would shadow emscripten's own).
+if(NOT TARGET kv_header_only)
+  add_library(kv_header_only INTERFACE)
+  if(EMSCRIPTEN)
+    set(kv_host_include ${CMAKE_BINARY_DIR}/host-include)
+    file(MAKE_DIRECTORY ${kv_host_include})
+    foreach(link dragonbox=/usr/include/dragonbox-1.1.3/dragonbox
+                 fast_float=/usr/include/fast_float
+                 boost=/usr/include/boost)
+      string(REPLACE "=" ";" pair ${link})
+      list(GET pair 0 name)
+      list(GET pair 1 target)
+      if(NOT EXISTS ${kv_host_include}/${name})
+        file(CREATE_LINK ${target} ${kv_host_include}/${name} SYMBOLIC)
+      endif()
+    endforeach()
+    target_include_directories(kv_header_only SYSTEM INTERFACE ${kv_host_include})
+  else()
+    target_include_directories(kv_header_only SYSTEM INTERFACE /usr/include/dragonbox-1.1.3)
+  endif()
+endif()
+
+# kv_library(NAME [NO_EXCEPTIONS] [DEPS ...])
+# Sources: src/*.cpp; public headers: include/.
+function(kv_library name)
+  cmake_parse_arguments(KV "NO_EXCEPTIONS" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  if(KV_DEPS)
+    target_link_libraries(${name} PUBLIC ${KV_DEPS})
+  endif()
+  if(KV_PRIVATE_DEPS)
+    target_link_libraries(${name} PRIVATE ${KV_PRIVATE_DEPS})
+  endif()
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  if(KV_NO_EXCEPTIONS)
+    target_compile_options(${name} PRIVATE -fno-exceptions)
+  endif()
+endfunction()
+
+# kv_tests(LIBRARY [SUFFIX s] [EMULATOR cmd...])
+# One test executable per library from tests/*_test.cpp; fixtures live in tests/fixtures.
+function(kv_tests lib)
+  cmake_parse_arguments(KV "" "" "DEPS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  set(exe ${lib}-tests)
+  add_executable(${exe} ${tests})
+  target_link_libraries(${exe} PRIVATE ${lib} ${KV_DEPS} GTest::gtest_main)
+  target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_compile_definitions(${exe} PRIVATE KV_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")
+  if(EMSCRIPTEN)
+    target_link_options(${exe} PRIVATE -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1 -sTOTAL_STACK=8388608 -sEXIT_RUNTIME=1)
+    add_test(NAME ${exe}-wasm COMMAND ${KV_NODE} --no-experimental-fetch ${CMAKE_CURRENT_BINARY_DIR}/${exe}.js)
+  else()
+    add_test(NAME ${exe} COMMAND ${exe})
+  endif()
+endfunction()

@@ -1,0 +1,25 @@
+# The engine and the core test suites, built a second time with emscripten in
+# their own tree (one CMake tree holds one toolchain). Their tests join the
+# native ones in the same ctest run.
+include(ExternalProject)
+
+find_program(KV_EMCMAKE emcmake REQUIRED)
+find_program(KV_NODE node REQUIRED)
+set(KV_EMSCRIPTEN_TOOLCHAIN /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+set(KV_WASM_BINARY_DIR ${CMAKE_BINARY_DIR}/wasm)
+
+ExternalProject_Add(kv_wasm
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}/wasm
+  BINARY_DIR ${KV_WASM_BINARY_DIR}
+  CMAKE_GENERATOR Ninja
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${KV_EMSCRIPTEN_TOOLCHAIN}
+    -DCMAKE_BUILD_TYPE=Release
+    -DKV_NODE=${KV_NODE}
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  USES_TERMINAL_BUILD ON)
+
+# ctest follows into the wasm tree so one run covers both builds.
+file(WRITE ${CMAKE_BINARY_DIR}/kv_wasm_tests.cmake "subdirs(\"${KV_WASM_BINARY_DIR}\")\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/kv_wasm_tests.cmake)

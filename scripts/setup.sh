@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs whatever the build and the tests need and is missing on a Debian 12
+# machine: Debian packages (apt-get, as root) and the front end's npm packages.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+wanted=$(grep -v '^\s*#' scripts/debian-packages.txt | grep -v '^\s*$')
+missing=()
+for pkg in $wanted; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Run as root (or install these packages first): ${missing[*]}" >&2
+    exit 1
+  fi
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  echo "Node.js with npm is needed for the front end." >&2
+  exit 1
+fi
+
+if [ -f frontend/package-lock.json ]; then
+  stamp=frontend/node_modules/.kv-lock
+  if ! cmp -s frontend/package-lock.json "$stamp" 2>/dev/null; then
+    (cd frontend && npm ci --no-audit --no-fund --loglevel=error)
+    cp frontend/package-lock.json "$stamp"
+  fi
+fi
