@@ -473,7 +473,8 @@ bool member_empty(const void* record) {
   using Tr = member_traits<decltype(Member)>;
   const auto& v = static_cast<const typename Tr::Class*>(record)->*Member;
   if constexpr (requires { v.empty(); }) return v.empty();
-  else if constexpr (requires { v == v; }) return v == typename Tr::Type{};
+  else if constexpr (std::is_arithmetic_v<typename Tr::Type> || std::is_enum_v<typename Tr::Type>)
+    return v == typename Tr::Type{};
   else return false;
 }
 }  // namespace detail
