@@ -188,6 +188,18 @@ TEST(JsonBinding, TaggedUnionWithTagAnywhere) {
   EXPECT_EQ(json::to_json_compact(Shape(demo::Dot{})), R"({"kind":"dot"})");
 }
 
+TEST(JsonBinding, RecordsThroughAValue) {
+  Style s;
+  s.name = "v";
+  s.points = {{1, -2}};
+  json::Value v = json::to_value(s);
+  ASSERT_TRUE(v.is_object());
+  EXPECT_EQ(v.find("points")->as_array()[0].find("y")->as_double(), -2.0);
+  auto back = json::from_value<Style>(v);
+  ASSERT_TRUE(back.ok()) << back.message();
+  EXPECT_EQ(json::to_json_compact(*back), json::to_json_compact(s));
+}
+
 TEST(JsonBinding, KeySortedValueReportsTheFirstKeyInByteOrder) {
   auto v = json::parse(R"({"width":"x","name":null})");
   ASSERT_TRUE(v.ok());

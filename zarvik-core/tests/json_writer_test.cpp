@@ -76,8 +76,11 @@ const char* comma_locale() {
 
 TEST(JsonWriter, NumbersIgnoreTheCLocale) {
   std::string saved = std::setlocale(LC_ALL, nullptr);
-  if (!comma_locale()) GTEST_SKIP() << "no comma-decimal locale on this machine";
-  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+  // Some C libraries accept any name and keep the point.
+  if (!comma_locale() || std::string(std::localeconv()->decimal_point) != ",") {
+    std::setlocale(LC_ALL, saved.c_str());
+    GTEST_SKIP() << "no comma-decimal locale here";
+  }
   EXPECT_EQ(json::from_json<double>("1.5").value_or(0.0), 1.5);
   EXPECT_EQ(json::format_number(1.5), "1.5");
   EXPECT_EQ(json::to_json_compact(json::Value(-2.5e-7)), "-2.5e-7");

@@ -61,7 +61,8 @@
 //                              errors carry no position.
 //   json::from_buffered<T>(value)  the rules inside a tagged union's held value.
 //   json::parse(text)          a json::Value.
-// Writing: json::to_json_pretty(x) (two-space indent), json::to_json_compact(x).
+// Writing: json::to_json_pretty(x) (two-space indent), json::to_json_compact(x),
+//   json::to_value(x).
 #include "zarvik-core/json_value.h"
 #include "zarvik-core/result.h"
 
@@ -293,6 +294,13 @@ std::string to_json_compact(const T& v) {
   Writer w(false);
   Codec<T>::write(w, v);
   return w.take();
+}
+
+// Any encodable value as a Value (through its compact text).
+template <class T>
+Value to_value(const T& v) {
+  auto parsed = parse(to_json_compact(v));
+  return parsed.ok() ? std::move(parsed).value() : Value();
 }
 
 // ---- Built-in codecs ----------------------------------------------------
