@@ -2,6 +2,7 @@
 // Job settings sent by the front end with every plotting command, and the
 // registration-mark settings of print-and-cut. Reading tests JSON kinds only:
 // nothing is clamped here, each stage limits what it uses.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,7 +53,7 @@ struct RegMarkOptions {
 struct ToolOffset {
   std::string label;
   std::optional<std::string> color;
-  double offset[2] = {0.0, 0.0};  // x, y
+  std::array<double, 2> offset = {0.0, 0.0};  // x, y
 
   bool operator==(const ToolOffset&) const = default;
 };
