@@ -411,6 +411,9 @@ TEST(ProjectJson, AttachmentsAreWrittenWithEveryKey) {
     std::string extra, key, want;
   };
   const Row rows[] = {
+      {R"(,"stroke_profile":{"stops":[[1,0.5,2]]})", "stroke_profile", R"({"stops":[{"subpath":1,"t":0.5,"width":2.0}]})"},
+      {R"(,"shadow":{"kind":{"type":"cast","skew_deg":30,"length":1,"mirror":false,"dx":1}})", "kind",
+       R"({"type":"cast","skew_deg":30.0,"length":1.0,"mirror":false})"},
       {R"(,"hatch":{})", "hatch",
        R"({"pattern":"lines","spacing":6.0,"angle_deg":0.0,"color":{"r":0,"g":0,"b":0,"a":255},"width":1.0,)"
        R"("role":"draw","head":null,"voronoi":{"seeds":120,"rng_seed":1,"relax":2,"min_size":0.0,"max_size":0.0,)"
@@ -451,6 +454,26 @@ TEST(ProjectJson, AttachmentsAreWrittenWithEveryKey) {
        R"({"type":"shape","d":"M0 0","margin":0.0})"},
   };
   for (const auto& r : rows) EXPECT_EQ(written(r.extra, r.key), r.want) << r.extra;
+}
+
+TEST(ProjectJson, StyleIsWrittenWithEveryKey) {
+  struct Row {
+    std::string style, want;
+  };
+  const Row rows[] = {
+      {R"({})", R"({"fill":null,"stroke":null})"},
+      {R"({"fill":null,"stroke":[[1,2,3,4],2]})",
+       R"({"fill":null,"stroke":{"color":{"r":1,"g":2,"b":3,"a":4},"width":2.0,"cap":"butt","join":"miter","dash":[],"align":"center"}})"},
+      {R"({"stroke":{"width":1,"color":{"a":4,"b":3,"g":2,"r":1},"cap":{"round":null},"dash":[3,1],"align":"inside"},"fill":[[9,9,9,9]]})",
+       R"({"fill":{"color":{"r":9,"g":9,"b":9,"a":9}},"stroke":{"color":{"r":1,"g":2,"b":3,"a":4},"width":1.0,"cap":"round","join":"miter","dash":[3.0,1.0],"align":"inside"}})"},
+  };
+  for (const auto& r : rows) {
+    const std::string text = load(project_with_object(
+        R"({"id":1,"name":"o","transform":[1,0,0,1,0,0],"geometry":["path",[]],"style":)" + r.style + "}"))
+                                 .to_json_compact()
+                                 .value();
+    EXPECT_NE(text.find("\"style\":" + r.want + ","), std::string::npos) << r.style << "\n" << text;
+  }
 }
 
 TEST(ProjectJson, GeometryIsWrittenAsFlatObjects) {
