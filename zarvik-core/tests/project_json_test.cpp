@@ -273,6 +273,42 @@ TEST(ProjectJson, ValuesThatRead) {
   for (const auto& text : rows) EXPECT_TRUE(Project::from_json(text).ok()) << Project::from_json(text).message();
 }
 
+TEST(ProjectJson, ContainersInArrayForm) {
+  Project p = load(R"({"sheets":[["s",[1,2,null,[[7,"A"],[8,"B",false,true,0.5,true,[]]],9]]],)"
+                   R"("settings":["mm",[true,"l9",2]],"view":[],"journal":[2,true]})");
+  const auto& doc = p.sheets.at(0).doc;
+  EXPECT_EQ(p.sheets[0].name, "s");
+  EXPECT_EQ(doc.width, 1.0);
+  EXPECT_EQ(doc.height, 2.0);
+  EXPECT_FALSE(doc.background);
+  EXPECT_EQ(doc.next_id, 9u);
+  ASSERT_EQ(doc.layers.size(), 2u);
+  EXPECT_EQ(doc.layers[0].id, 7u);
+  EXPECT_EQ(doc.layers[0].name, "A");
+  EXPECT_TRUE(doc.layers[0].visible);
+  EXPECT_EQ(doc.layers[0].opacity, 1.0);
+  EXPECT_FALSE(doc.layers[1].visible);
+  EXPECT_TRUE(doc.layers[1].locked);
+  EXPECT_EQ(doc.layers[1].opacity, 0.5);
+  EXPECT_TRUE(doc.layers[1].is_group);
+  EXPECT_EQ(p.settings.unit, "mm");
+  EXPECT_TRUE(p.settings.reg_marks.enabled);
+  EXPECT_EQ(p.settings.reg_marks.shape, "l9");
+  EXPECT_EQ(p.settings.reg_marks.offset, 2.0);
+  EXPECT_EQ(p.settings.reg_marks.thickness, 1.0);
+  EXPECT_EQ(p.view, model::ViewSettings::defaults());
+  EXPECT_EQ(p.journal.version, 2u);
+  EXPECT_TRUE(p.journal.enabled);
+  EXPECT_EQ(p.journal.frame_every, 20u);
+
+  Project h = load(project_with_object(object_with(R"(,"hatch":{"voronoi":[5,3]})")));
+  const auto& v = first_object(h).hatch->voronoi;
+  EXPECT_EQ(v.seeds, 5u);
+  EXPECT_EQ(v.rng_seed, 3u);
+  EXPECT_EQ(v.relax, 2u);
+  EXPECT_TRUE(v.clip_to_shape);
+}
+
 TEST(ProjectJson, EmptySheetsLoadAsTheDefaultArtboard) {
   Project p = load(R"({"sheets":[],"active":5,"korvantile":7})");
   ASSERT_EQ(p.sheets.size(), 1u);
