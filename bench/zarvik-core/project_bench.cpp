@@ -2,10 +2,11 @@
 // path objects. Figures are bytes of project text per second.
 #include "zarvik-core/project.h"
 
+#include "big_project.h"
+
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <cmath>
 #include <string>
 
 namespace {
@@ -17,30 +18,7 @@ double peak_rss_mb() {
 }
 
 const std::string& big_project_text() {
-  static const std::string text = [] {
-    model::Document doc;
-    doc.width = 1000;
-    doc.height = 800;
-    doc.background = model::kWhite;
-    doc.next_id = 1;
-    for (int o = 0; o < 1000; ++o) {
-      model::SubPath sub;
-      sub.closed = true;
-      for (int a = 0; a < 1000; ++a) {
-        double t = (o * 1000 + a) * 0.001;
-        model::Anchor anchor;
-        anchor.point = {500 + 300 * std::cos(t) + o * 0.01, 400 + 300 * std::sin(t)};
-        if (a % 2 == 0) anchor.handle_out = model::Point{anchor.point.x + 1.5, anchor.point.y - 0.25};
-        sub.anchors.push_back(anchor);
-      }
-      model::Object object;
-      object.id = doc.next_id++;
-      object.name = "trace " + std::to_string(o);
-      object.geometry.value = model::VectorPath{{std::move(sub)}};
-      model::Layer::from_object(doc, std::move(object));
-    }
-    return model::Project::from_document(std::move(doc)).to_json_pretty().value();
-  }();
+  static const std::string text = big_project().to_json_pretty().value();
   return text;
 }
 

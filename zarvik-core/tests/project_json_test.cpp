@@ -52,6 +52,17 @@ Project load(const std::string& text) {
 
 const model::Object& first_object(const Project& p) { return p.sheets.at(0).doc.layers.at(0).objects.at(0); }
 
+std::string read_fixture(const std::string& name) {
+  std::FILE* f = std::fopen((std::string(KV_FIXTURES) + "/" + name).c_str(), "rb");
+  EXPECT_NE(f, nullptr) << name;
+  std::string text;
+  if (!f) return text;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fclose(f);
+  return text;
+}
+
 std::string nested_arrays(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 // A geometry is held whole before it is read, so its foreign keys count
@@ -611,6 +622,22 @@ TEST(ProjectJson, LegacyFixtureSplitsIntoSingleObjectLayers) {
   EXPECT_EQ(p.korvantile, 2u);
 }
 
+TEST(ProjectJson, LegacyDocumentReader) {
+  auto split = model::Document::from_legacy_json(read_fixture("legacy.kv"));
+  ASSERT_TRUE(split.ok()) << split.message();
+  EXPECT_EQ(split->layers.size(), 3u);
+  EXPECT_EQ(split->next_id, 13u);
+  // Only white space may follow the document.
+  EXPECT_EQ(model::Document::from_legacy_json(R"({"width":1,"height":1,"layers":[],"next_id":1} [])").message(),
+            "trailing characters at line 1 column 48");
+  auto overflow = model::Document::from_legacy_json(
+      R"({"width":1,"height":1,"next_id":18446744073709551615,"layers":[{"id":1,"name":"l","objects":[)"
+      R"({"id":1,"name":"a","transform":[1,0,0,1,0,0],"geometry":["path",[]],"style":{}},)"
+      R"({"id":2,"name":"b","transform":[1,0,0,1,0,0],"geometry":["path",[]],"style":{}}]}]})");
+  ASSERT_FALSE(overflow.ok());
+  EXPECT_NE(overflow.message().find("next_id"), std::string::npos) << overflow.message();
+}
+
 TEST(ProjectJson, LegacyRotationIsNotWrittenAgain) {
   const std::string object = R"({"id":1,"name":"o","transform":[1,0,0,1,0,0],"geometry":["path",[]],"style":{},)";
   Project p = load(R"({"sheets":[{"name":"s","doc":{"width":1,"height":1,"next_id":9,"layers":[{"id":1,"name":"l","objects":[)" +
@@ -658,17 +685,6 @@ TEST(ProjectJson, NumbersThatAreNotFiniteStillReadBack) {
   EXPECT_EQ(b.text->width, 100.0);
   EXPECT_EQ(b.hatch->spacing, 6.0);
   EXPECT_EQ(back.view.grid_factor, 1.0);
-}
-
-std::string read_fixture(const std::string& name) {
-  std::FILE* f = std::fopen((std::string(KV_FIXTURES) + "/" + name).c_str(), "rb");
-  EXPECT_NE(f, nullptr) << name;
-  std::string text;
-  if (!f) return text;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-  std::fclose(f);
-  return text;
 }
 
 // Loading what was written changes nothing: the writer and reader agree.

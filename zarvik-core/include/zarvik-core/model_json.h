@@ -10,8 +10,6 @@
 
 namespace json {
 
-using namespace std::string_view_literals;
-
 // A record without fields (a union variant that carries nothing).
 template <class T>
 struct EmptyRecord : Record<T> {
