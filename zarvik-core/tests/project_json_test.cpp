@@ -719,6 +719,10 @@ TEST(ProjectJson, FixtureContents) {
   EXPECT_EQ(legacy.view.cam_turn, -40.0);
 
   Project all = load(read_fixture("attachments.kv"));
+  const std::string all_text = all.to_json_pretty().value();
+  for (const char* foreign : {"ruler", "colour", "selected"})
+    EXPECT_EQ(all_text.find(foreign), std::string::npos) << foreign;
+  EXPECT_NE(all_text.find(" -0.0,\n"), std::string::npos);
   ASSERT_EQ(all.sheets.size(), 2u);
   EXPECT_EQ(all.active, 1u);
   EXPECT_EQ(all.sheets[1].name, "Artboard 2");
