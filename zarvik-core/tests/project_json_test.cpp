@@ -265,6 +265,7 @@ TEST(ProjectJson, ReaderSentences) {
       {with_root_key(R"("journal":{"frames":[{"seq":0,"entry":"h"}]})"), "missing field `image`"},
       // Nesting: the root object is the first level, the geometry the sixth.
       {legacy_with_deep_geometry(123), "recursion limit exceeded"},
+      {with_root_key("\"deep\":" + nested_arrays(128)), "recursion limit exceeded"},
   };
   for (const auto& r : rows) EXPECT_EQ(message_of(r.text), r.message) << r.text;
 }
