@@ -77,8 +77,13 @@ void walk(const BezPath& path, OnMove&& on_move, OnSeg&& on_seg, OnClose&& on_cl
 }  // namespace
 
 BezPath flatten(const BezPath& path, double tolerance) {
+  // Counting first saves the reallocations of a large output.
+  std::size_t total = 0;
+  walk(
+      path, [&](Point) { ++total; }, [&](const PathSeg& s) { total += static_cast<std::size_t>(flatten_count(s, tolerance)); },
+      [&](Point, Point) { ++total; });
   BezPath out;
-  out.els.reserve(path.size());
+  out.els.reserve(total);
   std::vector<Point> pts;
   walk(
       path, [&](Point p) { out.move_to(p); },

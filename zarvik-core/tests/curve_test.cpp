@@ -337,7 +337,13 @@ TEST(CurveDash, PatternsAndCurves) {
   }
   EXPECT_EQ(dashes.size(), 6u);  // 62.8 long: the seventh dash joins the first
   EXPECT_NEAR(drawn, std::floor(total / 10) * 5 + std::min(5.0, std::fmod(total, 10)), 1e-5);
-  // Too many dashes give nothing rather than hang.
+  // Too many dashes give nothing rather than hang: 1e-6 on a 100-long line
+  // would be 5e7 dashes.
+  BezPath hundred;
+  hundred.move_to({0, 0});
+  hundred.line_to({100, 0});
+  EXPECT_TRUE(dash(hundred, std::vector<double>{1e-6}, 0, 1e-3).empty());
+  EXPECT_FALSE(dash(hundred, std::vector<double>{1e-3}, 0, 1e-3).empty());
   BezPath longline;
   longline.move_to({0, 0});
   longline.line_to({1e9, 0});
