@@ -15,7 +15,11 @@ curve::BezPath random_cubics(std::size_t count, double size) {
   auto coord = [&] { return static_cast<double>(rng() >> 11) * 0x1.0p-53 * size; };
   curve::BezPath p;
   p.move_to({coord(), coord()});
-  for (std::size_t i = 0; i < count; ++i) p.curve_to({coord(), coord()}, {coord(), coord()}, {coord(), coord()});
+  for (std::size_t i = 0; i < count; ++i) {
+    // One at a time: the order of function arguments is unspecified.
+    curve::Point c1{coord(), coord()}, c2{coord(), coord()}, end{coord(), coord()};
+    p.curve_to(c1, c2, end);
+  }
   return p;
 }
 

@@ -187,7 +187,11 @@ TEST(Curve, WindingAgreesWithFlattenedPolygon) {
   for (int n = 0; n < 200; ++n) {
     BezPath p;
     p.move_to(rng.point(100));
-    for (int k = 0; k < 3; ++k) p.curve_to(rng.point(100), rng.point(100), rng.point(100));
+    for (int k = 0; k < 3; ++k) {
+      // Named in turn: the order of function arguments is unspecified.
+      Point c1 = rng.point(100), c2 = rng.point(100), end = rng.point(100);
+      p.curve_to(c1, c2, end);
+    }
     p.close_path();
     // A fine flattening decides the same except within its tolerance of the
     // outline; skip such points.
