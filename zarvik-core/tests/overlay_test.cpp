@@ -174,4 +174,36 @@ TEST(Overlay, RoundJoinStepsFollowTheGivenAngle) {
   EXPECT_EQ(out[0].outer.size(), 16u);
 }
 
+struct ClipCase {
+  const char* name;
+  overlay::Polyline line;
+  std::vector<overlay::Polyline> expected;
+};
+
+TEST(Overlay, ClipTable) {
+  const std::vector<Shape> framed = {Shape{rect(0, 0, 10, 10), {reversed(rect(3, 3, 7, 7))}}};
+  const std::vector<ClipCase> cases = {
+      {"across the frame", {{-5, 5}, {15, 5}}, {{{0, 5}, {3, 5}}, {{7, 5}, {10, 5}}}},
+      {"inside the frame", {{1, 1}, {2, 1}}, {{{1, 1}, {2, 1}}}},
+      {"in the hole", {{4, 4}, {6, 6}}, {}},
+      {"outside", {{-5, -5}, {-1, 20}}, {}},
+      {"bend inside stays one piece", {{-1, 1}, {1, 1}, {1, -1}}, {{{0, 1}, {1, 1}, {1, 0}}}},
+      {"reversed travel", {{15, 1}, {-5, 1}}, {{{10, 1}, {0, 1}}}},
+      {"through a corner", {{-1, -1}, {2, 2}}, {{{0, 0}, {2, 2}}}},
+  };
+  for (const ClipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = overlay::clip_polylines({c.line}, framed);
+    ASSERT_EQ(out.size(), c.expected.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      ASSERT_EQ(out[i].size(), c.expected[i].size());
+      for (std::size_t k = 0; k < out[i].size(); ++k) {
+        EXPECT_NEAR(out[i][k].x, c.expected[i][k].x, 1e-12);
+        EXPECT_NEAR(out[i][k].y, c.expected[i][k].y, 1e-12);
+      }
+    }
+  }
+  EXPECT_TRUE(overlay::clip_polylines({{{0, 0}, {1, 1}}}, {}).empty());
+}
+
 }  // namespace
