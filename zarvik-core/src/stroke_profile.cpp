@@ -79,7 +79,13 @@ model::VectorPath profile_outline(const model::VectorPath& path, const model::St
       const int n = samples_for(std::hypot(B.point.x - A.point.x, B.point.y - A.point.y));
       for (int m = 0; m < n; ++m) {
         const double u = static_cast<double>(m) / n;
-        points.push_back(cubic_at(A.point, c1, c2, B.point, u));
+        // A segment without handles is a line: sampled evenly along it, so
+        // the width grows linearly with distance as the stops say (the cubic
+        // through its own end points would bunch the samples at both ends).
+        const bool straight = !A.handle_out && !B.handle_in;
+        points.push_back(straight ? model::Point{A.point.x + (B.point.x - A.point.x) * u,
+                                                 A.point.y + (B.point.y - A.point.y) * u}
+                                  : cubic_at(A.point, c1, c2, B.point, u));
         widths.push_back(width_at(stops, (static_cast<double>(j) + u) / static_cast<double>(segments), w));
       }
     }
