@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#include "zarvik-core/trig.h"
 
 namespace {
 
@@ -204,6 +207,52 @@ TEST(Overlay, ClipTable) {
     }
   }
   EXPECT_TRUE(overlay::clip_polylines({{{0, 0}, {1, 1}}}, {}).empty());
+}
+
+// The same bits natively and in the engine: a digest of the coordinates of a
+// union, a round offset and a clip over inputs built without libm.
+std::uint64_t digest(const std::vector<Shape>& shapes, const std::vector<overlay::Polyline>& lines) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&](double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 8; ++i) {
+      h ^= (bits >> (8 * i)) & 0xff;
+      h *= 1099511628211ull;
+    }
+  };
+  for (const Shape& s : shapes) {
+    for (const Point& p : s.outer) mix(p.x), mix(p.y);
+    for (const Ring& r : s.holes)
+      for (const Point& p : r) mix(p.x), mix(p.y);
+  }
+  for (const auto& l : lines)
+    for (const Point& p : l) mix(p.x), mix(p.y);
+  return h;
+}
+
+TEST(Overlay, ResultsAreTheSameOnEveryPlatform) {
+  std::vector<Ring> rings;
+  for (int k = 0; k < 17; ++k) {
+    const double a = k * trig::pi / 17;
+    const double c = trig::cos(a), s = trig::sin(a);
+    Ring r;
+    for (const auto& [u, v] : {std::pair{-10.0, -0.7}, {10.0, -0.7}, {10.0, 0.7}, {-10.0, 0.7}}) {
+      r.push_back({u * c - v * s + 0.123, u * s + v * c - 0.456});
+    }
+    rings.push_back(r);
+  }
+  const auto united = overlay::union_rings(rings);
+  const auto grown = overlay::offset_shapes(united, 0.7, JoinKind::Round, std::sqrt(0.4 / 0.7));
+  const auto shrunk = overlay::offset_shapes(united, -0.3, JoinKind::Miter, trig::pi / 3);
+  std::vector<overlay::Polyline> lines;
+  for (int i = -12; i <= 12; ++i) lines.push_back({{-15, i * 0.9 + 0.05}, {15, i * 0.9 - 0.05}});
+  const auto clipped = overlay::clip_polylines(lines, shrunk);
+  std::vector<Shape> all = united;
+  all.insert(all.end(), grown.begin(), grown.end());
+  all.insert(all.end(), shrunk.begin(), shrunk.end());
+  EXPECT_EQ(digest(all, clipped), 17400142970302617275ull) << "union " << united.size() << " grown " << grown.size()
+                                      << " shrunk " << shrunk.size() << " clipped " << clipped.size();
 }
 
 }  // namespace
