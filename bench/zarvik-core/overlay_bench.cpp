@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "zarvik-core/boolean.h"
+#include "zarvik-core/offset.h"
 #include "zarvik-core/overlay.h"
 
 namespace {
@@ -68,6 +70,32 @@ void BM_InsetLargeOutline(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_InsetLargeOutline)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+model::VectorPath as_path(const std::vector<Ring>& rings) {
+  model::VectorPath path;
+  for (const Ring& ring : rings) {
+    model::SubPath sub;
+    sub.closed = true;
+    for (const Point& p : ring) sub.anchors.push_back({{p.x, p.y}, std::nullopt, std::nullopt});
+    path.subpaths.push_back(std::move(sub));
+  }
+  return path;
+}
+
+// The document-level calls: every contour its own path, flattened, nested,
+// snapped and united.
+void BM_UnionPaths(benchmark::State& state) {
+  std::vector<model::VectorPath> paths;
+  for (const Ring& ring : circle_field(static_cast<std::size_t>(state.range(0)))) paths.push_back(as_path({ring}));
+  for (auto _ : state) benchmark::DoNotOptimize(boolean::union_paths(paths));
+}
+BENCHMARK(BM_UnionPaths)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_OffsetPath(benchmark::State& state) {
+  const model::VectorPath path = as_path({wavy_outline(static_cast<std::size_t>(state.range(0)))});
+  for (auto _ : state) benchmark::DoNotOptimize(offset::offset_path(path, 2.0, 0));
+}
+BENCHMARK(BM_OffsetPath)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

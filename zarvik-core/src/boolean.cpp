@@ -31,7 +31,12 @@ std::optional<overlay::Ring> snap_ring(const overlay::Ring& ring) {
 
 std::vector<overlay::Shape> path_shapes(const std::vector<model::VectorPath>& paths) {
   std::vector<overlay::Shape> out;
-  for (const model::VectorPath& path : paths) {
+  for (const model::VectorPath& path : paths) append_path_shapes(path, out);
+  return out;
+}
+
+void append_path_shapes(const model::VectorPath& path, std::vector<overlay::Shape>& out) {
+  {
     for (const overlay::Shape& shape : extrude::nest_contours(path::to_bezpath(path))) {
       std::optional<overlay::Ring> outer = snap_ring(shape.outer);
       if (!outer) continue;
@@ -46,7 +51,6 @@ std::vector<overlay::Shape> path_shapes(const std::vector<model::VectorPath>& pa
       out.push_back(std::move(prepared));
     }
   }
-  return out;
 }
 
 model::VectorPath union_paths(const std::vector<model::VectorPath>& paths) {

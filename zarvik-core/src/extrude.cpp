@@ -127,7 +127,9 @@ std::vector<overlay::Shape> nest_contours(const curve::BezPath& path) {
 }
 
 std::vector<overlay::Shape> outline_shapes(const model::VectorPath& path) {
-  return boolean::path_shapes({path});
+  std::vector<overlay::Shape> shapes;
+  boolean::append_path_shapes(path, shapes);
+  return shapes;
 }
 
 }  // namespace extrude

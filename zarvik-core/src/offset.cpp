@@ -50,7 +50,8 @@ model::VectorPath offset_path(const model::VectorPath& path, double d, std::uint
 }
 
 model::VectorPath offset_shapes(const model::VectorPath& path, double d, overlay::JoinKind join, double value) {
-  const std::vector<overlay::Shape> shapes = boolean::path_shapes({path});
+  std::vector<overlay::Shape> shapes;
+  boolean::append_path_shapes(path, shapes);
   if (shapes.empty()) return {};
   return boolean::shapes_to_path(overlay::offset_shapes(shapes, d, join, value));
 }

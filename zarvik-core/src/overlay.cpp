@@ -536,6 +536,9 @@ std::vector<IShape> nest_rings(std::vector<IRing> rings) {
 
 std::vector<IShape> union_int(const std::vector<IRing>& rings, FillRule rule) {
   std::vector<Seg> segs;
+  std::size_t total = 0;
+  for (const IRing& ring : rings) total += ring.size();
+  segs.reserve(total);
   for (const IRing& ring : rings) {
     if (ring.size() < 3) continue;
     for (std::size_t i = 0; i < ring.size(); ++i) {

@@ -83,6 +83,21 @@ TEST(Overlay, UnionTable) {
   }
 }
 
+TEST(Overlay, HugeExtentsCoarsenTheGridInsteadOfOverflowing) {
+  for (const double scale : {1e9, 1e15, 1e300}) {
+    SCOPED_TRACE(scale);
+    const auto out = overlay::union_rings({rect(-scale, -scale, 0, 0), rect(-scale / 2, -scale / 2, scale, scale)});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].outer.size(), 8u);
+    for (const Point& p : out[0].outer) {
+      EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+      EXPECT_LE(std::fabs(p.x), scale * 1.001);
+    }
+    const auto grown = overlay::offset_shapes(out, scale / 10, JoinKind::Miter, 3.141592653589793 / 3);
+    ASSERT_EQ(grown.size(), 1u);
+  }
+}
+
 TEST(Overlay, UnionKeepsGridPointsAndDropsCollinearOnes) {
   const auto out = overlay::union_rings({rect(0, 0, 2, 2), rect(2, 0, 4, 2)});
   ASSERT_EQ(out.size(), 1u);

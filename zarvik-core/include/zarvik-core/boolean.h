@@ -14,6 +14,8 @@ inline constexpr double kSnapGrid = 1e-4;
 // outers with area > 0, holes with area <= 0. A shape with a point that is
 // not finite is dropped whole; such a hole is dropped alone.
 std::vector<overlay::Shape> path_shapes(const std::vector<model::VectorPath>& paths);
+// The same for one path, appended to `out` (no copy of the path).
+void append_path_shapes(const model::VectorPath& path, std::vector<overlay::Shape>& out);
 
 // No paths: an empty path; one path: an exact copy (curves kept); more: the
 // non-zero union of their shapes.
