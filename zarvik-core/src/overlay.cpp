@@ -216,7 +216,13 @@ CellIndex build_index(const std::vector<Seg>& segs) {
   }
   const double w = static_cast<double>(max_x - min_x) + 1, h = static_cast<double>(max_y - min_y) + 1;
   const double n = static_cast<double>(segs.size());
-  double cell = std::max(1.0, std::sqrt(w * h / n));
+  // Cells a few segments long keep crowded areas cheap; sparse inputs are
+  // bounded by the cell count below.
+  double length = 0;
+  for (const Seg& s : segs) {
+    length += std::fabs(static_cast<double>(s.b.x - s.a.x)) + std::fabs(static_cast<double>(s.b.y - s.a.y));
+  }
+  double cell = std::max(1.0, 2 * length / n);
   const double max_cells = 4 * n + 64;
   while (std::ceil(w / cell) * std::ceil(h / cell) > max_cells) cell *= 1.5;
   index.min_x = min_x;
@@ -243,7 +249,14 @@ std::vector<Seg> split_crossings(std::vector<Seg> segs) {
     const CellIndex index = build_index(segs);
     std::vector<Split> splits;
     const std::size_t cells = index.start.empty() ? 0 : index.start.size() - 1;
+    std::vector<char> busy(cells, round == 0 ? 1 : 0);
+    if (round > 0) {
+      for (std::uint32_t i = 0; i < segs.size(); ++i) {
+        if (dirty[i]) index.for_cells(segs[i], [&](std::size_t c) { busy[c] = 1; });
+      }
+    }
     for (std::size_t c = 0; c < cells; ++c) {
+      if (!busy[c]) continue;
       const std::uint32_t lo = index.start[c], hi = index.start[c + 1];
       for (std::uint32_t u = lo; u < hi; ++u) {
         const std::uint32_t i = index.items[u];
@@ -523,6 +536,9 @@ std::vector<IShape> nest_rings(std::vector<IRing> rings) {
 
 std::vector<IShape> union_int(const std::vector<IRing>& rings, FillRule rule) {
   std::vector<Seg> segs;
+  std::size_t total = 0;
+  for (const IRing& ring : rings) total += ring.size();
+  segs.reserve(total);
   for (const IRing& ring : rings) {
     if (ring.size() < 3) continue;
     for (std::size_t i = 0; i < ring.size(); ++i) {

@@ -5,6 +5,7 @@
 // left at concave corners, have no positive winding of their own.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "overlay_core.h"
 #include "zarvik-core/numeric.h"
@@ -37,12 +38,26 @@ IPoint round_point(double x, double y) {
 IRing offset_ring(const IRing& ring, double d, const Join& join) {
   const std::size_t n = ring.size();
   std::vector<Vec> normal(n);
+  std::vector<double> length(n);
   for (std::size_t i = 0; i < n; ++i) {
     const IPoint& a = ring[i];
     const IPoint& b = ring[(i + 1) % n];
     const double dx = static_cast<double>(b.x - a.x), dy = static_cast<double>(b.y - a.y);
     const double len = std::sqrt(dx * dx + dy * dy);
     normal[i] = {dy / len, -dx / len};
+    length[i] = len;
+  }
+  // How far a concave corner cuts back along its edges; a corner takes the
+  // crossing point only when both neighbouring edges keep a piece after the
+  // cuts at both of their ends.
+  std::vector<double> reach(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec n1 = normal[(i + n - 1) % n];
+    const Vec n2 = normal[i];
+    const double s = n1.x * n2.y - n1.y * n2.x;
+    const double c = n1.x * n2.x + n1.y * n2.y;
+    if (s * d < 0 && c > -1 + 1e-9) reach[i] = std::fabs(d) * std::fabs(s) / (1 + c);
+    if (s * d < 0 && !(c > -1 + 1e-9)) reach[i] = std::numeric_limits<double>::infinity();
   }
   IRing out;
   out.reserve(n * 2);
@@ -62,6 +77,14 @@ IRing offset_ring(const IRing& ring, double d, const Join& join) {
       continue;
     }
     if (s * d < 0) {
+      // Where the two moved edges cross each other, that crossing is the
+      // outline; otherwise a detour through the vertex keeps the windings right.
+      const std::size_t prev = (i + n - 1) % n, next = (i + 1) % n;
+      if (reach[prev] + reach[i] <= length[prev] && reach[i] + reach[next] <= length[i]) {
+        const double k = d / (1 + c);
+        push(px + k * (n1.x + n2.x), py + k * (n1.y + n2.y));
+        continue;
+      }
       push(px + d * n1.x, py + d * n1.y);
       push(px, py);
       push(px + d * n2.x, py + d * n2.y);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#include "zarvik-core/trig.h"
 
 namespace {
 
@@ -77,6 +80,21 @@ TEST(Overlay, UnionTable) {
       EXPECT_GT(overlay::ring_area(s.outer), 0);
       for (const Ring& h : s.holes) EXPECT_LT(overlay::ring_area(h), 0);
     }
+  }
+}
+
+TEST(Overlay, HugeExtentsCoarsenTheGridInsteadOfOverflowing) {
+  for (const double scale : {1e9, 1e15, 1e300}) {
+    SCOPED_TRACE(scale);
+    const auto out = overlay::union_rings({rect(-scale, -scale, 0, 0), rect(-scale / 2, -scale / 2, scale, scale)});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].outer.size(), 8u);
+    for (const Point& p : out[0].outer) {
+      EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+      EXPECT_LE(std::fabs(p.x), scale * 1.001);
+    }
+    const auto grown = overlay::offset_shapes(out, scale / 10, JoinKind::Miter, 3.141592653589793 / 3);
+    ASSERT_EQ(grown.size(), 1u);
   }
 }
 
@@ -172,6 +190,84 @@ TEST(Overlay, RoundJoinStepsFollowTheGivenAngle) {
   ASSERT_EQ(out.size(), 1u);
   // Each quarter turn needs ceil((pi/2) / 0.632) = 3 steps: 4 points per corner.
   EXPECT_EQ(out[0].outer.size(), 16u);
+}
+
+struct ClipCase {
+  const char* name;
+  overlay::Polyline line;
+  std::vector<overlay::Polyline> expected;
+};
+
+TEST(Overlay, ClipTable) {
+  const std::vector<Shape> framed = {Shape{rect(0, 0, 10, 10), {reversed(rect(3, 3, 7, 7))}}};
+  const std::vector<ClipCase> cases = {
+      {"across the frame", {{-5, 5}, {15, 5}}, {{{0, 5}, {3, 5}}, {{7, 5}, {10, 5}}}},
+      {"inside the frame", {{1, 1}, {2, 1}}, {{{1, 1}, {2, 1}}}},
+      {"in the hole", {{4, 4}, {6, 6}}, {}},
+      {"outside", {{-5, -5}, {-1, 20}}, {}},
+      {"bend inside stays one piece", {{-1, 1}, {1, 1}, {1, -1}}, {{{0, 1}, {1, 1}, {1, 0}}}},
+      {"reversed travel", {{15, 1}, {-5, 1}}, {{{10, 1}, {0, 1}}}},
+      {"through a corner", {{-1, -1}, {2, 2}}, {{{0, 0}, {2, 2}}}},
+  };
+  for (const ClipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = overlay::clip_polylines({c.line}, framed);
+    ASSERT_EQ(out.size(), c.expected.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      ASSERT_EQ(out[i].size(), c.expected[i].size());
+      for (std::size_t k = 0; k < out[i].size(); ++k) {
+        EXPECT_NEAR(out[i][k].x, c.expected[i][k].x, 1e-12);
+        EXPECT_NEAR(out[i][k].y, c.expected[i][k].y, 1e-12);
+      }
+    }
+  }
+  EXPECT_TRUE(overlay::clip_polylines({{{0, 0}, {1, 1}}}, {}).empty());
+}
+
+// The same bits natively and in the engine: a digest of the coordinates of a
+// union, a round offset and a clip over inputs built without libm.
+std::uint64_t digest(const std::vector<Shape>& shapes, const std::vector<overlay::Polyline>& lines) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&](double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 8; ++i) {
+      h ^= (bits >> (8 * i)) & 0xff;
+      h *= 1099511628211ull;
+    }
+  };
+  for (const Shape& s : shapes) {
+    for (const Point& p : s.outer) mix(p.x), mix(p.y);
+    for (const Ring& r : s.holes)
+      for (const Point& p : r) mix(p.x), mix(p.y);
+  }
+  for (const auto& l : lines)
+    for (const Point& p : l) mix(p.x), mix(p.y);
+  return h;
+}
+
+TEST(Overlay, ResultsAreTheSameOnEveryPlatform) {
+  std::vector<Ring> rings;
+  for (int k = 0; k < 17; ++k) {
+    const double a = k * trig::pi / 17;
+    const double c = trig::cos(a), s = trig::sin(a);
+    Ring r;
+    for (const auto& [u, v] : {std::pair{-10.0, -0.7}, {10.0, -0.7}, {10.0, 0.7}, {-10.0, 0.7}}) {
+      r.push_back({u * c - v * s + 0.123, u * s + v * c - 0.456});
+    }
+    rings.push_back(r);
+  }
+  const auto united = overlay::union_rings(rings);
+  const auto grown = overlay::offset_shapes(united, 0.7, JoinKind::Round, std::sqrt(0.4 / 0.7));
+  const auto shrunk = overlay::offset_shapes(united, -0.3, JoinKind::Miter, trig::pi / 3);
+  std::vector<overlay::Polyline> lines;
+  for (int i = -12; i <= 12; ++i) lines.push_back({{-15, i * 0.9 + 0.05}, {15, i * 0.9 - 0.05}});
+  const auto clipped = overlay::clip_polylines(lines, shrunk);
+  std::vector<Shape> all = united;
+  all.insert(all.end(), grown.begin(), grown.end());
+  all.insert(all.end(), shrunk.begin(), shrunk.end());
+  EXPECT_EQ(digest(all, clipped), 17400142970302617275ull) << "union " << united.size() << " grown " << grown.size()
+                                      << " shrunk " << shrunk.size() << " clipped " << clipped.size();
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+// Overlay figures: the union of many small contours and the union and offset
+// of one large traced-like outline.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "zarvik-core/boolean.h"
+#include "zarvik-core/offset.h"
+#include "zarvik-core/overlay.h"
+
+namespace {
+
+using overlay::Point;
+using overlay::Ring;
+
+// A wavy closed outline of n points around a circle of radius 1000, bends of
+// radius 25 and more, like a traced shape.
+Ring wavy_outline(std::size_t n) {
+  Ring ring;
+  ring.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = 2 * 3.141592653589793 * static_cast<double>(i) / static_cast<double>(n);
+    const double r = 1000 + 60 * std::sin(a * 5) + 25 * std::sin(a * 23 + 1) + 8 * std::sin(a * 71 + 2);
+    ring.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  return ring;
+}
+
+// count circles of 24 points on a jittered grid, neighbours overlapping.
+std::vector<Ring> circle_field(std::size_t count) {
+  std::vector<Ring> rings;
+  const std::size_t side = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(count))));
+  for (std::size_t k = 0; k < count; ++k) {
+    const double cx = static_cast<double>(k % side) * 10 + std::sin(static_cast<double>(k)) * 3;
+    const double cy = static_cast<double>(k / side) * 10 + std::cos(static_cast<double>(k) * 1.7) * 3;
+    Ring ring;
+    for (int i = 0; i < 24; ++i) {
+      const double a = 2 * 3.141592653589793 * i / 24;
+      ring.push_back({cx + 6 * std::cos(a), cy + 6 * std::sin(a)});
+    }
+    rings.push_back(ring);
+  }
+  return rings;
+}
+
+void BM_UnionCircleField(benchmark::State& state) {
+  const auto rings = circle_field(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(overlay::union_rings(rings));
+}
+BENCHMARK(BM_UnionCircleField)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_UnionLargeOutline(benchmark::State& state) {
+  const std::vector<Ring> rings = {wavy_outline(static_cast<std::size_t>(state.range(0)))};
+  for (auto _ : state) benchmark::DoNotOptimize(overlay::union_rings(rings));
+}
+BENCHMARK(BM_UnionLargeOutline)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void BM_OffsetLargeOutline(benchmark::State& state) {
+  const auto shapes = overlay::union_rings({wavy_outline(static_cast<std::size_t>(state.range(0)))});
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(overlay::offset_shapes(shapes, 2.0, overlay::JoinKind::Round, std::sqrt(0.2)));
+  }
+}
+BENCHMARK(BM_OffsetLargeOutline)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void BM_InsetLargeOutline(benchmark::State& state) {
+  const auto shapes = overlay::union_rings({wavy_outline(static_cast<std::size_t>(state.range(0)))});
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(overlay::offset_shapes(shapes, -2.0, overlay::JoinKind::Miter, 3.141592653589793 / 3));
+  }
+}
+BENCHMARK(BM_InsetLargeOutline)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+model::VectorPath as_path(const std::vector<Ring>& rings) {
+  model::VectorPath path;
+  for (const Ring& ring : rings) {
+    model::SubPath sub;
+    sub.closed = true;
+    for (const Point& p : ring) sub.anchors.push_back({{p.x, p.y}, std::nullopt, std::nullopt});
+    path.subpaths.push_back(std::move(sub));
+  }
+  return path;
+}
+
+// The document-level calls: every contour its own path, flattened, nested,
+// snapped and united.
+void BM_UnionPaths(benchmark::State& state) {
+  std::vector<model::VectorPath> paths;
+  for (const Ring& ring : circle_field(static_cast<std::size_t>(state.range(0)))) paths.push_back(as_path({ring}));
+  for (auto _ : state) benchmark::DoNotOptimize(boolean::union_paths(paths));
+}
+BENCHMARK(BM_UnionPaths)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_OffsetPath(benchmark::State& state) {
+  const model::VectorPath path = as_path({wavy_outline(static_cast<std::size_t>(state.range(0)))});
+  for (auto _ : state) benchmark::DoNotOptimize(offset::offset_path(path, 2.0, 0));
+}
+BENCHMARK(BM_OffsetPath)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+BENCHMARK_MAIN();
