@@ -50,8 +50,10 @@ struct Builder {
   std::uint32_t add_triangle(std::uint32_t i0, std::uint32_t i1, std::uint32_t i2, std::uint32_t a,
                              std::uint32_t b, std::uint32_t c) {
     const auto t = static_cast<std::uint32_t>(out.triangles.size());
-    out.triangles.insert(out.triangles.end(), {i0, i1, i2});
-    out.halfedges.insert(out.halfedges.end(), {kNone, kNone, kNone});
+    out.triangles.push_back(i0);
+    out.triangles.push_back(i1);
+    out.triangles.push_back(i2);
+    out.halfedges.resize(out.halfedges.size() + 3, kNone);
     link(t, a);
     link(t + 1, b);
     link(t + 2, c);

@@ -251,7 +251,12 @@ Polygon clip_half_plane(const Polygon& polygon, double nx, double ny, double c) 
     const bool e_in = g >= 0.0, f_in = h >= 0.0;  // NaN is outside
     auto crossing = [&] {
       const double t = g / (g - h);
-      return Point{e.x + (f.x - e.x) * t, e.y + (f.y - e.y) * t};
+      Point p{e.x + (f.x - e.x) * t, e.y + (f.y - e.y) * t};
+      // On an axis-parallel line the crossing lies on it exactly, so clipped
+      // vertices never stray outside the rectangle by a rounding error.
+      if (ny == 0.0 && (nx == 1.0 || nx == -1.0)) p.x = c / nx;
+      if (nx == 0.0 && (ny == 1.0 || ny == -1.0)) p.y = c / ny;
+      return p;
     };
     if (e_in) {
       out.push_back(e);
