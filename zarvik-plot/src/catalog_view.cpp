@@ -66,8 +66,8 @@ CatalogEntry CatalogEntry::from_profile(const MachineProfile& p) {
     if (!i || *i > 255) return std::nullopt;
     return static_cast<std::uint8_t>(*i);
   };
-  e.capabilities.default_cut_head = position(p.default_head(zarvik_plot::Role::cut));
-  e.capabilities.default_draw_head = position(p.default_head(zarvik_plot::Role::draw));
+  e.capabilities.default_cut_head = position(p.default_head(model::Role::Cut));
+  e.capabilities.default_draw_head = position(p.default_head(model::Role::Draw));
   const HpglTokens* t = hpgl_tokens(p);
   e.capabilities.end_action_choice = t && t->home.has_value();
   e.language_kind = profile::language_kind(p.language);
