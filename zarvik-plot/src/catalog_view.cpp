@@ -2,69 +2,23 @@
 // texts, no head tool numbers; default heads and the end-of-job choice are
 // worked out here. Written as compact JSON with every member present.
 #include <cmath>
-#include <cstdio>
 
-#include "zarvik-core/numtext.h"
+#include "zarvik-core/json.h"
 #include "zarvik-plot/profile.h"
 
 namespace profile {
 
 namespace {
 
-void put_string(std::string& out, std::string_view s) {
-  out += '"';
-  for (char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
+void put_string(std::string& out, std::string_view s) { json::append_string(out, s); }
 
-// Shortest round-trip digits; a whole number keeps one decimal place (1.0).
+// The JSON writer's number layout; a whole number keeps one decimal place
+// (1.0). A value that is not finite is written as null.
 void put_float(std::string& out, double v) {
-  if (!std::isfinite(v)) {
+  if (std::isfinite(v))
+    json::append_number(out, v);
+  else
     out += "null";
-    return;
-  }
-  const numtext::Decimal d = numtext::shortest(v);
-  const std::string digits = numtext::significand_digits(d);
-  const int len = static_cast<int>(digits.size());
-  const int point = len + d.exponent;  // digits before the decimal point
-  if (d.negative) out += '-';
-  if (d.exponent >= 0 && point <= 21) {
-    out += digits;
-    out.append(static_cast<std::size_t>(d.exponent), '0');
-    out += ".0";
-  } else if (point > 0 && point <= 21) {
-    out.append(digits, 0, static_cast<std::size_t>(point));
-    out += '.';
-    out.append(digits, static_cast<std::size_t>(point));
-  } else if (point > -6 && point <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-point), '0');
-    out += digits;
-  } else {
-    out += digits[0];
-    out += '.';
-    out += len > 1 ? digits.substr(1) : std::string("0");
-    out += 'e';
-    out += std::to_string(point - 1);
-  }
 }
 
 template <class T, class Put>
@@ -112,8 +66,8 @@ CatalogEntry CatalogEntry::from_profile(const MachineProfile& p) {
     if (!i || *i > 255) return std::nullopt;
     return static_cast<std::uint8_t>(*i);
   };
-  e.capabilities.default_cut_head = position(p.default_head(zarvik_plot::Role::cut));
-  e.capabilities.default_draw_head = position(p.default_head(zarvik_plot::Role::draw));
+  e.capabilities.default_cut_head = position(p.default_head(model::Role::Cut));
+  e.capabilities.default_draw_head = position(p.default_head(model::Role::Draw));
   const HpglTokens* t = hpgl_tokens(p);
   e.capabilities.end_action_choice = t && t->home.has_value();
   e.language_kind = profile::language_kind(p.language);

@@ -3,7 +3,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "unicode.h"
+#include "text.h"
+#include "zarvik-core/unicode.h"
 #include "zarvik-plot/profile.h"
 
 namespace profile {
@@ -73,7 +74,7 @@ const MachineProfile* find_profile(std::string_view id) {
 
 kv::Result<const MachineProfile*> resolve_profile(const zarvik_plot::PlotOptions& options) {
   if (options.profile_id) {
-    const std::string_view chosen = unicode::trim(*options.profile_id);
+    const std::string_view chosen = ::unicode::trim(*options.profile_id);
     if (!chosen.empty()) {
       if (const auto* p = find_profile(chosen)) return p;
       return kv::fail("Unknown machine '" + std::string(chosen) +
@@ -117,12 +118,12 @@ std::optional<ModelQuery> model_query_for_usb(std::uint16_t vid, std::uint16_t p
 
 std::optional<std::string> parse_model_reply(std::string_view reply_bytes,
                                              std::string_view prefix) {
-  const std::string text = unicode::decode_lossy(reply_bytes);
+  const std::string text = text::decode_lossy(reply_bytes);
   const auto at = text.find(prefix);
   if (at == std::string::npos) return std::nullopt;
   std::string_view rest = std::string_view(text).substr(at + prefix.size());
   rest = rest.substr(0, rest.find_first_of(";\r\n"));
-  rest = unicode::trim(rest);
+  rest = ::unicode::trim(rest);
   if (rest.empty()) return std::nullopt;
   return std::string(rest);
 }
@@ -151,9 +152,9 @@ bool MachineProfile::matches_keywords(std::string_view product,
   std::string joined(product);
   joined += ' ';
   joined += manufacturer;
-  const std::string upper = unicode::to_upper(joined);
+  const std::string upper = text::to_upper(joined);
   for (const auto& k : detect.keywords)
-    if (upper.find(unicode::to_upper(k)) != std::string::npos) return true;
+    if (upper.find(text::to_upper(k)) != std::string::npos) return true;
   return false;
 }
 
@@ -168,10 +169,10 @@ std::string MachineProfile::display_name() const {
   return brand + " " + model;
 }
 
-std::optional<std::size_t> MachineProfile::default_head(zarvik_plot::Role role) const {
+std::optional<std::size_t> MachineProfile::default_head(model::Role role) const {
   const HpglTokens* t = hpgl_tokens(*this);
   if (!t) return std::nullopt;
-  const std::uint8_t pen = role == zarvik_plot::Role::draw ? t->pen_draw : t->pen_cut;
+  const std::uint8_t pen = role == model::Role::Draw ? t->pen_draw : t->pen_cut;
   const auto& heads = capabilities.heads;
   for (std::size_t i = 0; i < heads.size(); ++i)
     if (heads[i].tool == pen) return i;

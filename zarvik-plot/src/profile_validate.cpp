@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "unicode.h"
+#include "zarvik-core/unicode.h"
 #include "zarvik-plot/profile.h"
 
 namespace profile {
@@ -84,8 +84,8 @@ std::vector<std::string> HpglTokens::validate(const MachineProfile& profile) {
   std::vector<std::string> problems;
   if (profile.schema != 1)
     problems.push_back("schema " + std::to_string(profile.schema) + " is not 1");
-  if (unicode::trim(profile.id).empty()) problems.push_back("id is empty");
-  if (unicode::trim(profile.brand).empty()) problems.push_back("brand is empty");
+  if (::unicode::trim(profile.id).empty()) problems.push_back("id is empty");
+  if (::unicode::trim(profile.brand).empty()) problems.push_back("brand is empty");
 
   if (const HpglTokens* t = hpgl_tokens(profile)) {
     check_placeholders(problems, "header", t->header, none);
@@ -107,7 +107,7 @@ std::vector<std::string> HpglTokens::validate(const MachineProfile& profile) {
 
   const auto& heads = profile.capabilities.heads;
   for (std::size_t i = 0; i < heads.size(); ++i) {
-    if (unicode::trim(heads[i].label).empty())
+    if (::unicode::trim(heads[i].label).empty())
       problems.push_back("head " + std::to_string(i) + " has no label");
     for (std::size_t j = 0; j < i; ++j) {
       if (heads[j].tool != heads[i].tool) continue;

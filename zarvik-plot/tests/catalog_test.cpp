@@ -8,7 +8,7 @@
 #include "zarvik-plot/profile.h"
 
 using namespace profile;
-using zarvik_plot::Role;
+using model::Role;
 
 namespace {
 
@@ -369,17 +369,17 @@ TEST(Catalog, KeywordLookups) {
 
 TEST(Catalog, DefaultHeadsAndLabels) {
   const auto& d = *find_profile("skycut-d");
-  EXPECT_EQ(d.default_head(Role::cut), 0u);
-  EXPECT_EQ(d.default_head(Role::draw), 1u);
-  EXPECT_EQ(d.default_head(Role::ignore), 0u);
+  EXPECT_EQ(d.default_head(Role::Cut), 0u);
+  EXPECT_EQ(d.default_head(Role::Draw), 1u);
+  EXPECT_EQ(d.default_head(Role::Ignore), 0u);
   EXPECT_EQ(head_labels(d.capabilities.heads), (std::vector<std::string>{"Left", "Right"}));
   for (const auto& p : machine_catalog()) {
     if (p.id == "skycut-d") continue;
-    EXPECT_FALSE(p.default_head(Role::cut)) << p.id;
-    EXPECT_FALSE(p.default_head(Role::draw)) << p.id;
+    EXPECT_FALSE(p.default_head(Role::Cut)) << p.id;
+    EXPECT_FALSE(p.default_head(Role::Draw)) << p.id;
   }
   MachineProfile g;
   g.language = Gcode{};
   g.capabilities.heads = {{"L", 0}, {"R", 1}};
-  EXPECT_FALSE(g.default_head(Role::cut));
+  EXPECT_FALSE(g.default_head(Role::Cut));
 }

@@ -106,7 +106,7 @@ TEST(CatalogView, DerivedFields) {
   EXPECT_TRUE(e.capabilities.end_action_choice);
   const std::string json = to_json(e);
   EXPECT_TRUE(contains(json, "\"media\":{\"max_width_mm\":300.0,\"max_length_mm\":0.1}")) << json;
-  EXPECT_TRUE(contains(json, "\"speed\":{\"min\":-2.5,\"max\":1.0e22}")) << json;
+  EXPECT_TRUE(contains(json, "\"speed\":{\"min\":-2.5,\"max\":1e22}")) << json;
   EXPECT_TRUE(contains(json, "\"note\":\"quote \\\" backslash \\\\ tab \\t bell \\u0007 é\""))
       << json;
   EXPECT_TRUE(contains(json, "\"default_cut_head\":1,\"default_draw_head\":null")) << json;

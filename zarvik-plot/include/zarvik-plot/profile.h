@@ -14,7 +14,7 @@
 
 #include "zarvik-core/result.h"
 #include "zarvik-plot/options.h"
-#include "zarvik-plot/role.h"
+#include "zarvik-core/role.h"
 
 namespace profile {
 
@@ -139,7 +139,7 @@ struct MachineProfile {
   std::string display_name() const;
   // Position of the first head carrying the role's pen (pen_draw for draw,
   // pen_cut otherwise); none for G-code, no heads, or no such head.
-  std::optional<std::size_t> default_head(zarvik_plot::Role role) const;
+  std::optional<std::size_t> default_head(model::Role role) const;
   // A keyword occurs in "product manufacturer", both upper-cased (full Unicode).
   bool matches_keywords(std::string_view product, std::string_view manufacturer) const;
 };

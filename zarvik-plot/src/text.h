@@ -1,12 +1,10 @@
 #pragma once
-// The few Unicode operations the profile lookups need, over UTF-8 text.
+// The Unicode case mapping and decoding that the device lookups need, over
+// UTF-8 text (white-space trimming is zarvik-core's unicode::trim).
 #include <string>
 #include <string_view>
 
-namespace profile::unicode {
-
-// Strips characters with the White_Space property from both ends.
-std::string_view trim(std::string_view text);
+namespace profile::text {
 
 // Full Unicode upper-casing (one character may become several: ß gives SS).
 std::string to_upper(std::string_view text);
@@ -14,4 +12,4 @@ std::string to_upper(std::string_view text);
 // Reads bytes as UTF-8, each invalid sequence replaced by U+FFFD.
 std::string decode_lossy(std::string_view bytes);
 
-}  // namespace profile::unicode
+}  // namespace profile::text
