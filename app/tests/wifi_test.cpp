@@ -203,3 +203,36 @@ TEST(Wifi, SilentMachineGivesNoModel) {
 }
 
 }  // namespace
+
+#include "app/device_json.h"
+
+namespace {
+
+TEST(Wifi, BuiltinCatalogueRecognisesTheModel) {
+  Listener server;
+  std::thread peer([&] {
+    int conn = accept(server.fd, nullptr, nullptr);
+    char buf[64];
+    if (recv(conn, buf, sizeof buf, 0) > 0) {
+      const char reply[] = "MODE=C16_C24;";
+      send(conn, reply, sizeof reply - 1, 0);
+    }
+    read_to_end(conn);
+    close(conn);
+  });
+  auto probe = wifi::test_wifi("127.0.0.1", server.port, std::string("skycut-c"), wifi::builtin_catalogue());
+  peer.join();
+  ASSERT_TRUE(probe.ok()) << probe.message();
+  EXPECT_EQ(json::to_json_compact(*probe), "{\"addr\":\"127.0.0.1:" + std::to_string(server.port) +
+                                               "\",\"model\":\"C16_C24\",\"recognised_as\":\"Skycut C series\"}");
+  wifi::WifiProbe none{"[::1]:9", std::nullopt, std::nullopt};
+  EXPECT_EQ(json::to_json_compact(none), "{\"addr\":\"[::1]:9\",\"model\":null,\"recognised_as\":null}");
+}
+
+TEST(DeviceJson, SendReportKeysInOrder) {
+  cutter::SendReport r{1500, 0, 0, "usbprint", "usbprint", 12};
+  EXPECT_EQ(json::to_json_compact(r),
+            "{\"bytes\":1500,\"interface\":0,\"endpoint\":0,\"kind\":\"usbprint\",\"route\":\"usbprint\",\"elapsed_ms\":12}");
+}
+
+}  // namespace
