@@ -1,0 +1,55 @@
+import { useEffect, useState } from 'react';
+import type { RecoverySnapshot } from '../bridge/commands';
+import { useEditorStore } from '../store/EditorProvider';
+import { CanvasArea } from './CanvasArea';
+import { CloseGuard } from './CloseGuard';
+import { FileErrorProvider } from './FileErrorDialog';
+import { PendingFiles } from './PendingFiles';
+import { readOfferedSnapshot } from './recovery';
+import { RecoveryPrompt } from './RecoveryPrompt';
+import { DocumentPalette, Sidebar } from './Sidebar';
+import { StartScreen } from './StartScreen';
+import { Toolbar } from './Toolbar';
+import { ToolRail } from './ToolRail';
+
+type RecoveryCheck = { kind: 'pending' } | { kind: 'found'; snapshot: RecoverySnapshot } | { kind: 'done' };
+
+/** The recovery snapshot is read once per mount; it decides between its prompt and the Start screen. */
+function useRecoveryCheck(): [RecoveryCheck, () => void] {
+  const [check, setCheck] = useState<RecoveryCheck>({ kind: 'pending' });
+  useEffect(() => {
+    let wanted = true;
+    void readOfferedSnapshot().then((snapshot) => {
+      if (wanted) setCheck(snapshot ? { kind: 'found', snapshot } : { kind: 'done' });
+    });
+    return () => {
+      wanted = false;
+    };
+  }, []);
+  return [check, () => setCheck({ kind: 'done' })];
+}
+
+export function AppLayout() {
+  const { store, showStart, iconSize } = useEditorStore();
+  const [recovery, resolveRecovery] = useRecoveryCheck();
+  return (
+    <FileErrorProvider>
+      <div className="pm-app" data-icon-size={iconSize}>
+        <Toolbar />
+        <div className="pm-body">
+          <ToolRail />
+          <DocumentPalette />
+          <CanvasArea />
+          <Sidebar />
+        </div>
+        <div className="pm-floating" />
+        <CloseGuard store={store} />
+        <PendingFiles store={store} />
+        {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
+        {recovery.kind === 'found' && (
+          <RecoveryPrompt store={store} snapshot={recovery.snapshot} onResolved={resolveRecovery} />
+        )}
+      </div>
+    </FileErrorProvider>
+  );
+}

@@ -1,0 +1,48 @@
+import * as Dialog from '@radix-ui/react-dialog';
+import { createContext, type ReactNode, useCallback, useContext, useState } from 'react';
+import { failureText } from '../bridge/invoke';
+
+export interface FileError {
+  /** What was being done, e.g. "open “sign.kv”". */
+  doing: string;
+  sentence: string;
+}
+
+const ShowFileError = createContext<(doing: string, failure: unknown) => void>(() => {});
+
+export function useShowFileError() {
+  return useContext(ShowFileError);
+}
+
+/** The file error dialog of the File menu's actions; the sentence is shown verbatim. */
+export function FileErrorProvider({ children }: { children: ReactNode }) {
+  const [error, setError] = useState<FileError | null>(null);
+  const show = useCallback((doing: string, failure: unknown) => {
+    setError({ doing, sentence: failureText(failure) });
+  }, []);
+  return (
+    <ShowFileError.Provider value={show}>
+      {children}
+      <Dialog.Root open={error !== null} onOpenChange={(open) => !open && setError(null)}>
+        <Dialog.Portal>
+          <Dialog.Overlay className="pm-scrim" />
+          <Dialog.Content className="pm-dialog pm-file-error">
+            <Dialog.Title className="pm-dialog-title">Could not {error?.doing}</Dialog.Title>
+            <Dialog.Description className="pm-dialog-text">
+              The file was left untouched. Nothing in your open documents has changed.
+            </Dialog.Description>
+            <p className="pm-error-line">{error?.sentence}</p>
+            <div className="pm-dialog-buttons">
+              <Dialog.Close className="pm-button">Close</Dialog.Close>
+            </div>
+          </Dialog.Content>
+        </Dialog.Portal>
+      </Dialog.Root>
+    </ShowFileError.Provider>
+  );
+}
+
+export function quotedName(path: string): string {
+  const name = path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+  return `\u201c${name}\u201d`;
+}
