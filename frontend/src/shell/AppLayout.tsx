@@ -11,6 +11,8 @@ import { DocumentPalette, Sidebar } from './Sidebar';
 import { StartScreen } from './StartScreen';
 import { Toolbar } from './Toolbar';
 import { ToolRail } from './ToolRail';
+import { Tour } from './tour/Tour';
+import { tour } from './tour/tourState';
 
 type RecoveryCheck = { kind: 'pending' } | { kind: 'found'; snapshot: RecoverySnapshot } | { kind: 'done' };
 
@@ -29,9 +31,24 @@ function useRecoveryCheck(): [RecoveryCheck, () => void] {
   return [check, () => setCheck({ kind: 'done' })];
 }
 
+// The tour starts by itself at most once per launch.
+let tourAutoStarted = false;
+
+function useTourAutoStart(showStart: boolean): void {
+  useEffect(() => {
+    if (showStart || tourAutoStarted || !tour.get().autoStart) return;
+    const timer = setTimeout(() => {
+      tourAutoStarted = true;
+      tour.start();
+    }, 600);
+    return () => clearTimeout(timer);
+  }, [showStart]);
+}
+
 export function AppLayout() {
   const { store, showStart, iconSize } = useEditorStore();
   const [recovery, resolveRecovery] = useRecoveryCheck();
+  useTourAutoStart(showStart);
   return (
     <FileErrorProvider>
       <div className="pm-app" data-icon-size={iconSize}>
@@ -46,6 +63,7 @@ export function AppLayout() {
         <CloseGuard store={store} />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
+        <Tour />
         {recovery.kind === 'found' && (
           <RecoveryPrompt store={store} snapshot={recovery.snapshot} onResolved={resolveRecovery} />
         )}

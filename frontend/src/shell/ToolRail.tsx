@@ -2,6 +2,7 @@ import clsx from 'clsx';
 import {
   ArrowRight, Circle, Eraser, Hand, Highlighter, type LucideIcon, MousePointer2, Orbit, PenTool,
   Pentagon, Pipette, Scissors, Slash, Spline, Square, Star, Type, Waypoints, Crop, Combine, Brush,
+  ZoomIn, ZoomOut, Maximize, ArrowLeftRight, SquaresUnite, SquaresSubtract, SquaresIntersect, Unlink, Link,
 } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useEditorStore } from '../store/EditorProvider';
@@ -53,6 +54,40 @@ export function ToolRail() {
           <Icon aria-hidden />
         </button>
       ))}
+      <div className="pm-rail-group" data-tour="rail-nodes">
+        <button type="button" className="pm-tool" aria-label="Break at node" disabled><Unlink aria-hidden /></button>
+        <button type="button" className="pm-tool" aria-label="Join end nodes" disabled><Link aria-hidden /></button>
+      </div>
+      <div className="pm-rail-group" data-tour="rail-boolean">
+        <button type="button" className="pm-tool" aria-label="Union" disabled><SquaresUnite aria-hidden /></button>
+        <button type="button" className="pm-tool" aria-label="Subtract" disabled><SquaresSubtract aria-hidden /></button>
+        <button type="button" className="pm-tool" aria-label="Intersect" disabled><SquaresIntersect aria-hidden /></button>
+      </div>
+      <div className="pm-rail-group" data-tour="rail-zoom">
+        <button type="button" className="pm-tool" aria-label="Zoom in" onClick={store.zoomIn}><ZoomIn aria-hidden /></button>
+        <button type="button" className="pm-tool" aria-label="Zoom out" onClick={store.zoomOut}><ZoomOut aria-hidden /></button>
+        <button type="button" className="pm-tool" aria-label="Zoom to fit" onClick={store.zoomToFit}><Maximize aria-hidden /></button>
+      </div>
+      <PaintSwatches />
     </nav>
+  );
+}
+
+function PaintSwatches() {
+  const { store, fillColor, strokeColor, activePaint } = useEditorStore();
+  const swatch = (kind: 'fill' | 'stroke', color: string | null) => (
+    <button type="button" aria-label={kind === 'fill' ? 'Fill' : 'Stroke'} aria-pressed={activePaint === kind}
+      className={clsx('pm-paint-swatch', `pm-paint-${kind}`, color === null && 'pm-paint-none')}
+      style={color ? { [kind === 'fill' ? 'backgroundColor' : 'borderColor']: color } : undefined}
+      onClick={() => store.setActivePaint(kind)} />
+  );
+  return (
+    <div className="pm-rail-group pm-rail-color" data-tour="rail-color">
+      {swatch('fill', fillColor)}
+      {swatch('stroke', strokeColor)}
+      <button type="button" className="pm-tool" aria-label="Swap fill and stroke" onClick={store.swapPaint}>
+        <ArrowLeftRight aria-hidden />
+      </button>
+    </div>
   );
 }

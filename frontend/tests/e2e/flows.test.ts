@@ -102,3 +102,26 @@ describe('Start screen', () => {
     await page.close();
   });
 });
+
+describe('guided tour', () => {
+  it.each([
+    ['false', 41], ['true', 42],
+  ])('starts once the Start screen is gone (3-D enabled: %s, %i steps) and ends for good', async (enable3d, count) => {
+    const page = await openPage(context, server.url, { prefs: { enable3d } });
+    await page.waitForSelector('.pm-start');
+    await page.getByRole('button', { name: /^Letter/ }).click();
+    await page.waitForSelector('.pm-tour');
+    expect(await page.locator('.pm-tour-title').textContent()).toBe('Welcome to Korvantile');
+    expect(await page.locator('.pm-tour-count').textContent()).toBe(`1 / ${count}`);
+    expect(await page.getByRole('button', { name: 'Back' }).isDisabled()).toBe(true);
+    await page.keyboard.press('Enter');
+    expect(await page.locator('.pm-tour-title').textContent()).toBe('File');
+    expect(await page.locator('.pm-tour-hole').count()).toBe(1);
+    await page.keyboard.press('ArrowLeft');
+    expect(await page.locator('.pm-tour-title').textContent()).toBe('Welcome to Korvantile');
+    await page.keyboard.press('Escape');
+    expect(await page.locator('.pm-tour').count()).toBe(0);
+    expect(await page.evaluate(() => localStorage.getItem('pelmorastix.tourAutoStart'))).toBe('false');
+    await page.close();
+  });
+});
