@@ -1,5 +1,7 @@
 import { useEffect, useState } from 'react';
-import type { RecoverySnapshot } from '../bridge/commands';
+import { type RecoverySnapshot, writeRecovery } from '../bridge/commands';
+import type { EditorStore } from '../store/editorStore';
+import { Autosave, AUTOSAVE_TICK_MS } from './autosave';
 import { useEditorStore } from '../store/EditorProvider';
 import { CanvasArea } from './CanvasArea';
 import { CloseGuard } from './CloseGuard';
@@ -45,10 +47,29 @@ function useTourAutoStart(showStart: boolean): void {
   }, [showStart]);
 }
 
+function useAutosave(store: EditorStore): void {
+  useEffect(() => {
+    const autosave = new Autosave({
+      now: () => Date.now(),
+      state: store.getState,
+      write: writeRecovery,
+      written: (at) => store.setLastAutosaveAt(at),
+    });
+    autosave.observe(store.getState());
+    const unsubscribe = store.subscribe(() => autosave.observe(store.getState()));
+    const timer = setInterval(() => void autosave.tick(), AUTOSAVE_TICK_MS);
+    return () => {
+      clearInterval(timer);
+      unsubscribe();
+    };
+  }, [store]);
+}
+
 export function AppLayout() {
   const { store, showStart, iconSize } = useEditorStore();
   const [recovery, resolveRecovery] = useRecoveryCheck();
   useTourAutoStart(showStart);
+  useAutosave(store);
   return (
     <FileErrorProvider>
       <div className="pm-app" data-icon-size={iconSize}>

@@ -1,6 +1,7 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { createContext, type ReactNode, useCallback, useContext, useState } from 'react';
 import { failureText } from '../bridge/invoke';
+import { AssistantLink } from '../help/AssistantLink';
 
 export interface FileError {
   /** What was being done, e.g. "open “sign.kv”". */
@@ -32,6 +33,7 @@ export function FileErrorProvider({ children }: { children: ReactNode }) {
               The file was left untouched. Nothing in your open documents has changed.
             </Dialog.Description>
             <p className="pm-error-line">{error?.sentence}</p>
+            <AssistantLink error={error?.sentence} area="file" />
             <div className="pm-dialog-buttons">
               <Dialog.Close className="pm-button">Close</Dialog.Close>
             </div>
