@@ -60,6 +60,13 @@ describe('bindEditor', () => {
     expect(Array.from(ed.toPdf([]))).toEqual([37, 80]);
   });
 
+  it('answers neutral results for methods the module does not offer', () => {
+    const ed = bindEditor(rawEditor().raw);
+    expect(ed.layerTree()).toEqual([]);
+    expect(ed.isLocked(1)).toBe(false);
+    expect(ed.textMeta(1)).toBeUndefined();
+  });
+
   it('refuses calls on a released instance', () => {
     const made = rawEditor();
     const ed = bindEditor(made.raw);

@@ -97,13 +97,20 @@ export function fakeCall(page: Page, method: 'releaseListens'): Promise<void> {
   }, method);
 }
 
-/** A development build (React's double effects on) in a temporary folder. */
-export function buildDevDist(): string {
-  const out = fs.mkdtempSync(path.join(os.tmpdir(), 'kv-dev-dist-'));
+/**
+ * A build of the page in a temporary folder: `development` has React's
+ * double effects on; `wasmDir` builds against an engine module in that folder.
+ */
+export function buildDist(options: { development?: boolean; wasmDir?: string } = {}): string {
+  const out = fs.mkdtempSync(path.join(os.tmpdir(), 'kv-dist-'));
   const root = path.join(import.meta.dirname, '../..');
+  const env: Record<string, string | undefined> = { ...process.env, KV_WASM_MODULE_DIR: options.wasmDir };
+  if (options.development) env.NODE_ENV = 'development';
+  else delete env.NODE_ENV;
+  const mode = options.development ? ['--mode', 'development'] : [];
   const run = spawnSync(path.join(root, 'node_modules/.bin/vite'),
-    ['build', '--mode', 'development', '--outDir', out, '--emptyOutDir', '--logLevel', 'error'],
-    { cwd: root, env: { ...process.env, NODE_ENV: 'development' }, encoding: 'utf8' });
-  if (run.status !== 0) throw new Error(`development build failed: ${run.stderr}`);
+    ['build', ...mode, '--outDir', out, '--emptyOutDir', '--logLevel', 'error'],
+    { cwd: root, env, encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`page build failed: ${run.stderr}`);
   return out;
 }

@@ -4,7 +4,7 @@
 import fs from 'node:fs';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buildDevDist, fakeCall, fakeLog, launch, newContext, openPage, serveDist } from './harness';
+import { buildDist, fakeCall, fakeLog, launch, newContext, openPage, serveDist } from './harness';
 
 let dir: string;
 let browser: Browser;
@@ -12,7 +12,7 @@ let context: BrowserContext;
 let server: Awaited<ReturnType<typeof serveDist>>;
 
 beforeAll(async () => {
-  dir = buildDevDist();
+  dir = buildDist({ development: true });
   server = await serveDist(dir);
   browser = await launch();
   context = await newContext(browser);
