@@ -48,3 +48,23 @@ export function quotedName(path: string): string {
   const name = path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
   return `\u201c${name}\u201d`;
 }
+
+export type FileAction =
+  | { kind: 'open'; path?: string }
+  | { kind: 'import'; path?: string; filter: string }
+  | { kind: 'save'; path?: string }
+  | { kind: 'export'; format: string }
+  | { kind: 'exportFor'; preset: string }
+  | { kind: 'report' };
+
+/** What the title says was being done: "Could not " + this. */
+export function fileActionText(action: FileAction): string {
+  switch (action.kind) {
+    case 'open': return action.path ? `open ${quotedName(action.path)}` : 'open that file';
+    case 'import': return action.path ? `import ${quotedName(action.path)}` : `import that ${action.filter} file`;
+    case 'save': return action.path ? `save ${quotedName(action.path)}` : 'save that file';
+    case 'export': return `export ${action.format.toUpperCase()}`;
+    case 'exportFor': return `export for ${action.preset}`;
+    case 'report': return 'save the process report';
+  }
+}

@@ -2,7 +2,7 @@ import { useEffect, useRef } from 'react';
 import { takePendingOpenFiles } from '../bridge/commands';
 import { subscription } from '../bridge/events';
 import type { EditorStore } from '../store/editorStore';
-import { quotedName, useShowFileError } from './FileErrorDialog';
+import { fileActionText, useShowFileError } from './FileErrorDialog';
 import { DOCUMENT_KINDS, fileKind, openIntoNewTab } from './files';
 
 /** Opens the files handed over by the shell, each into a new tab. */
@@ -23,7 +23,7 @@ export function PendingFiles({ store }: { store: EditorStore }) {
         try {
           await openIntoNewTab(ref.current.store, path);
         } catch (failure) {
-          ref.current.showError(`open ${quotedName(path)}`, failure);
+          ref.current.showError(fileActionText({ kind: 'open', path }), failure);
         }
       }
     };

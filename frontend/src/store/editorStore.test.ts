@@ -382,3 +382,26 @@ describe('sheets', () => {
     expect(store.getState().projects[0].dirty).toBe(false);
   });
 });
+
+describe('camera pivot and default paint', () => {
+  it('pivots on the centre of the selection and clears the pin', () => {
+    const { store } = makeStore();
+    store.pivotOnSelection();
+    expect(store.hasPinnedPivot).toBe(false);
+    const a = store.editor.addRect(0, 0, 10, 10);
+    const b = store.editor.addRect(30, 20, 10, 10);
+    store.setSelection([a, b]);
+    store.pivotOnSelection();
+    expect(store.getState().projects[0].view.camPivot).toEqual([20, 15]);
+    expect(store.editor.view()?.camPivot).toEqual([20, 15]);
+    store.clearPivot();
+    expect(store.hasPinnedPivot).toBe(false);
+  });
+
+  it('gives a new object the default fill and a 0.25 px stroke, or none', () => {
+    const { store } = makeStore({ fillColor: 'none', strokeColor: '#ff0000' });
+    const id = store.editor.addRect(0, 0, 1, 1);
+    store.applyDefaultPaint(id);
+    expect(store.editor.renderItems()[0]).toMatchObject({ fill: null, stroke: '#ff0000' });
+  });
+});

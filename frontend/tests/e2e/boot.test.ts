@@ -1,6 +1,6 @@
 import type { Browser, BrowserContext } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { fakeLog, launch, newContext, openPage, releaseEngine, serveDist } from './harness';
+import { failEngine, fakeLog, launch, newContext, openPage, releaseEngine, serveDist } from './harness';
 
 let browser: Browser;
 let context: BrowserContext;
@@ -36,6 +36,17 @@ describe('boot', () => {
       expect(await page.locator(region).count(), region).toBe(1);
     }
     await page.waitForSelector('.pm-start');
+    await page.close();
+  });
+
+  it('keeps the loading text when the engine cannot start and shows why', async () => {
+    const page = await openPage(context, server.url, { holdEngine: true });
+    await page.waitForSelector('.pm-loading');
+    await failEngine(page, 'engine failed to start');
+    await page.waitForSelector('.pm-crash');
+    expect(await page.locator('.pm-crash-detail').textContent()).toMatch(/^Error: engine failed to start/);
+    expect(await page.locator('.pm-loading').count()).toBe(1);
+    expect(await page.locator('.pm-app').count()).toBe(0);
     await page.close();
   });
 

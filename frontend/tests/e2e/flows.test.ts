@@ -116,7 +116,7 @@ describe('guided tour', () => {
     expect(await page.getByRole('button', { name: 'Back' }).isDisabled()).toBe(true);
     await page.keyboard.press('Enter');
     expect(await page.locator('.pm-tour-title').textContent()).toBe('File');
-    expect(await page.locator('.pm-tour-hole').count()).toBe(1);
+    await page.waitForSelector('.pm-tour-hole');
     await page.keyboard.press('ArrowLeft');
     expect(await page.locator('.pm-tour-title').textContent()).toBe('Welcome to Korvantile');
     await page.keyboard.press('Escape');

@@ -73,7 +73,10 @@ export async function openPage(context: BrowserContext, url: string, setup: Page
   if (setup.holdEngine) {
     await page.addInitScript(() => {
       const w = window as unknown as Record<string, unknown>;
-      w.__KV_ENGINE_GATE__ = new Promise((resolve) => { w.__KV_RELEASE_ENGINE__ = resolve; });
+      w.__KV_ENGINE_GATE__ = new Promise((resolve, reject) => {
+        w.__KV_RELEASE_ENGINE__ = resolve;
+        w.__KV_FAIL_ENGINE__ = reject;
+      });
     });
   }
   await page.goto(url);
@@ -82,6 +85,10 @@ export async function openPage(context: BrowserContext, url: string, setup: Page
 
 export function releaseEngine(page: Page): Promise<void> {
   return page.evaluate(() => (window as unknown as { __KV_RELEASE_ENGINE__: () => void }).__KV_RELEASE_ENGINE__());
+}
+
+export function failEngine(page: Page, message: string): Promise<void> {
+  return page.evaluate((m) => (window as unknown as { __KV_FAIL_ENGINE__: (e: Error) => void }).__KV_FAIL_ENGINE__(new Error(m)), message);
 }
 
 /** The fake bridge's log as the page holds it. */

@@ -51,6 +51,12 @@ function TourBubble({ steps, index }: { steps: TourStep[]; index: number }) {
   const next = () => (last ? tour.end() : tour.goTo(index + 1));
   const back = () => index > 0 && tour.goTo(index - 1);
 
+  // A new step is measured before it is drawn, then every frame.
+  useLayoutEffect(() => {
+    const measured = measure(targetElement(step));
+    setRect((old) => (sameRect(old, measured) ? old : measured));
+  }, [step]);
+
   useEffect(() => {
     targetElement(step)?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     primaryRef.current?.focus();
