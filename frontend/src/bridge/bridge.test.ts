@@ -113,6 +113,19 @@ describe('subscribe', () => {
     expect(seen).toEqual([]);
   });
 
+  it('a teardown after the confirmation ends the subscription at once', async () => {
+    const f = fake();
+    let ready = false;
+    const teardown = subscription('update://progress', () => {}, { onReady: () => { ready = true; } });
+    await settle();
+    expect(ready).toBe(true);
+    expect(f.listeners('update://progress')).toBe(1);
+    teardown();
+    await settle();
+    expect(f.listeners('update://progress')).toBe(0);
+    expect(f.calls('plugin:event|unlisten')).toHaveLength(1);
+  });
+
   it('reports a subscription that cannot be set up', async () => {
     fake({ failures: { 'plugin:event|listen': 'event plugin missing' } });
     let failure: unknown;

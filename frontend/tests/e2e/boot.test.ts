@@ -108,6 +108,10 @@ describe('error overlay', () => {
     await page.waitForTimeout(50);
     expect(await page.locator('.pm-crash').count()).toBe(1);
     expect(await page.locator('.pm-crash-detail').textContent()).toMatch(/^Error: boom/);
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+    await page.getByRole('button', { name: 'Copy details' }).click();
+    await page.getByRole('button', { name: 'Copied' }).waitFor();
+    expect(await page.evaluate(() => navigator.clipboard.readText())).toMatch(/^Error: boom/);
     await page.getByRole('button', { name: 'Dismiss' }).click();
     expect(await page.locator('.pm-crash').count()).toBe(0);
     expect(await page.locator('.pm-project-tab').count()).toBe(1);
