@@ -14,6 +14,7 @@ import { StartScreen } from './StartScreen';
 import { Toolbar } from './Toolbar';
 import { ToolRail } from './ToolRail';
 import { Tour } from './tour/Tour';
+import { updateCheck } from './updateCheck';
 import { tour } from './tour/tourState';
 
 type RecoveryCheck = { kind: 'pending' } | { kind: 'found'; snapshot: RecoverySnapshot } | { kind: 'done' };
@@ -66,10 +67,13 @@ function useAutosave(store: EditorStore): void {
 }
 
 export function AppLayout() {
-  const { store, showStart, iconSize } = useEditorStore();
+  const { store, showStart, iconSize, autoUpdateCheck } = useEditorStore();
   const [recovery, resolveRecovery] = useRecoveryCheck();
   useTourAutoStart(showStart);
   useAutosave(store);
+  useEffect(() => {
+    if (!showStart && autoUpdateCheck) void updateCheck.run();
+  }, [showStart, autoUpdateCheck]);
   return (
     <FileErrorProvider>
       <div className="pm-app" data-icon-size={iconSize}>

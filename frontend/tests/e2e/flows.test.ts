@@ -96,9 +96,15 @@ describe('Start screen', () => {
       await page.getByRole('button', { name: 'Create' }).click();
       expect(await page.locator('.pm-start .pm-error-line').textContent()).toBe('Enter positive dimensions.');
     }
+    const updateChecks = async () => (await fakeLog(page)).filter((e) => e.type === 'call' && e.cmd === 'check_for_update');
+    expect(await updateChecks()).toEqual([]);
     await page.getByRole('button', { name: /^A4/ }).click();
     await page.waitForSelector('.pm-start', { state: 'detached' });
     expect(await page.locator('.pm-project-tab').allTextContents()).toEqual(['Untitled 1']);
+    // The silent update check runs once the Start screen has gone.
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { log: { cmd: string }[] } })
+      .__KV_FAKE__.log.some((e) => e.cmd === 'check_for_update'));
+    expect(await updateChecks()).toHaveLength(1);
     await page.close();
   });
 });
