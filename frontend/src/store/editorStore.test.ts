@@ -405,3 +405,28 @@ describe('camera pivot and default paint', () => {
     expect(store.editor.renderItems()[0]).toMatchObject({ fill: null, stroke: '#ff0000' });
   });
 });
+
+describe('project paths and tabs', () => {
+  it('names a tab after its path and marks tabs saved', () => {
+    const { store } = makeStore();
+    store.newProject(10, 10);
+    store.setDocPath('/home/ann/Signs/shop.kv');
+    expect([store.docPath, store.getState().projects[1].name]).toEqual(['/home/ann/Signs/shop.kv', 'shop.kv']);
+    store.toggleGrid();
+    expect(store.isDirty).toBe(true);
+    store.markProjectSaved(0, 'C:\\work\\first.kv');
+    const [first, second] = store.getState().projects;
+    expect([first.name, first.docPath, first.dirty, second.dirty]).toEqual(['first.kv', 'C:\\work\\first.kv', false, true]);
+  });
+
+  it.each([-1, 1, 5, Number.NaN])('ignores selectProject(%s) with one other tab active', (i) => {
+    const { store } = makeStore();
+    store.newProject(10, 10);
+    const id = store.editor.addRect(0, 0, 1, 1);
+    store.setSelectedId(id);
+    const revision = store.getState().revision;
+    store.selectProject(i);
+    expect([store.getState().activeProject, store.getState().selectedIds, store.getState().revision])
+      .toEqual([1, [id], revision]);
+  });
+});
