@@ -43,8 +43,8 @@ export function installFakeIpc(target: Record<string, unknown>, config: FakeIpcC
   let nextCallback = 1;
   let nextEvent = 1;
 
-  const answer = (cmd: string, value: unknown) => {
-    log.push({ type: 'answer', cmd, value });
+  const answer = (cmd: string, value: unknown, args?: Record<string, unknown>) => {
+    log.push({ type: 'answer', cmd, value, args });
     return value;
   };
 
@@ -56,7 +56,7 @@ export function installFakeIpc(target: Record<string, unknown>, config: FakeIpcC
         const eventId = nextEvent++;
         const confirm = () => {
           listeners.set(eventId, { event: String(args.event), handler: Number(args.handler) });
-          return answer(cmd, eventId);
+          return answer(cmd, eventId, { event: args.event });
         };
         if (!holding) return Promise.resolve().then(confirm);
         return new Promise((resolve) => held.push(() => resolve(confirm())));

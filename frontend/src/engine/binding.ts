@@ -4,7 +4,7 @@
 // "none", and hands out typed views into its heap that die when the heap
 // grows; everything leaving here is a copy.
 import type { Editor, Engine } from './editor';
-import { EDITOR_METHODS, type EditorMethod, methodKinds } from './methods';
+import { EDITOR_METHODS, type EditorMethod, methodKinds, neutralResult } from './methods';
 import type { ExportPreset } from './records';
 
 export const NONE_ID = 9007199254740991;
@@ -101,7 +101,8 @@ export function bindEditor(raw: RawEditor): Editor {
     facade[name] = (...given: unknown[]) => {
       const self = target();
       const method = self[name];
-      if (typeof method !== 'function') return convertResult(result, undefined);
+      // A method the module does not offer yet answers its neutral result.
+      if (typeof method !== 'function') return neutralResult(result);
       // embind refuses short calls: every declared argument is passed.
       const passed = Array.from(args, (kind, i) => convertArg(kind, given[i]));
       return convertResult(result, method.apply(self, passed));

@@ -59,12 +59,21 @@ function defaultSettings(): DocSettings {
 
 function readDoc(text: string): StandInDoc | null {
   try {
-    const doc = JSON.parse(text) as StandInDoc;
+    const doc = JSON.parse(text) as StandInDoc & { layers?: { objects?: StandInObject[] }[] };
     if (typeof doc.width !== 'number' || typeof doc.height !== 'number') return null;
-    return { ...emptyDoc(doc.width, doc.height), ...doc, objects: doc.objects ?? [] };
+    const fromLayers = (doc.layers ?? []).flatMap((l) => l.objects ?? []);
+    const objects = (doc.objects ?? fromLayers).filter((o) => Array.isArray(o?.box));
+    return { width: doc.width, height: doc.height, background: doc.background ?? null, objects,
+      next_id: doc.next_id ?? 1 };
   } catch {
     return null;
   }
+}
+
+/** The project file's shape of a document: each object on a layer of its own. */
+function fileDoc(doc: StandInDoc): unknown {
+  return { width: doc.width, height: doc.height, background: doc.background,
+    layers: doc.objects.map((o) => ({ id: o.id + 1, objects: [o] })), next_id: doc.next_id };
 }
 
 function checkFlag(record: Record<string, unknown>, field: string): void {
@@ -127,7 +136,7 @@ class StandInEditor {
     this.stash();
     const project = {
       korvantile: 1, active: this.active, view: this.viewRecord, settings: this.settingsRecord,
-      sheets: this.sheets.map((s) => ({ name: s.name, doc: JSON.parse(s.doc) })),
+      sheets: this.sheets.map((s) => ({ name: s.name, doc: fileDoc(readDoc(s.doc) ?? emptyDoc(1000, 800)) })),
     };
     this.activate(this.active);
     return JSON.stringify(project, null, 2);

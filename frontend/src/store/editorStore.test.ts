@@ -382,3 +382,51 @@ describe('sheets', () => {
     expect(store.getState().projects[0].dirty).toBe(false);
   });
 });
+
+describe('camera pivot and default paint', () => {
+  it('pivots on the centre of the selection and clears the pin', () => {
+    const { store } = makeStore();
+    store.pivotOnSelection();
+    expect(store.hasPinnedPivot).toBe(false);
+    const a = store.editor.addRect(0, 0, 10, 10);
+    const b = store.editor.addRect(30, 20, 10, 10);
+    store.setSelection([a, b]);
+    store.pivotOnSelection();
+    expect(store.getState().projects[0].view.camPivot).toEqual([20, 15]);
+    expect(store.editor.view()?.camPivot).toEqual([20, 15]);
+    store.clearPivot();
+    expect(store.hasPinnedPivot).toBe(false);
+  });
+
+  it('gives a new object the default fill and a 0.25 px stroke, or none', () => {
+    const { store } = makeStore({ fillColor: 'none', strokeColor: '#ff0000' });
+    const id = store.editor.addRect(0, 0, 1, 1);
+    store.applyDefaultPaint(id);
+    expect(store.editor.renderItems()[0]).toMatchObject({ fill: null, stroke: '#ff0000' });
+  });
+});
+
+describe('project paths and tabs', () => {
+  it('names a tab after its path and marks tabs saved', () => {
+    const { store } = makeStore();
+    store.newProject(10, 10);
+    store.setDocPath('/home/ann/Signs/shop.kv');
+    expect([store.docPath, store.getState().projects[1].name]).toEqual(['/home/ann/Signs/shop.kv', 'shop.kv']);
+    store.toggleGrid();
+    expect(store.isDirty).toBe(true);
+    store.markProjectSaved(0, 'C:\\work\\first.kv');
+    const [first, second] = store.getState().projects;
+    expect([first.name, first.docPath, first.dirty, second.dirty]).toEqual(['first.kv', 'C:\\work\\first.kv', false, true]);
+  });
+
+  it.each([-1, 1, 5, Number.NaN])('ignores selectProject(%s) with one other tab active', (i) => {
+    const { store } = makeStore();
+    store.newProject(10, 10);
+    const id = store.editor.addRect(0, 0, 1, 1);
+    store.setSelectedId(id);
+    const revision = store.getState().revision;
+    store.selectProject(i);
+    expect([store.getState().activeProject, store.getState().selectedIds, store.getState().revision])
+      .toEqual([1, [id], revision]);
+  });
+});

@@ -462,6 +462,24 @@ export class EditorStore {
     return this.active.settings.unit;
   }
 
+  get docPath(): string | null {
+    return this.active.docPath;
+  }
+
+  get isDirty(): boolean {
+    return this.active.dirty;
+  }
+
+  get showGrid(): boolean { return this.active.view.showGrid; }
+  get snapToGrid(): boolean { return this.active.view.snapToGrid; }
+  get snapToScaffold(): boolean { return this.active.view.snapToGuides; }
+  get snapToCenters(): boolean { return this.active.view.snapToCenters; }
+  get gridStyle(): GridStyle { return this.active.view.gridStyle; }
+  get gridFactor(): number { return this.active.view.gridFactor; }
+  get guides(): ProjectView['guides'] { return this.active.view.guides; }
+  get camTilt(): number { return this.active.view.camTilt; }
+  get camTurn(): number { return this.active.view.camTurn; }
+
   setUnit = (u: Unit): void => {
     this.prefs.write('unit', u);
     this.mergeSettings({ unit: u });
