@@ -16,7 +16,8 @@ void append_number(std::string& out, double f) {
     out += "0.0";
     return;
   }
-  const std::string digits = numtext::significand_digits(d);
+  char buf[24];
+  const std::string_view digits(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, d.significand).ptr - buf));
   const int length = static_cast<int>(digits.size());
   const int k = d.exponent;
   const int kk = length + k;  // 10^(kk-1) <= |f| < 10^kk
@@ -25,9 +26,9 @@ void append_number(std::string& out, double f) {
     out.append(static_cast<std::size_t>(k), '0');
     out += ".0";
   } else if (kk > 0 && kk <= 16) {
-    out.append(digits, 0, static_cast<std::size_t>(kk));
+    out.append(digits.substr(0, static_cast<std::size_t>(kk)));
     out += '.';
-    out.append(digits, static_cast<std::size_t>(kk));
+    out.append(digits.substr(static_cast<std::size_t>(kk)));
   } else if (kk > -5 && kk <= 0) {
     out += "0.";
     out.append(static_cast<std::size_t>(-kk), '0');
@@ -36,7 +37,7 @@ void append_number(std::string& out, double f) {
     out += digits[0];
     if (length > 1) {
       out += '.';
-      out.append(digits, 1);
+      out.append(digits.substr(1));
     }
     out += 'e';
     out += std::to_string(kk - 1);
