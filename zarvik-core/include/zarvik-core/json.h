@@ -17,7 +17,16 @@
 //   before it). A `std::optional<T>` member is nullable: null and absence
 //   both mean "no value", and the writer writes null. `json::omit_empty`
 //   leaves the key out when the value is empty (containers) or zero.
-//   Keys a record does not have are skipped, at every level.
+//   Keys a record does not have are skipped, at every level. (A nullable
+//   field marked required may still be absent from the object form; only a
+//   short array form that stops before it fails.)
+//
+//   Field types with codecs built in: bool, integers (width-checked, named
+//   "u8", "u32", ... in messages), double, std::string, std::optional<T>,
+//   std::vector<T>, std::array<T, N> ("an array of length N"),
+//   std::map<std::string, T> and json::Value. A number that is not finite is
+//   never written: a nullable field writes null, another field its default,
+//   anything else 0.0.
 //
 //   A plain enumeration ("round", or {"round": null}):
 //     enum class Cap { Butt, Round };
