@@ -222,15 +222,33 @@ class Writer {
   void begin_array();
   void end_array();
 
-  const std::string& text() const { return out_; }
-  std::string take() { return std::move(out_); }
+  // The text so far.
+  const std::string& text() {
+    out_.resize(len_);
+    return out_;
+  }
+  std::string take() {
+    out_.resize(len_);
+    len_ = 0;
+    return std::move(out_);
+  }
 
  private:
+  // Bytes go straight into the buffer; the string only grows now and then
+  // (string calls are slow in the engine build).
+  char* room(std::size_t n) {
+    if (len_ + n > out_.size()) grow(n);
+    return out_.data() + len_;
+  }
+  void grow(std::size_t n);
+  void put(char c) { *room(1) = c, ++len_; }
+  void put(std::string_view s);
+  void put_string(std::string_view s);
   void before_value();
   void newline_indent();
   std::string out_;
+  std::size_t len_ = 0;
   std::vector<std::uint32_t> counts_;  // members written per open container
-  std::vector<bool> is_array_;
   bool pretty_;
   bool after_key_ = false;
 };
