@@ -46,7 +46,7 @@ const char* bridge_script() {
     }
     const reply = await channel.postMessage(message);
     if (reply[0] === 2) throw reply[1];
-    const value = reply[0] === 1 ? reply[1] : JSON.parse(reply[1]);
+    const value = reply[0] === 1 ? await (await fetch(reply[1])).arrayBuffer() : JSON.parse(reply[1]);
     if (cmd === 'plugin:event|listen') {
       listeners.set(value, {event: args.event, handler: args.handler});
     } else if (cmd === 'plugin:event|unlisten') {

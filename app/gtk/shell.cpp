@@ -7,6 +7,12 @@
 #include "app/args.h"
 #include "gtk/bridge_script.h"
 
+#include <libsoup/soup.h>
+
+#include <fstream>
+#include <map>
+#include <optional>
+
 namespace gtk_shell {
 namespace {
 
@@ -26,12 +32,57 @@ bool opener_scheme(const char* uri) {
          starts_with(uri, "tel:");
 }
 
+// ---- Raw-byte answers ------------------------------------------------------
+// A byte answer crosses as a one-time address under our scheme that the page
+// fetches as an ArrayBuffer: the message channel would turn it into JSON.
+
+constexpr std::string_view bytes_prefix = "/__kv/bytes/";
+
+std::mutex bytes_mutex;
+std::map<std::string, std::vector<std::uint8_t>>& stored_bytes() {
+  static auto* m = new std::map<std::string, std::vector<std::uint8_t>>;
+  return *m;
+}
+
+std::string random_token() {
+  unsigned char raw[16] = {};
+  std::ifstream("/dev/urandom", std::ios::binary).read(reinterpret_cast<char*>(raw), sizeof raw);
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : raw) out += hex[c >> 4], out += hex[c & 15];
+  return out;
+}
+
+std::string store_bytes(std::vector<std::uint8_t> bytes) {
+  std::string token = random_token();
+  std::lock_guard lock(bytes_mutex);
+  stored_bytes()[token] = std::move(bytes);
+  return token;
+}
+
+std::optional<std::vector<std::uint8_t>> take_bytes(std::string_view token) {
+  std::lock_guard lock(bytes_mutex);
+  auto it = stored_bytes().find(std::string(token));
+  if (it == stored_bytes().end()) return std::nullopt;
+  auto out = std::move(it->second);
+  stored_bytes().erase(it);
+  return out;
+}
+
 // ---- The custom scheme ----------------------------------------------------
 
 void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  assets::Response r = assets::serve_asset(shell->app().context->assets, path ? path : "/");
+  const std::string_view path = webkit_uri_scheme_request_get_path(request) ? webkit_uri_scheme_request_get_path(request) : "/";
+  assets::Response r;
+  if (path.substr(0, bytes_prefix.size()) == bytes_prefix) {
+    auto bytes = take_bytes(path.substr(bytes_prefix.size()));
+    r.status = bytes ? 200 : 404;
+    r.content_type = "application/octet-stream";
+    if (bytes) r.body.assign(bytes->begin(), bytes->end());
+  } else {
+    r = assets::serve_asset(shell->app().context->assets, path);
+  }
   auto* body = new std::vector<unsigned char>(std::move(r.body));
   GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
                                              [](gpointer p) { delete static_cast<std::vector<unsigned char>*>(p); }, body);
@@ -39,6 +90,12 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, r.status, r.status == 200 ? "OK" : "Internal Server Error");
   webkit_uri_scheme_response_set_content_type(response, r.content_type.c_str());
+  // fetch() reads the type from the headers, and the engine module must
+  // arrive as application/wasm to compile while it streams.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", r.content_type.c_str());
+  soup_message_headers_append(headers, "Content-Length", std::to_string(g_bytes_get_size(bytes)).c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
@@ -47,8 +104,8 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
 
 // ---- Replies ----------------------------------------------------------------
 
-// The page's promise gets [kind, value]: 0 and the JSON text, 1 and an
-// ArrayBuffer, 2 and the error sentence.
+// The page's promise gets [kind, value]: 0 and the JSON text, 1 and the
+// address of the bytes, 2 and the error sentence.
 void send_reply(JSCContext* ctx, WebKitScriptMessageReply* reply, command::Answer answer) {
   GPtrArray* items = g_ptr_array_new_with_free_func(g_object_unref);
   switch (answer.kind) {
@@ -56,14 +113,10 @@ void send_reply(JSCContext* ctx, WebKitScriptMessageReply* reply, command::Answe
       g_ptr_array_add(items, jsc_value_new_number(ctx, 0));
       g_ptr_array_add(items, jsc_value_new_string(ctx, answer.text.c_str()));
       break;
-    case command::Answer::Kind::bytes: {
-      auto* data = new std::vector<std::uint8_t>(std::move(answer.bytes));
+    case command::Answer::Kind::bytes:
       g_ptr_array_add(items, jsc_value_new_number(ctx, 1));
-      g_ptr_array_add(items, jsc_value_new_array_buffer(
-                                 ctx, data->data(), data->size(),
-                                 [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, data));
+      g_ptr_array_add(items, jsc_value_new_string(ctx, (std::string(bytes_prefix) + store_bytes(std::move(answer.bytes))).c_str()));
       break;
-    }
     case command::Answer::Kind::error:
       g_ptr_array_add(items, jsc_value_new_number(ctx, 2));
       g_ptr_array_add(items, jsc_value_new_string(ctx, answer.text.c_str()));
