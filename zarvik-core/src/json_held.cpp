@@ -222,6 +222,15 @@ class HeldInput final : public Input {
     return {};
   }
 
+  kv::Status map(MapVisitor& visitor) override {
+    if (!is_map()) return invalid_type(what(), "a map");
+    for (const Member* m : members()) {
+      HeldInput child(m->value, buffered_);
+      KV_CHECK(visitor.entry(m->key, child));
+    }
+    return {};
+  }
+
   kv::Status enumeration(const EnumInfo& info, std::size_t& word) override {
     const Value* v = whole();
     if (v && v->is_string()) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace json::detail {
 
@@ -388,17 +389,23 @@ kv::Status Reader::parse_value(Value& out) {
     case '[': {
       KV_CHECK(enter());
       eat();
-      Value::Array items;
+      // Elements and members gather on shared stacks, then move into a
+      // container of exactly their size: one allocation per container.
+      const std::size_t base = values_.size();
       bool first = true;
       kv::Status body = [&]() -> kv::Status {
         for (;;) {
           KV_TRY(bool more, has_next_element(first));
           if (!more) return {};
-          items.emplace_back();
-          KV_CHECK(parse_value(items.back()));
+          Value item;
+          KV_CHECK(parse_value(item));
+          values_.push_back(std::move(item));
         }
       }();
       leave();
+      Value::Array items(std::make_move_iterator(values_.begin() + static_cast<std::ptrdiff_t>(base)),
+                         std::make_move_iterator(values_.end()));
+      values_.resize(base);
       KV_CHECK(with_close(*this, std::move(body), [&] { return end_seq(); }));
       out = Value(std::move(items));
       return {};
@@ -406,19 +413,23 @@ kv::Status Reader::parse_value(Value& out) {
     case '{': {
       KV_CHECK(enter());
       eat();
-      Value::Object members;
+      const std::size_t base = members_.size();
       bool first = true;
       kv::Status body = [&]() -> kv::Status {
         for (;;) {
           std::string_view key;
           KV_TRY(bool more, next_key(first, key));
           if (!more) return {};
-          members.push_back(Member{std::string(key), Value()});
+          Member m{std::string(key), Value()};
           KV_CHECK(colon());
-          KV_CHECK(parse_value(members.back().value));
+          KV_CHECK(parse_value(m.value));
+          members_.push_back(std::move(m));
         }
       }();
       leave();
+      Value::Object members(std::make_move_iterator(members_.begin() + static_cast<std::ptrdiff_t>(base)),
+                            std::make_move_iterator(members_.end()));
+      members_.resize(base);
       KV_CHECK(with_close(*this, std::move(body), [&] { return end_map(); }));
       out = Value(std::move(members));
       return {};

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace json::detail {
 
@@ -117,6 +118,8 @@ class Reader {
   bool marked_ = false;
   std::size_t mark_ = 0;
   std::string scratch_;
+  std::vector<Value> values_;
+  std::vector<Member> members_;
 };
 
 // Runs `body` (whose error, if any, wins) then the closing check.

@@ -147,6 +147,28 @@ class StreamInput final : public Input {
     return r.peek_invalid_type(struct_name(info));
   }
 
+  kv::Status map(MapVisitor& visitor) override {
+    int c = r.skip_ws();
+    if (c < 0) return r.peek_error("EOF while parsing a value");
+    if (c != '{') return r.peek_invalid_type("a map");
+    KV_CHECK(r.enter());
+    r.eat();
+    kv::Status body = [&]() -> kv::Status {
+      bool first = true;
+      std::string key;
+      for (;;) {
+        std::string_view k;
+        KV_TRY(bool more, r.next_key(first, k));
+        if (!more) return {};
+        key.assign(k.data(), k.size());
+        KV_CHECK(r.colon());
+        KV_CHECK(visitor.entry(key, *this));
+      }
+    }();
+    r.leave();
+    return with_close(r, std::move(body), [&] { return r.end_map(); });
+  }
+
   kv::Status record_seq(const RecordInfo& info, void* obj) {
     bool first = true;
     const std::size_t k = info.fields.size();

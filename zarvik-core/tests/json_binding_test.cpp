@@ -159,4 +159,17 @@ TEST(JsonBinding, KeySortedValueReportsTheFirstKeyInByteOrder) {
   EXPECT_EQ(s.message(), "invalid type: null, expected a string");
 }
 
+TEST(JsonBinding, MapsOfFreeKeys) {
+  using Map = std::map<std::string, std::string>;
+  auto m = json::from_json<Map>(R"({"b":"2","a":"1","b":"3"})");
+  ASSERT_TRUE(m.ok()) << m.message();
+  EXPECT_EQ(*m, (Map{{"a", "1"}, {"b", "3"}}));
+  EXPECT_EQ(json::to_json_compact(*m), R"({"a":"1","b":"3"})");
+  EXPECT_EQ(json::from_json<Map>(R"({"a":1})").message(), "invalid type: integer `1`, expected a string at line 1 column 6");
+  EXPECT_EQ(json::from_json<Map>("[]").message(), "invalid type: sequence, expected a map at line 1 column 0");
+  auto v = json::parse(R"({"z":"1","a":2})");
+  ASSERT_TRUE(v.ok());
+  EXPECT_EQ(json::from_value<Map>(*v).message(), "invalid type: integer `2`, expected a string");
+}
+
 }  // namespace

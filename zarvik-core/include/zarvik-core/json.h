@@ -63,6 +63,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -139,6 +140,15 @@ class SeqVisitor {
   ~SeqVisitor() = default;
 };
 
+class MapVisitor {
+ public:
+  // One member; the key is only valid during the call.
+  virtual kv::Status entry(std::string_view key, Input& value) = 0;
+
+ protected:
+  ~MapVisitor() = default;
+};
+
 class VariantSink {
  public:
   // Reads variant `index` from its content (a record in object or array form).
@@ -163,6 +173,8 @@ class Input {
   virtual kv::Result<bool> null() = 0;
   virtual kv::Status sequence(SeqVisitor& visitor, std::string_view expected) = 0;
   virtual kv::Status record(const RecordInfo& info, void* record) = 0;
+  // An object read as a map of keys to values ("a map").
+  virtual kv::Status map(MapVisitor& visitor) = 0;
   // The index of the matching word.
   virtual kv::Status enumeration(const EnumInfo& info, std::size_t& word) = 0;
   virtual kv::Status tagged(const UnionInfo& info, VariantSink& sink) = 0;
@@ -419,6 +431,34 @@ struct Codec<std::array<T, N>> {
   }
 };
 
+// Objects with free keys; the last of equal keys wins.
+template <class T>
+struct Codec<std::map<std::string, T>> {
+  struct Visitor final : MapVisitor {
+    std::map<std::string, T>& out;
+    explicit Visitor(std::map<std::string, T>& o) : out(o) {}
+    kv::Status entry(std::string_view key, Input& in) override {
+      T v{};
+      KV_CHECK(Codec<T>::read(in, v));
+      out.insert_or_assign(std::string(key), std::move(v));
+      return {};
+    }
+  };
+  static kv::Status read(Input& in, std::map<std::string, T>& out) {
+    out.clear();
+    Visitor v(out);
+    return in.map(v);
+  }
+  static void write(Writer& w, const std::map<std::string, T>& v) {
+    w.begin_object();
+    for (const auto& [k, e] : v) {
+      w.key(k);
+      Codec<T>::write(w, e);
+    }
+    w.end_object();
+  }
+};
+
 // ---- Records ------------------------------------------------------------
 namespace detail {
 template <class M>
@@ -473,7 +513,8 @@ bool member_empty(const void* record) {
   using Tr = member_traits<decltype(Member)>;
   const auto& v = static_cast<const typename Tr::Class*>(record)->*Member;
   if constexpr (requires { v.empty(); }) return v.empty();
-  else if constexpr (requires { v == v; }) return v == typename Tr::Type{};
+  else if constexpr (std::is_arithmetic_v<typename Tr::Type> || std::is_enum_v<typename Tr::Type>)
+    return v == typename Tr::Type{};
   else return false;
 }
 }  // namespace detail
