@@ -1,11 +1,13 @@
 // The page side of the command bridge, injected as a user script into the
 // main frame before any page script runs. The page calls
-//   window.__KV__.invoke(name, args = {}) -> Promise
+//   window.__KV_IPC__.invoke(name, args = {}) -> Promise
 // which resolves with the command's JSON answer (an ArrayBuffer for raw-byte
 // answers) or rejects with the error sentence, a string. Events arrive
 // through listeners registered with invoke("plugin:event|listen",
 // {event, target, handler}), where handler is an id from
-// window.__KV__.transformCallback(fn); each listener gets {event, id, payload}.
+// window.__KV_IPC__.transformCallback(fn); each listener gets
+// {event, id, payload}. unregisterListener(event, eventId) forgets the page
+// side of a subscription before "plugin:event|unlisten" is sent.
 #include "gtk/bridge_script.h"
 
 namespace gtk_shell {
@@ -13,7 +15,7 @@ namespace gtk_shell {
 const char* bridge_script() {
   return R"JS((function () {
   'use strict';
-  if (window.__KV__) return;
+  if (window.__KV_IPC__) return;
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.kv;
   const callbacks = new Map();
   const listeners = new Map();  // eventId -> {event, handler}
@@ -25,6 +27,10 @@ const char* bridge_script() {
     return id;
   }
   function unregisterCallback(id) { callbacks.delete(id); }
+  function unregisterListener(event, eventId) {
+    const l = listeners.get(eventId);
+    if (l && l.event === event) listeners.delete(eventId);
+  }
   function runCallback(id, data) {
     const cb = callbacks.get(id);
     if (!cb) return false;
@@ -65,8 +71,8 @@ const char* bridge_script() {
     return delivered;
   }
 
-  Object.defineProperty(window, '__KV__', {
-    value: Object.freeze({invoke, transformCallback, unregisterCallback, deliver}),
+  Object.defineProperty(window, '__KV_IPC__', {
+    value: Object.freeze({invoke, transformCallback, unregisterCallback, unregisterListener, deliver}),
     writable: false, configurable: false
   });
 

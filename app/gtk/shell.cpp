@@ -338,7 +338,7 @@ kv::Status Shell::emit(std::string_view event, std::string_view payload_json) {
     g_variant_builder_init(&b, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&b, "{sv}", "name", g_variant_new_string(name.c_str()));
     g_variant_builder_add(&b, "{sv}", "payload", g_variant_new_string(payload.c_str()));
-    webkit_web_view_call_async_javascript_function(view_, "return window.__KV__ ? window.__KV__.deliver(name, payload) : 0;",
+    webkit_web_view_call_async_javascript_function(view_, "return window.__KV_IPC__ ? window.__KV_IPC__.deliver(name, payload) : 0;",
                                                    -1, g_variant_builder_end(&b), nullptr, nullptr, nullptr, nullptr,
                                                    nullptr);
   });

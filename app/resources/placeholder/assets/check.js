@@ -1,7 +1,7 @@
 // The placeholder page's self-check: it drives the command bridge the way the
 // front end will and reports each step on the console ("KV-CHECK ..."), which
 // the window smoke test reads.
-const kv = window.__KV__;
+const kv = window.__KV_IPC__;
 const log = (...parts) => console.log(['KV-CHECK', ...parts].join(' '));
 
 async function step(name, fn) {
