@@ -145,6 +145,8 @@ TEST(WindowSmoke, GuardFilesReloadAndStorage) {
   EXPECT_NE(out.find(R"(KV-CHECK acl error "Command plugin:updater|check not allowed by ACL")"), std::string::npos);
   EXPECT_NE(out.find("KV-CHECK wasm-streaming true"), std::string::npos) << out;
   EXPECT_NE(out.find("KV-CHECK local-storage-runs 1"), std::string::npos);
+  EXPECT_NE(out.find("KV-CHECK window-open-refused true"), std::string::npos) << out;
+  EXPECT_NE(out.find("KV-CHECK navigation-refused korvantile:"), std::string::npos) << out;
 
   Window w = find_window(d, "Korvantile");
   ASSERT_TRUE(w);

@@ -43,6 +43,14 @@ async function features() {
   });
 }
 
+// Nothing leaves our origin: no new windows, no navigation elsewhere.
+async function containment() {
+  log('window-open-refused', window.open('http://127.0.0.1:9/') === null);
+  location.href = 'file:///etc/hostname';
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  log('navigation-refused', location.protocol);
+}
+
 async function main() {
   for (let i = 0; i < 50; i++) await kv.invoke('app_version');
   const t0 = performance.now();
@@ -61,6 +69,7 @@ async function main() {
     });
   }
   await features();
+  await containment();
 
   if (sessionStorage.getItem('kv-check-reloaded')) {
     // After a reload nobody listens: the armed guard must not hold the window.
