@@ -1,6 +1,7 @@
 // Figures for the command layer: an in-process round trip, a 20 MB byte-list
 // argument, the streamed file digest and decompressing the largest asset.
 #include <benchmark/benchmark.h>
+#include <brotli/encode.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -87,6 +88,25 @@ void BM_DecompressLargestAsset(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * largest->size));
 }
 BENCHMARK(BM_DecompressLargestAsset)->Unit(benchmark::kMillisecond);
+
+// The engine module's size (2.7 MB): this program's own bytes stand in for it.
+void BM_DecompressEngineSizedAsset(benchmark::State& state) {
+  std::ifstream in("/proc/self/exe", std::ios::binary);
+  std::vector<unsigned char> raw(2694018);
+  in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
+  raw.resize(static_cast<size_t>(in.gcount()));
+  size_t size = BrotliEncoderMaxCompressedSize(raw.size());
+  std::vector<unsigned char> packed(size);
+  BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, raw.size(), raw.data(), &size,
+                        packed.data());
+  packed.resize(size);
+  const assets::Entry entry{"/engine.wasm", packed, raw.size()};
+  const assets::Table table{std::span<const assets::Entry>(&entry, 1)};
+  for (auto _ : state) benchmark::DoNotOptimize(assets::lookup(table, "/engine.wasm"));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * raw.size()));
+  state.counters["stored_MB"] = static_cast<double>(packed.size()) / 1e6;
+}
+BENCHMARK(BM_DecompressEngineSizedAsset)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
