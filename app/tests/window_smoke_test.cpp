@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +26,7 @@ using namespace std::chrono_literals;
 bool have_xvfb() { return ::access("/usr/bin/Xvfb", X_OK) == 0; }
 
 pid_t spawn(const std::vector<std::string>& argv, const std::string& out_file, const std::vector<std::string>& env,
-            const std::string& cwd, int keep_fd = -1) {
+            const std::string& cwd) {
   pid_t pid = ::fork();
   if (pid == 0) {
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) _exit(127);
@@ -36,7 +37,6 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& out_file, c
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    (void)keep_fd;
     ::execv(args[0], args.data());
     _exit(127);
   }
@@ -96,24 +96,23 @@ void press_close(Display* d, Window w) {
   XFlush(d);
 }
 
+// Xvfb picks a free display itself and reports it once it accepts clients.
 struct Xvfb {
   pid_t pid = -1;
   std::string display;
   explicit Xvfb(const TestDir& dir) {
-    for (int n = 90; n < 140 && pid < 0; ++n) {
-      if (::access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0) continue;
-      if (::access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0) continue;
-      display = ":" + std::to_string(n);
-      pid = spawn({"/usr/bin/Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, dir / "xvfb.log", {},
-                  "");
-    }
-    for (int i = 0; i < 100; ++i) {
-      if (Display* d = XOpenDisplay(display.c_str())) {
-        XCloseDisplay(d);
-        return;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24", "-nolisten",
+                 "tcp"},
+                dir / "xvfb.log", {}, "");
+    ::close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (::poll(&p, 1, 60000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) display = ":" + number;
   }
   ~Xvfb() {
     if (pid > 0) ::kill(pid, SIGTERM), ::waitpid(pid, nullptr, 0);
@@ -124,8 +123,9 @@ TEST(WindowSmoke, GuardFilesReloadAndStorage) {
   if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
   TestDir dir;
   Xvfb x(dir);
+  ASSERT_FALSE(x.display.empty()) << "Xvfb did not start: " << slurp(dir / "xvfb.log");
   Display* d = XOpenDisplay(x.display.c_str());
-  ASSERT_TRUE(d) << "Xvfb did not start";
+  ASSERT_TRUE(d) << "no connection to " << x.display;
   spit(dir / "a.txt", "abc");
   spit(dir / "b.txt", "b");
   spit(dir / "reload.flag", "");
