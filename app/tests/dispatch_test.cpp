@@ -170,6 +170,20 @@ TEST(Dispatch, ShellCommandsThroughTheDispatcher) {
   EXPECT_EQ(fx.text("read_text_file", R"({"path":")" + path + R"("})"), "\"h\xc3\xa9\"");
 }
 
+TEST(Dispatch, FaviconSetFromJsonArguments) {
+  Fixture fx;
+  TestDir dir;
+  const std::string args = R"({"dir":")" + dir.path.string() +
+                           R"(","icons":[{"size":32,"bytes":[137,80,78,71]},[180,[1,2]]],"svg":"<svg/>",)"
+                           R"("meta":{"name":"Quote \" back \\ line\n","background":"#ffffff"}})";
+  EXPECT_EQ(fx.text("write_favicon_set", args),
+            R"(["favicon.ico","favicon-32x32.png","apple-touch-icon.png","favicon.svg","site.webmanifest","head.html"])");
+  auto manifest = json::parse(slurp(dir / "site.webmanifest"));
+  ASSERT_TRUE(manifest.ok()) << manifest.message();
+  EXPECT_EQ(manifest->find("name")->as_string(), "Quote \" back \\ line\n");
+  EXPECT_EQ(slurp(dir / "apple-touch-icon.png"), std::string("\1\2", 2));
+}
+
 TEST(Dispatch, ByteListFastPathAgreesWithTheJsonLayer) {
   struct Row {
     const char* text;
