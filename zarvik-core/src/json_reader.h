@@ -93,9 +93,9 @@ class Reader {
   // next call that reads a string.
   kv::Result<std::string_view> str();
   kv::Status ignore_str();
-  // Skips one value without keeping it. Skipped values have no nesting
-  // limit unless one is given.
-  kv::Status ignore(std::size_t max_depth = SIZE_MAX);
+  // Skips one value without keeping it; the nesting limit holds for it too.
+  kv::Status ignore() { return ignore(static_cast<std::size_t>(kMaxDepth - depth_)); }
+  kv::Status ignore(std::size_t max_depth);
   // A whole value as a Value (nesting counted).
   kv::Status parse_value(Value& out);
   // A scalar or the start of a container met where `expected` was wanted:

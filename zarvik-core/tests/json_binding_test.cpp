@@ -32,6 +32,15 @@ struct Circle {
 
 struct Dot {};
 
+struct Seeded {
+  std::uint32_t seed = 0;
+  double spread = 0.5;
+};
+struct Fill {
+  double angle = 0;
+  Seeded pattern = Seeded{1, 0.5};
+};
+
 using Shape = std::variant<Circle, Dot>;
 
 }  // namespace demo
@@ -76,6 +85,20 @@ struct json::Codec<demo::Dot> : json::Record<demo::Dot> {
 };
 
 template <>
+struct json::Codec<demo::Seeded> : json::Record<demo::Seeded> {
+  static constexpr std::string_view name = "Seeded";
+  static constexpr json::Field fields[] = {json::field<&demo::Seeded::seed>("seed"),
+                                           json::field<&demo::Seeded::spread>("spread")};
+};
+
+template <>
+struct json::Codec<demo::Fill> : json::Record<demo::Fill> {
+  static constexpr std::string_view name = "Fill";
+  static constexpr json::Field fields[] = {json::field<&demo::Fill::angle>("angle"),
+                                           json::field<&demo::Fill::pattern>("pattern")};
+};
+
+template <>
 struct json::Codec<demo::Shape> : json::Union<demo::Shape> {
   static constexpr std::string_view name = "Shape";
   static constexpr std::string_view tag = "kind";
@@ -111,6 +134,20 @@ TEST(JsonBinding, ArrayFormStopsBeforeDefaultedFields) {
   EXPECT_EQ(s->name, "c");
   EXPECT_EQ(s->cap, Cap::Square);
   EXPECT_EQ(s->width, 1.0);
+}
+
+// An absent nested record keeps the parent's default for it; a present one
+// starts from its own type's defaults.
+TEST(JsonBinding, AbsentAndPresentNestedRecordDefaults) {
+  const std::pair<const char*, std::uint32_t> rows[] = {
+      {"{}", 1}, {"[]", 1}, {"[0]", 1}, {R"({"pattern":{}})", 0}, {R"({"pattern":{"spread":1}})", 0},
+      {R"({"pattern":[]})", 0}, {R"({"pattern":[7]})", 7},
+  };
+  for (const auto& [text, seed] : rows) {
+    auto f = json::from_json<demo::Fill>(text);
+    ASSERT_TRUE(f.ok()) << text << ": " << f.message();
+    EXPECT_EQ(f->pattern.seed, seed) << text;
+  }
 }
 
 TEST(JsonBinding, WriterKeepsFieldOrderAndOmitsEmpty) {
@@ -149,6 +186,18 @@ TEST(JsonBinding, TaggedUnionWithTagAnywhere) {
 
   EXPECT_EQ(json::to_json_compact(*a), R"({"kind":"circle","center":{"x":1.0,"y":2.0},"r":3.0})");
   EXPECT_EQ(json::to_json_compact(Shape(demo::Dot{})), R"({"kind":"dot"})");
+}
+
+TEST(JsonBinding, RecordsThroughAValue) {
+  Style s;
+  s.name = "v";
+  s.points = {{1, -2}};
+  json::Value v = json::to_value(s);
+  ASSERT_TRUE(v.is_object());
+  EXPECT_EQ(v.find("points")->as_array()[0].find("y")->as_double(), -2.0);
+  auto back = json::from_value<Style>(v);
+  ASSERT_TRUE(back.ok()) << back.message();
+  EXPECT_EQ(json::to_json_compact(*back), json::to_json_compact(s));
 }
 
 TEST(JsonBinding, KeySortedValueReportsTheFirstKeyInByteOrder) {

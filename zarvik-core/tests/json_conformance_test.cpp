@@ -304,7 +304,11 @@ TEST(JsonConformance, NestingLimit) {
   auto deep = json::parse(nested(129));
   ASSERT_FALSE(deep.ok());
   EXPECT_EQ(deep.message(), "recursion limit exceeded at line 1 column 129");
-  // A tagged union's held members count the same way.
+  // Skipped keys and a tagged union's held members count the same way.
+  std::string skipped = R"({"x":1,"y":2,"z":)" + nested(127) + "}";
+  EXPECT_TRUE(json::from_json<Point>(skipped).ok());
+  skipped = R"({"x":1,"y":2,"z":)" + nested(128) + "}";
+  EXPECT_EQ(outcome_of_text<Point>(skipped.c_str()), "recursion limit exceeded at line 1 column 145");
   std::string held = R"({"kind":"arc","x":)" + nested(127) + "}";
   EXPECT_TRUE(json::from_json<Primitive>(held).ok());
   held = R"({"kind":"arc","x":)" + nested(128) + "}";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -55,19 +56,37 @@ TEST(JsonWriter, RandomDoublesReadBackBitForBit) {
   }
 }
 
+// A comma-decimal locale: an installed one, else (natively) one compiled
+// into a temporary folder from the system's locale sources.
+const char* comma_locale() {
+  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"};
+  for (const char* name : names)
+    if (std::setlocale(LC_ALL, name)) return name;
+#ifndef __EMSCRIPTEN__
+  std::string dir = testing::TempDir() + "kv-json-locale";
+  std::string cmd = "mkdir -p '" + dir + "' && localedef -c -i de_DE -f UTF-8 '" + dir +
+                    "/de_DE.UTF-8' >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) == 0) {
+    setenv("LOCPATH", dir.c_str(), 1);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return "de_DE.UTF-8";
+  }
+#endif
+  return nullptr;
+}
+
 TEST(JsonWriter, NumbersIgnoreTheCLocale) {
   std::string saved = std::setlocale(LC_ALL, nullptr);
-  const char* found = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8", "ru_RU.UTF-8"}) {
-    if (std::setlocale(LC_ALL, name)) {
-      found = name;
-      break;
-    }
+  // Some C libraries accept any name and keep the point.
+  if (!comma_locale() || std::string(std::localeconv()->decimal_point) != ",") {
+    std::setlocale(LC_ALL, saved.c_str());
+    GTEST_SKIP() << "no comma-decimal locale here";
   }
-  if (!found) GTEST_SKIP() << "no comma-decimal locale on this machine";
   EXPECT_EQ(json::from_json<double>("1.5").value_or(0.0), 1.5);
   EXPECT_EQ(json::format_number(1.5), "1.5");
   EXPECT_EQ(json::to_json_compact(json::Value(-2.5e-7)), "-2.5e-7");
+  EXPECT_EQ(json::from_json<std::string>(R"("a")").value_or(""), "a");
+  EXPECT_EQ(json::parse("[1.5,-0.25e1]").value_or(json::Value()),
+            json::Value(json::Value::Array{json::Value(1.5), json::Value(-2.5)}));
   std::setlocale(LC_ALL, saved.c_str());
 }
 

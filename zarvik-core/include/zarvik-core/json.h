@@ -42,9 +42,16 @@
 //       static constexpr std::string_view variants[] = {"circle", "dot"};  // alternative i
 //     };
 //
+//   A field's default when its key is absent is the value the parent's
+//   default-constructed record holds; a nested record that is present starts
+//   from its own type's defaults.
+//
 //   Anything else: write `static kv::Status read(json::Input&, T&)` and
 //   `static void write(json::Writer&, const T&)` by hand, composing
 //   `json::read(in, part)` / `json::write(w, part)` and the Input calls below.
+//   To correct a record after reading, derive from json::Record<T> and hide
+//   read: { KV_CHECK(json::Record<T>::read(in, out)); ...; return {}; }
+//   A hand-made error gets its position with `in.locate(json::invalid_value(...))`.
 //
 // Reading:
 //   json::from_json<T>(text)   records streamed from the text; errors read
@@ -54,7 +61,8 @@
 //                              errors carry no position.
 //   json::from_buffered<T>(value)  the rules inside a tagged union's held value.
 //   json::parse(text)          a json::Value.
-// Writing: json::to_json_pretty(x) (two-space indent), json::to_json_compact(x).
+// Writing: json::to_json_pretty(x) (two-space indent), json::to_json_compact(x),
+//   json::to_value(x).
 #include "zarvik-core/json_value.h"
 #include "zarvik-core/result.h"
 
@@ -288,6 +296,13 @@ std::string to_json_compact(const T& v) {
   return w.take();
 }
 
+// Any encodable value as a Value (through its compact text).
+template <class T>
+Value to_value(const T& v) {
+  auto parsed = parse(to_json_compact(v));
+  return parsed.ok() ? std::move(parsed).value() : Value();
+}
+
 // ---- Built-in codecs ----------------------------------------------------
 template <>
 struct Codec<bool> {
@@ -298,14 +313,10 @@ struct Codec<bool> {
 namespace detail {
 template <class T>
 constexpr std::string_view int_name() {
-  if constexpr (std::is_same_v<T, std::uint8_t>) return "u8";
-  else if constexpr (std::is_same_v<T, std::uint16_t>) return "u16";
-  else if constexpr (std::is_same_v<T, std::uint32_t>) return "u32";
-  else if constexpr (std::is_same_v<T, std::uint64_t>) return "u64";
-  else if constexpr (std::is_same_v<T, std::int8_t>) return "i8";
-  else if constexpr (std::is_same_v<T, std::int16_t>) return "i16";
-  else if constexpr (std::is_same_v<T, std::int32_t>) return "i32";
-  else return "i64";
+  constexpr std::string_view unsigned_names[] = {"u8", "u16", "u32", "u64"};
+  constexpr std::string_view signed_names[] = {"i8", "i16", "i32", "i64"};
+  constexpr std::size_t k = sizeof(T) == 1 ? 0 : sizeof(T) == 2 ? 1 : sizeof(T) == 4 ? 2 : 3;
+  return std::is_unsigned_v<T> ? unsigned_names[k] : signed_names[k];
 }
 }  // namespace detail
 
@@ -536,7 +547,12 @@ struct Record {
     static constexpr RecordInfo i{Codec<T>::name, std::span<const Field>(Codec<T>::fields)};
     return i;
   }
-  static kv::Status read(Input& in, T& out) { return in.record(info(), &out); }
+  // A record that is present starts from its own defaults; an absent one
+  // keeps the value its parent's defaults gave it.
+  static kv::Status read(Input& in, T& out) {
+    out = T{};
+    return in.record(info(), &out);
+  }
   static void write(Writer& w, const T& v) {
     w.begin_object();
     detail::write_fields(w, info(), &v);

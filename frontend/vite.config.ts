@@ -1,0 +1,24 @@
+import react from '@vitejs/plugin-react';
+import { defineConfig } from 'vitest/config';
+import { zarvikWasm } from './wasmModule';
+
+// The page is served from the application's asset table: everything under
+// /assets/, one script bundle, one style sheet, the engine as a hashed file.
+export default defineConfig({
+  base: '/',
+  plugins: [react(), zarvikWasm()],
+  build: {
+    outDir: process.env.KV_FRONTEND_OUT ?? 'dist',
+    emptyOutDir: true,
+    assetsDir: 'assets',
+    cssCodeSplit: false,
+    // The engine must stay a file of its own (served as application/wasm).
+    assetsInlineLimit: (file) => (file.endsWith('.wasm') ? false : undefined),
+    rolldownOptions: { output: { inlineDynamicImports: true } },
+  },
+  worker: { format: 'es' },
+  test: {
+    include: ['src/**/*.test.ts'],
+    environment: 'node',
+  },
+});
