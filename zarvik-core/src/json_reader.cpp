@@ -283,10 +283,17 @@ kv::Status Reader::ignore_str() {
   }
 }
 
-kv::Status Reader::ignore(std::size_t max_depth) {
+kv::Status Reader::ignore(std::size_t max_depth, bool strict) {
   // Iterative, with an explicit stack of the open containers.
   std::string stack;
-  auto ignore_number = [this]() -> kv::Status {
+  auto ignore_number = [this, strict]() -> kv::Status {
+    if (strict) {
+      bool positive = peek() != '-';
+      if (!positive) eat();
+      KV_CHECK(number(positive));
+      return {};
+    }
+    if (peek() == '-') eat();
     int c = i_ < n_ ? next() : 0;
     if (c == '0') {
       if (is_digit(peek())) return peek_error("invalid number");
@@ -317,8 +324,15 @@ kv::Status Reader::ignore(std::size_t max_depth) {
       case 'n': eat(); KV_CHECK(ident("ull")); break;
       case 't': eat(); KV_CHECK(ident("rue")); break;
       case 'f': eat(); KV_CHECK(ident("alse")); break;
-      case '-': eat(); KV_CHECK(ignore_number()); break;
-      case '"': eat(); KV_CHECK(ignore_str()); break;
+      case '-': KV_CHECK(ignore_number()); break;
+      case '"':
+        eat();
+        if (strict) {
+          KV_CHECK(str());
+        } else {
+          KV_CHECK(ignore_str());
+        }
+        break;
       case '[': case '{':
         if (stack.size() + 1 > max_depth) return peek_error("recursion limit exceeded");
         eat();
@@ -363,7 +377,11 @@ kv::Status Reader::ignore(std::size_t max_depth) {
       if (p < 0) return peek_error("EOF while parsing an object");
       if (p != '"') return peek_error("key must be a string");
       eat();
-      KV_CHECK(ignore_str());
+      if (strict) {
+        KV_CHECK(str());
+      } else {
+        KV_CHECK(ignore_str());
+      }
       p = skip_ws();
       if (p < 0) return peek_error("EOF while parsing an object");
       if (p != ':') return peek_error("expected `:`");

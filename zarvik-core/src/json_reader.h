@@ -94,8 +94,10 @@ class Reader {
   kv::Result<std::string_view> str();
   kv::Status ignore_str();
   // Skips one value without keeping it; the nesting limit holds for it too.
-  kv::Status ignore() { return ignore(static_cast<std::size_t>(kMaxDepth - depth_)); }
-  kv::Status ignore(std::size_t max_depth);
+  kv::Status ignore() { return ignore(static_cast<std::size_t>(kMaxDepth - depth_), false); }
+  // Strict: strings and numbers are checked as a full read checks them
+  // (encoding, escapes, range), so the answer is the same as reading.
+  kv::Status ignore(std::size_t max_depth, bool strict);
   // A whole value as a Value (nesting counted).
   kv::Status parse_value(Value& out);
   // A scalar or the start of a container met where `expected` was wanted:

@@ -371,10 +371,10 @@ bool root_has_key(std::string_view text, std::string_view key) {
     auto more = r.next_key(first, k);
     if (!more.ok()) return false;
     if (!*more) break;
-    if (k == key) found = true;
+    found |= k == key;
     if (!r.colon().ok()) return false;
     // The nesting limit applies as when the whole value is read (the root is level one).
-    if (!r.ignore(detail::kMaxDepth - 1).ok()) return false;
+    if (!r.ignore(detail::kMaxDepth - 1, true).ok()) return false;
   }
   if (!r.end_map().ok()) return false;
   return r.end().ok() && found;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <optional>
+#include <random>
 #include <variant>
 
 namespace conf {
@@ -363,6 +365,47 @@ TEST(JsonConformance, KeySortedTaggedUnionsTakeNamesOnly) {
   r = json::from_value<Item>(*v);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.message(), "invalid type: integer `0`, expected variant identifier");
+}
+
+// Damaged texts: every outcome is a record that writes back to itself, or
+// one sentence with a position; the key scan agrees with a full read.
+TEST(JsonConformance, DamagedTextsFailCleanly) {
+  const std::string good =
+      R"({"list":[{"type":"placed","shape":{"kind":"polygon","at":[1.5,-2],"sides":6},"units":"in",)"
+      R"("offset":[0.25,1e3]},{"type":"note","text":"a\"b\u00e9"},["note","x"]],"sheets":null})";
+  const std::string alphabet = "{}[],:\"\\0123456789.eE-+ ntfalsru\n\x01\xff";
+  using Doc = std::map<std::string, std::optional<std::vector<Item>>>;
+  ASSERT_TRUE(json::from_json<Doc>(good).ok()) << json::from_json<Doc>(good).message();
+  std::mt19937 rng(3);
+  int read_ok = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = good;
+    if (i % 10 == 0) {
+      text.resize(rng() % text.size());
+    } else {
+      for (unsigned k = 0, n = 1 + rng() % 3; k < n; ++k) text[rng() % text.size()] = alphabet[rng() % alphabet.size()];
+    }
+    auto parsed = json::parse(text);
+    const bool has_key = parsed.ok() && parsed->is_object() && parsed->find("sheets");
+    EXPECT_EQ(json::root_has_key(text, "sheets"), has_key) << text;
+    auto check_message = [&](const kv::Error& e) {
+      auto at = e.message.rfind(" at line ");
+      ASSERT_NE(at, std::string::npos) << e.message;
+      EXPECT_NE(e.message.find(" column ", at), std::string::npos) << e.message;
+    };
+    if (!parsed.ok()) check_message(parsed.error());
+    auto items = json::from_json<Doc>(text);
+    if (!items.ok()) {
+      check_message(items.error());
+      continue;
+    }
+    ++read_ok;
+    std::string written = json::to_json_compact(*items);
+    auto again = json::from_json<Doc>(written);
+    ASSERT_TRUE(again.ok()) << written << ": " << again.message();
+    EXPECT_EQ(json::to_json_compact(*again), written);
+  }
+  EXPECT_GT(read_ok, 0);
 }
 
 }  // namespace
