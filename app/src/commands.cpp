@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "app/args.h"
+#include "app/config.h"
+#include "app/device_json.h"
 #include "app/dispatch.h"
 #include "app/favicon_json.h"
 #include "app/files.h"
 #include "app/recovery.h"
 #include "app/tasks.h"
+#include "zarvik-plot/profile.h"
 
 // Bindings of subsystems not built yet decode values their bodies will use.
 #pragma GCC diagnostic ignored "-Wunused-variable"
@@ -164,43 +167,54 @@ Reply download_google_font(App&, Decoder& d) {
 
 // ---- Cutters, serial and network -----------------------------------------
 
+cutter::UsbPrintBackend& usblp() {
+  static const std::unique_ptr<cutter::UsbPrintBackend> backend = cutter::usblp_backend();
+  return *backend;
+}
 Reply list_cutters(App&, Decoder& d) {
   KV_TRY(OptText preferred, d.optional<Text>("preferred"));
-  return unavailable();
+  return as_json(cutter::list_cutters(cutter::libusb_backend(), usblp(), preferred));
 }
-Reply probe_cutters(App&, Decoder&) { return unavailable(); }
+Reply probe_cutters(App& app, Decoder&) {
+  std::string header = app.context->config.product_name + " " + app.context->config.version + " on " +
+                       config::platform_target() + " " + config::platform_arch();
+  return as_json(cutter::probe_cutters(cutter::libusb_backend(), usblp(), header));
+}
 kv::Result<Job> send_to_cutter(App&, Decoder& d) {
   KV_TRY(auto bytes, d.byte_list("bytes"));
   KV_TRY(std::uint16_t vid, d.required<std::uint16_t>("vid"));
   KV_TRY(std::uint16_t pid, d.required<std::uint16_t>("pid"));
   KV_TRY(OptText serial, d.optional<Text>("serial"));
-  return Job([] { return unavailable(); });
+  return Job([bytes = std::move(bytes), vid, pid, serial = std::move(serial)] {
+    return as_json(cutter::send_usb(cutter::libusb_backend(), usblp(), bytes, vid, pid, serial));
+  });
 }
 Reply test_wifi(App&, Decoder& d) {
   KV_TRY(Text host, d.required<Text>("host"));
   KV_TRY(std::uint16_t port, d.required<std::uint16_t>("port"));
   KV_TRY(OptText profile, d.optional<Text>("profileId"));
-  return unavailable();
+  return as_json(wifi::test_wifi(host, port, profile, wifi::builtin_catalogue()));
 }
 Reply send_wifi(App&, Decoder& d) {
   KV_TRY(auto bytes, d.byte_list("bytes"));
   KV_TRY(Text host, d.required<Text>("host"));
   KV_TRY(std::uint16_t port, d.required<std::uint16_t>("port"));
-  return unavailable();
+  return as_json(wifi::send_wifi(bytes, host, port));
 }
-Reply list_serial_ports(App&, Decoder&) { return unavailable(); }
+Reply list_serial_ports(App&, Decoder&) { return as_json(serial::list_serial_ports()); }
 Reply send_serial(App&, Decoder& d) {
   KV_TRY(auto bytes, d.byte_list("bytes"));
   KV_TRY(Text port, d.required<Text>("port"));
   KV_TRY(std::uint32_t baud, d.required<std::uint32_t>("baud"));
-  return unavailable();
+  return as_null(serial::send_serial(bytes, port, baud));
 }
 Reply stream_gcode(App&, Decoder& d) {
   KV_TRY(auto lines, d.required<std::vector<Text>>("lines"));
   KV_TRY(Text port, d.required<Text>("port"));
   KV_TRY(std::uint32_t baud, d.required<std::uint32_t>("baud"));
   KV_TRY(auto wait_ok, d.optional<bool>("waitOk"));
-  return unavailable();
+  // Absent and null both mean: wait for each acknowledgement.
+  return as_null(serial::stream_gcode(lines, port, baud, wait_ok.value_or(true)));
 }
 Reply send_to_print_queue(App&, Decoder& d) {
   KV_TRY(auto bytes, d.byte_list("bytes"));
@@ -210,7 +224,7 @@ Reply send_to_print_queue(App&, Decoder& d) {
 
 // ---- Plot jobs -------------------------------------------------------------
 
-Reply machine_catalog(App&, Decoder&) { return unavailable(); }
+Reply machine_catalog(App&, Decoder&) { return command::json_answer(profile::catalog_json(profile::machine_catalog())); }
 Reply job_command(Decoder& d) {
   KV_TRY(Text doc, d.required<Text>("docJson"));
   KV_TRY(auto options, optional_record(d, "options", "PlotOptions"));
