@@ -254,19 +254,19 @@ Prepared prepare(const std::vector<Shape>& shapes, double delta) {
 }
 
 Join make_join(JoinKind join, double value) {
-  Join spec;
-  spec.kind = join;
+  Join joins;
+  joins.kind = join;
   if (!std::isfinite(value)) value = join == JoinKind::Miter ? trig::pi / 3 : trig::pi / 4;
-  if (join == JoinKind::Round) spec.step = std::clamp(value, trig::pi / 100, trig::pi / 4);
-  if (join == JoinKind::Miter) spec.miter_cos = -trig::cos(std::clamp(value, trig::pi / 100, 0.99 * trig::pi));
-  return spec;
+  if (join == JoinKind::Round) joins.step = std::clamp(value, trig::pi / 100, trig::pi / 4);
+  if (join == JoinKind::Miter) joins.miter_cos = -trig::cos(std::clamp(value, trig::pi / 100, 0.99 * trig::pi));
+  return joins;
 }
 
-std::vector<Shape> offset_prepared(const Prepared& p, double delta, const Join& spec) {
+std::vector<Shape> offset_prepared(const Prepared& p, double delta, const Join& joins) {
   const double d = delta / p.grid.step;
   std::vector<IRing> raw;
   raw.reserve(p.rings.size());
-  for (const IRing& ring : p.rings) raw.push_back(offset_ring(ring, d, spec));
+  for (const IRing& ring : p.rings) raw.push_back(offset_ring(ring, d, joins));
   return detail::to_world(detail::union_int(raw, FillRule::Positive), p.grid);
 }
 
@@ -278,7 +278,7 @@ std::vector<Shape> offset_shapes(const std::vector<Shape>& shapes, double delta,
   if (delta == 0) return union_shapes(shapes);
   const Prepared p = prepare(shapes, delta);
   if (p.rings.empty()) return {};
-  const Join spec = make_join(join, value);
+  const Join joins = make_join(join, value);
   // A rough outline moved far meets itself at nearly every concave corner.
   // Then a short round offset first smooths the roughness away (offsets by
   // round joins add up exactly), and the rest of the distance is taken from
@@ -293,9 +293,9 @@ std::vector<Shape> offset_shapes(const std::vector<Shape>& shapes, double delta,
   if (load > 4 * points + 100000 && std::fabs(delta) > 2 * kSmoothingDistance) {
     const Join smooth = make_join(JoinKind::Round, value);
     const std::vector<Shape> smoothed = offset_prepared(p, first, smooth);
-    return offset_prepared(prepare(smoothed, delta - first), delta - first, spec);
+    return offset_prepared(prepare(smoothed, delta - first), delta - first, joins);
   }
-  return offset_prepared(p, delta, spec);
+  return offset_prepared(p, delta, joins);
 }
 
 }  // namespace overlay
