@@ -77,8 +77,13 @@ void walk(const BezPath& path, OnMove&& on_move, OnSeg&& on_seg, OnClose&& on_cl
 }  // namespace
 
 BezPath flatten(const BezPath& path, double tolerance) {
+  // Counting first saves the reallocations of a large output.
+  std::size_t total = 0;
+  walk(
+      path, [&](Point) { ++total; }, [&](const PathSeg& s) { total += static_cast<std::size_t>(flatten_count(s, tolerance)); },
+      [&](Point, Point) { ++total; });
   BezPath out;
-  out.els.reserve(path.size());
+  out.els.reserve(total);
   std::vector<Point> pts;
   walk(
       path, [&](Point p) { out.move_to(p); },
@@ -168,9 +173,24 @@ BezPath dash(const BezPath& path, std::span<const double> lengths, double offset
   std::vector<double> pattern(lengths.begin(), lengths.end());
   if (pattern.size() % 2 == 1) pattern.insert(pattern.end(), lengths.begin(), lengths.end());
 
+  std::vector<Subpath> subs = split_subpaths(path);
+  // Lengths first, so that a pattern far too fine for the path is refused
+  // before any dash is cut.
+  std::vector<std::vector<double>> lengths_of(subs.size());
+  double periods = 0;
+  for (std::size_t i = 0; i < subs.size(); ++i) {
+    double len = 0;
+    for (const PathSeg& seg : subs[i].segs) {
+      lengths_of[i].push_back(arclen(seg, accuracy));
+      len += lengths_of[i].back();
+    }
+    periods += std::ceil(len / period) + 1;
+  }
+  if (!(periods * static_cast<double>(pattern.size() / 2) <= static_cast<double>(kMaxDashes))) return BezPath{};
+
   BezPath out;
-  std::size_t dashes = 0;
-  for (const Subpath& sub : split_subpaths(path)) {
+  for (std::size_t si = 0; si < subs.size(); ++si) {
+    const Subpath& sub = subs[si];
     Pattern pat = start_pattern(pattern, offset);
     bool on_at_start = pat.on;
     std::vector<BezPath> pieces;
@@ -189,8 +209,9 @@ BezPath dash(const BezPath& path, std::span<const double> lengths, double offset
       drawing = false;
     };
     if (pat.on) begin_piece(sub.start);
-    for (const PathSeg& seg : sub.segs) {
-      double len = arclen(seg, accuracy);
+    for (std::size_t k = 0; k < sub.segs.size(); ++k) {
+      const PathSeg& seg = sub.segs[k];
+      double len = lengths_of[si][k];
       double pos = 0;
       double t_pos = 0;
       while (pat.remaining <= len - pos) {
@@ -206,7 +227,6 @@ BezPath dash(const BezPath& path, std::span<const double> lengths, double offset
         ++toggles;
         pos = cut;
         t_pos = t_cut;
-        if (pieces.size() > kMaxDashes) return BezPath{};
       }
       if (pat.on && t_pos < 1) current.push(subsegment(seg, t_pos, 1).as_element());
       pat.remaining -= len - pos;
@@ -226,8 +246,6 @@ BezPath dash(const BezPath& path, std::span<const double> lengths, double offset
     } else {
       end_piece();
     }
-    dashes += pieces.size();
-    if (dashes > kMaxDashes) return BezPath{};
     for (const BezPath& p : pieces) out.append(p);
   }
   return out;

@@ -105,6 +105,7 @@ std::string char_at(std::string_view text, std::size_t pos) {
 kv::Result<BezPath> parse(std::string_view text) {
   Reader r{text};
   BezPath path;
+  path.els.reserve(text.size() / 16);
   bool started = false;     // a move-to has been read
   bool after_close = false; // the last element was a close
   Point current, start;
@@ -283,7 +284,7 @@ std::string format_number(double v) {
 
 std::string write(const BezPath& path) {
   std::string out;
-  out.reserve(path.size() * 16);
+  out.reserve(path.size() * 32);
   auto point = [&](Point p) {
     append_number(out, p.x);
     out += ',';

@@ -187,7 +187,11 @@ TEST(Curve, WindingAgreesWithFlattenedPolygon) {
   for (int n = 0; n < 200; ++n) {
     BezPath p;
     p.move_to(rng.point(100));
-    for (int k = 0; k < 3; ++k) p.curve_to(rng.point(100), rng.point(100), rng.point(100));
+    for (int k = 0; k < 3; ++k) {
+      // Named in turn: the order of function arguments is unspecified.
+      Point c1 = rng.point(100), c2 = rng.point(100), end = rng.point(100);
+      p.curve_to(c1, c2, end);
+    }
     p.close_path();
     // A fine flattening decides the same except within its tolerance of the
     // outline; skip such points.
@@ -337,7 +341,13 @@ TEST(CurveDash, PatternsAndCurves) {
   }
   EXPECT_EQ(dashes.size(), 6u);  // 62.8 long: the seventh dash joins the first
   EXPECT_NEAR(drawn, std::floor(total / 10) * 5 + std::min(5.0, std::fmod(total, 10)), 1e-5);
-  // Too many dashes give nothing rather than hang.
+  // Too many dashes give nothing rather than hang: 1e-6 on a 100-long line
+  // would be 5e7 dashes.
+  BezPath hundred;
+  hundred.move_to({0, 0});
+  hundred.line_to({100, 0});
+  EXPECT_TRUE(dash(hundred, std::vector<double>{1e-6}, 0, 1e-3).empty());
+  EXPECT_FALSE(dash(hundred, std::vector<double>{1e-3}, 0, 1e-3).empty());
   BezPath longline;
   longline.move_to({0, 0});
   longline.line_to({1e9, 0});

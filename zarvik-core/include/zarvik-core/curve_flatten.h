@@ -45,7 +45,8 @@ std::vector<Polyline> flatten_polylines(const BezPath& path, double tolerance);
 // The pattern must be finite, non-negative and have a positive sum; any
 // other pattern leaves the path as it is. An odd pattern counts twice over
 // (a dash length is alternately drawn and skipped). Curves are cut at arc
-// lengths within `accuracy`. More than kMaxDashes dashes give an empty path.
+// lengths within `accuracy`. A path that would take more than about
+// kMaxDashes dashes gives an empty path (checked before any cutting).
 inline constexpr std::size_t kMaxDashes = 1 << 20;
 BezPath dash(const BezPath& path, std::span<const double> lengths, double offset, double accuracy);
 

@@ -1,14 +1,17 @@
 #pragma once
 // View, document and registration-mark settings of a project. Choices stay
 // strings so that a value outside its set can be read and then corrected.
+#include <array>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "zarvik-core/geometry.h"
 
 namespace model {
+
+// A point kept as a bare [x, y] array, never as an object.
+using Pair = std::array<double, 2>;
 
 namespace guide {
 
@@ -21,7 +24,7 @@ struct Vertical {
   bool operator==(const Vertical&) const = default;
 };
 struct Line {
-  Point a, b;
+  Pair a{}, b{};
   bool operator==(const Line&) const = default;
 };
 }  // namespace guide
@@ -51,7 +54,7 @@ struct ViewSettings {
   bool show_3d = false;
   double cam_tilt = 0.0;  // degrees
   double cam_turn = 0.0;
-  std::optional<Point> cam_pivot;  // written as a pair [x, y]
+  std::optional<Pair> cam_pivot;
   std::string grid_style = default_grid_style();
   double grid_factor = 1.0;
   std::vector<Guide> guides;

@@ -1,0 +1,16 @@
+# Runs npm ci in DIR when its lock file differs from the installed one.
+set(lock ${DIR}/package-lock.json)
+set(stamp ${DIR}/node_modules/.kv-lock)
+if(EXISTS ${stamp})
+  file(SHA256 ${lock} want)
+  file(SHA256 ${stamp} have)
+  if(want STREQUAL have)
+    return()
+  endif()
+endif()
+execute_process(COMMAND ${NPM} ci --no-audit --no-fund --loglevel=error
+                WORKING_DIRECTORY ${DIR} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "npm ci failed in ${DIR}")
+endif()
+file(COPY_FILE ${lock} ${stamp})

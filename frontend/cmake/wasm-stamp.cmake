@@ -1,0 +1,15 @@
+# Writes STAMP with the digests of the engine module in MODULE_DIR ("none"
+# while it is not built), touching it only when the text changes.
+set(text "none")
+if(EXISTS ${MODULE_DIR}/zarvik_wasm.js AND EXISTS ${MODULE_DIR}/zarvik_wasm_bg.wasm)
+  file(SHA256 ${MODULE_DIR}/zarvik_wasm.js js)
+  file(SHA256 ${MODULE_DIR}/zarvik_wasm_bg.wasm wasm)
+  set(text "${js} ${wasm}")
+endif()
+set(old "")
+if(EXISTS ${STAMP})
+  file(READ ${STAMP} old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE ${STAMP} "${text}")
+endif()

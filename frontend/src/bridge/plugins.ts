@@ -1,0 +1,46 @@
+// The few shell plugin calls the front end makes.
+import { invokePlugin, toByteArray } from './invoke';
+
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface OpenDialogOptions {
+  multiple?: boolean;
+  directory?: boolean;
+  title?: string;
+  filters?: DialogFilter[];
+  defaultPath?: string;
+}
+
+export interface SaveDialogOptions {
+  title?: string;
+  filters?: DialogFilter[];
+  defaultPath?: string;
+}
+
+export function openDialog(options: OpenDialogOptions): Promise<string | null> {
+  return invokePlugin<string | null>('dialog', 'open', { options: Object.freeze({ ...options }) });
+}
+
+export function saveDialog(options: SaveDialogOptions): Promise<string | null> {
+  return invokePlugin<string | null>('dialog', 'save', { options: Object.freeze({ ...options }) });
+}
+
+/** Reads a file by path or file URL; other URLs are refused before the call. */
+export async function readFile(path: string | URL, options?: Record<string, unknown>): Promise<Uint8Array> {
+  const text = path instanceof URL ? path.href : path;
+  if (path instanceof URL || /^[a-z][a-z0-9+.-]+:\/\//i.test(text)) {
+    if (!text.toLowerCase().startsWith('file://')) throw 'Must be a file URL.';
+  }
+  return toByteArray(await invokePlugin('fs', 'read_file', { path: text, options }));
+}
+
+export function openUrl(url: string, withProgram?: string): Promise<void> {
+  return invokePlugin<void>('opener', 'open_url', { url, with: withProgram });
+}
+
+export function shellVersion(): Promise<string> {
+  return invokePlugin<string>('app', 'version');
+}

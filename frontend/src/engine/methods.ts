@@ -1,0 +1,98 @@
+// One line per `Editor` method: argument kinds, then the result kind after
+// ">". The binding pads and converts arguments and results by these kinds;
+// the stand-in engine answers neutral results by them.
+//
+// Arguments: n number, b flag, s text, o optional text, i id list or flat
+// list, r record, u bytes.
+// Results: (empty) nothing, n number or count, b flag, s text, s? optional
+// text, d? optional id, x? optional index or small number, f flat list,
+// f? optional flat list, u bytes, a array of records, j record, j? optional
+// record.
+
+export const EDITOR_METHODS = {
+  reset: 'nn>', setSize: 'nn>', background: '>s?', setBackground: 'o>',
+  toJson: '>s', loadJson: 's>', activeSheet: '>n', sheetCount: '>n', sheetNames: '>a',
+  setActiveSheet: 'n>b', addSheet: 'nn>n', duplicateSheet: 'n>x?', removeSheet: 'n>b',
+  renameSheet: 'ns>b', moveSheet: 'nn>b', view: '>j?', setView: 'r>', settings: '>j?',
+  setSettings: 'r>', cameraPivot: '>f', setCameraPivot: 'nn>', clearCameraPivot: '>',
+
+  commit: '>', canUndo: '>b', canRedo: '>b', undo: '>b', redo: '>b', beginPreview: '>',
+  revertPreview: '>b', endPreview: 'b>',
+
+  renderItems: '>a', objectRenderItem: 'n>j?', objectSummaries: '>a', layerTree: '>a',
+  layerObjectIds: 'n>f', groupLayerOf: 'n>d?', objectBounds: 'n>f?', selectionBounds: 'i>f?',
+  objectCenters: '>f', objectTransform: 'n>f?', objectOpacity: 'n>n', objectOrigin: 'n>j?',
+  textMeta: 'n>j?', isImage: 'n>b', isCroppedImage: 'n>b', isLocked: 'n>b', imageHref: 's>s?',
+  documentColors: '>a', objectsWithColor: 's>f', objectsInRect: 'nnnnb>f', hitTest: 'nnn>d?',
+  nodes: 'n>a', nodeCount: 'n>n', objectPathDInLocalOf: 'nn>s?',
+
+  addRect: 'nnnn>n', addRoundedRect: 'nnnnn>n', addEllipse: 'nnnn>n', addLine: 'nnnn>n',
+  addPolygon: 'nnnn>n', addStar: 'nnnnn>n', addArrow: 'nnnnnnnn>n', addText: 'nnrs>n',
+  updateText: 'nrs>', addImage: 'nnnnsr>n', addImageClipped: 'nnnnssr>n', createPath: '>n',
+  pathStartSubpath: 'nnn>x?', pathAppendAnchor: 'nnnn>', pathCloseSubpath: 'nn>',
+  markerStroke: 'insn>d?', eraseStroke: 'inn>b', copyObjects: 'i>s', pasteObjects: 'snn>f',
+
+  setObjectTransform: 'nnnnnnn>', translateObject: 'nnn>', removeObject: 'n>', setVisible: 'nb>',
+  setObjectLocked: 'nb>', setObjectName: 'ns>', setObjectOpacity: 'nn>', moveObject: 'nnn>',
+  moveLayer: 'nn>', extractToTopLevel: 'nn>', groupObjects: 'i>d?', ungroupLayer: 'n>',
+  setLayerVisible: 'nb>', setLayerLocked: 'nb>', setLayerName: 'ns>', convertTextToPaths: 'n>',
+  convertToPath: 'n>', breakApart: 'n>f', expandStroke: 'n>b', setPathD: 'ns>', swapPaint: 'i>n',
+  arrayGrid: 'innnn>f', arrayCircle: 'inn>f', arrayPath: 'innnb>f',
+
+  moveAnchor: 'nnnnn>', moveHandle: 'nnnsnnb>', setAnchorSmooth: 'nnnb>', insertAnchor: 'nnn>x?',
+  deleteAnchor: 'nnn>', breakAt: 'nnn>', joinEndpoints: 'nnsns>', reversePath: 'n>',
+  reverseSubpath: 'nn>', toggleClosed: 'nn>', alignHandles: 'nnn>', equalizeHandles: 'nnn>',
+
+  objectCorners: 'n>j?', setObjectCorners: 'nnn>b', cornerList: 'n>f', cornerCount: 'n>n',
+  filletCorner: 'nnnn>b', chamferCorner: 'nnnn>b', filletCorners: 'nin>n', chamferCorners: 'nin>n',
+  roundCorners: 'nn>b', offsetPath: 'nnsb>d?', simplifyPath: 'nnb>b', warpToPath: 'nnnbsbb>b',
+  booleanOp: 'nns>d?', unionAll: 'i>d?', weldSelf: 'n>b', knockout: 'in>f', knifeCut: 'nnnni>f',
+  joinPaths: 'in>j?', openEndpoints: 'n>f', cropTo: 'nnnni>f', cropImageToShape: 'nn>b',
+  releaseImageCrop: 'n>d?', coverObject: 'nn>b', silhouetteSelection: 'ibbnb>d?',
+  invertSelection: 'ibsnb>n',
+
+  setFill: 'ns>', clearFill: 'n>', setStroke: 'nsn>', setStrokeColor: 'ns>', setStrokeWidth: 'nn>',
+  setStrokeAlign: 'ns>', setStrokeDash: 'ni>', strokeDash: 'n>f', clearStroke: 'n>',
+  strokeProfile: 'n>j?', clearStrokeProfile: 'n>', setStrokeProfileStop: 'nnnn>',
+  removeStrokeProfileStop: 'nn>', strokeProfileNearest: 'nnn>j?', strokeProfilePoint: 'nnn>f?',
+  objectArrow: 'n>j?', setObjectArrow: 'nnnnnn>b', objectShadow: 'n>j?', setObjectShadow: 'nr>b',
+  clearObjectShadow: 'n>', setShadowKind: 'ns>b', shadowHandle: 'n>f', setShadowFromHandle: 'nnn>b',
+  bakeShadow: 'n>d?', objectHatch: 'n>j?', setObjectHatch: 'nr>b', clearObjectHatch: 'n>',
+  hatchLineCount: 'n>n', bakeHatch: 'n>d?', objectExtrude: 'n>j?', setObjectExtrude: 'nr>b',
+  clearObjectExtrude: 'n>', bakeExtrude: 'n>f', objectPlot: 'n>j?', setObjectPlot: 'nsnnnn>',
+  clearObjectPlot: 'n>',
+
+  nestObjects: 'inbb>j', packagingPreview: 'r>j', addPackaging: 'rnn>a', layerByColor: 'ir>j',
+  autoBridge: 'ins>j', addWeedBox: 'innb>f', beginWeedLines: 'inn>f?', weedLineSegments: 'bn>f',
+  addWeedLines: 'in>f', endWeedLines: '>', cutCheck: 'isn>j', cutFix: 'isnr>j',
+
+  loadSvg: 'snbo>', importSvgFragment: 'sr>', loadDxf: 'so>', loadPdf: 'uo>', loadEps: 'uo>',
+  loadAi: 'uo>', toSvg: 'i>s', toSvgRegion: 'innn>s', toPdf: 'i>u', toEps: 'i>s', toDxf: 'i>s',
+  toStl: 'in>u', toPreset: 'is>s',
+
+  journalEnabled: '>b', setJournalEnabled: 'b>', clearJournal: '>', journalSummary: '>j',
+  journalFrameDue: '>d?', addJournalFrame: 'ns>b', processReport: 'ssno>s',
+
+  loadModel: 'us>j', clearModel: '>', placeModelDrawing: 'rnnr>f', placeModelPaths: 'rrnnr>f',
+} as const;
+
+export type EditorMethod = keyof typeof EDITOR_METHODS;
+
+export function methodKinds(name: EditorMethod): { args: string; result: string } {
+  const [args, result] = EDITOR_METHODS[name].split('>');
+  return { args, result };
+}
+
+/** The neutral answer of a result kind: what a method gives on a bad id. */
+export function neutralResult(kind: string): unknown {
+  switch (kind) {
+    case 'n': return 0;
+    case 'b': return false;
+    case 's': return '';
+    case 'f': return new Float64Array(0);
+    case 'u': return new Uint8Array(0);
+    case 'a': return [];
+    case 'j': return {};
+    default: return undefined;
+  }
+}

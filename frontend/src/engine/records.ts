@@ -1,0 +1,70 @@
+// Records that cross the engine boundary, with their camelCase fields.
+
+export type Point = [number, number];
+
+export type Guide =
+  | { id: number; kind: 'h' | 'v'; pos: number }
+  | { id: number; kind: 'line'; a: Point; b: Point };
+
+/** Guides as the engine stores them (the ids are the front end's own). */
+export type EngineGuide =
+  | { kind: 'h' | 'v'; pos: number }
+  | { kind: 'line'; a: Point; b: Point };
+
+export type GridStyle = 'lines' | 'dots';
+
+export interface ViewSettings {
+  showGrid: boolean;
+  snapToGrid: boolean;
+  snapToGuides: boolean;
+  snapToCenters: boolean;
+  show3d: boolean;
+  camTilt: number;
+  camTurn: number;
+  camPivot: Point | null;
+  gridStyle: GridStyle;
+  gridFactor: number;
+  guides: EngineGuide[];
+}
+
+export type Unit = 'in' | 'mm';
+
+/** Registration marks keep the project file's snake_case keys. */
+export interface RegMarkSettings {
+  enabled: boolean;
+  shape: 'l20' | 'l9';
+  offset: number;
+  thickness: number;
+  origin: string;
+  placement: 'objects' | 'page';
+  swap_dims: boolean;
+  fsize_source: string;
+  marker_orient: string;
+}
+
+export interface DocSettings {
+  unit: Unit;
+  regMarks: RegMarkSettings;
+  showMargins: boolean;
+}
+
+export interface RenderItem {
+  id: number;
+  [field: string]: unknown;
+}
+
+export interface ObjectSummary {
+  id: number;
+  name: string;
+  [field: string]: unknown;
+}
+
+export interface ExportPreset {
+  id: string;
+  label: string;
+  extension: string;
+  [field: string]: unknown;
+}
+
+/** Any record whose fields a later part of the front end reads. */
+export type EngineRecord = Record<string, unknown>;

@@ -1,0 +1,130 @@
+import { useState } from 'react';
+import { failureText } from '../bridge/invoke';
+import { openDialog } from '../bridge/plugins';
+import type { Unit } from '../engine/records';
+import type { EditorStore } from '../store/editorStore';
+import { baseName, toPx } from '../store/units';
+import { fileKind, readForKind } from './files';
+
+const SIZES: { label: string; line: string; w: number; h: number; unit: Unit }[] = [
+  { label: '12 × 12 in', line: 'Square (cutter mat)', w: 12, h: 12, unit: 'in' },
+  { label: 'Letter', line: '8.5 × 11 in', w: 8.5, h: 11, unit: 'in' },
+  { label: 'A4', line: '210 × 297 mm', w: 210, h: 297, unit: 'mm' },
+  { label: 'A3', line: '297 × 420 mm', w: 297, h: 420, unit: 'mm' },
+];
+
+const OPEN_FILTERS = [
+  { name: 'All supported', extensions: ['kv', 'svg', 'dxf', 'pdf', 'eps', 'ai'] },
+  { name: 'Korvantile', extensions: ['kv'] },
+  { name: 'SVG', extensions: ['svg'] },
+  { name: 'DXF', extensions: ['dxf'] },
+  { name: 'PDF', extensions: ['pdf'] },
+  { name: 'EPS', extensions: ['eps'] },
+  { name: 'Adobe Illustrator', extensions: ['ai'] },
+];
+
+/** The first choice of a launch: a size for the untitled document, or a file loaded into it. */
+export function StartScreen({ store }: { store: EditorStore }) {
+  const [unit, setUnit] = useState<Unit>('in');
+  const [w, setW] = useState('6');
+  const [h, setH] = useState('6');
+  const [error, setError] = useState<string | null>(null);
+
+  const finish = () => {
+    store.zoomToFit();
+    store.setShowStart(false);
+  };
+
+  const choose = (width: number, height: number, u: Unit) => {
+    const wp = toPx(width, u);
+    const hp = toPx(height, u);
+    if (!Number.isFinite(wp) || !Number.isFinite(hp) || !(wp > 0) || !(hp > 0)) {
+      setError('Enter positive dimensions.');
+      return;
+    }
+    store.editor.reset(wp, hp);
+    store.syncFromEditor();
+    store.setUnit(u);
+    store.setSelectedId(null);
+    store.setDocPath(null);
+    store.bump();
+    store.markSaved();
+    finish();
+  };
+
+  const open = async () => {
+    setError(null);
+    try {
+      const path = await openDialog({ multiple: false, filters: OPEN_FILTERS });
+      if (!path) return;
+      const kind = fileKind(path);
+      const content = await readForKind(path, kind);
+      const editor = store.editor;
+      const name = baseName(path);
+      const state = store.getState();
+      if (typeof content !== 'string') {
+        if (kind === 'pdf') editor.loadPdf(content, name);
+        else if (kind === 'eps') editor.loadEps(content, name);
+        else editor.loadAi(content, name);
+      } else if (kind === 'svg') {
+        editor.loadSvg(content, state.svgImportDpi, state.fitArtboardToSvg, name);
+      } else if (kind === 'dxf') {
+        editor.loadDxf(content, name);
+      } else {
+        editor.loadJson(content);
+      }
+      store.syncFromEditor();
+      store.setSelectedId(null);
+      store.setDocPath(kind === 'kv' ? path : null);
+      store.bump();
+      if (kind === 'kv') store.markSaved();
+      finish();
+    } catch (failure) {
+      setError(failureText(failure));
+    }
+  };
+
+  return (
+    <div className="pm-start">
+      <div className="pm-start-card" role="dialog" aria-labelledby="pm-start-title">
+        <h1 id="pm-start-title" className="pm-start-title">Korvantile</h1>
+        <p className="pm-start-subtitle">Start a new document</p>
+        <div className="pm-start-sizes">
+          {SIZES.map((s) => (
+            <button key={s.label} type="button" className="pm-start-size" onClick={() => choose(s.w, s.h, s.unit)}>
+              <span className="pm-start-size-label">{s.label}</span>
+              <span className="pm-start-size-line">{s.line}</span>
+            </button>
+          ))}
+        </div>
+        <fieldset className="pm-start-custom">
+          <legend>Custom size</legend>
+          <label>
+            Unit
+            <select value={unit} onChange={(e) => setUnit(e.target.value as Unit)}>
+              <option value="in">inches (in)</option>
+              <option value="mm">millimeters (mm)</option>
+            </select>
+          </label>
+          <label>
+            W
+            <input type="number" min={0.1} step={0.1} value={w} onChange={(e) => setW(e.target.value)} />
+          </label>
+          <label>
+            H
+            <input type="number" min={0.1} step={0.1} value={h} onChange={(e) => setH(e.target.value)} />
+          </label>
+          <button type="button" className="pm-button pm-button-primary"
+            onClick={() => choose(w.trim() === '' ? Number.NaN : Number(w), h.trim() === '' ? Number.NaN : Number(h), unit)}>
+            Create
+          </button>
+        </fieldset>
+        <div className="pm-start-open">
+          <span>Already have a file?</span>
+          <button type="button" className="pm-button" onClick={open}>Open…</button>
+        </div>
+        {error && <p className="pm-error-line">{error}</p>}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,68 @@
+import clsx from 'clsx';
+import {
+  Box, CircleHelp, FilePlus, Grid3x3, Image, Magnet, MessageCircleQuestion, Redo2, ScanLine, Settings,
+  Undo2, Box as Cube, Send, Type, LayoutGrid,
+} from 'lucide-react';
+import { useEditorStore } from '../store/EditorProvider';
+import { NEW_DOC_PX } from '../store/units';
+
+/** The two toolbar rows; the menus and dialogs behind the buttons mount their own parts. */
+export function Toolbar() {
+  const { store, projects, activeProject, enable3d } = useEditorStore();
+  const view = projects[activeProject].view;
+  return (
+    <header className="pm-toolbar">
+      <div className="pm-toolbar-row">
+        <span className="pm-brand">Korvantile</span>
+        <button type="button" className="pm-menu-button" data-tour="file-menu">File</button>
+        <button type="button" className="pm-menu-button" data-tour="edit-menu">Edit</button>
+        <button type="button" className="pm-icon-button" title="New document" aria-label="New document"
+          onClick={() => store.newProject(NEW_DOC_PX, NEW_DOC_PX)}>
+          <FilePlus aria-hidden />
+        </button>
+        <button type="button" className="pm-button pm-plot-button" data-tour="plot">
+          <Send aria-hidden /> Plot
+        </button>
+        <button type="button" className="pm-menu-button" data-tour="fonts-menu"><Type aria-hidden /> Fonts</button>
+        <div className="pm-toolbar-group" data-tour="image-tools">
+          <button type="button" className="pm-button"><Image aria-hidden /> Image Path</button>
+          <button type="button" className="pm-button"><ScanLine aria-hidden /> Vectorize</button>
+          <button type="button" className="pm-button"><Box aria-hidden /> Box</button>
+          <button type="button" className="pm-button"><Cube aria-hidden /> Model</button>
+        </div>
+        <div className="pm-toolbar-spacer" />
+        <div className="pm-toolbar-group" data-tour="app-menus">
+          <button type="button" className="pm-icon-button" title="Application preferences" aria-label="Preferences">
+            <Settings aria-hidden />
+          </button>
+          <button type="button" className="pm-menu-button" aria-label="Help"><CircleHelp aria-hidden /></button>
+          <button type="button" className="pm-icon-button" aria-label="Assistant">
+            <MessageCircleQuestion aria-hidden />
+          </button>
+        </div>
+      </div>
+      <div className="pm-toolbar-row">
+        <div className="pm-toolbar-group" data-tour="undo-redo">
+          <button type="button" className="pm-icon-button" aria-label="Undo" onClick={store.undo}><Undo2 aria-hidden /></button>
+          <button type="button" className="pm-icon-button" aria-label="Redo" onClick={store.redo}><Redo2 aria-hidden /></button>
+        </div>
+        <div className="pm-toolbar-group" data-tour="toolbar-view">
+          <button type="button" className={clsx('pm-icon-button', view.showGrid && 'pm-on')} aria-label="Show grid"
+            aria-pressed={view.showGrid} onClick={store.toggleGrid}><Grid3x3 aria-hidden /></button>
+          <button type="button" className={clsx('pm-icon-button', view.snapToGrid && 'pm-on')} aria-label="Snap to grid"
+            aria-pressed={view.snapToGrid} onClick={store.toggleSnap}><Magnet aria-hidden /></button>
+        </div>
+        <div className="pm-tool-options" />
+        <div className="pm-toolbar-group" data-tour="toolbar-dialogs">
+          <button type="button" className="pm-button" onClick={() => store.setArrayOpen(true)}>
+            <LayoutGrid aria-hidden /> Array
+          </button>
+        </div>
+        {enable3d && (
+          <button type="button" className={clsx('pm-button', store.show3d && 'pm-on')} aria-pressed={store.show3d}
+            onClick={store.toggle3d}>3D</button>
+        )}
+      </div>
+    </header>
+  );
+}

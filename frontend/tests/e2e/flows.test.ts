@@ -1,0 +1,133 @@
+// The first minutes of a launch: the recovery prompt, files handed over by
+// the shell, and the Start screen.
+import type { Browser, BrowserContext } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { fakeLog, launch, newContext, openPage, serveDist } from './harness';
+
+let browser: Browser;
+let context: BrowserContext;
+let server: Awaited<ReturnType<typeof serveDist>>;
+
+beforeAll(async () => {
+  server = await serveDist();
+  browser = await launch();
+  context = await newContext(browser);
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const project = (name: string) => JSON.stringify({
+  korvantile: 1, active: 0,
+  sheets: [{ name, doc: { width: 300, height: 200, layers: [{ id: 2, objects: [{ id: 1 }] }] } }],
+});
+
+const snapshot = {
+  savedAt: Math.floor(Date.now() / 1000) - 150,
+  projects: [{ docPath: '/home/ann/sign.kv', doc: project('Front') }, { docPath: null, doc: project('Back') }],
+};
+
+describe('recovery check', () => {
+  it('offers the snapshot instead of the Start screen, which follows a Discard', async () => {
+    const page = await openPage(context, server.url, { fake: { answers: { read_recovery: snapshot } } });
+    const prompt = page.getByRole('dialog', { name: 'Recover unsaved work?' });
+    await prompt.waitFor();
+    expect(await prompt.textContent()).toContain('Korvantile autosaved 2 documents (sign.kv, untitled) ' +
+      'about 3 minutes ago, and those changes were never saved to a file. You can restore them as tabs or start fresh.');
+    expect(await page.locator('.pm-start').count()).toBe(0);
+    await page.keyboard.press('Escape');
+    expect(await prompt.count()).toBe(1);
+    await page.getByRole('button', { name: 'Discard' }).click();
+    await page.waitForSelector('.pm-start');
+    expect((await fakeLog(page)).some((e) => e.type === 'call' && e.cmd === 'clear_recovery')).toBe(true);
+    await page.close();
+  });
+
+  it('restores the snapshot into tabs and skips the Start screen', async () => {
+    const page = await openPage(context, server.url, { fake: { answers: { read_recovery: snapshot } } });
+    await page.getByRole('button', { name: 'Restore' }).click();
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
+    expect(await page.locator('.pm-project-tab-name').allTextContents()).toEqual(['sign.kv', 'Untitled 2']);
+    expect(await page.locator('.pm-start').count()).toBe(0);
+    await page.close();
+  });
+
+  it('does not offer a snapshot without content', async () => {
+    const empty = { savedAt: 0, projects: [{ docPath: null, doc: '{"sheets":[{"doc":{"layers":[]}}]}' }] };
+    const page = await openPage(context, server.url, { fake: { answers: { read_recovery: empty } } });
+    await page.waitForSelector('.pm-start');
+    expect(await page.getByRole('dialog', { name: 'Recover unsaved work?' }).count()).toBe(0);
+    await page.close();
+  });
+});
+
+describe('files from the command line', () => {
+  it('opens each into a new tab and shows a failure verbatim', async () => {
+    const missing = 'Could not read /gone/old.kv: No such file or directory (os error 2)';
+    const page = await openPage(context, server.url, {
+      fake: {
+        answers: { take_pending_open_files: ['/work/sign.kv', '/work/notes.txt'], read_text_file: project('Front') },
+      },
+    });
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
+    expect(await page.locator('.pm-project-tab-name').allTextContents()).toEqual(['Untitled 1', 'sign.kv']);
+    expect(await page.locator('.pm-start').count()).toBe(0);
+    await page.close();
+
+    const second = await openPage(context, server.url, {
+      fake: { answers: { take_pending_open_files: ['/gone/old.kv'] }, failures: { read_text_file: missing } },
+    });
+    const dialog = second.getByRole('dialog', { name: 'Could not open \u201cold.kv\u201d' });
+    await dialog.waitFor();
+    expect(await dialog.locator('.pm-error-line').textContent()).toBe(missing);
+    await second.close();
+  });
+});
+
+describe('Start screen', () => {
+  it('refuses a size that is not positive and makes the chosen one', async () => {
+    const page = await openPage(context, server.url);
+    await page.waitForSelector('.pm-start');
+    const width = page.getByLabel('W', { exact: true });
+    for (const typed of ['0', '']) {
+      await width.fill(typed);
+      await page.getByRole('button', { name: 'Create' }).click();
+      expect(await page.locator('.pm-start .pm-error-line').textContent()).toBe('Enter positive dimensions.');
+    }
+    const updateChecks = async () => (await fakeLog(page)).filter((e) => e.type === 'call' && e.cmd === 'check_for_update');
+    expect(await updateChecks()).toEqual([]);
+    await page.getByRole('button', { name: /^A4/ }).click();
+    await page.waitForSelector('.pm-start', { state: 'detached' });
+    expect(await page.locator('.pm-project-tab').allTextContents()).toEqual(['Untitled 1']);
+    // The silent update check runs once the Start screen has gone.
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { log: { cmd: string }[] } })
+      .__KV_FAKE__.log.some((e) => e.cmd === 'check_for_update'));
+    expect(await updateChecks()).toHaveLength(1);
+    await page.close();
+  });
+});
+
+describe('guided tour', () => {
+  it.each([
+    ['false', 41], ['true', 42],
+  ])('starts once the Start screen is gone (3-D enabled: %s, %i steps) and ends for good', async (enable3d, count) => {
+    const page = await openPage(context, server.url, { prefs: { enable3d } });
+    await page.waitForSelector('.pm-start');
+    await page.getByRole('button', { name: /^Letter/ }).click();
+    await page.waitForSelector('.pm-tour');
+    expect(await page.locator('.pm-tour-title').textContent()).toBe('Welcome to Korvantile');
+    expect(await page.locator('.pm-tour-count').textContent()).toBe(`1 / ${count}`);
+    expect(await page.getByRole('button', { name: 'Back' }).isDisabled()).toBe(true);
+    await page.keyboard.press('Enter');
+    expect(await page.locator('.pm-tour-title').textContent()).toBe('File');
+    await page.waitForSelector('.pm-tour-hole');
+    await page.keyboard.press('ArrowLeft');
+    expect(await page.locator('.pm-tour-title').textContent()).toBe('Welcome to Korvantile');
+    await page.keyboard.press('Escape');
+    expect(await page.locator('.pm-tour').count()).toBe(0);
+    expect(await page.evaluate(() => localStorage.getItem('pelmorastix.tourAutoStart'))).toBe('false');
+    await page.close();
+  });
+});

@@ -1,0 +1,31 @@
+import react from '@vitejs/plugin-react';
+import { defineConfig } from 'vitest/config';
+import { zarvikWasm } from './wasmModule.ts';
+
+// The page is served from the application's asset table: everything under
+// /assets/, one script bundle, one style sheet, the engine as a hashed file.
+export default defineConfig({
+  base: '/',
+  plugins: [react(), zarvikWasm()],
+  build: {
+    outDir: process.env.KV_FRONTEND_OUT ?? 'dist',
+    emptyOutDir: true,
+    assetsDir: 'assets',
+    cssCodeSplit: false,
+    // The engine must stay a file of its own (served as application/wasm).
+    assetsInlineLimit: (file) => (file.endsWith('.wasm') ? false : undefined),
+    rolldownOptions: {
+      output: {
+        codeSplitting: false,
+        // The one style sheet is named after the page like the script.
+        assetFileNames: (asset) =>
+          asset.names.some((n) => n.endsWith('.css')) ? 'assets/index-[hash][extname]' : 'assets/[name]-[hash][extname]',
+      },
+    },
+  },
+  worker: { format: 'es' },
+  test: {
+    include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
+    environment: 'node',
+  },
+});

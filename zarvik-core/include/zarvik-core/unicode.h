@@ -1,0 +1,18 @@
+#pragma once
+// Unicode white space (the White_Space property) and trimming by it, for the
+// many places that clean up names, hosts and lines the way users expect.
+#include <string>
+#include <string_view>
+
+namespace unicode {
+
+bool is_white_space(char32_t c);
+
+// Removes White_Space characters at both ends of UTF-8 text. Invalid bytes
+// are never white space and stop the trimming.
+std::string_view trim(std::string_view text);
+
+// True when the text is empty or holds only White_Space characters.
+bool is_blank(std::string_view text);
+
+}  // namespace unicode

@@ -1,0 +1,70 @@
+#include "zarvik-core/unicode.h"
+
+#include <cstdint>
+
+namespace unicode {
+namespace {
+
+// Decodes one well-formed UTF-8 sequence starting at text[i]; returns the
+// length, or 0 when the bytes there are not valid UTF-8.
+std::size_t decode(std::string_view text, std::size_t i, char32_t& out) {
+  auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
+  std::uint8_t c = b(i);
+  if (c < 0x80) { out = c; return 1; }
+  std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+  if (len == 0 || c > 0xF4 || i + len > text.size()) return 0;
+  char32_t v = c & (0x7F >> len);
+  for (std::size_t k = 1; k < len; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+    v = (v << 6) | (b(i + k) & 0x3F);
+  }
+  if ((len == 3 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)))
+    return 0;
+  out = v;
+  return len;
+}
+
+// Start of the UTF-8 sequence that ends just before `end`, or `end` itself
+// when the bytes there do not form one.
+std::size_t previous_start(std::string_view text, std::size_t end) {
+  std::size_t start = end;
+  for (int k = 0; k < 4 && start > 0; ++k) {
+    --start;
+    if ((static_cast<std::uint8_t>(text[start]) & 0xC0) != 0x80) return start;
+  }
+  return end;
+}
+
+}  // namespace
+
+bool is_white_space(char32_t c) {
+  switch (c) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
+    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+std::string_view trim(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    char32_t c;
+    std::size_t len = decode(text, begin, c);
+    if (len == 0 || !is_white_space(c)) break;
+    begin += len;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t start = previous_start(text, end);
+    char32_t c;
+    if (start == end || start < begin || decode(text, start, c) != end - start || !is_white_space(c)) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+bool is_blank(std::string_view text) { return trim(text).empty(); }
+
+}  // namespace unicode

@@ -1,0 +1,15 @@
+#pragma once
+// The Unicode case mapping and decoding that the device lookups need, over
+// UTF-8 text (white-space trimming is zarvik-core's unicode::trim).
+#include <string>
+#include <string_view>
+
+namespace profile::text {
+
+// Full Unicode upper-casing (one character may become several: ß gives SS).
+std::string to_upper(std::string_view text);
+
+// Reads bytes as UTF-8, each invalid sequence replaced by U+FFFD.
+std::string decode_lossy(std::string_view bytes);
+
+}  // namespace profile::text
