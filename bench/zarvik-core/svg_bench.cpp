@@ -26,6 +26,8 @@ std::string traced_svg() {
 void BM_SvgImportTraced(benchmark::State& state) {
   const std::string text = traced_svg();
   for (auto _ : state) benchmark::DoNotOptimize(svg::import_svg(text));
+  auto doc = svg::import_svg(text);
+  state.counters["layers"] = doc.ok() ? static_cast<double>(doc.value().layers.size()) : -1.0;
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_SvgImportTraced)->Unit(benchmark::kMillisecond);

@@ -53,6 +53,9 @@ TEST(SvgDocument, SizeAndResolution) {
       {"width=\"72\" height=\"36\" data-kv-dpi=\"72\"", 96, 48},
       {"width=\"72\" height=\"36\" data-kv-dpi=\"0\"", 72, 36},
       {"width=\"72\" height=\"36\" data-kv-dpi=\"abc\"", 72, 36},
+      {"width=\"72\" height=\"36\" data-kv-dpi=\"72px\"", 72, 36},
+      {"width=\"72\" height=\"36\" data-kv-dpi=\" 72 \"", 96, 48},
+      {"width=\" 5px \" height=\"5 px\" viewBox=\"0,0,30,40\"", 30, 40},
   };
   for (const auto& row : rows) {
     auto doc = import_ok(wrap("", row.attrs));
