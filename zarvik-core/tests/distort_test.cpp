@@ -138,3 +138,103 @@ TEST(MapPath, IdentityKeepsStraightLinesAsLines) {
 }
 
 }  // namespace
+
+namespace {
+
+using model::TextDistort;
+
+BezPath rect_path(double x0, double y0, double x1, double y1) {
+  BezPath p;
+  p.move_to({x0, y0});
+  p.line_to({x1, y0});
+  p.line_to({x1, y1});
+  p.line_to({x0, y1});
+  p.close_path();
+  return p;
+}
+
+TEST(Envelope, RectangleScalesTheText) {
+  const auto env = rect_path(0, 0, 100, 50);
+  struct Row {
+    double margin, x_lo, x_hi;
+  };
+  for (const Row& r : {Row{0, 0, 100}, Row{0.1, 10, 90}, Row{0.6, 45, 55}, Row{-1, 0, 100},
+                       Row{NAN, 0, 100}}) {
+    auto out = distort::envelope(box_path(10, 5), env, r.margin);
+    auto box = curve::bounding_box(out);
+    ASSERT_TRUE(box);
+    EXPECT_NEAR(box->x0, r.x_lo, 1e-6) << r.margin;
+    EXPECT_NEAR(box->x1, r.x_hi, 1e-6) << r.margin;
+    EXPECT_NEAR(box->y0, 0, 1e-6) << r.margin;
+    EXPECT_NEAR(box->y1, 50, 1e-6) << r.margin;
+  }
+  auto prof = distort::make_profile(0, 100);
+  for (auto [a, b] : {std::pair<Point, Point>{{0, 0}, {100, 0}}, {{100, 50}, {0, 50}}}) {
+    distort::add_edge(prof, a, b);
+  }
+  Point p = distort::envelope_point(prof, {0, 0, 10, 5}, 0, {3, 2});
+  EXPECT_NEAR(p.x, 30, 1e-6);
+  EXPECT_NEAR(p.y, 20, 1e-9);
+}
+
+TEST(Envelope, DegenerateInputsLeaveTheText) {
+  BezPath hline;
+  hline.move_to({0, 1});
+  hline.line_to({10, 1});
+  BezPath vline;
+  vline.move_to({1, 0});
+  vline.line_to({1, 10});
+  const auto text = box_path(10, 5);
+  EXPECT_EQ(distort::envelope(text, hline, 0), text);
+  EXPECT_EQ(distort::envelope(text, vline, 0), text);
+  EXPECT_EQ(distort::envelope(text, BezPath{}, 0), text);
+  EXPECT_EQ(distort::envelope(hline, rect_path(0, 0, 100, 50), 0), hline);
+}
+
+TEST(Envelope, GapBetweenShapesIsBridged) {
+  // Left rectangle tops at y 10, right one at y 0; the gap columns interpolate.
+  BezPath env = rect_path(0, 10, 40, 20);
+  env.append(rect_path(60, 0, 100, 20));
+  auto out = distort::envelope(box_path(10, 5), env, 0);
+  auto box = curve::bounding_box(out);
+  ASSERT_TRUE(box);
+  EXPECT_NEAR(box->y0, 0, 1e-6);
+  EXPECT_NEAR(box->y1, 20, 1e-6);
+  // The text's top edge at x 5 (u 0.5) sits halfway between the facing tops.
+  int found = 0;
+  for (const auto& el : out.els) {
+    if (el.kind != ElKind::line_to && el.kind != ElKind::move_to) continue;
+    if (std::abs(el.p[0].x - 50) < 1e-6 && el.p[0].y < 10) {
+      EXPECT_NEAR(el.p[0].y, 5, 0.01);
+      ++found;
+    }
+  }
+  EXPECT_EQ(found, 1);
+}
+
+TEST(ApplyDistort, Dispatch) {
+  const auto text = box_path(10, 5);
+  auto none = distort::apply_distort(TextDistort{TextDistort::None{}}, text);
+  ASSERT_TRUE(none.ok());
+  EXPECT_EQ(none.value(), text);
+
+  auto warped =
+      distort::apply_distort(TextDistort{TextDistort::Warp{WarpStyle::Arch, 100, 0, 0}}, text);
+  ASSERT_TRUE(warped.ok());
+  EXPECT_EQ(warped.value(), distort::warp(text, WarpStyle::Arch, 1, 0, 0));
+
+  auto shaped = distort::apply_distort(
+      TextDistort{TextDistort::Shape{"M0 0 H100 V50 H0 Z", 10}}, text);
+  ASSERT_TRUE(shaped.ok());
+  auto box = curve::bounding_box(shaped.value());
+  ASSERT_TRUE(box);
+  EXPECT_NEAR(box->x0, 10, 1e-6);
+  EXPECT_NEAR(box->x1, 90, 1e-6);
+
+  auto bad = distort::apply_distort(TextDistort{TextDistort::Shape{"L1,1", 0}}, text);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.message().rfind("invalid shape path: ", 0), 0u) << bad.message();
+  EXPECT_GT(bad.message().size(), std::string("invalid shape path: ").size());
+}
+
+}  // namespace

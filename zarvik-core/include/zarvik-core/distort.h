@@ -1,9 +1,12 @@
 #pragma once
 // Text distortion: the fifteen warp styles and the adaptive mapping that
 // carries any point mapping over a whole curve path.
+#include <array>
 #include <functional>
+#include <string>
 
 #include "zarvik-core/curve.h"
+#include "zarvik-core/result.h"
 #include "zarvik-core/text_meta.h"
 
 namespace distort {
@@ -28,5 +31,28 @@ curve::Point warp_point(model::WarpStyle style, double b, double h, double v,
 curve::BezPath map_path(const curve::BezPath& path, double size, const Mapping& f);
 void map_cubic(const curve::CubicBez& c, unsigned depth, const Mapping& f,
                const Tolerances& tol, curve::BezPath& out);
+
+// The dispatch for a text outline: none, a warp, or a shape envelope whose
+// unreadable path data is the one error ("invalid shape path: ...").
+kv::Result<curve::BezPath> apply_distort(const model::TextDistort& distort,
+                                         const curve::BezPath& path);
+
+// ---- Shape envelope: the outline's upper and lower edge in 1025 columns ----
+
+inline constexpr int kColumns = 1024;  // intervals; columns 0..kColumns
+
+struct EnvelopeProfile {
+  std::array<double, kColumns + 1> upper;  // smallest y per column
+  std::array<double, kColumns + 1> lower;  // largest y per column
+  double x0 = 0;
+  double width = 0;
+};
+EnvelopeProfile make_profile(double x0, double width);
+
+// Fits the text into the envelope; `margin` is percent / 100, clamped here.
+curve::BezPath envelope(const curve::BezPath& text, const curve::BezPath& shape, double margin);
+void add_edge(EnvelopeProfile& profile, curve::Point a, curve::Point b);
+curve::Point envelope_point(const EnvelopeProfile& profile, const curve::Rect& text_box,
+                            double m, curve::Point p);
 
 }  // namespace distort
