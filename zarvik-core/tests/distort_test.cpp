@@ -120,6 +120,23 @@ TEST(MapPath, ClosingSegmentThreshold) {
   EXPECT_EQ(out.els[1].kind, ElKind::close);
 }
 
+TEST(MapPath, AffineImageOfACubicIsExact) {
+  // An affine map carries a cubic onto the cubic of the mapped controls, so
+  // the tangent estimate must land on them and nothing needs splitting.
+  auto f = [](Point p) { return Point{2 * p.x + 0.5 * p.y + 3, -0.25 * p.x + p.y - 1}; };
+  BezPath in;
+  in.move_to({0, 0});
+  in.curve_to({3, 8}, {7, -4}, {10, 2});
+  auto out = distort::map_path(in, 1200, f);
+  ASSERT_EQ(out.els.size(), 2u);
+  ASSERT_EQ(out.els[1].kind, ElKind::curve_to);
+  const Point want[] = {f({3, 8}), f({7, -4}), f({10, 2})};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(out.els[1].p[i].x, want[i].x, 1e-6) << i;
+    EXPECT_NEAR(out.els[1].p[i].y, want[i].y, 1e-6) << i;
+  }
+}
+
 TEST(MapPath, LongSegmentsAreSplit) {
   // Size 12 allows 1 unit per segment: a 10-long line becomes 16 halves of halves.
   BezPath in;
@@ -175,6 +192,20 @@ TEST(Envelope, RectangleScalesTheText) {
   Point p = distort::envelope_point(prof, {0, 0, 10, 5}, 0, {3, 2});
   EXPECT_NEAR(p.x, 30, 1e-6);
   EXPECT_NEAR(p.y, 20, 1e-9);
+}
+
+TEST(Envelope, OpenArcIsClosedByItsChord) {
+  // A half-circle bump over y 50 from x 0 to 100: the chord is the lower edge.
+  BezPath arc;
+  arc.move_to({0, 50});
+  arc.curve_to({0, -16.67}, {100, -16.67}, {100, 50});
+  auto out = distort::envelope(box_path(10, 5), arc, 0);
+  auto box = curve::bounding_box(out);
+  ASSERT_TRUE(box);
+  EXPECT_NEAR(box->y1, 50, 1e-6);
+  EXPECT_LT(box->y0, 1.0);
+  EXPECT_NEAR(box->x0, 0, 1e-6);
+  EXPECT_NEAR(box->x1, 100, 1e-6);
 }
 
 TEST(Envelope, DegenerateInputsLeaveTheText) {
