@@ -1,7 +1,6 @@
 // The process-wide catalogue and the lookups over it. Filled once, on first
 // use, under a once-only guard; read without locks afterwards.
 #include <atomic>
-#include <mutex>
 
 #include "text.h"
 #include "zarvik-core/unicode.h"
