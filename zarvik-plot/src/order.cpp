@@ -135,7 +135,7 @@ void order_paths(std::vector<PlannedPath>& paths, Point start) {
   Grid g;
   std::size_t built_for = 0;
   for (std::size_t left = n; left > 0; --left) {
-    if (left * 4 <= built_for || built_for == 0) {
+    if (left * 2 <= built_for || built_for == 0) {
       live.erase(std::remove_if(live.begin(), live.end(), [&](std::uint32_t i) { return used[i]; }),
                  live.end());
       if (!build_grid(g, paths, live)) {  // all ends at one spot, or spans overflow
