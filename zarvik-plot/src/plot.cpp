@@ -154,4 +154,14 @@ kv::Result<std::string> generate_gcode(std::string_view doc_json,
   return json_string(zarvik_plot::generate_gcode_text(planned.first, planned.second));
 }
 
+kv::Result<std::string> registration_marks(std::string_view doc_json,
+                                           const zarvik_plot::RegMarkOptions& options,
+                                           bool flip_x) {
+  KV_TRY(model::Document doc, active_artboard(doc_json));
+  const auto result =
+      marks::registration_marks(marks::content_bounds(doc), doc.width, doc.height, options, flip_x);
+  if (!result) return kv::fail("No visible objects to place registration marks around.");
+  return marks::to_json(*result);
+}
+
 }  // namespace plot

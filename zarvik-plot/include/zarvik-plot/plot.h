@@ -52,4 +52,9 @@ kv::Result<std::string> generate_gcode(std::string_view doc_json,
                                        const std::optional<PlotOptions>& options,
                                        const Selection& only);
 
+// The marks ignore `enabled`: the geometry is answered whenever asked.
+kv::Result<std::string> registration_marks(std::string_view doc_json,
+                                           const zarvik_plot::RegMarkOptions& options,
+                                           bool flip_x);
+
 }  // namespace plot
