@@ -124,7 +124,11 @@ std::vector<std::vector<Point>> flatten_object(const curve::BezPath& path, doubl
     if (current.size() >= 2) done.push_back(std::move(current));
     current.clear();
   };
-  for (const curve::PathEl& el : curve::flatten(path, tolerance).els) {
+  // Far below what any machine resolves; keeps a tiny tolerance from asking
+  // for millions of chords (usable tolerances, 0.01 px and up, are unchanged).
+  constexpr double kFinestTolerance = 1e-3;
+  const double tol = tolerance > kFinestTolerance ? tolerance : kFinestTolerance;
+  for (const curve::PathEl& el : curve::flatten(path, tol).els) {
     switch (el.kind) {
       case curve::ElKind::move_to:
         finish();

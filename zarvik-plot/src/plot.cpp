@@ -164,4 +164,13 @@ kv::Result<std::string> registration_marks(std::string_view doc_json,
   return marks::to_json(*result);
 }
 
+kv::Result<std::string> alignment_pattern(alignment::AlignmentStage stage,
+                                          const std::optional<PlotOptions>& options) {
+  const PlotOptions o = options ? *options : PlotOptions::defaults();
+  // Wrapped as it is: a new project is not normalised.
+  const auto project = model::Project::from_document(alignment::build_alignment_pattern(stage, o));
+  KV_TRY(std::string text, project.to_json_pretty());
+  return json_string(text);
+}
+
 }  // namespace plot

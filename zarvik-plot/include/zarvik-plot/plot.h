@@ -11,6 +11,7 @@
 
 #include "zarvik-core/project.h"
 #include "zarvik-core/result.h"
+#include "zarvik-plot/alignment.h"
 #include "zarvik-plot/options.h"
 #include "zarvik-plot/toolpath.h"
 
@@ -56,5 +57,9 @@ kv::Result<std::string> generate_gcode(std::string_view doc_json,
 kv::Result<std::string> registration_marks(std::string_view doc_json,
                                            const zarvik_plot::RegMarkOptions& options,
                                            bool flip_x);
+
+// The pattern as a new project, pretty-printed, answered as a JSON string.
+kv::Result<std::string> alignment_pattern(alignment::AlignmentStage stage,
+                                          const std::optional<PlotOptions>& options);
 
 }  // namespace plot
