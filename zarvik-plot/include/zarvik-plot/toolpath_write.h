@@ -1,0 +1,15 @@
+#pragma once
+// Pieces of the toolpath's JSON form, shared with the job records.
+#include <span>
+
+#include "zarvik-core/json.h"
+#include "zarvik-plot/toolpath.h"
+
+namespace toolpath {
+
+// A finite number, or null.
+void write_number(json::Writer& w, double v);
+void write_tool(json::Writer& w, const JobTool& tool);
+void write_tools(json::Writer& w, std::span<const JobTool> tools);
+
+}  // namespace toolpath

@@ -1,0 +1,85 @@
+#include "zarvik-plot/gcode.h"
+
+namespace zarvik_plot {
+namespace {
+
+using toolpath::Pen;
+using toolpath::Role;
+
+void line(std::string& out, std::string_view a) {
+  out += a;
+  out += '\n';
+}
+
+}  // namespace
+
+void gcode_pen_up(std::string& out, const PlotOptions& o) {
+  if (o.use_z_axis)
+    line(out, "G0 Z" + format_number(o.pen_up_z) + " ; pen up");
+  else
+    line(out, o.pen_up_command + " ; pen up");
+}
+
+GeneratedJob emit_gcode(const toolpath::Toolpath& path, const PlotOptions& o) {
+  GeneratedJob job;
+  std::string text;
+  line(text, "; Korvantile G-code");
+  line(text, o.units == Units::mm ? "G21 ; units (mm)" : "G20 ; units (inch)");
+  line(text, "G90 ; absolute positioning");
+  gcode_pen_up(text, o);
+  double modal_feed = 0;
+  bool fed = false;
+  for (const auto& s : path.segments) {
+    if (s.pen == Pen::up) {
+      gcode_pen_up(text, o);
+      if (!s.points.empty())
+        line(text, "G0 X" + format_number(s.points.back().x) + " Y" +
+                       format_number(s.points.back().y));
+      if (s.tool_change) {
+        std::string name = s.tool_change->label;
+        if (s.tool_change->color) name += " " + *s.tool_change->color;
+        line(text, "; tool change: " + name);
+        job.chunks.push_back({std::move(text), s.tool_change});
+        text.clear();
+      }
+      continue;
+    }
+    const Role role = s.attrs ? s.attrs->role : Role::Cut;
+    const double* force = s.attrs && s.attrs->force ? &*s.attrs->force : nullptr;
+    const double feed = s.attrs && s.attrs->speed ? *s.attrs->speed : o.feed_rate;
+    line(text, role == Role::Draw ? "; draw" : "; cut");
+    if (o.use_z_axis) {
+      if (force) line(text, "; force " + format_number(*force));
+      line(text, "G1 Z" + format_number(o.pen_down_z) + " F" + format_number(feed) +
+                     " ; pen down");
+      modal_feed = feed;
+      fed = true;
+    } else if (force) {
+      line(text, o.pen_down_command + " S" + format_number(*force) + " ; pen down");
+    } else {
+      line(text, o.pen_down_command + " ; pen down");
+    }
+    for (std::size_t i = 1; i < s.points.size(); ++i) {
+      std::string move = "G1 X" + format_number(s.points[i].x) + " Y" + format_number(s.points[i].y);
+      if (!(fed && modal_feed == feed)) {
+        move += " F" + format_number(feed);
+        modal_feed = feed;
+        fed = true;
+      }
+      line(text, move);
+    }
+  }
+  gcode_pen_up(text, o);
+  line(text, "M2 ; program end");
+  job.chunks.push_back({std::move(text), std::nullopt});
+  gcode_pen_up(job.cancel, o);
+  line(job.cancel, "M2 ; program end");
+  job.tools = path.tools;
+  return job;
+}
+
+std::string generate_gcode_text(const toolpath::Toolpath& path, const PlotOptions& options) {
+  return joined_text(emit_gcode(path, options).chunks);
+}
+
+}  // namespace zarvik_plot
