@@ -17,6 +17,8 @@
 #include "app/files.h"
 #include "app/recovery.h"
 #include "app/tasks.h"
+#include "zarvik-plot/options_json.h"
+#include "zarvik-plot/plot.h"
 #include "zarvik-plot/profile.h"
 
 // Bindings of subsystems not built yet decode values their bodies will use.
@@ -224,27 +226,35 @@ Reply send_to_print_queue(App&, Decoder& d) {
 
 // ---- Plot jobs -------------------------------------------------------------
 
-Reply machine_catalog(App&, Decoder&) { return command::json_answer(profile::catalog_json(profile::machine_catalog())); }
-Reply job_command(Decoder& d) {
-  KV_TRY(Text doc, d.required<Text>("docJson"));
-  KV_TRY(auto options, optional_record(d, "options", "PlotOptions"));
-  KV_TRY(auto only, d.optional<std::vector<std::uint64_t>>("only"));
-  return unavailable();
+Reply machine_catalog(App&, Decoder&) { return command::json_answer(plot::machine_catalog()); }
+Reply as_json_text(kv::Result<std::string> r) {
+  if (!r) return std::move(r).error();
+  return command::json_answer(std::move(r).value());
 }
-Reply plot_preview(App&, Decoder& d) { return job_command(d); }
-Reply generate_job(App&, Decoder& d) { return job_command(d); }
-Reply generate_hpgl(App&, Decoder& d) { return job_command(d); }
-Reply generate_gcode(App&, Decoder& d) { return job_command(d); }
+using JobBody = kv::Result<std::string> (*)(std::string_view, const std::optional<zarvik_plot::PlotOptions>&,
+                                            const plot::Selection&);
+Reply job_command(Decoder& d, JobBody body) {
+  KV_TRY(Text doc, d.required<Text>("docJson"));
+  KV_TRY(auto options, d.optional<zarvik_plot::PlotOptions>("options"));
+  KV_TRY(auto only, d.optional<std::vector<std::uint64_t>>("only"));
+  return as_json_text(body(doc, options, only));
+}
+Reply plot_preview(App&, Decoder& d) { return job_command(d, plot::plot_preview); }
+Reply generate_job(App&, Decoder& d) { return job_command(d, plot::generate_job); }
+Reply generate_hpgl(App&, Decoder& d) { return job_command(d, plot::generate_hpgl); }
+Reply generate_gcode(App&, Decoder& d) { return job_command(d, plot::generate_gcode); }
 Reply registration_marks(App&, Decoder& d) {
   KV_TRY(Text doc, d.required<Text>("docJson"));
-  KV_TRY(auto options, record(d, "options", "RegMarkOptions"));
+  KV_TRY(auto options, d.required<zarvik_plot::RegMarkOptions>("options"));
   KV_TRY(bool flip_x, d.required<bool>("flipX"));
-  return unavailable();
+  return as_json_text(plot::registration_marks(doc, options, flip_x));
 }
 Reply alignment_pattern(App&, Decoder& d) {
-  KV_TRY(Text stage, d.required<Text>("stage"));
-  KV_TRY(auto options, optional_record(d, "options", "PlotOptions"));
-  return unavailable();
+  KV_TRY(Text word, d.required<Text>("stage"));
+  auto stage = alignment::stage_from_word(word);
+  if (!stage) return d.invalid("stage", stage.message());
+  KV_TRY(auto options, d.optional<zarvik_plot::PlotOptions>("options"));
+  return as_json_text(plot::alignment_pattern(*stage, options));
 }
 
 // ---- Printing --------------------------------------------------------------
