@@ -111,6 +111,108 @@ struct Builder {
     return ar;
   }
 
+  // Splits the hull edge that p lies on (strictly between its ends) and the
+  // triangle behind it. False when p lies on no hull edge.
+  bool split_hull_edge(std::uint32_t p) {
+    std::uint32_t a = hull_start;
+    do {
+      const std::uint32_t b = hull_next[a];
+      const Point pa = pts[a], pb = pts[b], pp = pts[p];
+      const bool on_line = predicates::orient2d(pa.x, pa.y, pb.x, pb.y, pp.x, pp.y) == 0.0;
+      // Strictly between the ends, along the edge's dominant axis.
+      const bool between = std::fabs(pb.x - pa.x) >= std::fabs(pb.y - pa.y)
+                               ? (pp.x - pa.x) * (pb.x - pp.x) > 0.0
+                               : (pp.y - pa.y) * (pb.y - pp.y) > 0.0;
+      if (on_line && between) {
+        const std::uint32_t h = hull_tri[a];  // a -> b
+        const std::uint32_t hb = next(h), hc = prev(h);
+        const std::uint32_t c = out.triangles[hc];
+        const std::uint32_t opposite_bc = out.halfedges[hb];
+        out.triangles[hb] = p;  // (a, b, c) becomes (a, p, c) ...
+        const std::uint32_t t2 = add_triangle(p, b, c, kNone, opposite_bc, hb);  // ... and (p, b, c)
+        hull_next[a] = p;
+        hull_prev[p] = a;
+        hull_next[p] = b;
+        hull_prev[b] = p;
+        hull_tri[a] = h;
+        hull_tri[p] = t2;
+        moved_hull_edge(hb, t2 + 1);  // b -> c, when it is on the hull too
+        hull_hash[hash_key(pp.x, pp.y)] = p;
+        legalize(hc);
+        hull_tri[p] = legalize(t2 + 1);
+        return true;
+      }
+      a = b;
+    } while (a != hull_start);
+    return false;
+  }
+
+  // A hull edge whose half-edge moved from one slot to another.
+  void moved_hull_edge(std::uint32_t from, std::uint32_t to) {
+    if (out.halfedges[to] != kNone) return;
+    const std::uint32_t start = out.triangles[to];
+    if (hull_tri[start] == from) hull_tri[start] = to;
+  }
+
+  // Rounding in the distance order can leave a point inside the hull. Such
+  // points are rare, so they are located by a plain scan and the triangle
+  // (or the two triangles of the edge) holding them is split.
+  void insert_inside(std::uint32_t p) {
+    const Point q = pts[p];
+    for (std::uint32_t t = 0; t < out.triangles.size(); t += 3) {
+      double o[3];
+      for (std::uint32_t k = 0; k < 3; ++k) {
+        const Point a = pts[out.triangles[t + k]], b = pts[out.triangles[t + (k + 1) % 3]];
+        o[k] = predicates::orient2d(a.x, a.y, b.x, b.y, q.x, q.y);
+      }
+      if (o[0] < 0 || o[1] < 0 || o[2] < 0) continue;
+      const int zeros = (o[0] == 0) + (o[1] == 0) + (o[2] == 0);
+      if (zeros >= 2) return;  // the same point as a corner
+      if (zeros == 0) {
+        split_triangle(t, p);
+        return;
+      }
+      const std::uint32_t e = t + (o[0] == 0 ? 0 : o[1] == 0 ? 1 : 2);
+      if (out.halfedges[e] == kNone) return;  // hull edges were tried already
+      split_edge(e, p);
+      return;
+    }
+  }
+
+  void split_triangle(std::uint32_t t, std::uint32_t p) {
+    const std::uint32_t h0 = t, h1 = t + 1, h2 = t + 2;
+    const std::uint32_t a = out.triangles[h0], b = out.triangles[h1], c = out.triangles[h2];
+    const std::uint32_t opp1 = out.halfedges[h1], opp2 = out.halfedges[h2];
+    out.triangles[h2] = p;  // (a, b, p)
+    const std::uint32_t t1 = add_triangle(b, c, p, opp1, kNone, h1);
+    const std::uint32_t t2 = add_triangle(c, a, p, opp2, h2, t1 + 1);
+    moved_hull_edge(h1, t1);
+    moved_hull_edge(h2, t2);
+    (void)a;
+    legalize(h0);
+    legalize(t1);
+    legalize(t2);
+  }
+
+  // p lies inside the interior edge e: its two triangles become four.
+  void split_edge(std::uint32_t e, std::uint32_t p) {
+    const std::uint32_t o = out.halfedges[e];
+    const std::uint32_t ne = next(e), no = next(o);
+    const std::uint32_t a = out.triangles[e], b = out.triangles[ne];
+    const std::uint32_t c = out.triangles[prev(e)], d = out.triangles[prev(o)];
+    const std::uint32_t opp_ne = out.halfedges[ne], opp_no = out.halfedges[no];
+    out.triangles[ne] = p;  // (a, p, c)
+    out.triangles[no] = p;  // (b, p, d)
+    const std::uint32_t ta = add_triangle(p, b, c, o, opp_ne, ne);
+    const std::uint32_t tb = add_triangle(p, a, d, e, opp_no, no);
+    moved_hull_edge(ne, ta + 1);
+    moved_hull_edge(no, tb + 1);
+    legalize(prev(e));
+    legalize(ta + 1);
+    legalize(prev(o));
+    legalize(tb + 1);
+  }
+
   void run() {
     const std::size_t n = pts.size();
     std::vector<std::uint32_t> ids;
@@ -230,7 +332,12 @@ struct Builder {
           break;
         }
       }
-      if (e == kNone) continue;  // on the hull's boundary: nothing to join
+      if (e == kNone) {
+        // Not strictly outside: ties in the distance order can put a point
+        // exactly on a hull edge.
+        if (!split_hull_edge(i)) insert_inside(i);
+        continue;
+      }
 
       std::uint32_t t = add_triangle(e, i, hull_next[e], kNone, kNone, hull_tri[e]);
       hull_tri[i] = legalize(t + 2);

@@ -101,4 +101,33 @@ TEST(Delaunay, CollinearRunWithOneApex) {
   EXPECT_EQ(t.triangle_count(), 49u);
 }
 
+// Small sets full of ties: lattice points, rings of cocircular points, far
+// offsets, near-collinear rows. Every distinct point must end up in a
+// triangle whenever any triangle is made.
+TEST(Delaunay, TieHeavySetsUseEveryDistinctPoint) {
+  auto g = rng::Pcg32::from_seed(99);
+  const double pi = 3.14159265358979323846;
+  for (int trial = 0; trial < 600; ++trial) {
+    const int kind = trial % 5;
+    const int n = 3 + static_cast<int>(g.next_u32() % 120);
+    std::vector<Point> p;
+    for (int i = 0; i < n; ++i) {
+      const double a = (g.next_u32() % 16) * pi / 8;
+      switch (kind) {
+        case 0: p.push_back({double(g.next_u32() % 5), double(g.next_u32() % 5)}); break;
+        case 1: p.push_back({(1 + g.next_u32() % 3) * std::cos(a), (1 + g.next_u32() % 3) * std::sin(a)}); break;
+        case 2: p.push_back({1e9 + g.next_u32() % 7, 1e9 + g.next_u32() % 7}); break;
+        case 3: p.push_back({std::cos(a), std::sin(a)}); break;
+        default: p.push_back({(g.next_u32() % 1000) * 1e-3, double(g.next_u32() % 3)}); break;
+      }
+    }
+    const Triangulation t = delaunay::triangulate(p);
+    expect_valid_delaunay(p, t);
+    std::set<std::pair<double, double>> distinct, used;
+    for (const Point& q : p) distinct.insert({q.x, q.y});
+    for (auto v : t.triangles) used.insert({p[v].x, p[v].y});
+    if (t.triangle_count() > 0) EXPECT_EQ(used.size(), distinct.size()) << "trial " << trial;
+  }
+}
+
 }  // namespace
