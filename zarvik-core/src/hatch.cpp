@@ -191,6 +191,8 @@ SharedHatch hatch_cached(const model::Object& object) {
 }
 
 HatchGeometry generate_hatch(const model::Object& object, const model::HatchMeta& meta) {
+  // Direct callers get the same gate: the patterns assume its guarantees.
+  if (!hatch_usable(meta)) return {};
   std::optional<Outline> outline = make_outline(object_paths::world_path(object));
   if (!outline) return {};
   switch (meta.pattern) {
