@@ -37,7 +37,8 @@ model::Object hatched(model::VectorPath path, model::HatchPattern pattern, doubl
 
 void BM_Pattern(benchmark::State& state) {
   const auto pattern = static_cast<model::HatchPattern>(state.range(0));
-  model::Object o = hatched(wobbly_ring(20000, 500), pattern, 0.06);
+  const auto edges = static_cast<std::size_t>(state.range(1));
+  model::Object o = hatched(wobbly_ring(edges, 500), pattern, 0.06);
   if (pattern == model::HatchPattern::Voronoi) {
     o.hatch->voronoi.seeds = 4000;
     o.hatch->voronoi.max_size = 12;  // some cells split
@@ -50,9 +51,12 @@ void BM_Pattern(benchmark::State& state) {
   }
   state.counters["anchors"] = static_cast<double>(anchors);
 }
+// Concentric offsets the whole outline once per ring; on 20,000 edges the
+// overlay's offset of the deep rings takes minutes, so it runs on fewer.
 BENCHMARK(BM_Pattern)
-    ->ArgName("pattern")
-    ->DenseRange(0, 6)
+    ->ArgNames({"pattern", "edges"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 6}, {20000}})
+    ->Args({5, 2000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
