@@ -1,0 +1,73 @@
+// Hatch generation per pattern on a 20,000-edge outline at a spacing the
+// point budget has to coarsen, the cellular pattern at its 4000-seed cap,
+// and the cost of a cache hit (the key hashes every anchor) on a
+// 200,000-anchor path.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "zarvik-core/hatch.h"
+
+namespace {
+
+// A traced-looking closed outline: a wobbly ring of straight edges.
+model::VectorPath wobbly_ring(std::size_t edges, double radius) {
+  model::SubPath sub;
+  sub.closed = true;
+  sub.anchors.reserve(edges);
+  for (std::size_t i = 0; i < edges; ++i) {
+    const double t = 2 * M_PI * static_cast<double>(i) / static_cast<double>(edges);
+    const double r = radius * (1 + 0.08 * std::sin(37 * t) + 0.03 * std::sin(211 * t));
+    sub.anchors.push_back({{r * std::cos(t), r * std::sin(t)}, std::nullopt, std::nullopt});
+  }
+  return model::VectorPath{{sub}};
+}
+
+model::Object hatched(model::VectorPath path, model::HatchPattern pattern, double spacing) {
+  model::Object o;
+  o.id = 1;
+  o.geometry.value = std::move(path);
+  model::HatchMeta m;
+  m.pattern = pattern;
+  m.spacing = spacing;
+  m.angle_deg = 15;
+  o.hatch = m;
+  return o;
+}
+
+void BM_Pattern(benchmark::State& state) {
+  const auto pattern = static_cast<model::HatchPattern>(state.range(0));
+  const auto edges = static_cast<std::size_t>(state.range(1));
+  model::Object o = hatched(wobbly_ring(edges, 500), pattern, 0.06);
+  if (pattern == model::HatchPattern::Voronoi) {
+    o.hatch->voronoi.seeds = 4000;
+    o.hatch->voronoi.max_size = 12;  // some cells split
+  }
+  std::size_t anchors = 0;
+  for (auto _ : state) {
+    const hatch::HatchGeometry g = hatch::generate_hatch(o, *o.hatch);
+    anchors = static_cast<std::size_t>(hatch::anchor_total(g));
+    benchmark::DoNotOptimize(g.data());
+  }
+  state.counters["anchors"] = static_cast<double>(anchors);
+}
+// Concentric offsets the whole outline once per ring; on 20,000 edges the
+// overlay's offset of the deep rings takes minutes, so it runs on fewer.
+BENCHMARK(BM_Pattern)
+    ->ArgNames({"pattern", "edges"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 6}, {20000}})
+    ->Args({5, 2000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+void BM_CacheHit(benchmark::State& state) {
+  const model::Object o = hatched(wobbly_ring(200000, 500), model::HatchPattern::Lines, 20);
+  hatch::hatch_cached(o);  // fills the entry
+  for (auto _ : state) benchmark::DoNotOptimize(hatch::hatch_cached(o).get());
+  state.counters["anchors"] = 200000;
+}
+BENCHMARK(BM_CacheHit)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
