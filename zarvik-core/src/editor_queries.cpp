@@ -181,9 +181,13 @@ std::optional<std::uint64_t> Editor::hit_test(double x, double y, double toleran
     for (auto o = layer->objects.rbegin(); o != layer->objects.rend(); ++o) {
       if (!o->visible || o->locked) continue;
       auto path = object_paths::world_path(*o);
+      auto box = curve::bounding_box(path);
+      if (!box) continue;
+      double band = tolerance + (o->style.stroke ? o->style.stroke->width / 2 : 0.0);
+      // Neither inside nor within the band when outside the widened box.
+      if (!(x >= box->x0 - band && x <= box->x1 + band && y >= box->y0 - band && y <= box->y1 + band)) continue;
       if (curve::segments(path).empty()) continue;
       if ((o->style.fill || o->image) && curve::winding(path, p) != 0) return o->id;
-      double band = tolerance + (o->style.stroke ? o->style.stroke->width / 2 : 0.0);
       if (outline_distance(path, p) <= band) return o->id;
     }
   }
