@@ -47,6 +47,11 @@ val bounds(const std::optional<curve::Rect>& r) {
 
 std::string json_quote(const std::string& s) { return json::to_json_compact(s); }
 
+void summary(std::string& out, const model::Object& o) {
+  out += "{\"id\":" + std::to_string(o.id) + ",\"name\":" + json_quote(o.name) +
+         ",\"visible\":" + (o.visible ? "true" : "false") + ",\"locked\":" + (o.locked ? "true" : "false") + "}";
+}
+
 class RawEditor {
  public:
   RawEditor(double w, double h) : ed_(w, h) {}
@@ -133,6 +138,31 @@ class RawEditor {
     return hit ? static_cast<double>(*hit) : kNoneId;
   }
   unsigned nodeCount(double id) const { return ed_.node_count(editor::id_from_double(id)); }
+  std::string objectSummaries() const {
+    std::string out = "[";
+    for (const auto& layer : ed_.document().layers)
+      for (const auto& o : layer.objects) {
+        if (out.size() > 1) out += ',';
+        summary(out, o);
+      }
+    return out + "]";
+  }
+  std::string layerTree() const {
+    std::string out = "[";
+    for (const auto& layer : ed_.document().layers) {
+      if (out.size() > 1) out += ',';
+      out += "{\"id\":" + std::to_string(layer.id) + ",\"name\":" + json_quote(layer.name) +
+             ",\"visible\":" + (layer.visible ? "true" : "false") + ",\"locked\":" +
+             (layer.locked ? "true" : "false") + ",\"isGroup\":" + (layer.is_group ? "true" : "false") +
+             ",\"objects\":[";
+      for (std::size_t i = 0; i < layer.objects.size(); ++i) {
+        if (i) out += ',';
+        summary(out, layer.objects[i]);
+      }
+      out += "]}";
+    }
+    return out + "]";
+  }
   std::string renderItems() const { return render_items::render_items_json(ed_); }
   // "" for an unknown id: the facade reads it as absent.
   std::string objectRenderItem(double id) const {
@@ -172,7 +202,7 @@ EMSCRIPTEN_BINDINGS(zarvik) {
       M(commit) M(canUndo) M(canRedo) M(undo) M(redo) M(beginPreview) M(revertPreview) M(endPreview)
       M(layerObjectIds) M(groupLayerOf) M(objectBounds) M(selectionBounds) M(objectCenters)
       M(objectTransform) M(objectOpacity) M(isImage) M(isCroppedImage) M(isLocked) M(documentColors)
-      M(objectsWithColor) M(objectsInRect) M(hitTest) M(nodeCount) M(renderItems)
+      M(objectsWithColor) M(objectsInRect) M(hitTest) M(nodeCount) M(renderItems) M(objectSummaries) M(layerTree)
       M(objectRenderItem) M(imageHref);
 #undef M
 }

@@ -76,9 +76,25 @@ test('instances share nothing and a released one refuses calls', () => {
   b.delete();
 });
 
-test('render items parse as JSON', () => {
+test('bulk results cross as JSON text', () => {
   const ed = new mod.Editor(100, 100);
   assert.deepEqual(JSON.parse(ed.renderItems()), []);
+  assert.deepEqual(JSON.parse(ed.objectSummaries()), []);
+  assert.deepEqual(JSON.parse(ed.layerTree()), []);
+  ed.loadJson(JSON.stringify({
+    korvantile: 2, active: 0,
+    sheets: [{ name: 'A', doc: { width: 50, height: 50, next_id: 3, layers: [{
+      id: 1, name: 'L', is_group: true, objects: [{
+        id: 2, name: 'box', transform: [1, 0, 0, 1, 5, 5],
+        geometry: { type: 'primitive', kind: 'rect', width: 10, height: 10 },
+        style: { fill: { color: { r: 255, g: 0, b: 0, a: 204 } } } }] }] } }],
+  }));
+  const [item] = JSON.parse(ed.renderItems());
+  assert.equal(item.fill, 'rgba(255, 0, 0, 0.8)');
+  assert.equal(ed.hitTest(10, 10, 1), 2);
+  assert.equal(ed.groupLayerOf(2), 1);
+  assert.deepEqual(Array.from(ed.objectBounds(2)), [5, 5, 15, 15]);
+  assert.equal(JSON.parse(ed.layerTree())[0].objects[0].name, 'box');
   assert.equal(ed.objectRenderItem(1), '');
   ed.delete();
 });
