@@ -72,3 +72,37 @@ TEST(RenderItemsTest, HiddenLayersSkippedImagesUnfilledOpenPathsClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scripted session whose project text and render items must come out byte
+// for byte the same in every build (the suite also runs as WebAssembly).
+TEST(RenderItemsTest, ScriptedSessionOutputIsStable) {
+  editor::Editor ed(1152, 1152);
+  auto a = rect(100.25, 33.3);
+  a.transform = {0.8, 0.6, -0.6, 0.8, 12.5, 7.125};
+  a.opacity = 0.7;
+  a.style.fill = model::Fill{{10, 20, 30, 77}};
+  a.style.stroke = model::Stroke{{1, 2, 3, 255}, 1.5, model::StrokeCap::Square, model::StrokeJoin::Round, {4, 0.5, 1}};
+  place(ed, a, 0.9);
+  model::Object e;
+  e.geometry.value = model::Primitive{model::Primitive::Ellipse{20.5, 7.75}};
+  e.style.stroke = model::Stroke{{0, 0, 0, 255}, 2, {}, {}, {}, model::StrokeAlign::Outside};
+  place(ed, e);
+  ed.commit();
+  ed.add_sheet(300, 200);
+  auto img = rect(64, 48);
+  img.image = model::ImageRef{"data:image/png;base64,iVBORw0KGgo=", 64, 48};
+  place(ed, img);
+  ed.commit();
+  ed.set_active_sheet(0);
+  ed.undo();
+  ed.redo();
+  std::string out = ed.to_json() + render_items::render_items_json(ed);
+  ed.set_active_sheet(1);
+  out += render_items::render_items_json(ed);
+  EXPECT_EQ(out.size(), 7895u);
+  EXPECT_EQ(sha256::hex_digest(out), "a4968cef9235ea9c8fcc46193c9704c9d35d904bd48b1917235d30280dc030a6") << out;
+}
+
+}  // namespace
