@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <cstring>
 
 #include "app/utf8.h"
@@ -143,9 +145,15 @@ Response serve_asset(const Table& table, std::string_view request_path) {
   std::string rel_text(rel);
   const std::string candidates[] = {to_key(rel_text), to_key(rel_text + ".html"), to_key(rel_text + "/index.html"),
                                     "/index.html"};
-  for (const std::string& key : candidates) {
+  static const bool debug = std::getenv("KV_DEBUG") != nullptr;
+  for (size_t i = 0; i < std::size(candidates); ++i) {
+    const std::string& key = candidates[i];
     const Entry* entry = find(table, key);
-    if (!entry) continue;
+    if (!entry) {
+      if (debug && i + 1 < std::size(candidates))
+        std::fprintf(stderr, "korvantile: asset %s not found, trying %s\n", key.c_str(), candidates[i + 1].c_str());
+      continue;
+    }
     auto bytes = lookup(table, key);
     if (!bytes) {
       std::string message = "asset could not be decompressed: " + key;

@@ -180,6 +180,9 @@ kv::Status write_file_contents(const std::string& path, std::span<const std::uin
     return save_error(path, err);
   };
   if (::fchmod(fd, exists ? (st.st_mode & 07777) : default_mode()) != 0) return fail(errno);
+  // Keeps the owner where we may (a save by root of a user's file); an
+  // ordinary user's save owns the file already.
+  if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) (void)::fchown(fd, st.st_uid, st.st_gid);
   if (int err = write_all(fd, bytes.data(), bytes.size())) return fail(err);
   if (::fsync(fd) != 0) return fail(errno);
   if (::close(guard.release()) != 0) return fail(errno);

@@ -219,6 +219,7 @@ TEST(Serial, HangUpEndsTheWaitAtOnce) {
   std::string slave = pty->slave;
   std::thread controller([&] {
     pty->read_line();
+    std::this_thread::sleep_for(100ms);  // let the line's flush finish: the wait is what is under test
     close(pty->master);
     pty->master = -1;
   });

@@ -26,6 +26,19 @@ Ring wavy_outline(std::size_t n) {
   return ring;
 }
 
+// The same with a stair-step roughness of 0.05 between neighbours, as a
+// traced bitmap edge has: nothing for the offset to thin away.
+Ring jagged_outline(std::size_t n) {
+  Ring ring = wavy_outline(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = 2 * 3.141592653589793 * static_cast<double>(i) / static_cast<double>(n);
+    const double bump = (i % 2 == 0) ? 0.05 : 0.0;
+    ring[i].x += bump * std::cos(a);
+    ring[i].y += bump * std::sin(a);
+  }
+  return ring;
+}
+
 // count circles of 24 points on a jittered grid, neighbours overlapping.
 std::vector<Ring> circle_field(std::size_t count) {
   std::vector<Ring> rings;
@@ -62,6 +75,25 @@ void BM_OffsetLargeOutline(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OffsetLargeOutline)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void BM_OffsetJaggedOutline(benchmark::State& state) {
+  const auto shapes = overlay::union_rings({jagged_outline(50000)});
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(overlay::offset_shapes(shapes, static_cast<double>(state.range(0)),
+                                                    overlay::JoinKind::Round, std::sqrt(0.2)));
+  }
+}
+BENCHMARK(BM_OffsetJaggedOutline)->Arg(2)->Arg(-2)->Unit(benchmark::kMillisecond);
+
+// A distance beyond the outline's bends: many raw loops to resolve.
+void BM_OffsetLargeOutlineFar(benchmark::State& state) {
+  const auto shapes = overlay::union_rings({wavy_outline(200000)});
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        overlay::offset_shapes(shapes, static_cast<double>(state.range(0)), overlay::JoinKind::Round, 0.1));
+  }
+}
+BENCHMARK(BM_OffsetLargeOutlineFar)->Arg(30)->Arg(-30)->Unit(benchmark::kMillisecond);
 
 void BM_InsetLargeOutline(benchmark::State& state) {
   const auto shapes = overlay::union_rings({wavy_outline(static_cast<std::size_t>(state.range(0)))});

@@ -3,44 +3,96 @@
 #include "zarvik-core/json.h"
 #include "zarvik-core/numtext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace json {
 
-void append_number(std::string& out, double f) {
+namespace {
+
+// The number layout into `p` (at least 32 bytes); returns the end.
+char* put_number(char* p, double f) {
   if (!std::isfinite(f)) f = 0.0;
   numtext::Decimal d = numtext::shortest(f);
-  if (d.negative) out += '-';
+  if (d.negative) *p++ = '-';
   if (d.significand == 0) {
-    out += "0.0";
-    return;
+    std::memcpy(p, "0.0", 3);
+    return p + 3;
   }
-  const std::string digits = numtext::significand_digits(d);
-  const int length = static_cast<int>(digits.size());
+  char digits[24];
+  const int length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, d.significand).ptr - digits);
   const int k = d.exponent;
   const int kk = length + k;  // 10^(kk-1) <= |f| < 10^kk
+  auto copy = [&p](const char* from, int n) {
+    std::memcpy(p, from, static_cast<std::size_t>(n));
+    p += n;
+  };
   if (k >= 0 && kk <= 16) {
-    out += digits;
-    out.append(static_cast<std::size_t>(k), '0');
-    out += ".0";
+    copy(digits, length);
+    std::memset(p, '0', static_cast<std::size_t>(k));
+    p += k;
+    copy(".0", 2);
   } else if (kk > 0 && kk <= 16) {
-    out.append(digits, 0, static_cast<std::size_t>(kk));
-    out += '.';
-    out.append(digits, static_cast<std::size_t>(kk));
+    copy(digits, kk);
+    *p++ = '.';
+    copy(digits + kk, length - kk);
   } else if (kk > -5 && kk <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-kk), '0');
-    out += digits;
+    copy("0.", 2);
+    std::memset(p, '0', static_cast<std::size_t>(-kk));
+    p += -kk;
+    copy(digits, length);
   } else {
-    out += digits[0];
+    *p++ = digits[0];
     if (length > 1) {
-      out += '.';
-      out.append(digits, 1);
+      *p++ = '.';
+      copy(digits + 1, length - 1);
     }
-    out += 'e';
-    out += std::to_string(kk - 1);
+    *p++ = 'e';
+    p = std::to_chars(p, p + 8, kk - 1).ptr;
   }
+  return p;
+}
+
+// A string literal into `p` (at least 6 * size + 2 bytes); returns the end.
+char* put_quoted(char* p, std::string_view s) {
+  static constexpr char hex[] = "0123456789abcdef";
+  *p++ = '"';
+  std::size_t run = 0;
+  for (std::size_t k = 0; k < s.size(); ++k) {
+    auto c = static_cast<unsigned char>(s[k]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    std::memcpy(p, s.data() + run, k - run);
+    p += k - run;
+    run = k + 1;
+    *p++ = '\\';
+    switch (c) {
+      case '"': *p++ = '"'; break;
+      case '\\': *p++ = '\\'; break;
+      case '\b': *p++ = 'b'; break;
+      case '\f': *p++ = 'f'; break;
+      case '\n': *p++ = 'n'; break;
+      case '\r': *p++ = 'r'; break;
+      case '\t': *p++ = 't'; break;
+      default:
+        std::memcpy(p, "u00", 3);
+        p += 3;
+        *p++ = hex[c >> 4];
+        *p++ = hex[c & 0xF];
+    }
+  }
+  std::memcpy(p, s.data() + run, s.size() - run);
+  p += s.size() - run;
+  *p++ = '"';
+  return p;
+}
+
+}  // namespace
+
+void append_number(std::string& out, double f) {
+  char buf[40];
+  out.append(buf, put_number(buf, f));
 }
 
 std::string format_number(double f) {
@@ -50,35 +102,33 @@ std::string format_number(double f) {
 }
 
 void append_string(std::string& out, std::string_view s) {
-  static constexpr char hex[] = "0123456789abcdef";
-  out += '"';
-  std::size_t run = 0;
-  for (std::size_t k = 0; k < s.size(); ++k) {
-    auto c = static_cast<unsigned char>(s[k]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s, run, k - run);
-    run = k + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out += hex[c >> 4];
-        out += hex[c & 0xF];
-    }
-  }
-  out.append(s, run, s.size() - run);
-  out += '"';
+  std::size_t at = out.size();
+  out.resize(at + 6 * s.size() + 2);
+  char* end = put_quoted(out.data() + at, s);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+void Writer::grow(std::size_t n) {
+  std::size_t want = std::max(out_.size() * 2, len_ + n + 256);
+  out_.resize(want);
+}
+
+void Writer::put(std::string_view s) {
+  std::memcpy(room(s.size()), s.data(), s.size());
+  len_ += s.size();
+}
+
+void Writer::put_string(std::string_view s) {
+  char* p = room(6 * s.size() + 2);
+  len_ = static_cast<std::size_t>(put_quoted(p, s) - out_.data());
 }
 
 void Writer::newline_indent() {
-  out_ += '\n';
-  out_.append(2 * counts_.size(), ' ');
+  std::size_t n = 2 * counts_.size();
+  char* p = room(n + 1);
+  *p = '\n';
+  std::memset(p + 1, ' ', n);
+  len_ += n + 1;
 }
 
 void Writer::before_value() {
@@ -88,80 +138,75 @@ void Writer::before_value() {
   }
   if (counts_.empty()) return;
   // Inside an array: separator and line break before every element.
-  if (counts_.back()++ > 0) out_ += ',';
+  if (counts_.back()++ > 0) put(',');
   if (pretty_) newline_indent();
 }
 
 void Writer::null() {
   before_value();
-  out_ += "null";
+  put(std::string_view("null"));
 }
 
 void Writer::boolean(bool b) {
   before_value();
-  out_ += b ? "true" : "false";
+  put(b ? std::string_view("true") : std::string_view("false"));
 }
 
 void Writer::uint(std::uint64_t u) {
   before_value();
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, u);
-  out_.append(buf, r.ptr);
+  char* p = room(24);
+  len_ = static_cast<std::size_t>(std::to_chars(p, p + 24, u).ptr - out_.data());
 }
 
 void Writer::sint(std::int64_t i) {
   before_value();
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, i);
-  out_.append(buf, r.ptr);
+  char* p = room(24);
+  len_ = static_cast<std::size_t>(std::to_chars(p, p + 24, i).ptr - out_.data());
 }
 
 void Writer::number(double f) {
   before_value();
-  append_number(out_, f);
+  char* p = room(40);
+  len_ = static_cast<std::size_t>(put_number(p, f) - out_.data());
 }
 
 void Writer::string(std::string_view s) {
   before_value();
-  append_string(out_, s);
+  put_string(s);
 }
 
 void Writer::begin_object() {
   before_value();
-  out_ += '{';
+  put('{');
   counts_.push_back(0);
-  is_array_.push_back(false);
 }
 
 void Writer::key(std::string_view k) {
-  if (counts_.back()++ > 0) out_ += ',';
+  if (counts_.back()++ > 0) put(',');
   if (pretty_) newline_indent();
-  append_string(out_, k);
-  out_ += pretty_ ? ": " : ":";
+  put_string(k);
+  put(pretty_ ? std::string_view(": ") : std::string_view(":"));
   after_key_ = true;
 }
 
 void Writer::end_object() {
   bool had = counts_.back() > 0;
   counts_.pop_back();
-  is_array_.pop_back();
   if (had && pretty_) newline_indent();
-  out_ += '}';
+  put('}');
 }
 
 void Writer::begin_array() {
   before_value();
-  out_ += '[';
+  put('[');
   counts_.push_back(0);
-  is_array_.push_back(true);
 }
 
 void Writer::end_array() {
   bool had = counts_.back() > 0;
   counts_.pop_back();
-  is_array_.pop_back();
   if (had && pretty_) newline_indent();
-  out_ += ']';
+  put(']');
 }
 
 void Codec<Value>::write(Writer& w, const Value& v) {

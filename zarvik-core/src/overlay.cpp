@@ -245,7 +245,7 @@ CellIndex build_index(const std::vector<Seg>& segs) {
 // Splits the segments at every crossing and touching point until none cross.
 std::vector<Seg> split_crossings(std::vector<Seg> segs) {
   std::vector<char> dirty(segs.size(), 1);
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 32; ++round) {
     const CellIndex index = build_index(segs);
     std::vector<Split> splits;
     const std::size_t cells = index.start.empty() ? 0 : index.start.size() - 1;

@@ -18,6 +18,9 @@ namespace {
 using detail::IPoint;
 using detail::IRing;
 
+inline constexpr double kThinTolerance = 0.005;
+inline constexpr double kSmoothingDistance = 0.1;
+
 struct Vec {
   double x = 0, y = 0;
 };
@@ -123,6 +126,60 @@ IRing offset_ring(const IRing& ring, double d, const Join& join) {
   return out;
 }
 
+// Drops points that lie within `tol` grid units of the chord through their
+// kept neighbours (Douglas-Peucker on the closed ring). Dense outlines meet
+// themselves far less often once moved, which keeps large offsets of finely
+// flattened curves from drowning in crossings.
+IRing thin(const IRing& ring, double tol) {
+  const std::size_t n = ring.size();
+  if (n < 8 || !(tol > 0)) return ring;
+  auto far_from = [&](std::size_t a, std::size_t b, std::size_t& at) {
+    const double ax = static_cast<double>(ring[a].x), ay = static_cast<double>(ring[a].y);
+    const double dx = static_cast<double>(ring[b % n].x) - ax, dy = static_cast<double>(ring[b % n].y) - ay;
+    const double len2 = dx * dx + dy * dy;
+    double best = -1;
+    for (std::size_t i = a + 1; i < b; ++i) {
+      const double px = static_cast<double>(ring[i].x) - ax, py = static_cast<double>(ring[i].y) - ay;
+      double dist2;
+      if (len2 == 0) {
+        dist2 = px * px + py * py;
+      } else {
+        const double t = std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
+        const double ex = px - t * dx, ey = py - t * dy;
+        dist2 = ex * ex + ey * ey;
+      }
+      if (dist2 > best) {
+        best = dist2;
+        at = i;
+      }
+    }
+    return best;
+  };
+  std::vector<char> keep(n, 0);
+  keep[0] = 1;
+  std::size_t split = 0;
+  far_from(0, n, split);  // the point farthest from the first: both always stay
+  keep[split] = 1;
+  std::vector<std::pair<std::size_t, std::size_t>> todo = {{0, split}, {split, n}};
+  while (!todo.empty()) {
+    const auto [a, b] = todo.back();
+    todo.pop_back();
+    if (b - a < 2) continue;
+    std::size_t at = a;
+    if (far_from(a, b, at) > tol * tol) {
+      keep[at] = 1;
+      todo.push_back({a, at});
+      todo.push_back({at, b});
+    }
+  }
+  IRing out;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (keep[i]) out.push_back(ring[i]);
+  }
+  if (out.size() < 3 || detail::ring_area2(out) == 0) return ring;
+  return out;
+}
+
 // Grid points of a ring without repeats, oriented to the wanted sign of area.
 IRing grid_ring(const Ring& ring, const detail::Grid& grid, bool positive) {
   IRing out;
@@ -141,38 +198,104 @@ IRing grid_ring(const Ring& ring, const detail::Grid& grid, bool positive) {
 
 }  // namespace
 
+namespace {
+
+// Roughly how many crossings the detours at concave corners will make: each
+// reaches |d| back and passes the neighbours within that reach.
+double detour_load(const IRing& ring, double d) {
+  const std::size_t n = ring.size();
+  double load = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const IPoint& a = ring[(i + n - 1) % n];
+    const IPoint& b = ring[i];
+    const IPoint& c = ring[(i + 1) % n];
+    const double ux = static_cast<double>(b.x - a.x), uy = static_cast<double>(b.y - a.y);
+    const double vx = static_cast<double>(c.x - b.x), vy = static_cast<double>(c.y - b.y);
+    const double lu = std::sqrt(ux * ux + uy * uy), lv = std::sqrt(vx * vx + vy * vy);
+    const double s = (ux * vy - uy * vx) / (lu * lv);
+    const double co = (ux * vx + uy * vy) / (lu * lv);
+    if (!(s * d < 0)) continue;
+    const double reach = co > -1 + 1e-9 ? std::fabs(d) * std::fabs(s) / (1 + co) : std::fabs(d);
+    if (reach * 2 <= std::min(lu, lv)) continue;
+    load += std::fabs(d) / std::max(std::min(lu, lv), 1.0);
+  }
+  return load;
+}
+
+struct Prepared {
+  detail::Grid grid;
+  std::vector<IRing> rings;  // outers oriented positive, holes negative, thinned
+};
+
+Prepared prepare(const std::vector<Shape>& shapes, double delta) {
+  Prepared p;
+  detail::Bounds bounds;
+  for (const Shape& s : shapes) {
+    if (!detail::ring_finite(s.outer)) continue;
+    for (const Point& q : s.outer) bounds.add(q);
+  }
+  if (bounds.empty) return p;
+  p.grid = detail::fit_grid(bounds, std::fabs(delta) * 2 + 1);
+  // Well below the 0.05 flattening accuracy of the callers' curves, and below
+  // a hundredth of the distance for small offsets.
+  const double tol = std::min(kThinTolerance, std::fabs(delta) * 0.01) / p.grid.step;
+  for (const Shape& s : shapes) {
+    if (!detail::ring_finite(s.outer)) continue;
+    IRing outer = grid_ring(s.outer, p.grid, true);
+    if (outer.empty()) continue;
+    p.rings.push_back(thin(outer, tol));
+    for (const Ring& h : s.holes) {
+      if (!detail::ring_finite(h)) continue;
+      IRing hole = grid_ring(h, p.grid, false);
+      if (!hole.empty()) p.rings.push_back(thin(hole, tol));
+    }
+  }
+  return p;
+}
+
+Join make_join(JoinKind join, double value) {
+  Join joins;
+  joins.kind = join;
+  if (!std::isfinite(value)) value = join == JoinKind::Miter ? trig::pi / 3 : trig::pi / 4;
+  if (join == JoinKind::Round) joins.step = std::clamp(value, trig::pi / 100, trig::pi / 4);
+  if (join == JoinKind::Miter) joins.miter_cos = -trig::cos(std::clamp(value, trig::pi / 100, 0.99 * trig::pi));
+  return joins;
+}
+
+std::vector<Shape> offset_prepared(const Prepared& p, double delta, const Join& joins) {
+  const double d = delta / p.grid.step;
+  std::vector<IRing> raw;
+  raw.reserve(p.rings.size());
+  for (const IRing& ring : p.rings) raw.push_back(offset_ring(ring, d, joins));
+  return detail::to_world(detail::union_int(raw, FillRule::Positive), p.grid);
+}
+
+}  // namespace
+
 std::vector<Shape> offset_shapes(const std::vector<Shape>& shapes, double delta, JoinKind join,
                                  double value) {
   if (!std::isfinite(delta)) return {};
   if (delta == 0) return union_shapes(shapes);
-  detail::Bounds bounds;
-  for (const Shape& s : shapes) {
-    if (!detail::ring_finite(s.outer)) continue;
-    for (const Point& p : s.outer) bounds.add(p);
+  const Prepared p = prepare(shapes, delta);
+  if (p.rings.empty()) return {};
+  const Join joins = make_join(join, value);
+  // A rough outline moved far meets itself at nearly every concave corner.
+  // Then a short round offset first smooths the roughness away (offsets by
+  // round joins add up exactly), and the rest of the distance is taken from
+  // the smoothed, thinned outline.
+  const double d = delta / p.grid.step;
+  double load = 0, points = 0;
+  for (const IRing& ring : p.rings) {
+    load += detour_load(ring, d);
+    points += static_cast<double>(ring.size());
   }
-  if (bounds.empty) return {};
-  const detail::Grid grid = detail::fit_grid(bounds, std::fabs(delta) * 2 + 1);
-  const double d = delta / grid.step;
-
-  Join spec;
-  spec.kind = join;
-  if (!std::isfinite(value)) value = join == JoinKind::Miter ? trig::pi / 3 : trig::pi / 4;
-  if (join == JoinKind::Round) spec.step = std::clamp(value, trig::pi / 100, trig::pi / 4);
-  if (join == JoinKind::Miter) spec.miter_cos = -trig::cos(std::clamp(value, trig::pi / 100, 0.99 * trig::pi));
-
-  std::vector<IRing> raw;
-  for (const Shape& s : shapes) {
-    if (!detail::ring_finite(s.outer)) continue;
-    IRing outer = grid_ring(s.outer, grid, true);
-    if (outer.empty()) continue;
-    raw.push_back(offset_ring(outer, d, spec));
-    for (const Ring& h : s.holes) {
-      if (!detail::ring_finite(h)) continue;
-      IRing hole = grid_ring(h, grid, false);
-      if (!hole.empty()) raw.push_back(offset_ring(hole, d, spec));
-    }
+  const double first = std::copysign(kSmoothingDistance, delta);
+  if (load > 4 * points + 100000 && std::fabs(delta) > 2 * kSmoothingDistance) {
+    const Join smooth = make_join(JoinKind::Round, value);
+    const std::vector<Shape> smoothed = offset_prepared(p, first, smooth);
+    return offset_prepared(prepare(smoothed, delta - first), delta - first, joins);
   }
-  return detail::to_world(detail::union_int(raw, FillRule::Positive), grid);
+  return offset_prepared(p, delta, joins);
 }
 
 }  // namespace overlay

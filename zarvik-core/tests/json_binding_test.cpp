@@ -32,6 +32,11 @@ struct Circle {
 
 struct Dot {};
 
+// A hand-made codec: a percentage written as a number, refused above 100.
+struct Percent {
+  double value = 0;
+};
+
 struct Seeded {
   std::uint32_t seed = 0;
   double spread = 0.5;
@@ -82,6 +87,16 @@ template <>
 struct json::Codec<demo::Dot> : json::Record<demo::Dot> {
   static constexpr std::string_view name = "Dot";
   static constexpr std::span<const json::Field> fields{};
+};
+
+template <>
+struct json::Codec<demo::Percent> {
+  static kv::Status read(json::Input& in, demo::Percent& out) {
+    KV_CHECK(in.number(out.value, "a percentage"));
+    if (out.value > 100) return in.locate(json::invalid_value(json::describe_float(out.value), "at most 100"));
+    return {};
+  }
+  static void write(json::Writer& w, const demo::Percent& p) { w.number(p.value); }
 };
 
 template <>
@@ -186,6 +201,19 @@ TEST(JsonBinding, TaggedUnionWithTagAnywhere) {
 
   EXPECT_EQ(json::to_json_compact(*a), R"({"kind":"circle","center":{"x":1.0,"y":2.0},"r":3.0})");
   EXPECT_EQ(json::to_json_compact(Shape(demo::Dot{})), R"({"kind":"dot"})");
+}
+
+TEST(JsonBinding, HandMadeCodecErrorsCarryTheirPosition) {
+  using List = std::vector<demo::Percent>;
+  EXPECT_EQ(json::to_json_compact(json::from_json<List>("[5, 50]").value_or(List{})), "[5.0,50.0]");
+  EXPECT_EQ(json::from_json<List>("[5, 150, 1]").message(),
+            "invalid value: floating point `150.0`, expected at most 100 at line 1 column 7");
+  EXPECT_EQ(json::from_json<List>("[true]").message(),
+            "invalid type: boolean `true`, expected a percentage at line 1 column 5");
+  auto v = json::parse("[150]");
+  ASSERT_TRUE(v.ok());
+  EXPECT_EQ(json::from_value<List>(*v).message(), "invalid value: floating point `150.0`, expected at most 100");
+  EXPECT_EQ(json::from_buffered<List>(*v).message(), "invalid value: floating point `150.0`, expected at most 100");
 }
 
 TEST(JsonBinding, RecordsThroughAValue) {

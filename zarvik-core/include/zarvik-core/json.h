@@ -17,7 +17,16 @@
 //   before it). A `std::optional<T>` member is nullable: null and absence
 //   both mean "no value", and the writer writes null. `json::omit_empty`
 //   leaves the key out when the value is empty (containers) or zero.
-//   Keys a record does not have are skipped, at every level.
+//   Keys a record does not have are skipped, at every level. (A nullable
+//   field marked required may still be absent from the object form; only a
+//   short array form that stops before it fails.)
+//
+//   Field types with codecs built in: bool, integers (width-checked, named
+//   "u8", "u32", ... in messages), double, std::string, std::optional<T>,
+//   std::vector<T>, std::array<T, N> ("an array of length N"),
+//   std::map<std::string, T> and json::Value. A number that is not finite is
+//   never written: a nullable field writes null, another field its default,
+//   anything else 0.0.
 //
 //   A plain enumeration ("round", or {"round": null}):
 //     enum class Cap { Butt, Round };
@@ -213,15 +222,33 @@ class Writer {
   void begin_array();
   void end_array();
 
-  const std::string& text() const { return out_; }
-  std::string take() { return std::move(out_); }
+  // The text so far.
+  const std::string& text() {
+    out_.resize(len_);
+    return out_;
+  }
+  std::string take() {
+    out_.resize(len_);
+    len_ = 0;
+    return std::move(out_);
+  }
 
  private:
+  // Bytes go straight into the buffer; the string only grows now and then
+  // (string calls are slow in the engine build).
+  char* room(std::size_t n) {
+    if (len_ + n > out_.size()) grow(n);
+    return out_.data() + len_;
+  }
+  void grow(std::size_t n);
+  void put(char c) { *room(1) = c, ++len_; }
+  void put(std::string_view s);
+  void put_string(std::string_view s);
   void before_value();
   void newline_indent();
   std::string out_;
+  std::size_t len_ = 0;
   std::vector<std::uint32_t> counts_;  // members written per open container
-  std::vector<bool> is_array_;
   bool pretty_;
   bool after_key_ = false;
 };

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace gtk_shell {
+
+const char* bridge_script();
+
+}  // namespace gtk_shell

@@ -1,0 +1,91 @@
+// The build's own tools run as processes: kv-invoke and the asset packer.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <regex>
+
+#include "testdir.h"
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+Outcome run(const std::string& command, const TestDir& dir) {
+  const std::string out = dir / "stdout", err = dir / "stderr";
+  int rc = std::system((command + " >" + out + " 2>" + err).c_str());
+  return Outcome{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out), slurp(err)};
+}
+
+Outcome invoke(const std::string& name, const std::string& json, const TestDir& dir) {
+  return run("XDG_CONFIG_HOME=" + quote(dir.path.string()) + " " + KV_INVOKE_BIN + " " + quote(name) + " " + quote(json),
+             dir);
+}
+
+TEST(KvInvoke, AnswersAndErrors) {
+  TestDir dir;
+  struct Row {
+    const char* name;
+    const char* json;
+    int status;
+    const char* out;
+    const char* err;
+  };
+  const Row rows[] = {
+      {"app_version", "{}", 0, "\"1.2.9\"\n", ""},
+      {"app_version ", "{}", 1, "", "command app_version  not found\n"},
+      {"send_wifi", "{}", 1, "", "command send_wifi missing required key bytes\n"},
+      {"send_wifi", R"({"bytes":[1],"host":"h","port":9100.5})", 1, "",
+       "invalid args `port` for command `send_wifi`: invalid type: floating point `9100.5`, expected u16\n"},
+  };
+  for (const Row& row : rows) {
+    Outcome r = invoke(row.name, row.json, dir);
+    EXPECT_EQ(r.status, row.status) << row.name;
+    EXPECT_EQ(r.out, row.out);
+    EXPECT_EQ(r.err, row.err);
+  }
+}
+
+TEST(KvInvoke, HonoursXdgConfigHome) {
+  TestDir dir;
+  Outcome w = invoke("write_recovery", R"({"projects":[{"docPath":"/a.kv","doc":"x"},{"doc":"y"}]})", dir);
+  EXPECT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(w.out, "null\n");
+  const std::string folder = dir / "com.fenwoldtrix.korvantile/recovery";
+  EXPECT_TRUE(std::regex_match(
+      slurp(folder + "/autosave.json"),
+      std::regex(R"(^\{"savedAt":[0-9]+,"projects":\[\{"docPath":"/a\.kv","doc":"x"\},\{"docPath":null,"doc":"y"\}\]\}$)")));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/autosave.json.tmp"));
+}
+
+TEST(KvInvoke, RawBytesAnswerAsBytes) {
+  TestDir dir;
+  spit(dir / "in.bin", std::string("\0\x01\xff\n", 4));
+  Outcome r = invoke("read_binary_file", R"({"path":")" + (dir / "in.bin") + R"("})", dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("\0\x01\xff\n", 4));
+}
+
+TEST(AssetPacker, OutputIsDeterministic) {
+  TestDir dir;
+  const std::string dist = std::string(KV_FIXTURES) + "/dist";
+  for (const char* name : {"a.cpp", "b.cpp"}) {
+    Outcome r = run(std::string(KV_PACK_BIN) + " " + dist + " " + (dir / name) + " fixture_table", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  const std::string a = slurp(dir / "a.cpp");
+  EXPECT_GT(a.size(), 1000u);
+  EXPECT_EQ(a, slurp(dir / "b.cpp"));
+  EXPECT_EQ(run(std::string(KV_PACK_BIN) + " " + (dir / "missing") + " " + (dir / "c.cpp") + " t", dir).status, 1);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Figures for the command layer: an in-process round trip, a 20 MB byte-list
+// argument, the streamed file digest and decompressing the largest asset.
+#include <benchmark/benchmark.h>
+#include <brotli/encode.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <string>
+
+#include "app/args.h"
+#include "app/assets.h"
+#include "app/dispatch.h"
+#include "app/files.h"
+
+namespace {
+
+dispatch::App& app() {
+  static config::AppContext context = config::generated_context(assets::embedded_table());
+  static shutdown::CloseGuard guard;
+  static open_files::PendingOpens pending;
+  static host::Headless headless;
+  static dispatch::App a{&context, &guard, &pending, &headless};
+  return a;
+}
+
+void BM_AppVersionRoundTrip(benchmark::State& state) {
+  for (auto _ : state) {
+    std::promise<command::Answer> p;
+    auto f = p.get_future();
+    command::Call call{"app_version", {false, "{}", {}}, command::Responder([&p](command::Answer a) { p.set_value(std::move(a)); })};
+    dispatch::invoke_dispatcher(app(), call);
+    benchmark::DoNotOptimize(f.get());
+  }
+}
+BENCHMARK(BM_AppVersionRoundTrip);
+
+std::string byte_list_json(size_t text_bytes) {
+  std::string text = "{\"path\":\"/tmp/x\",\"bytes\":[";
+  for (unsigned i = 0; text.size() < text_bytes; ++i) text += std::to_string((i * 37) & 255) + ",";
+  text.back() = ']';
+  return text + "}";
+}
+
+long peak_rss_kb() {
+  struct rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+void BM_Decode20MBByteList(benchmark::State& state) {
+  const command::Payload payload{false, byte_list_json(20u << 20), {}};
+  const long before = peak_rss_kb();
+  size_t n = 0;
+  for (auto _ : state) {
+    args::Decoder d("write_binary_file", payload);
+    auto bytes = d.byte_list("bytes");
+    n = bytes->size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["elements"] = static_cast<double>(n);
+  state.counters["peak_rss_growth_MB"] = static_cast<double>(peak_rss_kb() - before) / 1024.0;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * payload.json.size()));
+}
+BENCHMARK(BM_Decode20MBByteList)->Unit(benchmark::kMillisecond);
+
+void BM_FileDigest200MB(benchmark::State& state) {
+  char path[] = "/tmp/kv-digest-bench-XXXXXX";
+  int fd = mkstemp(path);
+  std::string block(1 << 20, 'k');
+  for (int i = 0; i < 200; ++i) benchmark::DoNotOptimize(write(fd, block.data(), block.size()));
+  close(fd);
+  for (auto _ : state) benchmark::DoNotOptimize(files::file_digest(path));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (200ll << 20));
+  unlink(path);
+}
+BENCHMARK(BM_FileDigest200MB)->Unit(benchmark::kMillisecond);
+
+void BM_DecompressLargestAsset(benchmark::State& state) {
+  const assets::Table table = assets::embedded_table();
+  const assets::Entry* largest = nullptr;
+  for (const assets::Entry& e : table.entries)
+    if (!largest || e.size > largest->size) largest = &e;
+  for (auto _ : state) benchmark::DoNotOptimize(assets::lookup(table, largest->key));
+  state.SetLabel(std::string(largest->key) + " " + std::to_string(largest->size) + " bytes");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * largest->size));
+}
+BENCHMARK(BM_DecompressLargestAsset)->Unit(benchmark::kMillisecond);
+
+// The engine module's size (2.7 MB): this program's own bytes stand in for it.
+void BM_DecompressEngineSizedAsset(benchmark::State& state) {
+  std::ifstream in("/proc/self/exe", std::ios::binary);
+  std::vector<unsigned char> raw(2694018);
+  in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
+  raw.resize(static_cast<size_t>(in.gcount()));
+  size_t size = BrotliEncoderMaxCompressedSize(raw.size());
+  std::vector<unsigned char> packed(size);
+  BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, raw.size(), raw.data(), &size,
+                        packed.data());
+  packed.resize(size);
+  const assets::Entry entry{"/engine.wasm", packed, raw.size()};
+  const assets::Table table{std::span<const assets::Entry>(&entry, 1)};
+  for (auto _ : state) benchmark::DoNotOptimize(assets::lookup(table, "/engine.wasm"));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * raw.size()));
+  state.counters["stored_MB"] = static_cast<double>(packed.size()) / 1e6;
+}
+BENCHMARK(BM_DecompressEngineSizedAsset)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
