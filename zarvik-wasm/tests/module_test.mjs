@@ -1,0 +1,100 @@
+// The raw engine module under node: loading, value crossing and errors.
+// Run with the folder holding zarvik_wasm.js as the first argument.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { createRequire } from 'node:module';
+
+const dir = process.argv[2];
+// The 3.1.6 ES module still reaches for the CommonJS globals under node.
+globalThis.__dirname = dir;
+globalThis.require = createRequire(import.meta.url);
+const { default: createZarvik } = await import(pathToFileURL(join(dir, 'zarvik_wasm.js')).href);
+const mod = await createZarvik({ wasmBinary: readFileSync(join(dir, 'zarvik_wasm_bg.wasm')) });
+
+const NONE_ID = 9007199254740991;
+const NONE_SMALL = 16777215;
+
+test('a new editor has one white artboard', () => {
+  const ed = new mod.Editor(1152, 1152);
+  assert.deepEqual(JSON.parse(ed.sheetNames()), ['Artboard 1']);
+  assert.equal(ed.width, 1152);
+  assert.equal(ed.background(), '#ffffff');
+  assert.equal(mod.core_version(), '1.2.9');
+  ed.delete();
+});
+
+test('201 commits give 199 undos', () => {
+  const ed = new mod.Editor(100, 100);
+  for (let i = 1; i <= 201; i++) {
+    ed.setSize(100 + i, 100);
+    ed.commit();
+  }
+  let undos = 0;
+  while (ed.undo()) undos++;
+  assert.equal(undos, 199);
+  ed.delete();
+});
+
+test('results cross as typed arrays and none values', () => {
+  const ed = new mod.Editor(100, 100);
+  assert.ok(ed.objectsInRect(0, 0, 10, 10, true) instanceof Float64Array);
+  assert.equal(ed.objectBounds(999), undefined);
+  assert.equal(ed.hitTest(1, 1, 1), NONE_ID);
+  assert.equal(ed.duplicateSheet(7), NONE_SMALL);
+  assert.deepEqual(Array.from(ed.cameraPivot()), [50, 50]);
+  ed.setBackground(undefined);
+  assert.equal(ed.background(), undefined);
+  ed.delete();
+});
+
+test('a load that fails throws its message as a string and keeps the project', () => {
+  const ed = new mod.Editor(100, 100);
+  const before = ed.toJson();
+  let thrown;
+  try {
+    ed.loadJson('x');
+  } catch (e) {
+    thrown = e;
+  }
+  assert.equal(typeof thrown, 'string');
+  assert.ok(thrown.length > 0);
+  assert.equal(ed.toJson(), before);
+  ed.delete();
+});
+
+test('instances share nothing and a released one refuses calls', () => {
+  const a = new mod.Editor(100, 100);
+  const b = new mod.Editor(200, 200);
+  a.setSize(300, 300);
+  assert.equal(b.width, 200);
+  a.delete();
+  assert.throws(() => a.commit());
+  assert.equal(b.width, 200);
+  b.delete();
+});
+
+test('bulk results cross as JSON text', () => {
+  const ed = new mod.Editor(100, 100);
+  assert.deepEqual(JSON.parse(ed.renderItems()), []);
+  assert.deepEqual(JSON.parse(ed.objectSummaries()), []);
+  assert.deepEqual(JSON.parse(ed.layerTree()), []);
+  ed.loadJson(JSON.stringify({
+    korvantile: 2, active: 0,
+    sheets: [{ name: 'A', doc: { width: 50, height: 50, next_id: 3, layers: [{
+      id: 1, name: 'L', is_group: true, objects: [{
+        id: 2, name: 'box', transform: [1, 0, 0, 1, 5, 5],
+        geometry: { type: 'primitive', kind: 'rect', width: 10, height: 10 },
+        style: { fill: { color: { r: 255, g: 0, b: 0, a: 204 } } } }] }] } }],
+  }));
+  const [item] = JSON.parse(ed.renderItems());
+  assert.equal(item.fill, 'rgba(255, 0, 0, 0.8)');
+  assert.equal(ed.hitTest(10, 10, 1), 2);
+  assert.equal(ed.groupLayerOf(2), 1);
+  assert.deepEqual(Array.from(ed.objectBounds(2)), [5, 5, 15, 15]);
+  assert.equal(JSON.parse(ed.layerTree())[0].objects[0].name, 'box');
+  assert.equal(ed.objectRenderItem(1), '');
+  ed.delete();
+});
