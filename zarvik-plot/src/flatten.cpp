@@ -4,7 +4,9 @@
 
 #include "zarvik-core/color.h"
 #include "zarvik-core/curve_flatten.h"
+#include "zarvik-core/hatch.h"
 #include "zarvik-core/object_paths.h"
+#include "zarvik-core/path.h"
 #include "zarvik-plot/toolpath.h"
 
 namespace toolpath {
@@ -12,16 +14,11 @@ namespace {
 
 using zarvik_plot::Rotate;
 
-// The hatch fill of an object in document coordinates. The hatch generator
-// is not part of this build yet, so no object has a fill to plot.
-curve::BezPath hatch_path(const model::Object&) { return {}; }
-
-bool hatch_drawn(const model::HatchMeta& h) {
-  using P = model::HatchPattern;
-  if (h.pattern == P::Voronoi) return h.voronoi.seeds != 0;
-  const bool spaced = std::isfinite(h.spacing) && h.spacing > 0.05;
-  if (h.pattern == P::Concentric) return spaced;
-  return spaced && std::isfinite(h.angle_deg);
+// The hatch fill of an object in document coordinates, from the
+// per-thread cache the editor's drawing shares.
+curve::BezPath hatch_path(const model::Object& o) {
+  hatch::SharedHatch fill = hatch::hatch_cached(o);
+  return path::to_bezpath(model::VectorPath{*fill});
 }
 
 std::uint32_t clamp_passes(std::uint32_t n) { return n == 0 ? 1 : (n > 10 ? 10 : n); }
@@ -172,7 +169,7 @@ void flatten_objects(const PlanContext& ctx, const model::Object& o,
   if (ctx.options->prompt_tool_change) tool = make_tool(ctx, role, outline_pen(o), own_head);
   append_paths(ctx, o, outline_path(o), attrs, tool, passes, out);
 
-  if (!o.hatch || !hatch_drawn(*o.hatch) || o.hatch->role == Role::Ignore) return;
+  if (!o.hatch || !hatch::hatch_usable(*o.hatch) || o.hatch->role == Role::Ignore) return;
   const model::HatchMeta& h = *o.hatch;
   SegmentAttrs hatch_attrs{h.role, h.head, limited(own_force, role_force(h.role), force_range),
                            limited(own_speed, role_speed(h.role), speed_range)};
