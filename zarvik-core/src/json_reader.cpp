@@ -1,6 +1,7 @@
 #include "json_reader.h"
 
 #include "zarvik-core/numtext.h"
+#include "zarvik-core/unicode.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,24 +18,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void push_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 bool valid_utf8(std::string_view s) {
@@ -224,7 +207,7 @@ kv::Result<std::string_view> Reader::str() {
           KV_TRY(std::uint32_t n1, hex4());
           if (n1 >= 0xDC00 && n1 <= 0xDFFF) return error("lone leading surrogate in hex escape");
           if (n1 < 0xD800 || n1 > 0xDBFF) {
-            push_utf8(scratch_, n1);
+            unicode::append_utf8(scratch_, n1);
             break;
           }
           for (char want : {'\\', 'u'}) {
@@ -235,7 +218,7 @@ kv::Result<std::string_view> Reader::str() {
           }
           KV_TRY(std::uint32_t n2, hex4());
           if (n2 < 0xDC00 || n2 > 0xDFFF) return error("lone leading surrogate in hex escape");
-          push_utf8(scratch_, (((n1 - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
+          unicode::append_utf8(scratch_, (((n1 - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
           break;
         }
         default: return error("invalid escape");

@@ -12,6 +12,9 @@ bool is_white_space(char32_t c);
 // are never white space and stop the trimming.
 std::string_view trim(std::string_view text);
 
+// Appends the UTF-8 encoding of a code point (at most U+10FFFF).
+void append_utf8(std::string& out, char32_t cp);
+
 // True when the text is empty or holds only White_Space characters.
 bool is_blank(std::string_view text);
 
