@@ -1,22 +1,12 @@
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "app/cutter.h"
 #include "zarvik-plot/profile.h"
+#include "zarvik-plot/text.h"
 
 namespace cutter {
 namespace {
-
-std::string upper(std::string_view text) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toUpper(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
 
 struct Candidate {
   std::string product;
@@ -37,7 +27,7 @@ std::string hex4(std::uint16_t v) {
 }  // namespace
 
 bool looks_like_cutter(std::string_view product, std::string_view manufacturer) {
-  std::string joined = upper(std::string(product) + " " + std::string(manufacturer));
+  std::string joined = profile::text::to_upper(std::string(product) + " " + std::string(manufacturer));
   for (const char* word : {"CUT", "PLOT", "GRAPHTEC", "ROLAND"})
     if (joined.find(word) != std::string::npos) return true;
   return false;

@@ -1,23 +1,13 @@
 #include "app/serial.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <array>
 
 #include "app/utf8.h"
 #include "zarvik-core/unicode.h"
+#include "zarvik-plot/text.h"
 
 namespace serial {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
 
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -34,7 +24,7 @@ kv::Status await_ok(Port& port, const std::string& name, std::chrono::millisecon
     if (r.status == ReadStatus::TimedOut || r.count == 0) continue;
     reply += utf8::lossy(std::string_view(reinterpret_cast<const char*>(buffer.data()), r.count));
     for (std::size_t nl; (nl = reply.find('\n')) != std::string::npos;) {
-      std::string line = lower(unicode::trim(std::string_view(reply).substr(0, nl + 1)));
+      std::string line = profile::text::to_lower(unicode::trim(std::string_view(reply).substr(0, nl + 1)));
       reply.erase(0, nl + 1);
       if (starts_with(line, "ok")) return {};
       if (starts_with(line, "error") || starts_with(line, "alarm")) return kv::fail("Controller reported: " + line);

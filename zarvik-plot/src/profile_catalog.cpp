@@ -2,7 +2,7 @@
 // use, under a once-only guard; read without locks afterwards.
 #include <atomic>
 
-#include "text.h"
+#include "zarvik-plot/text.h"
 #include "zarvik-core/unicode.h"
 #include "zarvik-plot/profile.h"
 

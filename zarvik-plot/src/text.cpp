@@ -1,4 +1,4 @@
-#include "text.h"
+#include "zarvik-plot/text.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -10,6 +10,15 @@ std::string to_upper(std::string_view text) {
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(
       icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   u.toUpper(icu::Locale::getRoot());
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+std::string to_lower(std::string_view text) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  u.toLower(icu::Locale::getRoot());
   std::string out;
   u.toUTF8String(out);
   return out;
