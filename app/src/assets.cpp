@@ -8,7 +8,7 @@
 #include <iterator>
 #include <cstring>
 
-#include "app/utf8.h"
+#include "zarvik-core/unicode.h"
 
 namespace assets {
 namespace {
@@ -134,7 +134,7 @@ std::string content_type(std::string_view key, std::span<const unsigned char> by
 Response serve_asset(const Table& table, std::string_view request_path) {
   std::string_view path = request_path;
   if (ends_with(path, "/")) path.remove_suffix(1);
-  std::string decoded = utf8::lossy(percent_decode(path));
+  std::string decoded = unicode::decode_lossy(percent_decode(path));
   std::string_view rel = decoded;
   if (rel.empty()) {
     rel = "index.html";
@@ -164,7 +164,7 @@ Response serve_asset(const Table& table, std::string_view request_path) {
     r.status = 200;
     r.key = key;
     if (ends_with(key, ".html")) {
-      std::string text = utf8::lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+      std::string text = unicode::decode_lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
       r.body.assign(text.begin(), text.end());
     } else {
       r.body = std::move(*bytes);

@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "app/cutter.h"
-#include "app/utf8.h"
+#include "zarvik-core/unicode.h"
 #include "zarvik-plot/profile.h"
 
 namespace cutter {
@@ -53,7 +53,7 @@ bool printable(char32_t cp) {
 
 // The answer as a quoted, escaped text.
 std::string quote_answer(std::string_view bytes) {
-  std::string text = utf8::lossy(bytes);
+  std::string text = unicode::decode_lossy(bytes);
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size();) {
     char32_t cp;

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "app/syserr.h"
-#include "app/utf8.h"
+#include "zarvik-core/unicode.h"
 
 namespace files {
 namespace {
@@ -118,7 +118,7 @@ kv::Result<std::vector<std::uint8_t>> read_binary_file(const std::string& path) 
 kv::Result<std::string> read_text_file(const std::string& path) {
   KV_TRY(std::vector<std::uint8_t> bytes, read_binary_file(path));
   std::string text(bytes.begin(), bytes.end());
-  if (!utf8::valid(text)) return read_error(path, syserr::invalid_utf8);
+  if (!unicode::is_valid_utf8(text)) return read_error(path, syserr::invalid_utf8);
   return text;
 }
 

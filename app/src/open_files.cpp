@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "app/utf8.h"
+#include "zarvik-core/unicode.h"
 
 namespace open_files {
 
@@ -17,7 +17,7 @@ std::vector<std::string> pending_opens_from_args(int argc, const char* const* ar
   std::vector<std::string> out;
   for (int i = 1; i < argc; ++i) {
     struct stat st {};
-    if (argv[i] && ::stat(argv[i], &st) == 0 && S_ISREG(st.st_mode)) out.push_back(utf8::lossy(argv[i]));
+    if (argv[i] && ::stat(argv[i], &st) == 0 && S_ISREG(st.st_mode)) out.push_back(unicode::decode_lossy(argv[i]));
   }
   return out;
 }

@@ -9,7 +9,7 @@
 #include "app/files.h"
 #include "app/paths.h"
 #include "app/syserr.h"
-#include "app/utf8.h"
+#include "zarvik-core/unicode.h"
 
 namespace recovery {
 namespace {
@@ -67,7 +67,7 @@ kv::Status write_recovery(const std::string& identifier, const std::vector<Recov
 }
 
 std::optional<RecoverySnapshot> parse_snapshot(const std::string& text) {
-  if (!utf8::valid(text)) return std::nullopt;
+  if (!unicode::is_valid_utf8(text)) return std::nullopt;
   if (json::root_has_key(text, "projects")) {
     auto current = json::from_json<RecoverySnapshot>(text);
     if (!current || current->projects.empty()) return std::nullopt;

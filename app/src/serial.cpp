@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/utf8.h"
+#include "zarvik-core/unicode.h"
 #include "zarvik-core/unicode.h"
 #include "zarvik-plot/text.h"
 
@@ -22,7 +22,7 @@ kv::Status await_ok(Port& port, const std::string& name, std::chrono::millisecon
     ReadOutcome r = port.read_some(buffer.data(), buffer.size());
     if (r.status == ReadStatus::Failed) return kv::fail("Read failed on " + name + ": " + r.error);
     if (r.status == ReadStatus::TimedOut || r.count == 0) continue;
-    reply += utf8::lossy(std::string_view(reinterpret_cast<const char*>(buffer.data()), r.count));
+    reply += unicode::decode_lossy(std::string_view(reinterpret_cast<const char*>(buffer.data()), r.count));
     for (std::size_t nl; (nl = reply.find('\n')) != std::string::npos;) {
       std::string line = profile::text::to_lower(unicode::trim(std::string_view(reply).substr(0, nl + 1)));
       reply.erase(0, nl + 1);

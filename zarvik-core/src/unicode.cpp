@@ -35,7 +35,54 @@ std::size_t previous_start(std::string_view text, std::size_t end) {
   return end;
 }
 
+// How many bytes an ill-formed sequence at i spans: the lead byte and the
+// continuation bytes that could still have belonged to it.
+std::size_t invalid_span(std::string_view s, std::size_t i) {
+  auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
+  std::uint8_t c = b(i);
+  std::size_t want = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 1;
+  std::size_t k = 1;
+  while (k < want && i + k < s.size()) {
+    std::uint8_t lo = 0x80, hi = 0xBF;
+    if (k == 1) {
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    }
+    if (b(i + k) < lo || b(i + k) > hi) break;
+    ++k;
+  }
+  return k;
+}
+
 }  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+  char32_t c;
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t n = decode(bytes, i, c);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string decode_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  char32_t c;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (std::size_t n = decode(bytes, i, c)) {
+      out.append(bytes.substr(i, n));
+      i += n;
+    } else {
+      out += "\xEF\xBF\xBD";
+      i += invalid_span(bytes, i);
+    }
+  }
+  return out;
+}
 
 bool is_white_space(char32_t c) {
   switch (c) {

@@ -117,7 +117,7 @@ std::optional<ModelQuery> model_query_for_usb(std::uint16_t vid, std::uint16_t p
 
 std::optional<std::string> parse_model_reply(std::string_view reply_bytes,
                                              std::string_view prefix) {
-  const std::string text = text::decode_lossy(reply_bytes);
+  const std::string text = unicode::decode_lossy(reply_bytes);
   const auto at = text.find(prefix);
   if (at == std::string::npos) return std::nullopt;
   std::string_view rest = std::string_view(text).substr(at + prefix.size());

@@ -24,12 +24,4 @@ std::string to_lower(std::string_view text) {
   return out;
 }
 
-std::string decode_lossy(std::string_view bytes) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())));
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
-
 }  // namespace profile::text
