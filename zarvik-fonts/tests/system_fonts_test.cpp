@@ -106,6 +106,41 @@ TEST(ParseFace, InstalledFilesAndGarbage) {
   EXPECT_FALSE(parse_face(sans, 1));  // a single font has no second face
 }
 
+// A font collection of two installed fonts: the header, then each font with
+// its table offsets moved to where it now lies.
+std::vector<std::uint8_t> collection(const std::vector<std::vector<std::uint8_t>>& fonts) {
+  std::vector<std::uint8_t> out(12 + 4 * fonts.size(), 0);
+  std::memcpy(out.data(), "ttcf", 4);
+  put32(out, 4, 0x00010000);
+  put32(out, 8, static_cast<std::uint32_t>(fonts.size()));
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    while (out.size() % 4) out.push_back(0);
+    const std::size_t base = out.size();
+    put32(out, 12 + 4 * i, static_cast<std::uint32_t>(base));
+    out.insert(out.end(), fonts[i].begin(), fonts[i].end());
+    const std::size_t count = (std::size_t{fonts[i][4]} << 8) | fonts[i][5];
+    for (std::size_t t = 0; t < count; ++t) {
+      const std::size_t rec = base + 12 + 16 * t + 8;
+      put32(out, rec, static_cast<std::uint32_t>(be32(out, rec) + base));
+    }
+  }
+  return out;
+}
+
+TEST(ParseFace, AFaceInsideACollectionKeepsTheWholeFile) {
+  const auto ttc = collection({dejavu("DejaVuSans.ttf"), dejavu("DejaVuSerif-BoldItalic.ttf")});
+  auto first = parse_face(ttc, 0);
+  auto second = load_system_face({ttc, 1});
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->weight, 400);
+  EXPECT_FALSE(first->italic);
+  EXPECT_EQ(second->weight, 700);
+  EXPECT_TRUE(second->italic);
+  EXPECT_EQ(second->face_index, 1u);
+  EXPECT_EQ(second->bytes, ttc);
+  EXPECT_FALSE(parse_face(ttc, 2));
+}
+
 TEST(LoadSystemFace, FromAFileOrFromMemory) {
   const std::string path = dejavu_dir + "DejaVuSans-Bold.ttf";
   auto from_file = load_system_face({path, 0});
