@@ -9,6 +9,7 @@
 #include <exception>
 #include <optional>
 
+#include "app/google_fonts.h"
 #include "app/syserr.h"
 #include "gtk/shell.h"
 
@@ -52,9 +53,9 @@ config::AppContext build_context() {
   return std::move(*t.context);
 }
 
-// Runs the setup hook once the window exists: the downloaded web fonts are
-// registered there once the font subsystem is built in; it never fails.
-void setup_hook(gtk_shell::Shell&) {}
+// Runs once the window exists: the downloaded web fonts become usable
+// again. It never fails; start-up goes on in every case.
+void setup_hook(gtk_shell::Shell& shell) { google_fonts::register_downloaded_fonts(shell.app().identifier()); }
 
 int run(int argc, char** argv) {
   // The states first; the command line is read before GTK takes its own

@@ -5,12 +5,11 @@
 #include <memory>
 
 #include "app/args.h"
+#include "app/byte_store.h"
 #include "gtk/bridge_script.h"
 
 #include <libsoup/soup.h>
 
-#include <fstream>
-#include <map>
 #include <optional>
 
 namespace gtk_shell {
@@ -38,36 +37,15 @@ bool opener_scheme(const char* uri) {
 
 constexpr std::string_view bytes_prefix = "/__kv/bytes/";
 
-std::mutex bytes_mutex;
-std::map<std::string, std::vector<std::uint8_t>>& stored_bytes() {
-  static auto* m = new std::map<std::string, std::vector<std::uint8_t>>;
-  return *m;
+// Never destroyed: scheme requests may still arrive while the process exits.
+byte_store::ByteStore& stored_bytes() {
+  static auto* store = new byte_store::ByteStore;
+  return *store;
 }
 
-std::string random_token() {
-  unsigned char raw[16] = {};
-  std::ifstream("/dev/urandom", std::ios::binary).read(reinterpret_cast<char*>(raw), sizeof raw);
-  static const char hex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : raw) out += hex[c >> 4], out += hex[c & 15];
-  return out;
-}
+std::string store_bytes(std::vector<std::uint8_t> bytes) { return stored_bytes().store(std::move(bytes)); }
 
-std::string store_bytes(std::vector<std::uint8_t> bytes) {
-  std::string token = random_token();
-  std::lock_guard lock(bytes_mutex);
-  stored_bytes()[token] = std::move(bytes);
-  return token;
-}
-
-std::optional<std::vector<std::uint8_t>> take_bytes(std::string_view token) {
-  std::lock_guard lock(bytes_mutex);
-  auto it = stored_bytes().find(std::string(token));
-  if (it == stored_bytes().end()) return std::nullopt;
-  auto out = std::move(it->second);
-  stored_bytes().erase(it);
-  return out;
-}
+std::optional<std::vector<std::uint8_t>> take_bytes(std::string_view token) { return stored_bytes().take(token); }
 
 // ---- The custom scheme ----------------------------------------------------
 

@@ -170,6 +170,10 @@ TEST(WindowSmoke, GuardFilesReloadAndStorage) {
   press_close(d, w);  // the page now confirms
   ASSERT_TRUE(wait_for(log1, "KV-CHECK close-requested 2 null"));
   EXPECT_EQ(wait_exit(app), 0);
+  // The setup hook looked for downloaded fonts (and made their folder).
+  const std::string fonts = dir / "cfg/com.fenwoldtrix.korvantile/fonts";
+  EXPECT_TRUE(std::filesystem::is_directory(fonts));
+  spit(fonts + "/downloaded.json", "[{\"family\":");  // start-up goes on with a broken index
 
   // Second run: the page arms, then reloads; with nobody listening any more
   // the armed guard lets the window close. Local storage survived.
