@@ -5,7 +5,7 @@
 #include "app/files.h"
 #include "app/paths.h"
 #include "app/syserr.h"
-#include "app/utf8.h"
+#include "zarvik-core/unicode.h"
 #include "zarvik-fonts/registry.h"
 
 namespace google_fonts {
@@ -31,7 +31,7 @@ std::vector<DownloadedFont> read_downloaded_index(const std::string& dir) {
   auto bytes = files::read_binary_file(dir + "/" + index_name);
   if (!bytes) return {};
   std::string text(bytes->begin(), bytes->end());
-  if (!utf8::valid(text)) return {};
+  if (!unicode::is_valid_utf8(text)) return {};
   auto fonts = json::from_json<std::vector<DownloadedFont>>(text);
   if (!fonts) return {};
   return std::move(fonts).value();
