@@ -22,7 +22,7 @@ export function wasmModuleDir(): string | null {
 // as the page's import leaves one asset, `zarvik_wasm_bg-<hash>.wasm`.
 const FALLBACK_URL = /new URL\((["'])zarvik_wasm\.wasm\1,\s*import\.meta\.url\)/g;
 
-export function pointFallbackAtEngine(code: string): string {
+function pointFallbackAtEngine(code: string): string {
   return code.replace(FALLBACK_URL, 'new URL("zarvik_wasm_bg.wasm",import.meta.url)');
 }
 
