@@ -16,11 +16,27 @@ export function wasmModuleDir(): string | null {
   return fs.existsSync(js) && fs.existsSync(wasm) ? path.resolve(dir) : null;
 }
 
+// emscripten's factory names its own file in a fallback `new URL(...)`
+// (unused: the loader passes locateFile), which the bundler would emit as a
+// second engine asset under the factory's name. Pointing it at the same file
+// as the page's import leaves one asset, `zarvik_wasm_bg-<hash>.wasm`.
+const FALLBACK_URL = /new URL\((["'])zarvik_wasm\.wasm\1,\s*import\.meta\.url\)/g;
+
+function pointFallbackAtEngine(code: string): string {
+  return code.replace(FALLBACK_URL, 'new URL("zarvik_wasm_bg.wasm",import.meta.url)');
+}
+
 export function zarvikWasm(): Plugin {
   return {
     name: 'kv-zarvik-wasm',
+    enforce: 'pre',
     resolveId(id) {
       return id === VIRTUAL ? RESOLVED : null;
+    },
+    transform(code, id) {
+      const dir = wasmModuleDir();
+      if (!dir || path.resolve(id.split('?')[0]) !== path.join(dir, 'zarvik_wasm.js')) return null;
+      return { code: pointFallbackAtEngine(code), map: null };
     },
     load(id) {
       if (id !== RESOLVED) return null;

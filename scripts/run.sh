@@ -7,8 +7,8 @@ source scripts/env.sh
 build=${KV_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"
-if [ -x "$build/app/korvantile" ]; then
-  exec "$build/app/korvantile" "$@"
+if [ ! -x "$build/app/korvantile" ]; then
+  echo "The window was not built: GTK 3 and WebKitGTK 4.1 are missing (see scripts/debian-packages.txt)." >&2
+  exit 1
 fi
-# Until the desktop shell is built, check a project file natively.
-exec "$build/zarvik-core/kvproj" read "${1:-zarvik-core/tests/fixtures/minimal.kv}"
+exec "$build/app/korvantile" "$@"

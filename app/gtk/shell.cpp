@@ -7,6 +7,7 @@
 #include "app/args.h"
 #include "app/byte_store.h"
 #include "gtk/bridge_script.h"
+#include "gtk/probe.h"
 
 #include <libsoup/soup.h>
 
@@ -263,6 +264,7 @@ void Shell::create_main_window() {
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  if (const char* folder = probe_folder()) attach_probe(view_, folder);
   webkit_web_view_load_uri(view_, (std::string(origin) + "/" + wc.url).c_str());
   gtk_widget_show_all(GTK_WIDGET(window_));
 }

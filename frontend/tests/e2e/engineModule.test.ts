@@ -4,7 +4,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import type { Browser } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buildDist, launch, newContext, openPage, serveDist } from './harness';
+import { buildDist, distDir, launch, newContext, openPage, serveDist } from './harness';
 
 let dir: string;
 let browser: Browser;
@@ -38,5 +38,14 @@ describe('engine module', () => {
     expect(await page.locator('.pm-project-tab').allTextContents()).toEqual(['Untitled 1']);
     expect(await page.locator('.pm-sheet-tab').allTextContents()).toEqual(['Artboard 1']);
     await page.close();
+  });
+});
+
+// The page CMake built (on the real engine unless it was turned off).
+describe('the page of the build tree', () => {
+  const folder = path.join(distDir(), 'assets');
+  const wasm = fs.existsSync(folder) ? fs.readdirSync(folder).filter((n) => n.endsWith('.wasm')) : [];
+  it.skipIf(wasm.length === 0)('carries the engine once, under the name its loader asks for', () => {
+    expect(wasm).toEqual([expect.stringMatching(/^zarvik_wasm_bg-[\w-]+\.wasm$/)]);
   });
 });

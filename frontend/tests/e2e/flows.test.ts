@@ -19,9 +19,24 @@ afterAll(async () => {
   await server?.close();
 });
 
+// A complete project file: the engine's reader refuses objects that lack
+// any of their required keys, as it does with a file from disk.
 const project = (name: string) => JSON.stringify({
-  korvantile: 1, active: 0,
-  sheets: [{ name, doc: { width: 300, height: 200, layers: [{ id: 2, objects: [{ id: 1 }] }] } }],
+  korvantile: 2, active: 0,
+  sheets: [{
+    name,
+    doc: {
+      width: 300, height: 200, next_id: 3,
+      layers: [{
+        id: 2, name: 'Layer 1',
+        objects: [{
+          id: 1, name: 'Rectangle', transform: [1, 0, 0, 1, 10, 10],
+          geometry: { type: 'primitive', kind: 'rect', width: 50, height: 40 },
+          style: { fill: null, stroke: { color: { r: 0, g: 0, b: 0, a: 255 }, width: 1 } },
+        }],
+      }],
+    },
+  }],
 });
 
 const snapshot = {
@@ -51,6 +66,18 @@ describe('recovery check', () => {
     await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
     expect(await page.locator('.pm-project-tab-name').allTextContents()).toEqual(['sign.kv', 'Untitled 2']);
     expect(await page.locator('.pm-start').count()).toBe(0);
+    await page.close();
+  });
+
+  it('stays open with its error line when no entry can be read', async () => {
+    const cut = project('Front');
+    const broken = { savedAt: snapshot.savedAt, projects: [{ docPath: null, doc: cut.slice(0, cut.length / 2) }] };
+    const page = await openPage(context, server.url, { fake: { answers: { read_recovery: broken } } });
+    await page.getByRole('button', { name: 'Restore' }).click();
+    const prompt = page.getByRole('dialog', { name: 'Recover unsaved work?' });
+    expect(await prompt.locator('.pm-error-line').textContent()).toBe('That recovered work could not be opened.');
+    expect(await page.locator('.pm-project-tab-name').allTextContents()).toEqual(['Untitled 1']);
+    expect((await fakeLog(page)).some((e) => e.type === 'call' && e.cmd === 'clear_recovery')).toBe(false);
     await page.close();
   });
 

@@ -1,0 +1,133 @@
+#include "gtk/probe.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace gtk_shell {
+namespace {
+
+// Fixed text: the variable only turns the probe on and names where its
+// results go, it never supplies script.
+constexpr const char* probe_script = R"JS(
+const until = async (test, ms) => {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = test();
+    if (value || Date.now() > end) return value;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+};
+const out = {};
+out.booted = !!(await until(() => document.querySelector('.pm-project-tab') && !document.querySelector('.pm-loading'), 60000));
+out.tabs = Array.from(document.querySelectorAll('.pm-project-tab-name'), (e) => e.textContent);
+// The recovery check answers before the Start screen shows.
+out.start = !!(await until(() => document.querySelector('.pm-start'), 15000));
+const crash = document.querySelector('.pm-crash');
+out.crash = crash ? crash.textContent : null;
+// The engine's address is baked into the page's script bundle.
+const bundle = document.querySelector('script[type=module][src]');
+const text = bundle ? await (await fetch(bundle.src)).text() : '';
+const found = text.match(/\/assets\/zarvik_wasm_bg-[\w-]+\.wasm/);
+out.wasm = found ? found[0] : null;
+if (out.wasm) {
+  const response = await fetch(out.wasm);
+  out.wasmType = response.headers.get('content-type');
+  try {
+    await WebAssembly.compileStreaming(fetch(out.wasm));
+    out.wasmStreams = true;
+  } catch (e) {
+    out.wasmStreams = String(e);
+  }
+}
+try {
+  out.version = await window.__KV_IPC__.invoke('app_version');
+} catch (e) {
+  out.version = { error: String(e) };
+}
+// Two frames so the snapshot shows what the page has just drawn.
+await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+return JSON.stringify(out);
+)JS";
+
+struct Probe {
+  WebKitWebView* view;
+  std::string folder;
+  bool started = false;
+  std::string answer;
+};
+
+void finish(Probe* probe, const std::string& note) {
+  std::ofstream(probe->folder + "/probe.json", std::ios::trunc) << probe->answer << "\n";
+  std::printf("KV-PROBE %s\n", probe->answer.c_str());
+  if (!note.empty()) std::printf("KV-PROBE-NOTE %s\n", note.c_str());
+  std::fflush(stdout);
+  // The probe ends the run itself: an armed close guard would hold a close.
+  gtk_main_quit();
+}
+
+void on_snapshot(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* probe = static_cast<Probe*>(data);
+  GError* error = nullptr;
+  cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  std::string note;
+  if (!surface) {
+    note = std::string("no snapshot: ") + (error ? error->message : "unknown");
+    g_clear_error(&error);
+  } else {
+    const std::string png = probe->folder + "/window.png";
+    if (cairo_surface_write_to_png(surface, png.c_str()) != CAIRO_STATUS_SUCCESS) note = "snapshot not written";
+    cairo_surface_destroy(surface);
+  }
+  finish(probe, note);
+}
+
+void on_script_done(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* probe = static_cast<Probe*>(data);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (value && jsc_value_is_string(value)) {
+    char* text = jsc_value_to_string(value);
+    probe->answer = text;
+    g_free(text);
+  } else {
+    probe->answer = std::string("{\"error\":\"") + (error ? "the probe script failed" : "no answer") + "\"}";
+    if (error) std::fprintf(stderr, "korvantile: probe script: %s\n", error->message);
+  }
+  g_clear_error(&error);
+  if (value) g_object_unref(value);
+  webkit_web_view_get_snapshot(probe->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+                               on_snapshot, probe);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* probe = static_cast<Probe*>(data);
+  if (event != WEBKIT_LOAD_FINISHED || probe->started) return;
+  probe->started = true;
+  webkit_web_view_call_async_javascript_function(view, probe_script, -1, nullptr, nullptr, nullptr, nullptr,
+                                                 on_script_done, probe);
+}
+
+}  // namespace
+
+const char* probe_folder() {
+  const char* folder = std::getenv("KV_PAGE_PROBE");
+  if (!folder || folder[0] != '/') return nullptr;
+  struct stat st {};
+  if (::stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "korvantile: KV_PAGE_PROBE is not a folder; the probe stays off\n");
+    return nullptr;
+  }
+  return folder;
+}
+
+void attach_probe(WebKitWebView* view, const char* folder) {
+  // Lives until the process ends, like the window.
+  auto* probe = new Probe{view, folder, false, {}};
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), probe);
+}
+
+}  // namespace gtk_shell
