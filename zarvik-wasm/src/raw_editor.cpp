@@ -20,6 +20,17 @@ void summary(std::string& out, const model::Object& o) {
          ",\"locked\":" + flag(o.locked) + "}";
 }
 
+// Records for the page leave out the optional fields that are not set.
+template <class T>
+std::string record_text(const T& record) {
+  json::Value v = json::to_value(record);
+  if (v.is_object()) {
+    auto& members = v.as_object();
+    std::erase_if(members, [](const json::Member& m) { return m.value.is_null(); });
+  }
+  return json::to_json_compact(v);
+}
+
 }  // namespace
 
 // Document, artboards and settings
@@ -138,13 +149,13 @@ double RawEditor::objectOpacity(double id) const { return ed_.object_opacity(cro
 // The origin keeps the project file's keys; "" when the object has none.
 std::string RawEditor::objectOrigin(double id) const {
   const auto* o = ed_.find(crossing::id(id));
-  return o && o->origin ? json::to_json_compact(*o->origin) : std::string();
+  return o && o->origin ? record_text(*o->origin) : std::string();
 }
 
 // The text settings' keys are the same words at the boundary and in the file.
 std::string RawEditor::textMeta(double id) const {
   const auto* o = ed_.find(crossing::id(id));
-  return o && o->text ? json::to_json_compact(*o->text) : std::string();
+  return o && o->text ? record_text(*o->text) : std::string();
 }
 
 bool RawEditor::isImage(double id) const { return ed_.is_image(crossing::id(id)); }

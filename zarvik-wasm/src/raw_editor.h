@@ -90,11 +90,14 @@ class RawEditor {
   double addLine(double x1, double y1, double x2, double y2);
   double addPolygon(double cx, double cy, double sides, double radius);
   double addStar(double cx, double cy, double points, double outer, double inner);
-  double addArrow(double x, double y, double angleRad, double length, double shaftWidth, double headLength, double headWidth, double headAngleDeg);
+  double addArrow(double x, double y, double angleRad, double length, double shaftWidth, double headLength,
+      double headWidth, double headAngleDeg);
   double addText(double x, double y, const std::string& meta, const std::string& outlineD);
   void updateText(double id, const std::string& meta, const std::string& outlineD);
-  double addImage(double x, double y, double w, double h, const std::string& dataUrl, const std::string& origin);
-  double addImageClipped(double x, double y, double w, double h, const std::string& dataUrl, const std::string& clipD, const std::string& origin);
+  double addImage(double x, double y, double w, double h, const std::string& dataUrl,
+      const std::string& origin);
+  double addImageClipped(double x, double y, double w, double h, const std::string& dataUrl,
+      const std::string& clipD, const std::string& origin);
   double createPath();
   std::uint32_t pathStartSubpath(double id, double x, double y);
   void pathAppendAnchor(double id, double subpath, double x, double y);
@@ -132,12 +135,14 @@ class RawEditor {
 
   // Node editing
   void moveAnchor(double id, double subpath, double anchor, double x, double y);
-  void moveHandle(double id, double subpath, double anchor, const std::string& side, double x, double y, bool mirror);
+  void moveHandle(double id, double subpath, double anchor, const std::string& side, double x, double y,
+      bool mirror);
   void setAnchorSmooth(double id, double subpath, double anchor, bool smooth);
   std::uint32_t insertAnchor(double id, double subpath, double segment);
   void deleteAnchor(double id, double subpath, double anchor);
   void breakAt(double id, double subpath, double anchor);
-  void joinEndpoints(double id, double subpathA, const std::string& endA, double subpathB, const std::string& endB);
+  void joinEndpoints(double id, double subpathA, const std::string& endA, double subpathB,
+      const std::string& endB);
   void reversePath(double id);
   void reverseSubpath(double id, double subpath);
   void toggleClosed(double id, double subpath);
@@ -156,7 +161,8 @@ class RawEditor {
   bool roundCorners(double id, double size);
   double offsetPath(double id, double distance, const std::string& join, bool blackout);
   bool simplifyPath(double id, double tolerance, bool smooth);
-  bool warpToPath(double id, double pathId, double amount, bool fit, const std::string& position, bool reverse, bool flip);
+  bool warpToPath(double id, double pathId, double amount, bool fit, const std::string& position,
+      bool reverse, bool flip);
   double booleanOp(double a, double b, const std::string& operation);
   double unionAll(val ids);
   bool weldSelf(double id);
@@ -169,7 +175,8 @@ class RawEditor {
   double releaseImageCrop(double imageId);
   bool coverObject(double id, double other);
   double silhouetteSelection(val ids, bool keepOriginals, bool blackout, double gap, bool cutLine);
-  double invertSelection(val ids, bool keepOriginals, const std::string& mode, double gapOrBorder, bool whiteAsPaper);
+  double invertSelection(val ids, bool keepOriginals, const std::string& mode, double gapOrBorder,
+      bool whiteAsPaper);
 
   // Styles and effects
   void setFill(double id, const std::string& color);
@@ -188,7 +195,8 @@ class RawEditor {
   std::string strokeProfileNearest(double id, double x, double y);
   val strokeProfilePoint(double id, double subpath, double t);
   std::string objectArrow(double id);
-  bool setObjectArrow(double id, double length, double shaftWidth, double headLength, double headWidth, double headAngle);
+  bool setObjectArrow(double id, double length, double shaftWidth, double headLength, double headWidth,
+      double headAngle);
   std::string objectShadow(double id);
   bool setObjectShadow(double id, const std::string& shadow);
   void clearObjectShadow(double id);
@@ -206,7 +214,8 @@ class RawEditor {
   void clearObjectExtrude(double id);
   val bakeExtrude(double id);
   std::string objectPlot(double id);
-  void setObjectPlot(double id, const std::string& role, double force, double speed, double passes, double head);
+  void setObjectPlot(double id, const std::string& role, double force, double speed, double passes,
+      double head);
   void clearObjectPlot(double id);
 
   // Cutting preparation
@@ -245,13 +254,15 @@ class RawEditor {
   std::string journalSummary();
   double journalFrameDue();
   bool addJournalFrame(double entry, const std::string& jpegDataUrl);
-  std::string processReport(const std::string& title, const std::string& appVersion, double timeMs, val cover);
+  std::string processReport(const std::string& title, const std::string& appVersion, double timeMs,
+      val cover);
 
   // 3-D models
   std::string loadModel(val bytes, const std::string& format);
   void clearModel();
   val placeModelDrawing(const std::string& params, double x, double y, const std::string& origin);
-  val placeModelPaths(const std::string& contours, const std::string& silhouette, double x, double y, const std::string& origin);
+  val placeModelPaths(const std::string& contours, const std::string& silhouette, double x, double y,
+      const std::string& origin);
  private:
   void fail(std::string message) { failure_ = crossing::Failure{std::move(message), false}; }
   void fail_record(std::string message) { failure_ = crossing::Failure{std::move(message), true}; }

@@ -21,8 +21,10 @@ double RawEditor::addStar(double, double, double, double, double) { return 0; }
 double RawEditor::addArrow(double, double, double, double, double, double, double, double) { return 0; }
 double RawEditor::addText(double, double, const std::string&, const std::string&) { return 0; }
 void RawEditor::updateText(double, const std::string&, const std::string&) {}
-double RawEditor::addImage(double, double, double, double, const std::string&, const std::string&) { return 0; }
-double RawEditor::addImageClipped(double, double, double, double, const std::string&, const std::string&, const std::string&) { return 0; }
+double RawEditor::addImage(double, double, double, double, const std::string&,
+    const std::string&) { return 0; }
+double RawEditor::addImageClipped(double, double, double, double, const std::string&, const std::string&,
+    const std::string&) { return 0; }
 double RawEditor::createPath() { return 0; }
 std::uint32_t RawEditor::pathStartSubpath(double, double, double) { return crossing::kNoneSmall; }
 void RawEditor::pathAppendAnchor(double, double, double, double) {}
@@ -178,8 +180,10 @@ std::string RawEditor::processReport(const std::string&, const std::string&, dou
 // 3-D models
 std::string RawEditor::loadModel(val, const std::string&) { return "{}"; }
 void RawEditor::clearModel() {}
-val RawEditor::placeModelDrawing(const std::string&, double, double, const std::string&) { return crossing::f64({}); }
-val RawEditor::placeModelPaths(const std::string&, const std::string&, double, double, const std::string&) { return crossing::f64({}); }
+val RawEditor::placeModelDrawing(const std::string&, double, double,
+    const std::string&) { return crossing::f64({}); }
+val RawEditor::placeModelPaths(const std::string&, const std::string&, double, double,
+    const std::string&) { return crossing::f64({}); }
 // 3-D model slicer
 std::string ModelSlicer::load(val, const std::string&) { return "{}"; }
 std::string ModelSlicer::render(const std::string&) { return R"({"contours":[],"silhouette":[]})"; }

@@ -106,6 +106,19 @@ describe.skipIf(!dir)('the engine module behind the facade', () => {
     expect(Array.from(ed.selectionBounds([2]) ?? [])).toEqual([5, 5, 15, 15]);
   }));
 
+  it('gives text settings and origins as records without unset fields', () => withEditor((ed) => {
+    ed.loadJson(JSON.stringify({
+      korvantile: 2, active: 0,
+      sheets: [{ name: 'A', doc: { width: 50, height: 50, next_id: 3, layers: [{ id: 1, name: 'L', objects: [{
+        id: 2, name: 'hi', transform: [1, 0, 0, 1, 0, 0], geometry: { type: 'path', subpaths: [] }, style: {},
+        text: { content: 'Hi', family: 'Sans', size: 24 }, origin: { kind: 'text' } }] }] } }],
+    }));
+    const meta = ed.textMeta(2);
+    expect(meta).toMatchObject({ content: 'Hi', family: 'Sans', size: 24, weight: 400, layout: { type: 'straight' } });
+    expect(meta).not.toHaveProperty('leading');
+    expect(ed.objectOrigin(2)).toEqual({ kind: 'text' });
+  }));
+
   it('throws a failed load as its message string and keeps the project', () => withEditor((ed) => {
     const before = ed.toJson();
     const thrown = thrownBy(() => ed.loadJson('x'));
