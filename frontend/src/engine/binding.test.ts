@@ -33,6 +33,7 @@ function rawEditor() {
     renderItems: record('renderItems', () => '[{"id":3}]'),
     objectOrigin: record('objectOrigin', () => ''),
     loadSvg: record('loadSvg', () => undefined),
+    setObjectPlot: record('setObjectPlot', () => undefined),
     toPdf: record('toPdf', () => new Uint8Array([37, 80])),
   };
   return { raw, heap, calls, isDeleted: () => deleted };
@@ -66,6 +67,8 @@ describe('bindEditor', () => {
     ed.loadSvg('<svg/>', 96, false);
     expect(calls[0].args).toEqual(['{"showGrid":true}']);
     expect(calls[2].args).toEqual(['<svg/>', 96, false, undefined]);
+    ed.setObjectPlot(4, 'cut', null as never, 20);
+    expect(calls[3].args).toEqual([4, 'cut', Number.NaN, 20, Number.NaN, Number.NaN]);
     expect(Array.from(ed.toPdf([]))).toEqual([37, 80]);
   });
 

@@ -59,7 +59,8 @@ function isNone(value: unknown): boolean {
 
 export function convertArg(kind: string, value: unknown): unknown {
   switch (kind) {
-    case 'n': return value === undefined ? Number.NaN : Number(value);
+    // A number left out (or null) is "no value": NaN, which every method guards against.
+    case 'n': return isNone(value) ? Number.NaN : Number(value);
     case 'b': return Boolean(value);
     case 's': return value === undefined || value === null ? '' : String(value);
     case 'o': return isNone(value) ? undefined : String(value);
