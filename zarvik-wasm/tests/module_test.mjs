@@ -50,18 +50,28 @@ test('results cross as typed arrays and none values', () => {
   ed.delete();
 });
 
-test('a load that fails throws its message as a string and keeps the project', () => {
+test('a failed call leaves its failure for takeError instead of throwing', () => {
   const ed = new mod.Editor(100, 100);
   const before = ed.toJson();
-  let thrown;
-  try {
-    ed.loadJson('x');
-  } catch (e) {
-    thrown = e;
-  }
-  assert.equal(typeof thrown, 'string');
-  assert.ok(thrown.length > 0);
+  assert.equal(ed.takeError(), undefined);
+  ed.loadJson('x');
+  const message = ed.takeError();
+  assert.equal(typeof message, 'string');
+  assert.ok(message.length > 0);
+  assert.equal(ed.takeError(), undefined);
   assert.equal(ed.toJson(), before);
+  ed.setView('{"showGrid":"no"}');
+  assert.ok(ed.takeError() instanceof Error);
+  ed.delete();
+});
+
+test('indices that are negative, NaN or too large are out of range', () => {
+  const ed = new mod.Editor(100, 100);
+  for (const i of [-1, NaN, 2 ** 32]) {
+    assert.equal(ed.setActiveSheet(i), false);
+    assert.equal(ed.duplicateSheet(i), NONE_SMALL);
+  }
+  assert.equal(ed.duplicateSheet(0), 1);
   ed.delete();
 });
 

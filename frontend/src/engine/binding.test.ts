@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { bindEditor, NONE_ID, NONE_SMALL, type RawEditor } from './binding';
+import { bindEditor, bindModule, NONE_ID, NONE_SMALL, type RawEditor, type RawModule } from './binding';
 
 // A raw instance shaped like the emscripten binding: records in as JSON text,
 // bulk results out as JSON text, heap views out, sentinels for "none".
@@ -12,7 +12,13 @@ function rawEditor() {
       return answer(...args);
     };
   let deleted = false;
+  let failure: unknown;
   const raw: RawEditor = {
+    takeError: () => {
+      const taken = failure;
+      failure = undefined;
+      return taken;
+    },
     width: 10,
     height: 20,
     delete: () => { deleted = true; },
@@ -20,10 +26,14 @@ function rawEditor() {
     objectBounds: record('objectBounds', (id) => (id === 1 ? heap.subarray(0, 4) : undefined)),
     hitTest: record('hitTest', () => NONE_ID),
     duplicateSheet: record('duplicateSheet', (i) => (i === 0 ? 1 : NONE_SMALL)),
-    setView: record('setView', () => undefined),
+    setView: record('setView', (text) => {
+      if (!String(text).startsWith('{')) failure = new Error('invalid type: string "x", expected a record');
+    }),
+    loadJson: record('loadJson', () => { failure = 'expected value at line 1 column 1'; }),
     renderItems: record('renderItems', () => '[{"id":3}]'),
     objectOrigin: record('objectOrigin', () => ''),
     loadSvg: record('loadSvg', () => undefined),
+    setObjectPlot: record('setObjectPlot', () => undefined),
     toPdf: record('toPdf', () => new Uint8Array([37, 80])),
   };
   return { raw, heap, calls, isDeleted: () => deleted };
@@ -57,7 +67,23 @@ describe('bindEditor', () => {
     ed.loadSvg('<svg/>', 96, false);
     expect(calls[0].args).toEqual(['{"showGrid":true}']);
     expect(calls[2].args).toEqual(['<svg/>', 96, false, undefined]);
+    ed.setObjectPlot(4, 'cut', null as never, 20);
+    expect(calls[3].args).toEqual([4, 'cut', Number.NaN, 20, Number.NaN, Number.NaN]);
     expect(Array.from(ed.toPdf([]))).toEqual([37, 80]);
+  });
+
+  it('throws the failure a call leaves, once', () => {
+    const { raw } = rawEditor();
+    const ed = bindEditor(raw);
+    let thrown: unknown;
+    try {
+      ed.loadJson('x');
+    } catch (e) {
+      thrown = e;
+    }
+    expect(thrown).toBe('expected value at line 1 column 1');
+    expect(() => ed.setView('x' as never)).toThrow(Error);
+    expect(() => ed.setView({ showGrid: true } as never)).not.toThrow();
   });
 
   it('answers neutral results for methods the module does not offer', () => {
@@ -74,5 +100,13 @@ describe('bindEditor', () => {
     expect(made.isDeleted()).toBe(true);
     expect(() => ed.width).toThrow();
     expect(() => ed.renderItems()).toThrow();
+  });
+
+  it('binds a model slicer, neutral when the module has none', () => {
+    const module = { Editor: class {}, core_version: () => '1.2.9' } as unknown as RawModule;
+    const slicer = bindModule(module).createModelSlicer();
+    expect(slicer.load(new Uint8Array([1]), 'stl')).toEqual({});
+    slicer.free();
+    expect(() => slicer.clear()).toThrow();
   });
 });

@@ -1,24 +1,34 @@
-// Turns the emscripten module's raw `Editor` into the facade's value rules.
-// The raw side takes records as JSON text, gives bulk results as JSON text,
-// gives optional ids as 2^53-1 and optional small numbers as 16,777,215 for
-// "none", and hands out typed views into its heap that die when the heap
-// grows; everything leaving here is a copy.
-import type { Editor, Engine } from './editor';
-import { EDITOR_METHODS, type EditorMethod, methodKinds, neutralResult } from './methods';
+// Turns the emscripten module's raw `Editor` and `ModelSlicer` into the
+// facade's value rules. The raw side takes records as JSON text, gives bulk
+// results as JSON text, gives optional ids as 2^53-1 and optional small
+// numbers as 16,777,215 for "none", and may hand out typed views into its
+// heap that die when the heap grows: everything leaving here is a copy. A
+// raw call that fails does not throw (a throw from inside the engine would
+// skip its clean-up); it leaves its failure for `takeError`, and the facade
+// throws that: the message string, or an Error for a record it could not
+// read.
+import type { Editor, Engine, ModelSlicer } from './editor';
+import { EDITOR_METHODS, neutralResult, SLICER_METHODS, splitKinds } from './methods';
 import type { ExportPreset } from './records';
 
 export const NONE_ID = 9007199254740991;
 export const NONE_SMALL = 16777215;
 
-export interface RawEditor {
+/** A raw instance: embind's class with `delete` and, on the real module, `takeError`. */
+export interface RawInstance {
+  delete(): void;
+  takeError?(): unknown;
+  [method: string]: unknown;
+}
+
+export interface RawEditor extends RawInstance {
   readonly width: number;
   readonly height: number;
-  delete(): void;
-  [method: string]: unknown;
 }
 
 export interface RawModule {
   Editor: new (width: number, height: number) => RawEditor;
+  ModelSlicer?: new () => RawInstance;
   exportPresets(): string;
   hatchPreview(hatchJson: string, width: number, height: number): string;
   core_version(): string;
@@ -49,12 +59,14 @@ function isNone(value: unknown): boolean {
 
 export function convertArg(kind: string, value: unknown): unknown {
   switch (kind) {
-    case 'n': return value === undefined ? Number.NaN : Number(value);
+    // A number left out (or null) is "no value": NaN, which every method guards against.
+    case 'n': return isNone(value) ? Number.NaN : Number(value);
     case 'b': return Boolean(value);
     case 's': return value === undefined || value === null ? '' : String(value);
     case 'o': return isNone(value) ? undefined : String(value);
     case 'i': return toF64(value);
-    case 'r': return typeof value === 'string' ? value : JSON.stringify(value ?? {});
+    // Always serialised: a string given for a record is a record that cannot be read.
+    case 'r': return JSON.stringify(value ?? {});
     case 'u': return value instanceof Uint8Array ? value : toBytes(value);
     default: return value;
   }
@@ -81,40 +93,62 @@ export function convertResult(kind: string, value: unknown): unknown {
   }
 }
 
-/** Wraps one raw instance; a call after `free` throws. */
-export function bindEditor(raw: RawEditor): Editor {
-  let live: RawEditor | null = raw;
-  const target = (): RawEditor => {
-    if (!live) throw new Error('This editor has been released.');
+/**
+ * Wraps one raw instance by a method table; a call after `free` throws, and
+ * a method the module does not offer (yet) answers its neutral result.
+ */
+function bindInstance(raw: RawInstance, table: Record<string, string>,
+  facade: Record<string, unknown>): () => RawInstance {
+  let live: RawInstance | null = raw;
+  const target = (): RawInstance => {
+    if (!live) throw new Error('This engine instance has been released.');
     return live;
   };
-  const facade: Record<string, unknown> = {
-    free() {
-      if (live) live.delete();
-      live = null;
-    },
+  facade.free = () => {
+    if (live) live.delete();
+    live = null;
   };
-  Object.defineProperty(facade, 'width', { get: () => target().width });
-  Object.defineProperty(facade, 'height', { get: () => target().height });
-  for (const name of Object.keys(EDITOR_METHODS) as EditorMethod[]) {
-    const { args, result } = methodKinds(name);
+  for (const [name, kinds] of Object.entries(table)) {
+    const { args, result } = splitKinds(kinds);
     facade[name] = (...given: unknown[]) => {
       const self = target();
       const method = self[name];
-      // A method the module does not offer yet answers its neutral result.
       if (typeof method !== 'function') return neutralResult(result);
       // embind refuses short calls: every declared argument is passed.
       const passed = Array.from(args, (kind, i) => convertArg(kind, given[i]));
-      return convertResult(result, method.apply(self, passed));
+      const answer = method.apply(self, passed);
+      const failure = self.takeError?.();
+      if (failure !== undefined) throw failure;
+      return convertResult(result, answer);
     };
   }
+  return target;
+}
+
+export function bindEditor(raw: RawEditor): Editor {
+  const facade: Record<string, unknown> = {};
+  const target = bindInstance(raw, EDITOR_METHODS, facade) as () => RawEditor;
+  Object.defineProperty(facade, 'width', { get: () => target().width });
+  Object.defineProperty(facade, 'height', { get: () => target().height });
   return facade as unknown as Editor;
+}
+
+export function bindSlicer(raw: RawInstance): ModelSlicer {
+  const facade: Record<string, unknown> = {};
+  bindInstance(raw, SLICER_METHODS, facade);
+  return facade as unknown as ModelSlicer;
+}
+
+/** A slicer for a module built without one: every call is neutral. */
+function neutralSlicer(): RawInstance {
+  return { delete() {} };
 }
 
 export function bindModule(module: RawModule): Engine {
   return {
     standIn: false,
     createEditor: (w, h) => bindEditor(new module.Editor(w, h)),
+    createModelSlicer: () => bindSlicer(module.ModelSlicer ? new module.ModelSlicer() : neutralSlicer()),
     coreVersion: () => module.core_version(),
     exportPresets: () => JSON.parse(module.exportPresets()) as ExportPreset[],
     hatchPreview: (hatch, w, h) => module.hatchPreview(JSON.stringify(hatch), w, h),

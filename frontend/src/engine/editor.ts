@@ -261,9 +261,18 @@ export interface Editor {
     origin: EngineRecord): Float64Array;
 }
 
+/** A 3-D mesh turned into line drawings; the model worker holds one. */
+export interface ModelSlicer {
+  free(): void;
+  load(bytes: Uint8Array, format: 'stl' | 'obj' | 'ply'): EngineRecord;
+  render(params: EngineRecord): EngineRecord;
+  clear(): void;
+}
+
 /** What the loaded module offers besides `Editor` instances. */
 export interface Engine {
   createEditor(widthPx: number, heightPx: number): Editor;
+  createModelSlicer(): ModelSlicer;
   coreVersion(): string;
   exportPresets(): ExportPreset[];
   hatchPreview(hatch: EngineRecord, width: number, height: number): string;

@@ -76,11 +76,19 @@ export const EDITOR_METHODS = {
   loadModel: 'us>j', clearModel: '>', placeModelDrawing: 'rnnr>f', placeModelPaths: 'rrnnr>f',
 } as const;
 
+/** The methods of a `ModelSlicer` (the model worker's instance), same notation. */
+export const SLICER_METHODS = { load: 'us>j', render: 'r>j', clear: '>' } as const;
+
 export type EditorMethod = keyof typeof EDITOR_METHODS;
+export type SlicerMethod = keyof typeof SLICER_METHODS;
+
+export function splitKinds(kinds: string): { args: string; result: string } {
+  const [args, result] = kinds.split('>');
+  return { args, result };
+}
 
 export function methodKinds(name: EditorMethod): { args: string; result: string } {
-  const [args, result] = EDITOR_METHODS[name].split('>');
-  return { args, result };
+  return splitKinds(EDITOR_METHODS[name]);
 }
 
 /** The neutral answer of a result kind: what a method gives on a bad id. */

@@ -3,7 +3,7 @@
 // tests). It keeps artboards, rectangles and ellipses with their boxes, the
 // per-artboard history and the view and settings records; every other method
 // answers its neutral result.
-import type { Editor, Engine } from './editor';
+import type { Editor, Engine, ModelSlicer } from './editor';
 import { EDITOR_METHODS, type EditorMethod, methodKinds, neutralResult } from './methods';
 import type { DocSettings, RenderItem, ViewSettings } from './records';
 
@@ -105,7 +105,7 @@ class StandInEditor {
   }
 
   guard(): void {
-    if (this.released) throw new Error('This editor has been released.');
+    if (this.released) throw new Error('This engine instance has been released.');
   }
 
   free(): void { this.released = true; }
@@ -411,10 +411,24 @@ function createStandInEditor(width: number, height: number): Editor {
   return inner as unknown as Editor;
 }
 
+function createStandInSlicer(): ModelSlicer {
+  let released = false;
+  const guard = () => {
+    if (released) throw new Error('This engine instance has been released.');
+  };
+  return {
+    free: () => { released = true; },
+    load: () => { guard(); return {}; },
+    render: () => { guard(); return { contours: [], silhouette: [] }; },
+    clear: guard,
+  };
+}
+
 export function createStandInEngine(): Engine {
   return {
     standIn: true,
     createEditor: createStandInEditor,
+    createModelSlicer: createStandInSlicer,
     coreVersion: () => '1.2.9',
     exportPresets: () => [],
     hatchPreview: () => '',

@@ -1,0 +1,227 @@
+// The facade over the real engine module (built by emscripten), run from
+// ctest with KV_ENGINE_MODULE_DIR naming the folder that holds it; skipped
+// by the plain unit run, which has no module.
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { bindModule, type RawModule } from './binding';
+import type { Editor, Engine } from './editor';
+import { EDITOR_METHODS, SLICER_METHODS } from './methods';
+
+const dir = process.env.KV_ENGINE_MODULE_DIR;
+
+let raw: RawModule;
+let engine: Engine;
+
+async function loadModule(folder: string): Promise<RawModule> {
+  // The 3.1.6 ES module still reaches for the CommonJS globals under node.
+  const g = globalThis as Record<string, unknown>;
+  g.__dirname = folder;
+  g.require = createRequire(import.meta.url);
+  const url = pathToFileURL(join(folder, 'zarvik_wasm.js')).href;
+  const { default: create } = await import(/* @vite-ignore */ url);
+  // Given the bytes, the module never tries to fetch them.
+  return (await create({ wasmBinary: readFileSync(join(folder, 'zarvik_wasm_bg.wasm')) })) as RawModule;
+}
+
+function thrownBy(call: () => unknown): unknown {
+  try {
+    call();
+  } catch (e) {
+    return e;
+  }
+  throw new Error('the call did not throw');
+}
+
+function withEditor(run: (ed: Editor) => void, width = 100, height = 100): void {
+  const ed = engine.createEditor(width, height);
+  try {
+    run(ed);
+  } finally {
+    ed.free();
+  }
+}
+
+const BOX_PROJECT = JSON.stringify({
+  korvantile: 2, active: 0,
+  sheets: [{ name: 'A', doc: { width: 50, height: 50, next_id: 3, layers: [{
+    id: 1, name: 'L', is_group: false, objects: [{
+      id: 2, name: 'box', transform: [1, 0, 0, 1, 5, 5],
+      geometry: { type: 'primitive', kind: 'rect', width: 10, height: 10 },
+      style: { fill: { color: { r: 255, g: 0, b: 0, a: 255 } } } }] }] } }],
+});
+
+describe.skipIf(!dir)('the engine module behind the facade', () => {
+  beforeAll(async () => {
+    raw = await loadModule(dir as string);
+    engine = bindModule(raw);
+  });
+
+  it('offers every method of the table on its classes', () => {
+    const editorProto = (raw.Editor as unknown as { prototype: object }).prototype as Record<string, unknown>;
+    const missing = Object.keys(EDITOR_METHODS).filter((name) => typeof editorProto[name] !== 'function');
+    expect(missing).toEqual([]);
+    const slicerProto = (raw.ModelSlicer as unknown as { prototype: object }).prototype as Record<string, unknown>;
+    expect(Object.keys(SLICER_METHODS).filter((name) => typeof slicerProto[name] !== 'function')).toEqual([]);
+    expect(engine.standIn).toBe(false);
+    expect(engine.coreVersion()).toBe('1.2.9');
+    expect(engine.exportPresets()).toEqual([]);
+  });
+
+  it('starts one white artboard named "Artboard 1"', () => withEditor((ed) => {
+    expect(ed.sheetNames()).toEqual(['Artboard 1']);
+    expect([ed.width, ed.height]).toEqual([1152, 1152]);
+    expect(ed.background()).toBe('#ffffff');
+  }, 1152, 1152));
+
+  it('gives lists as Float64Arrays and "none" as undefined', () => withEditor((ed) => {
+    expect(ed.objectsInRect(0, 0, 10, 10, true)).toBeInstanceOf(Float64Array);
+    expect(ed.objectBounds(999)).toBeUndefined();
+    expect(ed.duplicateSheet(7)).toBeUndefined();
+    expect(ed.hitTest(1, 1, 1)).toBeUndefined();
+    expect(ed.objectRenderItem(1)).toBeUndefined();
+    expect(ed.textMeta(1)).toBeUndefined();
+    expect(ed.objectOrigin(1)).toBeUndefined();
+    expect(Array.from(ed.cameraPivot())).toEqual([50, 50]);
+    ed.setBackground(undefined);
+    expect(ed.background()).toBeUndefined();
+    ed.setBackground('#00ff0080');
+    expect(ed.background()).toBe('#00ff0080');
+  }));
+
+  it('answers queries on a loaded project', () => withEditor((ed) => {
+    ed.loadJson(BOX_PROJECT);
+    const ids = ed.objectsInRect(0, 0, 50, 50, true);
+    expect(Array.from(ids)).toEqual([2]);
+    expect(Array.from(ed.objectBounds(2) ?? [])).toEqual([5, 5, 15, 15]);
+    expect(ed.hitTest(10, 10, 1)).toBe(2);
+    expect(ed.objectSummaries()).toEqual([{ id: 2, name: 'box', visible: true, locked: false }]);
+    expect(ed.documentColors()).toEqual([{ color: '#ff0000', fill: 1, stroke: 0 }]);
+    expect(ed.renderItems()[0].fill).toBe('rgba(255, 0, 0, 1)');
+    expect(ed.objectRenderItem(2)?.id).toBe(2);
+    expect(Array.from(ed.objectTransform(2) ?? [])).toEqual([1, 0, 0, 1, 5, 5]);
+    // A list given as a plain array is copied across too.
+    expect(Array.from(ed.selectionBounds([2]) ?? [])).toEqual([5, 5, 15, 15]);
+  }));
+
+  it('gives text settings and origins as records without unset fields', () => withEditor((ed) => {
+    ed.loadJson(JSON.stringify({
+      korvantile: 2, active: 0,
+      sheets: [{ name: 'A', doc: { width: 50, height: 50, next_id: 3, layers: [{ id: 1, name: 'L', objects: [{
+        id: 2, name: 'hi', transform: [1, 0, 0, 1, 0, 0], geometry: { type: 'path', subpaths: [] }, style: {},
+        text: { content: 'Hi', family: 'Sans', size: 24 }, origin: { kind: 'text' } }] }] } }],
+    }));
+    const meta = ed.textMeta(2);
+    expect(meta).toMatchObject({ content: 'Hi', family: 'Sans', size: 24, weight: 400, layout: { type: 'straight' } });
+    expect(meta).not.toHaveProperty('leading');
+    expect(ed.objectOrigin(2)).toEqual({ kind: 'text' });
+  }));
+
+  it('throws a failed load as its message string and keeps the project', () => withEditor((ed) => {
+    const before = ed.toJson();
+    const thrown = thrownBy(() => ed.loadJson('x'));
+    expect(typeof thrown).toBe('string');
+    expect(thrown).toMatch(/line 1 column 1/);
+    expect(ed.toJson()).toBe(before);
+    // The failure is thrown once: the next call is clean.
+    expect(ed.sheetCount()).toBe(1);
+  }));
+
+  it('throws a record it cannot read as an Error naming the field', () => withEditor((ed) => {
+    const before = ed.view();
+    const thrown = thrownBy(() => ed.setView({ showGrid: 'no' } as never));
+    expect(thrown).toBeInstanceOf(Error);
+    expect((thrown as Error).message).toBe('showGrid: invalid type: string "no", expected a boolean');
+    expect(ed.view()).toEqual(before);
+    expect(thrownBy(() => ed.setSettings({ regMarks: { offset: '5' } } as never))).toBeInstanceOf(Error);
+    expect(thrownBy(() => ed.setView('x' as never))).toBeInstanceOf(Error);
+  }));
+
+  it('keeps view and document settings as camelCase records', () => withEditor((ed) => {
+    expect(ed.view()).toEqual({
+      showGrid: false, snapToGrid: false, snapToGuides: false, snapToCenters: true, show3d: false,
+      camTilt: 0, camTurn: 0, camPivot: null, gridStyle: 'lines', gridFactor: 1, guides: [],
+    });
+    const view = { ...ed.view()!, showGrid: true, camPivot: [3, 4] as [number, number],
+      guides: [{ kind: 'h' as const, pos: 12 }, { kind: 'line' as const, a: [0, 0] as [number, number], b: [1, 1] as [number, number] }] };
+    ed.setView(view);
+    expect(ed.view()).toEqual(view);
+    expect(Array.from(ed.cameraPivot())).toEqual([3, 4]);
+    const settings = { ...ed.settings()!, unit: 'mm' as const, showMargins: false };
+    settings.regMarks = { ...settings.regMarks, enabled: true, swap_dims: true };
+    ed.setSettings(settings);
+    expect(ed.settings()).toEqual(settings);
+    // Both travel in the project file and come back from it.
+    withEditor((other) => {
+      other.loadJson(ed.toJson());
+      expect(other.view()).toEqual(view);
+      expect(other.settings()).toEqual(settings);
+    });
+  }));
+
+  it('guards numbers that JSON.stringify turned into null', () => withEditor((ed) => {
+    ed.setView({ ...ed.view()!, camTilt: Number.NaN, gridFactor: Infinity, camPivot: [Number.NaN, 1],
+      guides: [{ kind: 'v', pos: Number.NaN }, { kind: 'v', pos: 7 }] });
+    const view = ed.view()!;
+    expect([view.camTilt, view.gridFactor, view.camPivot]).toEqual([0, 1, null]);
+    expect(view.guides).toEqual([{ kind: 'v', pos: 7 }]);
+    // The project written afterwards still reads back.
+    withEditor((other) => expect(() => other.loadJson(ed.toJson())).not.toThrow());
+  }));
+
+  it('gives out-of-range and non-integral indices the neutral answer', () => withEditor((ed) => {
+    for (const index of [-1, Number.NaN, 2 ** 32, 7]) {
+      expect(ed.setActiveSheet(index)).toBe(false);
+      expect(ed.duplicateSheet(index)).toBeUndefined();
+      expect(ed.removeSheet(index)).toBe(false);
+      expect(ed.renameSheet(index, 'X')).toBe(false);
+    }
+    expect(ed.sheetNames()).toEqual(['Artboard 1']);
+    expect(ed.duplicateSheet(0)).toBe(1);
+    expect(ed.sheetNames()).toEqual(['Artboard 1', 'Artboard 2']);
+  }));
+
+  it('undoes 199 of 201 distinct commits', () => withEditor((ed) => {
+    for (let i = 1; i <= 201; i++) {
+      ed.setSize(100 + i, 100);
+      ed.commit();
+    }
+    let undos = 0;
+    while (ed.undo()) undos++;
+    expect(undos).toBe(199);
+    expect(ed.width).toBe(102);
+  }));
+
+  it('pads short calls and answers the methods still to come neutrally', () => withEditor((ed) => {
+    expect(() => ed.loadSvg('<svg/>', 96, false)).not.toThrow();
+    expect(ed.addRect(0, 0, 10, 10)).toBe(0);
+    expect(ed.toPdf([])).toBeInstanceOf(Uint8Array);
+    expect(ed.nodes(1)).toEqual([]);
+    expect(ed.groupObjects([1, 2])).toBeUndefined();
+    expect(ed.pathStartSubpath(1, 0, 0)).toBeUndefined();
+    expect(ed.joinPaths([], 1)).toBeUndefined();
+    expect(ed.breakApart(1)).toBeInstanceOf(Float64Array);
+    expect(ed.nestObjects([], 1, false, false)).toEqual({});
+  }));
+
+  it('keeps instances apart and refuses a released one', () => {
+    const a = engine.createEditor(100, 100);
+    const b = engine.createEditor(200, 200);
+    a.setSize(300, 300);
+    a.setView({ ...a.view()!, showGrid: true });
+    a.addSheet(10, 10);
+    expect([b.width, b.view()?.showGrid, b.sheetCount()]).toEqual([200, false, 1]);
+    a.free();
+    expect(() => a.commit()).toThrow();
+    expect(() => a.width).toThrow();
+    expect(b.width).toBe(200);
+    b.free();
+
+    const slicer = engine.createModelSlicer();
+    expect(slicer.render({})).toEqual({ contours: [], silhouette: [] });
+    slicer.free();
+    expect(() => slicer.load(new Uint8Array(0), 'stl')).toThrow();
+  });
+});

@@ -1,0 +1,104 @@
+#pragma once
+// How values cross between the page and the engine (the facade in
+// frontend/src/engine/binding.ts undoes each of these): lists and bytes as
+// fresh typed arrays, records and bulk results as JSON text, "none" as
+// undefined or as a sentinel number, and failures handed back by
+// `takeError` (the facade throws them).
+#include <emscripten/val.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zarvik-core/curve.h"
+#include "zarvik-core/editor.h"
+#include "zarvik-core/result.h"
+
+namespace crossing {
+
+using emscripten::val;
+
+// "None" for an optional whole number (2^53 - 1) and for an optional small
+// unsigned number.
+inline constexpr double kNoneId = 9007199254740991.0;
+inline constexpr std::uint32_t kNoneSmall = 16777215;
+// Never a valid artboard, subpath or anchor index.
+inline constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
+
+// A copy, never a view: a view into the heap dies when the heap grows.
+inline val f64(const std::vector<double>& v) {
+  val view = val(emscripten::typed_memory_view(v.size(), v.data()));
+  return val::global("Float64Array").new_(view);
+}
+
+inline val f64_ids(const std::vector<std::uint64_t>& ids) {
+  return f64(std::vector<double>(ids.begin(), ids.end()));
+}
+
+inline val bytes(const std::vector<std::uint8_t>& v) {
+  val view = val(emscripten::typed_memory_view(v.size(), v.data()));
+  return val::global("Uint8Array").new_(view);
+}
+
+inline val bounds(const std::optional<curve::Rect>& r) {
+  if (!r) return val::undefined();
+  return f64({r->x0, r->y0, r->x1, r->y1});
+}
+
+inline val text_or_undefined(const std::optional<std::string>& s) { return s ? val(*s) : val::undefined(); }
+
+inline double id_or_none(const std::optional<std::uint64_t>& id) {
+  return id ? static_cast<double>(*id) : kNoneId;
+}
+
+inline std::uint32_t small_or_none(const std::optional<std::uint32_t>& n) { return n ? *n : kNoneSmall; }
+
+inline std::uint64_t id(double v) { return editor::id_from_double(v); }
+
+// Indices arrive as doubles so that -1, NaN or 2^32 are out of range (and
+// give the neutral result) instead of wrapping round to a valid index.
+inline std::uint32_t index(double v) {
+  if (!(v >= 0.0) || v >= 4294967296.0) return kNoIndex;
+  return static_cast<std::uint32_t>(v);
+}
+
+inline std::vector<double> numbers(const val& list) {
+  if (list.isUndefined() || list.isNull()) return {};
+  return emscripten::convertJSArrayToNumberVector<double>(list);
+}
+
+inline std::vector<std::uint64_t> ids(const val& list) {
+  std::vector<std::uint64_t> out;
+  for (double d : numbers(list)) out.push_back(id(d));
+  return out;
+}
+
+inline std::vector<std::uint8_t> byte_list(const val& list) {
+  if (list.isUndefined() || list.isNull()) return {};
+  return emscripten::convertJSArrayToNumberVector<std::uint8_t>(list);
+}
+
+inline std::optional<std::string> optional_text(const val& v) {
+  if (v.isUndefined() || v.isNull()) return std::nullopt;
+  return v.as<std::string>();
+}
+
+// What a call could not do. The instance keeps it until the facade takes it
+// and throws it there: a JavaScript throw from inside C++ would unwind the
+// engine's frames without their clean-up, leaking heap and stack space of
+// the module that every tab shares with each failed call.
+struct Failure {
+  std::string message;
+  bool bad_record = false;  // thrown as an Error object, else as the string
+};
+
+inline val take(std::optional<Failure>& failure) {
+  if (!failure) return val::undefined();
+  val out = failure->bad_record ? val::global("Error").new_(val(failure->message)) : val(failure->message);
+  failure.reset();
+  return out;
+}
+
+}  // namespace crossing

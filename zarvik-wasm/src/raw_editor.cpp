@@ -1,0 +1,190 @@
+// The document, history and query methods: editor::Editor's answers in the
+// boundary's types.
+#include "raw_editor.h"
+
+#include "crossing.h"
+#include "zarvik-core/boundary.h"
+#include "zarvik-core/json.h"
+#include "zarvik-core/model_json.h"
+#include "zarvik-core/render_items.h"
+
+using emscripten::val;
+
+namespace {
+
+std::string quoted(const std::string& s) { return json::to_json_compact(s); }
+const char* flag(bool b) { return b ? "true" : "false"; }
+
+void summary(std::string& out, const model::Object& o) {
+  out += "{\"id\":" + std::to_string(o.id) + ",\"name\":" + quoted(o.name) + ",\"visible\":" + flag(o.visible) +
+         ",\"locked\":" + flag(o.locked) + "}";
+}
+
+// Records for the page leave out the optional fields that are not set.
+template <class T>
+std::string record_text(const T& record) {
+  json::Value v = json::to_value(record);
+  if (v.is_object()) {
+    auto& members = v.as_object();
+    std::erase_if(members, [](const json::Member& m) { return m.value.is_null(); });
+  }
+  return json::to_json_compact(v);
+}
+
+}  // namespace
+
+// Document, artboards and settings
+void RawEditor::reset(double widthPx, double heightPx) { ed_.reset(widthPx, heightPx); }
+void RawEditor::setSize(double widthPx, double heightPx) { ed_.set_size(widthPx, heightPx); }
+val RawEditor::background() const { return crossing::text_or_undefined(ed_.background()); }
+void RawEditor::setBackground(val color) { ed_.set_background(crossing::optional_text(color)); }
+std::string RawEditor::toJson() const { return ed_.to_json(); }
+
+void RawEditor::loadJson(const std::string& text) {
+  auto status = ed_.load_json(text);
+  if (!status.ok()) fail(status.message());
+}
+
+std::uint32_t RawEditor::activeSheet() const { return ed_.active_sheet(); }
+std::uint32_t RawEditor::sheetCount() const { return ed_.sheet_count(); }
+std::string RawEditor::sheetNames() const { return json::to_json_compact(ed_.sheet_names()); }
+bool RawEditor::setActiveSheet(double index) { return ed_.set_active_sheet(crossing::index(index)); }
+std::uint32_t RawEditor::addSheet(double widthPx, double heightPx) { return ed_.add_sheet(widthPx, heightPx); }
+
+std::uint32_t RawEditor::duplicateSheet(double index) {
+  return crossing::small_or_none(ed_.duplicate_sheet(crossing::index(index)));
+}
+
+bool RawEditor::removeSheet(double index) { return ed_.remove_sheet(crossing::index(index)); }
+
+bool RawEditor::renameSheet(double index, const std::string& name) {
+  return ed_.rename_sheet(crossing::index(index), name);
+}
+
+bool RawEditor::moveSheet(double from, double to) {
+  return ed_.move_sheet(crossing::index(from), crossing::index(to));
+}
+
+std::string RawEditor::view() const { return boundary::write_view(ed_.view()); }
+void RawEditor::setView(const std::string& view) {
+  auto read = boundary::read_view(view);
+  if (read.ok()) ed_.set_view(std::move(read).value()); else fail_record(read.message());
+}
+std::string RawEditor::settings() const { return boundary::write_settings(ed_.settings()); }
+
+void RawEditor::setSettings(const std::string& settings) {
+  auto read = boundary::read_settings(settings);
+  if (read.ok()) ed_.set_settings(std::move(read).value()); else fail_record(read.message());
+}
+
+val RawEditor::cameraPivot() const {
+  auto p = ed_.camera_pivot();
+  return crossing::f64({p.x, p.y});
+}
+
+void RawEditor::setCameraPivot(double x, double y) { ed_.set_camera_pivot(x, y); }
+void RawEditor::clearCameraPivot() { ed_.clear_camera_pivot(); }
+
+// History and preview
+void RawEditor::commit() { ed_.commit(); }
+bool RawEditor::canUndo() const { return ed_.can_undo(); }
+bool RawEditor::canRedo() const { return ed_.can_redo(); }
+bool RawEditor::undo() { return ed_.undo(); }
+bool RawEditor::redo() { return ed_.redo(); }
+void RawEditor::beginPreview() { ed_.begin_preview(); }
+bool RawEditor::revertPreview() { return ed_.revert_preview(); }
+void RawEditor::endPreview(bool keep) { ed_.end_preview(keep); }
+
+// Queries
+std::string RawEditor::renderItems() const { return render_items::render_items_json(ed_); }
+
+// "" for an unknown id: the facade reads it as absent.
+std::string RawEditor::objectRenderItem(double id) const {
+  return render_items::object_render_item_json(ed_, crossing::id(id)).value_or("");
+}
+
+std::string RawEditor::objectSummaries() const {
+  std::string out = "[";
+  for (const auto& layer : ed_.document().layers)
+    for (const auto& o : layer.objects) {
+      if (out.size() > 1) out += ',';
+      summary(out, o);
+    }
+  return out + "]";
+}
+
+std::string RawEditor::layerTree() const {
+  std::string out = "[";
+  for (const auto& layer : ed_.document().layers) {
+    if (out.size() > 1) out += ',';
+    out += "{\"id\":" + std::to_string(layer.id) + ",\"name\":" + quoted(layer.name) + ",\"visible\":" +
+           flag(layer.visible) + ",\"locked\":" + flag(layer.locked) + ",\"isGroup\":" + flag(layer.is_group) +
+           ",\"objects\":[";
+    for (std::size_t i = 0; i < layer.objects.size(); ++i) {
+      if (i) out += ',';
+      summary(out, layer.objects[i]);
+    }
+    out += "]}";
+  }
+  return out + "]";
+}
+
+val RawEditor::layerObjectIds(double layerId) const {
+  return crossing::f64_ids(ed_.layer_object_ids(crossing::id(layerId)));
+}
+
+double RawEditor::groupLayerOf(double id) const { return crossing::id_or_none(ed_.group_layer_of(crossing::id(id))); }
+val RawEditor::objectBounds(double id) const { return crossing::bounds(ed_.object_bounds(crossing::id(id))); }
+val RawEditor::selectionBounds(val ids) const { return crossing::bounds(ed_.selection_bounds(crossing::ids(ids))); }
+val RawEditor::objectCenters() const { return crossing::f64(ed_.object_centers()); }
+
+val RawEditor::objectTransform(double id) const {
+  auto t = ed_.object_transform(crossing::id(id));
+  if (!t) return val::undefined();
+  return crossing::f64(std::vector<double>(t->begin(), t->end()));
+}
+
+double RawEditor::objectOpacity(double id) const { return ed_.object_opacity(crossing::id(id)); }
+
+// The origin keeps the project file's keys; "" when the object has none.
+std::string RawEditor::objectOrigin(double id) const {
+  const auto* o = ed_.find(crossing::id(id));
+  return o && o->origin ? record_text(*o->origin) : std::string();
+}
+
+// The text settings' keys are the same words at the boundary and in the file.
+std::string RawEditor::textMeta(double id) const {
+  const auto* o = ed_.find(crossing::id(id));
+  return o && o->text ? record_text(*o->text) : std::string();
+}
+
+bool RawEditor::isImage(double id) const { return ed_.is_image(crossing::id(id)); }
+bool RawEditor::isCroppedImage(double id) const { return ed_.is_cropped_image(crossing::id(id)); }
+bool RawEditor::isLocked(double id) const { return ed_.is_locked(crossing::id(id)); }
+val RawEditor::imageHref(const std::string& key) const {
+  return crossing::text_or_undefined(render_items::image_href(ed_, key));
+}
+
+std::string RawEditor::documentColors() const {
+  std::string out = "[";
+  for (const auto& c : ed_.document_colors()) {
+    if (out.size() > 1) out += ',';
+    out += "{\"color\":" + quoted(c.color) + ",\"fill\":" + std::to_string(c.fill) +
+           ",\"stroke\":" + std::to_string(c.stroke) + "}";
+  }
+  return out + "]";
+}
+
+val RawEditor::objectsWithColor(const std::string& color) const {
+  return crossing::f64_ids(ed_.objects_with_color(color));
+}
+
+val RawEditor::objectsInRect(double x0, double y0, double x1, double y1, bool whole) const {
+  return crossing::f64_ids(ed_.objects_in_rect(x0, y0, x1, y1, whole));
+}
+
+double RawEditor::hitTest(double x, double y, double tolerance) const {
+  return crossing::id_or_none(ed_.hit_test(x, y, tolerance));
+}
+
+std::uint32_t RawEditor::nodeCount(double id) const { return ed_.node_count(crossing::id(id)); }
