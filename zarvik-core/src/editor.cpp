@@ -78,15 +78,15 @@ Editor::Editor(double width, double height) { reset(width, height); }
 void Editor::reset(double width, double height) {
   doc_ = empty_document(width, height);
   sheets_.clear();
-  sheets_.push_back({model::artboard_name(1), snapshot(doc_), {}});
+  sheets_.push_back({model::artboard_name(1), snapshot_text(), {}});
   active_ = 0;
   history_ = {};
-  history_.snapshots.push_back(snapshot(doc_));
+  history_.snapshots.push_back(sheets_.back().doc_json);
   preview_.reset();
   view_ = model::ViewSettings::defaults();
   settings_ = {};
   journal_ = {};
-  journal_edits_ = 0;
+  baseline_.clear();
 }
 
 void Editor::set_size(double width, double height) {
@@ -143,7 +143,7 @@ kv::Status Editor::load_json(std::string_view text) {
   view_ = std::move(project.view);
   settings_ = std::move(project.settings);
   journal_ = std::move(project.journal);
-  journal_edits_ = 0;
+  baseline_.clear();
   preview_.reset();
   history_ = {};
   activate(std::min<std::size_t>(project.active, sheets_.size() - 1));
@@ -158,7 +158,7 @@ std::vector<std::string> Editor::sheet_names() const {
 
 void Editor::stash() {
   auto& a = sheets_[active_];
-  a.doc_json = snapshot(doc_);
+  a.doc_json = snapshot_text();
   a.history = std::move(history_);
   history_ = {};
 }
@@ -178,9 +178,10 @@ void Editor::activate(std::size_t index) {
   a.history = {};
   active_ = index;
   if (history_.snapshots.empty()) {
-    history_.snapshots.push_back(snapshot(doc_));
+    history_.snapshots.push_back(snapshot_text());
     history_.position = 0;
   }
+  if (journal_.enabled) baseline_ = fingerprints();
 }
 
 std::string Editor::free_artboard_name() const {
@@ -273,7 +274,7 @@ void Editor::set_camera_pivot(double x, double y) {
 }
 
 void Editor::commit() {
-  std::string snap = snapshot(doc_);
+  std::string snap = snapshot_text();
   auto& h = history_;
   if (h.position < h.snapshots.size() && h.snapshots[h.position] == snap) return;
   if (!h.snapshots.empty()) h.snapshots.resize(std::min(h.snapshots.size(), h.position + 1));
@@ -289,13 +290,14 @@ void Editor::commit() {
   }
   h.snapshots.erase(h.snapshots.begin(), h.snapshots.begin() + static_cast<std::ptrdiff_t>(dropped));
   h.position = h.position >= dropped ? h.position - dropped : 0;
-  if (journal_.enabled) ++journal_edits_;
+  note(model::EntryKind::Edit, h.snapshots[h.position]);
 }
 
 bool Editor::undo() {
   if (history_.position == 0) return false;
   --history_.position;
   if (auto d = json::from_json<model::Document>(history_.snapshots[history_.position])) doc_ = std::move(*d);
+  if (journal_.enabled) note(model::EntryKind::Undo, snapshot_text());
   return true;
 }
 
@@ -303,6 +305,7 @@ bool Editor::redo() {
   if (history_.position + 1 >= history_.snapshots.size()) return false;
   ++history_.position;
   if (auto d = json::from_json<model::Document>(history_.snapshots[history_.position])) doc_ = std::move(*d);
+  if (journal_.enabled) note(model::EntryKind::Redo, snapshot_text());
   return true;
 }
 

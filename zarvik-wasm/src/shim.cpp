@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zarvik-core/editor.h"
+#include "zarvik-core/editor_records.h"
 #include "zarvik-core/json.h"
 #include "zarvik-core/model_json.h"
 #include "zarvik-core/render_items.h"
@@ -173,6 +174,34 @@ class RawEditor {
     return href ? val(*href) : val::undefined();
   }
 
+  val nodes(double id) const {
+    auto subs = ed_.nodes(editor::id_from_double(id));
+    return subs ? val(editor::nodes_json(*subs)) : val::undefined();
+  }
+  std::string textMeta(double id) const {
+    const auto* meta = ed_.text_meta(editor::id_from_double(id));
+    return meta ? editor::text_meta_json(*meta) : "";
+  }
+  std::string objectOrigin(double id) const {
+    const auto* origin = ed_.object_origin(editor::id_from_double(id));
+    return origin ? editor::origin_json(*origin) : "";
+  }
+  val objectPathDInLocalOf(double id, double frame) const {
+    auto d = ed_.object_path_d_in_local_of(editor::id_from_double(id), editor::id_from_double(frame));
+    return d ? val(*d) : val::undefined();
+  }
+  bool journalEnabled() const { return ed_.journal_enabled(); }
+  void setJournalEnabled(bool on) { ed_.set_journal_enabled(on); }
+  void clearJournal() { ed_.clear_journal(); }
+  std::string journalSummary() const { return editor::journal_summary_json(ed_.journal_summary()); }
+  double journalFrameDue() const {
+    auto due = ed_.journal_frame_due();
+    return due ? static_cast<double>(*due) : kNoneId;
+  }
+  bool addJournalFrame(double seq, const std::string& url) {
+    return ed_.add_journal_frame(editor::id_from_double(seq), url);
+  }
+
  private:
   editor::Editor ed_;
 };
@@ -203,6 +232,8 @@ EMSCRIPTEN_BINDINGS(zarvik) {
       M(layerObjectIds) M(groupLayerOf) M(objectBounds) M(selectionBounds) M(objectCenters)
       M(objectTransform) M(objectOpacity) M(isImage) M(isCroppedImage) M(isLocked) M(documentColors)
       M(objectsWithColor) M(objectsInRect) M(hitTest) M(nodeCount) M(renderItems) M(objectSummaries) M(layerTree)
-      M(objectRenderItem) M(imageHref);
+      M(objectRenderItem) M(imageHref)
+      M(nodes) M(textMeta) M(objectOrigin) M(objectPathDInLocalOf)
+      M(journalEnabled) M(setJournalEnabled) M(clearJournal) M(journalSummary) M(journalFrameDue) M(addJournalFrame);
 #undef M
 }

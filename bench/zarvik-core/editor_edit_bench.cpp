@@ -1,0 +1,42 @@
+// Hit tests and commits beyond editor_bench's: a hit found deep in the
+// stack, a commit that rewrites one object, and one while recording.
+#include <benchmark/benchmark.h>
+
+#include "editor_fill.h"
+#include "zarvik-core/editor.h"
+
+namespace {
+
+void BM_HitTest5000Found(benchmark::State& state) {
+  editor::Editor ed(1152, 1152);
+  fill_editor(ed, 5000, false);
+  for (auto _ : state) benchmark::DoNotOptimize(ed.hit_test(25, 5, 3));  // near the bottom of the stack
+}
+BENCHMARK(BM_HitTest5000Found)->Unit(benchmark::kMillisecond);
+
+void BM_Commit1000WithImageMoveOne(benchmark::State& state) {
+  editor::Editor ed(1152, 1152);
+  fill_editor(ed, 1000, true);
+  double x = 0;
+  for (auto _ : state) {
+    ed.document_mut().layers[10].objects[0].transform[4] = x += 1;
+    ed.commit();
+  }
+}
+BENCHMARK(BM_Commit1000WithImageMoveOne)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_Commit1000WithImageRecording(benchmark::State& state) {
+  editor::Editor ed(1152, 1152);
+  fill_editor(ed, 1000, true);
+  ed.set_journal_enabled(true);
+  double w = 1000;
+  for (auto _ : state) {
+    ed.set_size(w += 1, 800);
+    ed.commit();
+  }
+}
+BENCHMARK(BM_Commit1000WithImageRecording)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
