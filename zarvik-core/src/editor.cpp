@@ -87,6 +87,7 @@ void Editor::reset(double width, double height) {
   settings_ = {};
   journal_ = {};
   baseline_.clear();
+  spare_snapshot_ = {};
 }
 
 void Editor::set_size(double width, double height) {
@@ -144,6 +145,7 @@ kv::Status Editor::load_json(std::string_view text) {
   settings_ = std::move(project.settings);
   journal_ = std::move(project.journal);
   baseline_.clear();
+  spare_snapshot_ = {};
   preview_.reset();
   history_ = {};
   activate(std::min<std::size_t>(project.active, sheets_.size() - 1));
@@ -274,9 +276,14 @@ void Editor::set_camera_pivot(double x, double y) {
 }
 
 void Editor::commit() {
-  std::string snap = snapshot_text();
+  std::string snap = std::move(spare_snapshot_);
+  spare_snapshot_ = {};
+  write_snapshot(snap);
   auto& h = history_;
-  if (h.position < h.snapshots.size() && h.snapshots[h.position] == snap) return;
+  if (h.position < h.snapshots.size() && h.snapshots[h.position] == snap) {
+    spare_snapshot_ = std::move(snap);
+    return;
+  }
   if (!h.snapshots.empty()) h.snapshots.resize(std::min(h.snapshots.size(), h.position + 1));
   h.snapshots.push_back(std::move(snap));
   h.position = h.snapshots.size() - 1;
@@ -286,6 +293,7 @@ void Editor::commit() {
   while ((h.snapshots.size() - dropped > kMaxSnapshots || bytes > kMaxHistoryBytes) &&
          h.snapshots.size() - dropped > 1) {
     bytes -= h.snapshots[dropped].size();
+    if (h.snapshots[dropped].capacity() > spare_snapshot_.capacity()) spare_snapshot_ = std::move(h.snapshots[dropped]);
     ++dropped;
   }
   h.snapshots.erase(h.snapshots.begin(), h.snapshots.begin() + static_cast<std::ptrdiff_t>(dropped));

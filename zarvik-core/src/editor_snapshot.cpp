@@ -30,6 +30,7 @@ const std::string& Editor::object_text(const model::Object& o) const {
   if (!fresh && c.pass == text_pass_) return shared_id_texts_.emplace_back(json::to_json_compact(o));
   c.object = o;
   c.text = json::to_json_compact(o);
+  c.print.reset();
   c.pass = text_pass_;
   return c.text;
 }
@@ -53,6 +54,12 @@ void append_field(std::string& out, const json::Field& f, const void* record) {
 // reserved string: megabytes of reused text are copied once, never zeroed
 // or regrown on the way.
 std::string Editor::snapshot_text() const {
+  std::string out;
+  write_snapshot(out);
+  return out;
+}
+
+void Editor::write_snapshot(std::string& out) const {
   ++text_pass_;
   shared_id_texts_.clear();
   std::size_t size = 256;
@@ -65,7 +72,7 @@ std::string Editor::snapshot_text() const {
     }
   }
   std::size_t next_text = 0;
-  std::string out;
+  out.clear();
   out.reserve(size);
   auto layer_text = [&](const model::Layer& layer) {
     out += '{';
@@ -107,19 +114,29 @@ std::string Editor::snapshot_text() const {
   out += '}';
   // Objects that are gone give their memory back.
   std::erase_if(texts_, [&](const auto& entry) { return entry.second.pass != text_pass_; });
-  return out;
 }
 
 Editor::Fingerprints Editor::fingerprints() const {
   ++text_pass_;
   shared_id_texts_.clear();
+  auto print_of = [](std::string_view text) {
+    siphash::Hasher h;
+    h.write(text);
+    return h.finish();
+  };
   Fingerprints out;
   for (const auto& layer : doc_.layers)
     for (const auto& o : layer.objects) {
-      siphash::Hasher h;
-      h.write(object_text(o));
-      out[o.id] = h.finish();
+      const std::string& text = object_text(o);
+      CachedText& c = texts_.find(o.id)->second;
+      if (&text != &c.text) {
+        out[o.id] = print_of(text);
+        continue;
+      }
+      if (!c.print) c.print = print_of(text);
+      out[o.id] = *c.print;
     }
+  std::erase_if(texts_, [&](const auto& entry) { return entry.second.pass != text_pass_; });
   return out;
 }
 

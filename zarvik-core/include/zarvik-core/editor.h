@@ -141,6 +141,7 @@ class Editor {
     model::Object object;
     std::string text;
     std::uint64_t pass = 0;
+    std::optional<std::uint64_t> print;  // fingerprint of `text`, once asked for
   };
 
   void stash();
@@ -148,6 +149,7 @@ class Editor {
   void read_into_live(const std::string& text);
   std::string free_artboard_name() const;
   const std::string& object_text(const model::Object& o) const;
+  void write_snapshot(std::string& out) const;
   Fingerprints fingerprints() const;
   // Appends an entry of this kind while recording; `snap` is the live
   // snapshot.
@@ -166,6 +168,9 @@ class Editor {
   mutable std::unordered_map<std::uint64_t, CachedText> texts_;
   mutable std::uint64_t text_pass_ = 0;
   mutable std::deque<std::string> shared_id_texts_;  // a pass's texts of repeated ids
+  // The buffer of a snapshot that was dropped or discarded, written into by
+  // the next commit: large snapshots then cost no fresh memory each time.
+  std::string spare_snapshot_;
 };
 
 }  // namespace editor
