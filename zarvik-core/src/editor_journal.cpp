@@ -1,8 +1,13 @@
 // The process record as the editor keeps it: notes on commit, undo, redo
 // and when recording is switched, and the pictures the front end supplies.
 #include <algorithm>
+#include <cmath>
 
 #include "zarvik-core/editor.h"
+#include "zarvik-core/json.h"
+#include "zarvik-core/model_json.h"
+#include "zarvik-core/numeric.h"
+#include "zarvik-core/report.h"
 #include "zarvik-core/sha256.h"
 
 namespace editor {
@@ -71,6 +76,23 @@ bool Editor::add_journal_frame(std::uint64_t seq, std::string_view data_url) {
   journal_.frames.push_back({seq, journal_.entries.back().doc, std::string(data_url)});
   journal::thin_frames(journal_);
   return true;
+}
+
+std::string Editor::process_report(std::string_view title, std::string_view version, double now_ms,
+                                   std::optional<std::string_view> cover) const {
+  // Stored artboards are read for their objects; one that cannot be read has none.
+  std::vector<model::Document> stored(sheets_.size());
+  report::ReportInput in{title, version, kv::saturate_cast<std::uint64_t>(now_ms),
+                         cover, &journal_, {}};
+  for (std::size_t i = 0; i < sheets_.size(); ++i) {
+    if (i == active_) {
+      in.artboards.push_back({sheets_[i].name, &doc_});
+      continue;
+    }
+    if (auto d = json::from_json<model::Document>(sheets_[i].doc_json)) stored[i] = std::move(*d);
+    in.artboards.push_back({sheets_[i].name, &stored[i]});
+  }
+  return report::process_report(in);
 }
 
 }  // namespace editor

@@ -201,6 +201,10 @@ class RawEditor {
   bool addJournalFrame(double seq, const std::string& url) {
     return ed_.add_journal_frame(editor::id_from_double(seq), url);
   }
+  std::string processReport(const std::string& title, const std::string& version, double now, val cover) const {
+    if (cover.isUndefined() || cover.isNull()) return ed_.process_report(title, version, now, std::nullopt);
+    return ed_.process_report(title, version, now, cover.as<std::string>());
+  }
 
  private:
   editor::Editor ed_;
@@ -234,6 +238,7 @@ EMSCRIPTEN_BINDINGS(zarvik) {
       M(objectsWithColor) M(objectsInRect) M(hitTest) M(nodeCount) M(renderItems) M(objectSummaries) M(layerTree)
       M(objectRenderItem) M(imageHref)
       M(nodes) M(textMeta) M(objectOrigin) M(objectPathDInLocalOf)
-      M(journalEnabled) M(setJournalEnabled) M(clearJournal) M(journalSummary) M(journalFrameDue) M(addJournalFrame);
+      M(journalEnabled) M(setJournalEnabled) M(clearJournal) M(journalSummary) M(journalFrameDue) M(addJournalFrame)
+      M(processReport);
 #undef M
 }

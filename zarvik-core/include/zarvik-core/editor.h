@@ -134,6 +134,10 @@ class Editor {
   std::optional<std::uint64_t> journal_frame_due() const;
   bool add_journal_frame(std::uint64_t seq, std::string_view data_url);
   void set_clock(Clock clock) { clock_ = std::move(clock); }
+  // The process report over every artboard; the cover is shown only when it
+  // is an image data URL.
+  std::string process_report(std::string_view title, std::string_view version, double now_ms,
+                             std::optional<std::string_view> cover) const;
 
  private:
   using Fingerprints = std::unordered_map<std::uint64_t, std::uint64_t>;
