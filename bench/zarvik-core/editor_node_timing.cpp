@@ -1,6 +1,6 @@
 // The editor benchmarks for the engine build, run by hand under node
 // (Google Benchmark is not built for WebAssembly):
-//   node build/wasm/zarvik-core/editor_node_timing.js
+//   node --no-experimental-fetch build/wasm/zarvik-core/editor_node_timing.js
 #include <chrono>
 #include <cstdio>
 

@@ -51,7 +51,7 @@ TEST(EditorTest, HistoryKeepsTwoHundredSnapshots) {
 
 TEST(EditorTest, IdenticalCommitRecordsNothing) {
   Editor ed(100, 100);
-  ed.load_json(R"({"korvantile":2,"active":0,"journal":{"enabled":true},"sheets":[{"name":"A","doc":{"width":5,"height":5,"layers":[],"next_id":1}}]})");
+  ASSERT_TRUE(ed.load_json(R"({"korvantile":2,"active":0,"journal":{"enabled":true},"sheets":[{"name":"A","doc":{"width":5,"height":5,"layers":[],"next_id":1}}]})").ok());
   ed.set_size(50, 50);
   ed.commit();
   auto entries = ed.journal().entries.size();
