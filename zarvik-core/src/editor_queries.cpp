@@ -236,9 +236,11 @@ std::optional<std::uint64_t> Editor::hit_test(double x, double y, double toleran
     for (auto o = layer->objects.rbegin(); o != layer->objects.rend(); ++o) {
       if (!o->visible || o->locked) continue;
       double band = tolerance + (o->style.stroke ? o->style.stroke->width / 2 : 0.0);
-      // Neither inside nor within the band when outside the widened box.
+      // Neither inside nor within the band when outside the widened box (a
+      // band that is no number still lets the inside be tested).
+      double margin = band > 0 ? band : 0.0;
       auto box = loose_world_box(*o);
-      if (!(x >= box.x0 - band && x <= box.x1 + band && y >= box.y0 - band && y <= box.y1 + band)) continue;
+      if (!(x >= box.x0 - margin && x <= box.x1 + margin && y >= box.y0 - margin && y <= box.y1 + margin)) continue;
       auto path = object_paths::world_path(*o);
       if (curve::segments(path).empty()) continue;
       if ((o->style.fill || o->image) && curve::winding(path, p) != 0) return o->id;

@@ -158,6 +158,17 @@ TEST(EditorQueriesTest, HitTestFindsEveryKindUnderTransforms) {
   auto line = add(ed, std::move(o));
   EXPECT_EQ(ed.hit_test(50, 14.9, 3), line);
   EXPECT_FALSE(ed.hit_test(50, 15.1, 3).has_value());
+
+  // A stroke width or tolerance that is no number leaves the inside test.
+  for (double width : {NAN, INFINITY}) {
+    Editor e(100, 100);
+    auto r = shaped(model::Primitive{model::Primitive::Rect{10, 10}});
+    r.style.fill = model::Fill{{1, 2, 3, 255}};
+    r.style.stroke = model::Stroke{{0, 0, 0, 255}, width};
+    auto id = add(e, std::move(r));
+    EXPECT_EQ(e.hit_test(5, 5, NAN), id) << width;
+    if (std::isnan(width)) EXPECT_FALSE(e.hit_test(50, 50, 1).has_value());
+  }
 }
 
 TEST(EditorQueriesTest, HitTestSkipsHiddenAndLockedAtBothLevels) {
