@@ -43,6 +43,12 @@ int main() {
     ed.document_mut().layers[10].objects[0].transform[4] = x += 1;
     ed.commit();
   });
-  std::printf("commit 1000 objects + 7 MB image: resized %.2f ms, one object moved %.2f ms\n", commit, move);
+  ed.set_journal_enabled(true);
+  double recording = best_ms(10, [&] {
+    ed.set_size(w += 1, 800);
+    ed.commit();
+  });
+  std::printf("commit 1000 objects + 7 MB image: resized %.2f ms, one object moved %.2f ms, recording %.2f ms\n",
+              commit, move, recording);
   return 0;
 }
