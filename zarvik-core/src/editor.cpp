@@ -78,15 +78,16 @@ Editor::Editor(double width, double height) { reset(width, height); }
 void Editor::reset(double width, double height) {
   doc_ = empty_document(width, height);
   sheets_.clear();
-  sheets_.push_back({model::artboard_name(1), snapshot(doc_), {}});
+  sheets_.push_back({model::artboard_name(1), snapshot_text(), {}});
   active_ = 0;
   history_ = {};
-  history_.snapshots.push_back(snapshot(doc_));
+  history_.snapshots.push_back(sheets_.back().doc_json);
   preview_.reset();
   view_ = model::ViewSettings::defaults();
   settings_ = {};
   journal_ = {};
-  journal_edits_ = 0;
+  baseline_.clear();
+  spare_snapshot_ = {};
 }
 
 void Editor::set_size(double width, double height) {
@@ -143,7 +144,8 @@ kv::Status Editor::load_json(std::string_view text) {
   view_ = std::move(project.view);
   settings_ = std::move(project.settings);
   journal_ = std::move(project.journal);
-  journal_edits_ = 0;
+  baseline_.clear();
+  spare_snapshot_ = {};
   preview_.reset();
   history_ = {};
   activate(std::min<std::size_t>(project.active, sheets_.size() - 1));
@@ -158,7 +160,7 @@ std::vector<std::string> Editor::sheet_names() const {
 
 void Editor::stash() {
   auto& a = sheets_[active_];
-  a.doc_json = snapshot(doc_);
+  a.doc_json = snapshot_text();
   a.history = std::move(history_);
   history_ = {};
 }
@@ -178,9 +180,10 @@ void Editor::activate(std::size_t index) {
   a.history = {};
   active_ = index;
   if (history_.snapshots.empty()) {
-    history_.snapshots.push_back(snapshot(doc_));
+    history_.snapshots.push_back(snapshot_text());
     history_.position = 0;
   }
+  if (journal_.enabled) baseline_ = fingerprints();
 }
 
 std::string Editor::free_artboard_name() const {
@@ -273,9 +276,14 @@ void Editor::set_camera_pivot(double x, double y) {
 }
 
 void Editor::commit() {
-  std::string snap = snapshot(doc_);
+  std::string snap = std::move(spare_snapshot_);
+  spare_snapshot_ = {};
+  write_snapshot(snap);
   auto& h = history_;
-  if (h.position < h.snapshots.size() && h.snapshots[h.position] == snap) return;
+  if (h.position < h.snapshots.size() && h.snapshots[h.position] == snap) {
+    spare_snapshot_ = std::move(snap);
+    return;
+  }
   if (!h.snapshots.empty()) h.snapshots.resize(std::min(h.snapshots.size(), h.position + 1));
   h.snapshots.push_back(std::move(snap));
   h.position = h.snapshots.size() - 1;
@@ -285,17 +293,19 @@ void Editor::commit() {
   while ((h.snapshots.size() - dropped > kMaxSnapshots || bytes > kMaxHistoryBytes) &&
          h.snapshots.size() - dropped > 1) {
     bytes -= h.snapshots[dropped].size();
+    if (h.snapshots[dropped].capacity() > spare_snapshot_.capacity()) spare_snapshot_ = std::move(h.snapshots[dropped]);
     ++dropped;
   }
   h.snapshots.erase(h.snapshots.begin(), h.snapshots.begin() + static_cast<std::ptrdiff_t>(dropped));
   h.position = h.position >= dropped ? h.position - dropped : 0;
-  if (journal_.enabled) ++journal_edits_;
+  note(model::EntryKind::Edit, h.snapshots[h.position]);
 }
 
 bool Editor::undo() {
   if (history_.position == 0) return false;
   --history_.position;
   if (auto d = json::from_json<model::Document>(history_.snapshots[history_.position])) doc_ = std::move(*d);
+  if (journal_.enabled) note(model::EntryKind::Undo, snapshot_text());
   return true;
 }
 
@@ -303,6 +313,7 @@ bool Editor::redo() {
   if (history_.position + 1 >= history_.snapshots.size()) return false;
   ++history_.position;
   if (auto d = json::from_json<model::Document>(history_.snapshots[history_.position])) doc_ = std::move(*d);
+  if (journal_.enabled) note(model::EntryKind::Redo, snapshot_text());
   return true;
 }
 

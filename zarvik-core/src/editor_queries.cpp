@@ -1,9 +1,11 @@
 // The read-only questions the front end asks of the live document.
+#include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "zarvik-core/editor.h"
 #include "zarvik-core/object_paths.h"
+#include "zarvik-core/svgpath.h"
 
 namespace editor {
 namespace {
@@ -20,6 +22,59 @@ double outline_distance(const curve::BezPath& path, curve::Point p) {
     best = std::min(best, std::sqrt(n.distance_sq));
   });
   return best;
+}
+
+// A box that holds the object's world outline, found without building the
+// outline: the local extent of a primitive, or the hull of a path's anchors
+// and handles (a cubic stays inside its control points), mapped corner by
+// corner. Hit testing rejects most objects by it.
+curve::Rect loose_world_box(const model::Object& o) {
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  auto add = [&](double x, double y) {
+    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  };
+  auto square = [&](double r) {
+    r = std::abs(r);
+    add(-r, -r), add(r, r);
+  };
+  if (const auto* path = std::get_if<model::VectorPath>(&o.geometry.value)) {
+    for (const auto& sub : path->subpaths)
+      for (const auto& a : sub.anchors) {
+        add(a.point.x, a.point.y);
+        if (a.handle_in) add(a.handle_in->x, a.handle_in->y);
+        if (a.handle_out) add(a.handle_out->x, a.handle_out->y);
+      }
+  } else {
+    std::visit(
+        [&](const auto& p) {
+          using T = std::decay_t<decltype(p)>;
+          if constexpr (std::is_same_v<T, model::primitive::Rect> || std::is_same_v<T, model::primitive::RoundedRect>) {
+            add(0, 0), add(p.width, p.height);
+          } else if constexpr (std::is_same_v<T, model::primitive::Ellipse>) {
+            // The cubic arcs bulge out by far less than this margin.
+            double pad = 1e-3 * std::max(std::abs(p.rx), std::abs(p.ry));
+            add(-std::abs(p.rx) - pad, -std::abs(p.ry) - pad), add(std::abs(p.rx) + pad, std::abs(p.ry) + pad);
+          } else if constexpr (std::is_same_v<T, model::primitive::Line>) {
+            add(p.start.x, p.start.y), add(p.end.x, p.end.y);
+          } else if constexpr (std::is_same_v<T, model::primitive::Polygon>) {
+            square(p.radius);
+          } else if constexpr (std::is_same_v<T, model::primitive::Star>) {
+            square(std::max(std::abs(p.outer), std::abs(p.inner)));
+          } else {
+            double hh = std::max(p.head_width, 0.0) / 2;
+            add(0, -hh), add(std::max(p.length, 0.0), hh);
+          }
+        },
+        std::get<model::Primitive>(o.geometry.value).value);
+  }
+  if (!(x0 <= x1 && y0 <= y1)) return {INFINITY, INFINITY, -INFINITY, -INFINITY};
+  const auto& t = o.transform;
+  double wx0 = INFINITY, wy0 = INFINITY, wx1 = -INFINITY, wy1 = -INFINITY;
+  for (auto [x, y] : {std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x0, y1}, std::pair{x1, y1}}) {
+    double wx = t[0] * x + t[2] * y + t[4], wy = t[1] * x + t[3] * y + t[5];
+    wx0 = std::min(wx0, wx), wy0 = std::min(wy0, wy), wx1 = std::max(wx1, wx), wy1 = std::max(wy1, wy);
+  }
+  return {wx0, wy0, wx1, wy1};
 }
 
 }  // namespace
@@ -180,12 +235,13 @@ std::optional<std::uint64_t> Editor::hit_test(double x, double y, double toleran
     if (!layer->visible || layer->locked) continue;
     for (auto o = layer->objects.rbegin(); o != layer->objects.rend(); ++o) {
       if (!o->visible || o->locked) continue;
-      auto path = object_paths::world_path(*o);
-      auto box = curve::bounding_box(path);
-      if (!box) continue;
       double band = tolerance + (o->style.stroke ? o->style.stroke->width / 2 : 0.0);
-      // Neither inside nor within the band when outside the widened box.
-      if (!(x >= box->x0 - band && x <= box->x1 + band && y >= box->y0 - band && y <= box->y1 + band)) continue;
+      // Neither inside nor within the band when outside the widened box (a
+      // band that is no number still lets the inside be tested).
+      double margin = band > 0 ? band : 0.0;
+      auto box = loose_world_box(*o);
+      if (!(x >= box.x0 - margin && x <= box.x1 + margin && y >= box.y0 - margin && y <= box.y1 + margin)) continue;
+      auto path = object_paths::world_path(*o);
       if (curve::segments(path).empty()) continue;
       if ((o->style.fill || o->image) && curve::winding(path, p) != 0) return o->id;
       if (outline_distance(path, p) <= band) return o->id;
@@ -201,6 +257,35 @@ std::uint32_t Editor::node_count(std::uint64_t id) const {
   for (const auto& sub : object_paths::geometry_vector_path(o->geometry).subpaths)
     n += static_cast<std::uint32_t>(sub.anchors.size());
   return n;
+}
+
+std::optional<std::vector<model::SubPath>> Editor::nodes(std::uint64_t id) const {
+  const auto* o = find(id);
+  if (!o) return std::nullopt;
+  return object_paths::geometry_vector_path(o->geometry).subpaths;
+}
+
+const model::TextMeta* Editor::text_meta(std::uint64_t id) const {
+  const auto* o = find(id);
+  return o && o->text ? &*o->text : nullptr;
+}
+
+const model::Origin* Editor::object_origin(std::uint64_t id) const {
+  const auto* o = find(id);
+  return o && o->origin ? &*o->origin : nullptr;
+}
+
+std::optional<std::string> Editor::object_path_d_in_local_of(std::uint64_t id, std::uint64_t frame_id) const {
+  const auto* o = find(id);
+  const auto* frame = find(frame_id);
+  if (!o || !frame) return std::nullopt;
+  auto path = object_paths::world_path(*o);
+  if (!curve::bounding_box(path)) return std::nullopt;
+  // A flat frame has no inverse: there is no local position to give.
+  auto to_frame = object_paths::world_transform(*frame);
+  if (!std::isfinite(to_frame.determinant()) || to_frame.determinant() == 0.0) return std::nullopt;
+  curve::apply_affine(path, curve::inverse(to_frame));
+  return svgpath::write(path);
 }
 
 }  // namespace editor

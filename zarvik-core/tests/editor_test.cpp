@@ -51,13 +51,13 @@ TEST(EditorTest, HistoryKeepsTwoHundredSnapshots) {
 
 TEST(EditorTest, IdenticalCommitRecordsNothing) {
   Editor ed(100, 100);
-  ed.load_json(R"({"korvantile":2,"active":0,"journal":{"enabled":true},"sheets":[{"name":"A","doc":{"width":5,"height":5,"layers":[],"next_id":1}}]})");
+  ASSERT_TRUE(ed.load_json(R"({"korvantile":2,"active":0,"journal":{"enabled":true},"sheets":[{"name":"A","doc":{"width":5,"height":5,"layers":[],"next_id":1}}]})").ok());
   ed.set_size(50, 50);
   ed.commit();
-  auto edits = ed.journal_edits();
+  auto entries = ed.journal().entries.size();
   ed.commit();
   EXPECT_EQ(ed.history_size(), 2u);
-  EXPECT_EQ(ed.journal_edits(), edits);
+  EXPECT_EQ(ed.journal().entries.size(), entries);
 }
 
 TEST(EditorTest, CommitAfterUndoDropsRedoAndComparesWithPosition) {

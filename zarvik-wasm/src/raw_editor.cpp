@@ -4,6 +4,7 @@
 
 #include "crossing.h"
 #include "zarvik-core/boundary.h"
+#include "zarvik-core/editor_records.h"
 #include "zarvik-core/json.h"
 #include "zarvik-core/model_json.h"
 #include "zarvik-core/render_items.h"
@@ -18,17 +19,6 @@ const char* flag(bool b) { return b ? "true" : "false"; }
 void summary(std::string& out, const model::Object& o) {
   out += "{\"id\":" + std::to_string(o.id) + ",\"name\":" + quoted(o.name) + ",\"visible\":" + flag(o.visible) +
          ",\"locked\":" + flag(o.locked) + "}";
-}
-
-// Records for the page leave out the optional fields that are not set.
-template <class T>
-std::string record_text(const T& record) {
-  json::Value v = json::to_value(record);
-  if (v.is_object()) {
-    auto& members = v.as_object();
-    std::erase_if(members, [](const json::Member& m) { return m.value.is_null(); });
-  }
-  return json::to_json_compact(v);
 }
 
 }  // namespace
@@ -146,16 +136,41 @@ val RawEditor::objectTransform(double id) const {
 
 double RawEditor::objectOpacity(double id) const { return ed_.object_opacity(crossing::id(id)); }
 
-// The origin keeps the project file's keys; "" when the object has none.
+// "" when the object has none: the facade reads it as absent.
 std::string RawEditor::objectOrigin(double id) const {
-  const auto* o = ed_.find(crossing::id(id));
-  return o && o->origin ? record_text(*o->origin) : std::string();
+  const auto* origin = ed_.object_origin(crossing::id(id));
+  return origin ? editor::origin_json(*origin) : std::string();
 }
 
-// The text settings' keys are the same words at the boundary and in the file.
 std::string RawEditor::textMeta(double id) const {
-  const auto* o = ed_.find(crossing::id(id));
-  return o && o->text ? record_text(*o->text) : std::string();
+  const auto* meta = ed_.text_meta(crossing::id(id));
+  return meta ? editor::text_meta_json(*meta) : std::string();
+}
+
+std::string RawEditor::nodes(double id) const {
+  auto subpaths = ed_.nodes(crossing::id(id));
+  return subpaths ? editor::nodes_json(*subpaths) : "[]";
+}
+
+val RawEditor::objectPathDInLocalOf(double id, double frameId) const {
+  return crossing::text_or_undefined(ed_.object_path_d_in_local_of(crossing::id(id), crossing::id(frameId)));
+}
+
+// Process record
+bool RawEditor::journalEnabled() { return ed_.journal_enabled(); }
+void RawEditor::setJournalEnabled(bool on) { ed_.set_journal_enabled(on); }
+void RawEditor::clearJournal() { ed_.clear_journal(); }
+std::string RawEditor::journalSummary() { return editor::journal_summary_json(ed_.journal_summary()); }
+double RawEditor::journalFrameDue() {
+  auto due = ed_.journal_frame_due();
+  return due ? static_cast<double>(*due) : crossing::kNoneId;
+}
+bool RawEditor::addJournalFrame(double entry, const std::string& jpegDataUrl) {
+  return ed_.add_journal_frame(crossing::id(entry), jpegDataUrl);
+}
+std::string RawEditor::processReport(const std::string& title, const std::string& appVersion, double timeMs,
+                                     val cover) {
+  return ed_.process_report(title, appVersion, timeMs, crossing::optional_text(cover));
 }
 
 bool RawEditor::isImage(double id) const { return ed_.is_image(crossing::id(id)); }

@@ -1,6 +1,5 @@
 // Methods whose bodies belong to later engine work (creation and edits, node
-// operations, styles, cutting preparation, imports and exports, the process
-// record, 3-D models). Each answers the neutral result of its kind: nothing,
+// operations, styles, cutting preparation, imports and exports, 3-D models). Each answers the neutral result of its kind: nothing,
 // false, 0, an empty list or record, or "none".
 #include "crossing.h"
 #include "raw_editor.h"
@@ -8,8 +7,6 @@
 using emscripten::val;
 
 // Queries
-std::string RawEditor::nodes(double) const { return "[]"; }
-val RawEditor::objectPathDInLocalOf(double, double) const { return val::undefined(); }
 
 // Creation
 double RawEditor::addRect(double, double, double, double) { return 0; }
@@ -167,15 +164,6 @@ std::string RawEditor::toEps(val) { return {}; }
 std::string RawEditor::toDxf(val) { return {}; }
 val RawEditor::toStl(val, double) { return crossing::bytes({}); }
 std::string RawEditor::toPreset(val, const std::string&) { return {}; }
-
-// Process record
-bool RawEditor::journalEnabled() { return false; }
-void RawEditor::setJournalEnabled(bool) {}
-void RawEditor::clearJournal() {}
-std::string RawEditor::journalSummary() { return "{}"; }
-double RawEditor::journalFrameDue() { return crossing::kNoneId; }
-bool RawEditor::addJournalFrame(double, const std::string&) { return false; }
-std::string RawEditor::processReport(const std::string&, const std::string&, double, val) { return {}; }
 
 // 3-D models
 std::string RawEditor::loadModel(val, const std::string&) { return "{}"; }

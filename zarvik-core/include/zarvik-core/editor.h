@@ -4,12 +4,16 @@
 // document settings). Plain values in and out; nothing here throws.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "zarvik-core/curve.h"
+#include "zarvik-core/journal.h"
 #include "zarvik-core/project.h"
 #include "zarvik-core/result.h"
 
@@ -43,6 +47,10 @@ std::optional<model::Color> parse_color(std::string_view text);
 std::string color_text(const model::Color& c);
 // The compact text undo snapshots are made of.
 std::string snapshot(const model::Document& doc);
+
+// Milliseconds since 1970-01-01 UTC; the process record's clock.
+using Clock = std::function<std::uint64_t()>;
+std::uint64_t system_clock_ms();
 
 class Editor {
  public:
@@ -105,14 +113,51 @@ class Editor {
   std::vector<std::uint64_t> objects_in_rect(double x0, double y0, double x1, double y1, bool whole) const;
   std::optional<std::uint64_t> hit_test(double x, double y, double tolerance) const;
   std::uint32_t node_count(std::uint64_t id) const;
+  // The geometry's subpaths (primitives converted); none for an unknown id.
+  std::optional<std::vector<model::SubPath>> nodes(std::uint64_t id) const;
+  const model::TextMeta* text_meta(std::uint64_t id) const;
+  const model::Origin* object_origin(std::uint64_t id) const;
+  // The world outline of `id` in the frame of `frame_id` as path data; none
+  // for an unknown id, an empty outline or a frame without an inverse.
+  std::optional<std::string> object_path_d_in_local_of(std::uint64_t id, std::uint64_t frame_id) const;
 
-  std::uint64_t journal_edits() const { return journal_edits_; }
+  // The live document's snapshot; the text of objects unchanged since the
+  // last one is reused, so it equals snapshot(document()) byte for byte.
+  std::string snapshot_text() const;
+
+  // Process record.
+  const model::Journal& journal() const { return journal_; }
+  bool journal_enabled() const { return journal_.enabled; }
+  void set_journal_enabled(bool on);
+  void clear_journal();
+  journal::Summary journal_summary() const { return journal::summarize(journal_); }
+  std::optional<std::uint64_t> journal_frame_due() const;
+  bool add_journal_frame(std::uint64_t seq, std::string_view data_url);
+  void set_clock(Clock clock) { clock_ = std::move(clock); }
+  // The process report over every artboard; the cover is shown only when it
+  // is an image data URL.
+  std::string process_report(std::string_view title, std::string_view version, double now_ms,
+                             std::optional<std::string_view> cover) const;
 
  private:
+  using Fingerprints = std::unordered_map<std::uint64_t, std::uint64_t>;
+  struct CachedText {
+    model::Object object;
+    std::string text;
+    std::uint64_t pass = 0;
+    std::optional<std::uint64_t> print;  // fingerprint of `text`, once asked for
+  };
+
   void stash();
   void activate(std::size_t index);
   void read_into_live(const std::string& text);
   std::string free_artboard_name() const;
+  const std::string& object_text(const model::Object& o) const;
+  void write_snapshot(std::string& out) const;
+  Fingerprints fingerprints() const;
+  // Appends an entry of this kind while recording; `snap` is the live
+  // snapshot.
+  void note(model::EntryKind kind, const std::string& snap);
 
   model::Document doc_;
   History history_;
@@ -122,7 +167,14 @@ class Editor {
   model::ViewSettings view_;
   model::DocSettings settings_;
   model::Journal journal_;
-  std::uint64_t journal_edits_ = 0;  // edits noted while recording is on
+  Fingerprints baseline_;  // per object at the last note, while recording
+  Clock clock_ = system_clock_ms;
+  mutable std::unordered_map<std::uint64_t, CachedText> texts_;
+  mutable std::uint64_t text_pass_ = 0;
+  mutable std::deque<std::string> shared_id_texts_;  // a pass's texts of repeated ids
+  // The buffer of a snapshot that was dropped or discarded, written into by
+  // the next commit: large snapshots then cost no fresh memory each time.
+  std::string spare_snapshot_;
 };
 
 }  // namespace editor
