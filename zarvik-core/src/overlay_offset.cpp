@@ -20,6 +20,7 @@ using detail::IRing;
 
 inline constexpr double kThinTolerance = 0.005;
 inline constexpr double kSmoothingDistance = 0.1;
+inline constexpr int kMaxSteps = 64;
 
 struct Vec {
   double x = 0, y = 0;
@@ -270,6 +271,18 @@ std::vector<Shape> offset_prepared(const Prepared& p, double delta, const Join& 
   return detail::to_world(detail::union_int(raw, FillRule::Positive), p.grid);
 }
 
+// Whether moving the rings by delta would meet itself at nearly every
+// concave corner.
+bool heavy(const Prepared& p, double delta) {
+  const double d = delta / p.grid.step;
+  double load = 0, points = 0;
+  for (const IRing& ring : p.rings) {
+    load += detour_load(ring, d);
+    points += static_cast<double>(ring.size());
+  }
+  return load > 4 * points + 100000;
+}
+
 }  // namespace
 
 std::vector<Shape> offset_shapes(const std::vector<Shape>& shapes, double delta, JoinKind join,
@@ -282,20 +295,23 @@ std::vector<Shape> offset_shapes(const std::vector<Shape>& shapes, double delta,
   // A rough outline moved far meets itself at nearly every concave corner.
   // Then a short round offset first smooths the roughness away (offsets by
   // round joins add up exactly), and the rest of the distance is taken from
-  // the smoothed, thinned outline.
-  const double d = delta / p.grid.step;
-  double load = 0, points = 0;
-  for (const IRing& ring : p.rings) {
-    load += detour_load(ring, d);
-    points += static_cast<double>(ring.size());
-  }
+  // the smoothed, thinned outline: for round joins in steps halved until
+  // each is light, since an outline moved beyond its bends still loops back
+  // across itself at every vertex of the bend.
+  if (!heavy(p, delta) || !(std::fabs(delta) > 2 * kSmoothingDistance)) return offset_prepared(p, delta, joins);
   const double first = std::copysign(kSmoothingDistance, delta);
-  if (load > 4 * points + 100000 && std::fabs(delta) > 2 * kSmoothingDistance) {
-    const Join smooth = make_join(JoinKind::Round, value);
-    const std::vector<Shape> smoothed = offset_prepared(p, first, smooth);
-    return offset_prepared(prepare(smoothed, delta - first), delta - first, joins);
+  const Join smooth = make_join(JoinKind::Round, value);
+  std::vector<Shape> moved = offset_prepared(p, first, smooth);
+  double left = delta - first;
+  for (int step = 0; step < kMaxSteps && !moved.empty(); ++step) {
+    double take = left;
+    Prepared q = prepare(moved, take);
+    while (join == JoinKind::Round && std::fabs(take) > 2 * kSmoothingDistance && heavy(q, take)) take /= 2;
+    if (take == left) return offset_prepared(q, left, joins);
+    moved = offset_prepared(prepare(moved, take), take, smooth);
+    left -= take;
   }
-  return offset_prepared(p, delta, joins);
+  return moved.empty() ? moved : offset_prepared(prepare(moved, left), left, joins);
 }
 
 }  // namespace overlay
