@@ -30,6 +30,7 @@ struct Join {
   JoinKind kind = JoinKind::Bevel;
   double step = 0;        // round: angle between neighbouring points
   double miter_cos = 0;   // miter: corners with cos(turn) below this are cut flat
+  double tolerance = 0;   // round: grid units a one-chord join may stand off its arc
 };
 
 IPoint round_point(double x, double y) {
@@ -105,6 +106,14 @@ IRing offset_ring(const IRing& ring, double d, const Join& join) {
       case JoinKind::Round: {
         const double turn = trig::atan2(std::fabs(s), c);
         const double steps = std::max(1.0, std::ceil(turn / join.step));
+        // A gentle bend takes the crossing of its moved edges, which lies
+        // within the thinning tolerance of the arc, instead of a chord's two
+        // ends: repeated offsets of a curve would double its points each time.
+        if (steps == 1 && std::fabs(d) * (1 - c) / (1 + c) <= join.tolerance) {
+          const double k = d / (1 + c);
+          push(px + k * (n1.x + n2.x), py + k * (n1.y + n2.y));
+          continue;
+        }
         const double a = turn / steps * (s < 0 ? -1 : 1);
         const double ca = trig::cos(a), sa = trig::sin(a);
         Vec v = n1;
@@ -225,6 +234,7 @@ double detour_load(const IRing& ring, double d) {
 
 struct Prepared {
   detail::Grid grid;
+  double tolerance = 0;      // grid units the rings were thinned by
   std::vector<IRing> rings;  // outers oriented positive, holes negative, thinned
 };
 
@@ -240,6 +250,7 @@ Prepared prepare(const std::vector<Shape>& shapes, double delta) {
   // Well below the 0.05 flattening accuracy of the callers' curves, and below
   // a hundredth of the distance for small offsets.
   const double tol = std::min(kThinTolerance, std::fabs(delta) * 0.01) / p.grid.step;
+  p.tolerance = tol;
   for (const Shape& s : shapes) {
     if (!detail::ring_finite(s.outer)) continue;
     IRing outer = grid_ring(s.outer, p.grid, true);
@@ -263,8 +274,9 @@ Join make_join(JoinKind join, double value) {
   return joins;
 }
 
-std::vector<Shape> offset_prepared(const Prepared& p, double delta, const Join& joins) {
+std::vector<Shape> offset_prepared(const Prepared& p, double delta, Join joins) {
   const double d = delta / p.grid.step;
+  joins.tolerance = p.tolerance;
   std::vector<IRing> raw;
   raw.reserve(p.rings.size());
   for (const IRing& ring : p.rings) raw.push_back(offset_ring(ring, d, joins));
