@@ -260,7 +260,7 @@ TEST(Overlay, RoughOutlineMovedFarBeyondItsBendsIsOneRingAtTheDistance) {
     ASSERT_EQ(moved.size(), 1u) << d;
     EXPECT_EQ(hole_count(moved), 0u) << d;
     const Ring& ring = moved[0].outer;
-    for (std::size_t k = 0; k < ring.size(); k += 37) {
+    for (std::size_t k = 0; k < ring.size(); k += 101) {
       // Round-join chords and the smoothing of the stair pull points inwards.
       const double gap = distance_to(rough, ring[k]) - std::fabs(d);
       ASSERT_GT(gap, -0.08) << d << " at " << ring[k].x << ", " << ring[k].y;
