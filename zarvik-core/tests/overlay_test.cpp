@@ -269,6 +269,23 @@ TEST(Overlay, RoughOutlineMovedFarBeyondItsBendsIsOneRingAtTheDistance) {
   }
 }
 
+TEST(Overlay, RepeatedRoundOffsetsOfACurveKeepItsPointCount) {
+  // A hole of 200 points grown twenty times by a small step: gentle bends
+  // take one point each, so the ring does not double its points with every
+  // offset.
+  Ring hole;
+  for (int i = 0; i < 200; ++i) {
+    const double a = -2 * trig::pi * i / 200;
+    hole.push_back({10 * trig::cos(a), 10 * trig::sin(a)});
+  }
+  std::vector<Shape> shapes = {{rect(-30, -30, 30, 30), {hole}}};
+  for (int k = 0; k < 20; ++k) shapes = overlay::offset_shapes(shapes, -0.06, JoinKind::Round, std::sqrt(0.4 / 0.06));
+  ASSERT_EQ(shapes.size(), 1u);
+  ASSERT_EQ(shapes[0].holes.size(), 1u);
+  EXPECT_LE(shapes[0].holes[0].size(), 250u);
+  for (const Point& p : shapes[0].holes[0]) EXPECT_NEAR(std::hypot(p.x, p.y), 11.2, 0.01);
+}
+
 // The same bits natively and in the engine: a digest of the coordinates of a
 // union, a round offset and a clip over inputs built without libm.
 std::uint64_t digest(const std::vector<Shape>& shapes, const std::vector<overlay::Polyline>& lines) {
