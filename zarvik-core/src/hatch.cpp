@@ -1,7 +1,9 @@
 #include "zarvik-core/hatch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <variant>
 
@@ -99,7 +101,12 @@ class BlockWriter {
   }
   void u8(std::uint8_t v) { buf_[used_++] = v; }
   void u64(std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) buf_[used_++] = static_cast<std::uint8_t>(v >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(buf_ + used_, &v, 8);
+    } else {
+      for (int i = 0; i < 8; ++i) buf_[used_ + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+    used_ += 8;
   }
   void f64(double v) { u64(kv::float_bits(v)); }
   void point(const model::Point& p) {

@@ -65,7 +65,17 @@ void Hasher::write(const void* data, std::size_t size) {
       tail_len_ = 0;
     }
   }
-  for (; size >= 8; size -= 8, p += 8) compress(load_le64(p));
+  // The bulk of a long write: the state stays in registers across blocks.
+  if (size >= 8) {
+    std::uint64_t v[4] = {v_[0], v_[1], v_[2], v_[3]};
+    for (; size >= 8; size -= 8, p += 8) {
+      const std::uint64_t m = load_le64(p);
+      v[3] ^= m;
+      for (int i = 0; i < c_; ++i) round(v);
+      v[0] ^= m;
+    }
+    for (int i = 0; i < 4; ++i) v_[i] = v[i];
+  }
   for (; size > 0; --size) tail_ |= std::uint64_t{*p++} << (8 * tail_len_++);
 }
 
