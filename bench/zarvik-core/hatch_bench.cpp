@@ -51,14 +51,47 @@ void BM_Pattern(benchmark::State& state) {
   }
   state.counters["anchors"] = static_cast<double>(anchors);
 }
-// Concentric offsets the whole outline once per ring; on 20,000 edges the
-// overlay's offset of the deep rings takes minutes, so it runs on fewer.
 BENCHMARK(BM_Pattern)
     ->ArgNames({"pattern", "edges"})
-    ->ArgsProduct({{0, 1, 2, 3, 4, 6}, {20000}})
-    ->Args({5, 2000})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {20000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+// Concentric rings over growing outlines at a spacing the vertex limit
+// leaves alone (1.5 on a ring of radius 40 per 400 edges), and at one it has
+// to coarsen: the cost should grow about linearly with the edges.
+void BM_Concentric(benchmark::State& state) {
+  const auto edges = static_cast<std::size_t>(state.range(0));
+  const double radius = 40 * std::sqrt(static_cast<double>(edges) / 400);
+  const double spacing = static_cast<double>(state.range(1)) / 10;
+  const model::Object o = hatched(wobbly_ring(edges, radius), model::HatchPattern::Concentric, spacing);
+  std::size_t anchors = 0;
+  for (auto _ : state) {
+    const hatch::HatchGeometry g = hatch::generate_hatch(o, *o.hatch);
+    anchors = static_cast<std::size_t>(hatch::anchor_total(g));
+    benchmark::DoNotOptimize(g.data());
+  }
+  state.counters["anchors"] = static_cast<double>(anchors);
+}
+BENCHMARK(BM_Concentric)
+    ->ArgNames({"edges", "spacing10"})
+    ->ArgsProduct({{500, 2000, 8000}, {15, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The large lettering case: radius 500 at spacing 0.06, which the vertex
+// limit coarsens over several rounds.
+void BM_ConcentricLarge(benchmark::State& state) {
+  const model::Object o =
+      hatched(wobbly_ring(static_cast<std::size_t>(state.range(0)), 500), model::HatchPattern::Concentric, 0.06);
+  std::size_t anchors = 0;
+  for (auto _ : state) {
+    const hatch::HatchGeometry g = hatch::generate_hatch(o, *o.hatch);
+    anchors = static_cast<std::size_t>(hatch::anchor_total(g));
+    benchmark::DoNotOptimize(g.data());
+  }
+  state.counters["anchors"] = static_cast<double>(anchors);
+}
+BENCHMARK(BM_ConcentricLarge)->ArgName("edges")->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 void BM_CacheHit(benchmark::State& state) {
   const model::Object o = hatched(wobbly_ring(200000, 500), model::HatchPattern::Lines, 20);

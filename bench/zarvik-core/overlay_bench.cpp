@@ -85,6 +85,17 @@ void BM_OffsetJaggedOutline(benchmark::State& state) {
 }
 BENCHMARK(BM_OffsetJaggedOutline)->Arg(2)->Arg(-2)->Unit(benchmark::kMillisecond);
 
+// A rough outline moved far beyond its bends: the raw offset's concave
+// corners loop back across each other by the thousand.
+void BM_OffsetJaggedOutlineFar(benchmark::State& state) {
+  const auto shapes = overlay::union_rings({jagged_outline(20000)});
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(overlay::offset_shapes(shapes, static_cast<double>(state.range(0)),
+                                                    overlay::JoinKind::Round, std::sqrt(0.2)));
+  }
+}
+BENCHMARK(BM_OffsetJaggedOutlineFar)->Arg(30)->Arg(-30)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // A distance beyond the outline's bends: many raw loops to resolve.
 void BM_OffsetLargeOutlineFar(benchmark::State& state) {
   const auto shapes = overlay::union_rings({wavy_outline(200000)});

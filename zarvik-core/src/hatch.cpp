@@ -1,10 +1,13 @@
 #include "zarvik-core/hatch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <variant>
 
+#include "float_bits.h"
 #include "hatch_patterns.h"
 #include "zarvik-core/extrude.h"
 #include "zarvik-core/object_paths.h"
@@ -85,15 +88,61 @@ void write_primitive(siphash::Hasher& h, const model::Primitive& primitive) {
       primitive.value);
 }
 
+// The path's bytes go through a block buffer: handed to the hasher value by
+// value, a 200,000-anchor path cost it a call per field, each misaligned by
+// the one-byte fields before it.
+class BlockWriter {
+ public:
+  explicit BlockWriter(siphash::Hasher& h) : h_(h) {}
+  ~BlockWriter() { flush(); }
+  // Room for the largest record written at once: an anchor with both handles.
+  void reserve(std::size_t bytes) {
+    if (kSize - used_ < bytes) flush();
+  }
+  void u8(std::uint8_t v) { buf_[used_++] = v; }
+  void u64(std::uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(buf_ + used_, &v, 8);
+    } else {
+      for (int i = 0; i < 8; ++i) buf_[used_ + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+    used_ += 8;
+  }
+  void f64(double v) { u64(kv::float_bits(v)); }
+  void point(const model::Point& p) {
+    f64(p.x);
+    f64(p.y);
+  }
+  void handle(const std::optional<model::Point>& handle) {
+    u8(handle ? 1 : 0);
+    if (handle) point(*handle);
+  }
+
+ private:
+  void flush() {
+    h_.write(buf_, used_);
+    used_ = 0;
+  }
+  static constexpr std::size_t kSize = 4096;
+  siphash::Hasher& h_;
+  std::uint8_t buf_[kSize];
+  std::size_t used_ = 0;
+};
+
 void write_path(siphash::Hasher& h, const model::VectorPath& path) {
-  h.write_u8(6);
+  constexpr std::size_t kAnchorBytes = 2 * 8 + 2 * (1 + 2 * 8);
+  BlockWriter w(h);
+  w.reserve(1);
+  w.u8(6);
   for (const model::SubPath& sub : path.subpaths) {
-    h.write_u8(sub.closed ? 1 : 0);
-    h.write_u64(sub.anchors.size());
+    w.reserve(9);
+    w.u8(sub.closed ? 1 : 0);
+    w.u64(sub.anchors.size());
     for (const model::Anchor& a : sub.anchors) {
-      write_point(h, a.point);
-      write_handle(h, a.handle_in);
-      write_handle(h, a.handle_out);
+      w.reserve(kAnchorBytes);
+      w.point(a.point);
+      w.handle(a.handle_in);
+      w.handle(a.handle_out);
     }
   }
 }

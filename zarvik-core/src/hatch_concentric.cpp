@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "hatch_patterns.h"
+#include "zarvik-core/trig.h"
 
 namespace hatch {
 
@@ -115,6 +116,47 @@ bool overlaps(const curve::Rect& a, const curve::Rect& b) {
 
 curve::Rect grown(const curve::Rect& r, double g) { return {r.x0 - g, r.y0 - g, r.x1 + g, r.y1 + g}; }
 
+// Merges runs of gently turning vertices into chords that turn by at most
+// `step` and stay within `tol` of the vertices they replace: the density
+// and the deviation of the round joins that one offset by the ring's full
+// depth would draw. Moving rings in one spacing at a time makes the arcs ever
+// finer, which would spend the round's vertex limit on curves no one sees.
+// Vertex 0 and sharp corners stay.
+std::vector<Point> coarsen_arcs(const std::vector<Point>& c, double step, double tol) {
+  constexpr std::size_t kMaxRun = 64;
+  const std::size_t m = c.size();
+  if (m < 8) return c;
+  std::vector<double> turn(m);
+  for (std::size_t k = 0; k < m; ++k) {
+    const curve::Vec2 u = c[k] - c[(k + m - 1) % m], v = c[(k + 1) % m] - c[k];
+    turn[k] = std::fabs(trig::atan2(curve::cross(u, v), curve::dot(u, v)));
+  }
+  auto near_chord = [&](std::size_t a, std::size_t e) {
+    const Point p = c[a], q = c[e % m];
+    const curve::Vec2 pq = q - p;
+    const double len2 = curve::hypot2(pq);
+    for (std::size_t j = a + 1; j < e; ++j) {
+      const double t = len2 == 0 ? 0 : std::clamp(curve::dot(c[j] - p, pq) / len2, 0.0, 1.0);
+      if (curve::distance(p + t * pq, c[j]) > tol) return false;
+    }
+    return true;
+  };
+  std::vector<Point> out{c[0]};
+  std::size_t a = 0;
+  double turned = 0;
+  for (std::size_t k = 1; k < m; ++k) {
+    const bool drop = turn[k] < step && turned + turn[k] <= step && k - a < kMaxRun && near_chord(a, k + 1);
+    if (drop) {
+      turned += turn[k];
+      continue;
+    }
+    out.push_back(c[k]);
+    a = k;
+    turned = 0;
+  }
+  return out;
+}
+
 // The rings of one round, or none when the round is over the vertex limit
 // (with the figures the spacing grows by).
 struct RoundResult {
@@ -128,20 +170,28 @@ RoundResult build_rings(const Outline& outline, double s) {
   const double count = std::clamp(std::ceil(reach / s), 1.0, 1e6);
   const auto n = static_cast<std::uint64_t>(count) + 2;
   const double step = std::sqrt(0.4 / std::max(s, kMinSpacing));
+  const double join_step = std::clamp(step, trig::pi / 100, trig::pi / 4);
   RoundResult r;
+  // Each ring is the previous one moved in by s (the first: the outline moved
+  // by s/2). Inward offsets by round joins add up, and moving a ring that is
+  // already smooth by one spacing meets few crossings, where moving the raw
+  // outline by the full depth would meet quadratically many.
+  std::vector<overlay::Shape> shapes;
   for (std::uint64_t i = 0; i < n; ++i) {
-    const double d = -(static_cast<double>(i) + 0.5) * s;
-    const auto shapes = overlay::offset_shapes(outline.shapes, d, overlay::JoinKind::Round, step);
+    shapes = i == 0 ? overlay::offset_shapes(outline.shapes, -0.5 * s, overlay::JoinKind::Round, step)
+                    : overlay::offset_shapes(shapes, -s, overlay::JoinKind::Round, step);
+    const double sagitta = (static_cast<double>(i) + 0.5) * s * (1 - trig::cos(join_step / 2));
     std::vector<Node> ring;
     auto add = [&](const overlay::Ring& contour) {
       if (contour.size() <= 2) return;
       Node node;
       node.ring = static_cast<std::size_t>(i);
       node.box = {INFINITY, INFINITY, -INFINITY, -INFINITY};
-      for (const overlay::Point& p : contour) {
-        node.contour.push_back({p.x, p.y});
-        node.box = curve::union_point(node.box, {p.x, p.y});
-      }
+      std::vector<Point> points;
+      points.reserve(contour.size());
+      for (const overlay::Point& p : contour) points.push_back({p.x, p.y});
+      node.contour = coarsen_arcs(points, join_step, sagitta);
+      for (const Point& p : node.contour) node.box = curve::union_point(node.box, p);
       ring.push_back(std::move(node));
     };
     for (const overlay::Shape& shape : shapes) {

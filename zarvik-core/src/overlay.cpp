@@ -113,6 +113,10 @@ struct Seg {
   IPoint a, b;
 };
 
+// Rounding a crossing to the grid can make a new one nearby; the rounds of
+// splitting stop when none is left, or here.
+constexpr int kSplitRounds = 32;
+
 // Rounds num / den to the nearest integer, halves away from zero.
 std::int64_t div_round(__int128 num, __int128 den) {
   if (den < 0) {
@@ -163,7 +167,7 @@ void intersect(const Seg& s, const Seg& t, std::uint32_t i, std::uint32_t j, std
 // Buckets of segments by the cells of a uniform grid that they pass through
 // (with one unit of slack), stored compactly.
 struct CellIndex {
-  std::int64_t min_x = 0, min_y = 0;
+  std::int64_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
   double cell = 1;
   std::int64_t nx = 1, ny = 1;
   std::vector<std::uint32_t> start;
@@ -202,70 +206,101 @@ struct CellIndex {
   }
 };
 
-CellIndex build_index(const std::vector<Seg>& segs) {
+// The index of the segments `ids` (all of them when `ids` is null).
+CellIndex build_index(const std::vector<Seg>& segs, const std::vector<std::uint32_t>* ids = nullptr) {
   CellIndex index;
-  if (segs.empty()) return index;
-  std::int64_t min_x = segs[0].a.x, max_x = min_x, min_y = segs[0].a.y, max_y = min_y;
-  for (const Seg& s : segs) {
+  const std::size_t count = ids ? ids->size() : segs.size();
+  if (count == 0) return index;
+  auto id = [&](std::size_t k) { return ids ? (*ids)[k] : static_cast<std::uint32_t>(k); };
+  std::int64_t min_x = segs[id(0)].a.x, max_x = min_x, min_y = segs[id(0)].a.y, max_y = min_y;
+  double length = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const Seg& s = segs[id(k)];
     for (const IPoint& p : {s.a, s.b}) {
       min_x = std::min(min_x, p.x);
       max_x = std::max(max_x, p.x);
       min_y = std::min(min_y, p.y);
       max_y = std::max(max_y, p.y);
     }
-  }
-  const double w = static_cast<double>(max_x - min_x) + 1, h = static_cast<double>(max_y - min_y) + 1;
-  const double n = static_cast<double>(segs.size());
-  // Cells a few segments long keep crowded areas cheap; sparse inputs are
-  // bounded by the cell count below.
-  double length = 0;
-  for (const Seg& s : segs) {
     length += std::fabs(static_cast<double>(s.b.x - s.a.x)) + std::fabs(static_cast<double>(s.b.y - s.a.y));
   }
+  const double w = static_cast<double>(max_x - min_x) + 1, h = static_cast<double>(max_y - min_y) + 1;
+  const double n = static_cast<double>(count);
+  // Cells a few segments long keep crowded areas cheap; sparse inputs are
+  // bounded by the cell count below.
   double cell = std::max(1.0, 2 * length / n);
   const double max_cells = 4 * n + 64;
   while (std::ceil(w / cell) * std::ceil(h / cell) > max_cells) cell *= 1.5;
   index.min_x = min_x;
   index.min_y = min_y;
+  index.max_x = max_x;
+  index.max_y = max_y;
   index.cell = cell;
   index.nx = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(w / cell)));
   index.ny = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(h / cell)));
   const std::size_t cells = static_cast<std::size_t>(index.nx * index.ny);
   index.start.assign(cells + 1, 0);
-  for (const Seg& s : segs) index.for_cells(s, [&](std::size_t c) { ++index.start[c + 1]; });
+  for (std::size_t k = 0; k < count; ++k) index.for_cells(segs[id(k)], [&](std::size_t c) { ++index.start[c + 1]; });
   for (std::size_t c = 0; c < cells; ++c) index.start[c + 1] += index.start[c];
   index.items.resize(index.start[cells]);
   std::vector<std::uint32_t> fill(index.start.begin(), index.start.end() - 1);
-  for (std::uint32_t i = 0; i < segs.size(); ++i) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint32_t i = id(k);
     index.for_cells(segs[i], [&](std::size_t c) { index.items[fill[c]++] = i; });
   }
   return index;
 }
 
-// Splits the segments at every crossing and touching point until none cross.
-std::vector<Seg> split_crossings(std::vector<Seg> segs) {
-  std::vector<char> dirty(segs.size(), 1);
-  for (int round = 0; round < 32; ++round) {
-    const CellIndex index = build_index(segs);
-    std::vector<Split> splits;
-    const std::size_t cells = index.start.empty() ? 0 : index.start.size() - 1;
-    std::vector<char> busy(cells, round == 0 ? 1 : 0);
-    if (round > 0) {
-      for (std::uint32_t i = 0; i < segs.size(); ++i) {
-        if (dirty[i]) index.for_cells(segs[i], [&](std::size_t c) { busy[c] = 1; });
+// Every crossing and touching point between two segments of the index's
+// cells (which hold them in ascending order).
+void splits_within(const std::vector<Seg>& segs, const CellIndex& index, std::vector<Split>& splits) {
+  const std::size_t cells = index.start.empty() ? 0 : index.start.size() - 1;
+  for (std::size_t c = 0; c < cells; ++c) {
+    const std::uint32_t lo = index.start[c], hi = index.start[c + 1];
+    for (std::uint32_t u = lo; u < hi; ++u) {
+      for (std::uint32_t v = u + 1; v < hi; ++v) {
+        intersect(segs[index.items[u]], segs[index.items[v]], index.items[u], index.items[v], splits);
       }
     }
-    for (std::size_t c = 0; c < cells; ++c) {
-      if (!busy[c]) continue;
-      const std::uint32_t lo = index.start[c], hi = index.start[c + 1];
-      for (std::uint32_t u = lo; u < hi; ++u) {
-        const std::uint32_t i = index.items[u];
-        for (std::uint32_t v = u + 1; v < hi; ++v) {
-          const std::uint32_t j = index.items[v];
-          if (!dirty[i] && !dirty[j]) continue;
-          intersect(segs[i], segs[j], i, j, splits);
-        }
+  }
+}
+
+// Every crossing and touching point between a segment of the index (the
+// changed ones) and any segment, each pair tested from its lower index as
+// the full scan does, so the points are rounded the same way.
+void splits_against(const std::vector<Seg>& segs, const std::vector<char>& indexed, const CellIndex& index,
+                    std::vector<Split>& splits) {
+  for (std::uint32_t i = 0; i < segs.size(); ++i) {
+    const Seg& s = segs[i];
+    if (std::max(s.a.x, s.b.x) + 1 < index.min_x || std::min(s.a.x, s.b.x) - 1 > index.max_x ||
+        std::max(s.a.y, s.b.y) + 1 < index.min_y || std::min(s.a.y, s.b.y) - 1 > index.max_y) {
+      continue;
+    }
+    index.for_cells(s, [&](std::size_t c) {
+      for (std::uint32_t u = index.start[c]; u < index.start[c + 1]; ++u) {
+        const std::uint32_t j = index.items[u];
+        if (j == i || (indexed[i] && j < i)) continue;
+        const std::uint32_t a = std::min(i, j), b = std::max(i, j);
+        intersect(segs[a], segs[b], a, b, splits);
       }
+    });
+  }
+}
+
+// Splits the segments at every crossing and touching point until none cross.
+// After the first round only the pieces just made can cross anything, so
+// later rounds index those alone.
+std::vector<Seg> split_crossings(std::vector<Seg> segs) {
+  std::vector<char> dirty(segs.size(), 1);
+  for (int round = 0; round < kSplitRounds; ++round) {
+    std::vector<Split> splits;
+    if (round == 0) {
+      splits_within(segs, build_index(segs), splits);
+    } else {
+      std::vector<std::uint32_t> changed;
+      for (std::uint32_t i = 0; i < segs.size(); ++i)
+        if (dirty[i]) changed.push_back(i);
+      splits_against(segs, dirty, build_index(segs, &changed), splits);
     }
     if (splits.empty()) break;
     auto param = [&](const Split& s) {
@@ -273,9 +308,13 @@ std::vector<Seg> split_crossings(std::vector<Seg> segs) {
       return static_cast<__int128>(s.at.x - g.a.x) * (g.b.x - g.a.x) +
              static_cast<__int128>(s.at.y - g.a.y) * (g.b.y - g.a.y);
     };
+    // Ties broken by the point, so the order never depends on how the pairs
+    // were found.
     std::sort(splits.begin(), splits.end(), [&](const Split& p, const Split& q) {
       if (p.seg != q.seg) return p.seg < q.seg;
-      return param(p) < param(q);
+      const __int128 tp = param(p), tq = param(q);
+      if (tp != tq) return tp < tq;
+      return lex_less(p.at, q.at);
     });
     std::vector<Seg> next;
     std::vector<char> next_dirty;

@@ -20,6 +20,7 @@ using detail::IRing;
 
 inline constexpr double kThinTolerance = 0.005;
 inline constexpr double kSmoothingDistance = 0.1;
+inline constexpr int kMaxSteps = 64;
 
 struct Vec {
   double x = 0, y = 0;
@@ -29,6 +30,7 @@ struct Join {
   JoinKind kind = JoinKind::Bevel;
   double step = 0;        // round: angle between neighbouring points
   double miter_cos = 0;   // miter: corners with cos(turn) below this are cut flat
+  double tolerance = 0;   // round: grid units a one-chord join may stand off its arc
 };
 
 IPoint round_point(double x, double y) {
@@ -104,6 +106,14 @@ IRing offset_ring(const IRing& ring, double d, const Join& join) {
       case JoinKind::Round: {
         const double turn = trig::atan2(std::fabs(s), c);
         const double steps = std::max(1.0, std::ceil(turn / join.step));
+        // A gentle bend takes the crossing of its moved edges, which lies
+        // within the thinning tolerance of the arc, instead of a chord's two
+        // ends: repeated offsets of a curve would double its points each time.
+        if (steps == 1 && std::fabs(d) * (1 - c) / (1 + c) <= join.tolerance) {
+          const double k = d / (1 + c);
+          push(px + k * (n1.x + n2.x), py + k * (n1.y + n2.y));
+          continue;
+        }
         const double a = turn / steps * (s < 0 ? -1 : 1);
         const double ca = trig::cos(a), sa = trig::sin(a);
         Vec v = n1;
@@ -224,6 +234,7 @@ double detour_load(const IRing& ring, double d) {
 
 struct Prepared {
   detail::Grid grid;
+  double tolerance = 0;      // grid units the rings were thinned by
   std::vector<IRing> rings;  // outers oriented positive, holes negative, thinned
 };
 
@@ -239,6 +250,7 @@ Prepared prepare(const std::vector<Shape>& shapes, double delta) {
   // Well below the 0.05 flattening accuracy of the callers' curves, and below
   // a hundredth of the distance for small offsets.
   const double tol = std::min(kThinTolerance, std::fabs(delta) * 0.01) / p.grid.step;
+  p.tolerance = tol;
   for (const Shape& s : shapes) {
     if (!detail::ring_finite(s.outer)) continue;
     IRing outer = grid_ring(s.outer, p.grid, true);
@@ -262,12 +274,25 @@ Join make_join(JoinKind join, double value) {
   return joins;
 }
 
-std::vector<Shape> offset_prepared(const Prepared& p, double delta, const Join& joins) {
+std::vector<Shape> offset_prepared(const Prepared& p, double delta, Join joins) {
   const double d = delta / p.grid.step;
+  joins.tolerance = p.tolerance;
   std::vector<IRing> raw;
   raw.reserve(p.rings.size());
   for (const IRing& ring : p.rings) raw.push_back(offset_ring(ring, d, joins));
   return detail::to_world(detail::union_int(raw, FillRule::Positive), p.grid);
+}
+
+// Whether moving the rings by delta would meet itself at nearly every
+// concave corner.
+bool heavy(const Prepared& p, double delta) {
+  const double d = delta / p.grid.step;
+  double load = 0, points = 0;
+  for (const IRing& ring : p.rings) {
+    load += detour_load(ring, d);
+    points += static_cast<double>(ring.size());
+  }
+  return load > 4 * points + 100000;
 }
 
 }  // namespace
@@ -282,20 +307,23 @@ std::vector<Shape> offset_shapes(const std::vector<Shape>& shapes, double delta,
   // A rough outline moved far meets itself at nearly every concave corner.
   // Then a short round offset first smooths the roughness away (offsets by
   // round joins add up exactly), and the rest of the distance is taken from
-  // the smoothed, thinned outline.
-  const double d = delta / p.grid.step;
-  double load = 0, points = 0;
-  for (const IRing& ring : p.rings) {
-    load += detour_load(ring, d);
-    points += static_cast<double>(ring.size());
-  }
+  // the smoothed, thinned outline: for round joins in steps halved until
+  // each is light, since an outline moved beyond its bends still loops back
+  // across itself at every vertex of the bend.
+  if (!heavy(p, delta) || !(std::fabs(delta) > 2 * kSmoothingDistance)) return offset_prepared(p, delta, joins);
   const double first = std::copysign(kSmoothingDistance, delta);
-  if (load > 4 * points + 100000 && std::fabs(delta) > 2 * kSmoothingDistance) {
-    const Join smooth = make_join(JoinKind::Round, value);
-    const std::vector<Shape> smoothed = offset_prepared(p, first, smooth);
-    return offset_prepared(prepare(smoothed, delta - first), delta - first, joins);
+  const Join smooth = make_join(JoinKind::Round, value);
+  std::vector<Shape> moved = offset_prepared(p, first, smooth);
+  double left = delta - first;
+  for (int step = 0; step < kMaxSteps && !moved.empty(); ++step) {
+    double take = left;
+    Prepared q = prepare(moved, take);
+    while (join == JoinKind::Round && std::fabs(take) > 2 * kSmoothingDistance && heavy(q, take)) take /= 2;
+    if (take == left) return offset_prepared(q, left, joins);
+    moved = offset_prepared(prepare(moved, take), take, smooth);
+    left -= take;
   }
-  return offset_prepared(p, delta, joins);
+  return moved.empty() ? moved : offset_prepared(prepare(moved, left), left, joins);
 }
 
 }  // namespace overlay

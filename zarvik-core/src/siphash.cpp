@@ -1,11 +1,25 @@
 #include "zarvik-core/siphash.h"
 
+#include <bit>
+#include <cstring>
+
 #include "float_bits.h"
 
 namespace siphash {
 namespace {
 
 inline std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+inline std::uint64_t load_le64(const std::uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t m;
+    std::memcpy(&m, p, 8);
+    return m;
+  }
+  std::uint64_t m = 0;
+  for (int i = 7; i >= 0; --i) m = (m << 8) | p[i];
+  return m;
+}
 
 inline void round(std::uint64_t* v) {
   v[0] += v[1];
@@ -51,10 +65,16 @@ void Hasher::write(const void* data, std::size_t size) {
       tail_len_ = 0;
     }
   }
-  for (; size >= 8; size -= 8, p += 8) {
-    std::uint64_t m = 0;
-    for (int i = 7; i >= 0; --i) m = (m << 8) | p[i];
-    compress(m);
+  // The bulk of a long write: the state stays in registers across blocks.
+  if (size >= 8) {
+    std::uint64_t v[4] = {v_[0], v_[1], v_[2], v_[3]};
+    for (; size >= 8; size -= 8, p += 8) {
+      const std::uint64_t m = load_le64(p);
+      v[3] ^= m;
+      for (int i = 0; i < c_; ++i) round(v);
+      v[0] ^= m;
+    }
+    for (int i = 0; i < 4; ++i) v_[i] = v[i];
   }
   for (; size > 0; --size) tail_ |= std::uint64_t{*p++} << (8 * tail_len_++);
 }

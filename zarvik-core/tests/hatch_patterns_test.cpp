@@ -214,6 +214,53 @@ TEST(ConcentricPattern, HeavyRingsGrowTheSpacing) {
   EXPECT_LT(anchors, 3 * 60001u);
 }
 
+// A traced-looking ring of straight edges with bends tighter than the
+// spacing, so deep rings are far from the outline's own vertices.
+model::VectorPath wobbly_ring(std::size_t edges, double radius) {
+  std::vector<model::Point> points;
+  for (std::size_t i = 0; i < edges; ++i) {
+    const double t = 2 * 3.141592653589793 * static_cast<double>(i) / static_cast<double>(edges);
+    const double r = radius * (1 + 0.08 * std::sin(37 * t) + 0.03 * std::sin(211 * t));
+    points.push_back({r * std::cos(t), r * std::sin(t)});
+  }
+  return testpaths::of({testpaths::polygon(points)});
+}
+
+double distance_to_ring(const model::SubPath& ring, model::Point p) {
+  double best = INFINITY;
+  const std::size_t n = ring.anchors.size();
+  for (std::size_t j = 0; j < n; ++j) {
+    const model::Point a = ring.anchors[j].point, b = ring.anchors[(j + 1) % n].point;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    best = std::min(best, std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y));
+  }
+  return best;
+}
+
+TEST(ConcentricPattern, EveryPointLiesOnARingAtItsDepth) {
+  // Ring k lies (k + 0.5) spacings inside the outline, up to the chords of
+  // round joins drawn at the ring's depth and the flattening accuracy; the
+  // deepest ring and the vertex count of a single offset per ring are pinned.
+  const double s = 1.5;
+  const model::VectorPath outline = wobbly_ring(400, 40);
+  const auto g = fill(outline, meta_of(HatchPattern::Concentric, s));
+  ASSERT_EQ(g.size(), 1u);
+  EXPECT_EQ(g[0].anchors.front().point, g[0].anchors.back().point);
+  EXPECT_LE(g[0].anchors.size(), 2872u);
+  EXPECT_GE(g[0].anchors.size(), 1000u);
+  const double join_step = std::sqrt(0.4 / s);
+  double deepest = 0;
+  for (const model::Anchor& a : g[0].anchors) {
+    const double d = distance_to_ring(outline.subpaths[0], a.point);
+    const double level = std::round(d / s - 0.5);
+    deepest = std::max(deepest, level);
+    const double chord = (level + 0.5) * s * (1 - std::cos(join_step / 2));
+    ASSERT_LE(std::fabs(d - (level + 0.5) * s), chord + 0.05) << a.point.x << ", " << a.point.y;
+  }
+  EXPECT_EQ(deepest, 23);
+}
+
 TEST(ContinuousPattern, RectangleIsOneZigzag) {
   const model::VectorPath rect = testpaths::of({testpaths::polygon({{0, 0}, {200, 0}, {200, 100}, {0, 100}})});
   const auto g = fill(rect, meta_of(HatchPattern::Continuous, 10));

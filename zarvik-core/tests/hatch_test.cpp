@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "path_builders.h"
@@ -10,6 +11,7 @@
 #include "zarvik-core/object_paths.h"
 #include "zarvik-core/path.h"
 #include "zarvik-core/pcg32.h"
+#include "zarvik-core/siphash.h"
 
 namespace {
 
@@ -133,6 +135,63 @@ TEST_F(HatchCache, KeysTellPathsApartByEveryByte) {
   EXPECT_NE(hatch::hatch_key(oa), hatch::hatch_key(oc));
   // A path and a primitive with the same corners are different kinds.
   EXPECT_NE(hatch::hatch_key(oa), hatch::hatch_key(hatched_rect(10, 10, meta_of(HatchPattern::Lines))));
+}
+
+TEST(HatchKey, IsSipHashOfTheDocumentedByteStream) {
+  // The stream written out byte by byte: integers little-endian, floats as
+  // their IEEE bits, handles as a presence byte and their point.
+  std::vector<std::uint8_t> bytes;
+  auto put = [&](std::uint64_t v, int width) {
+    for (int i = 0; i < width; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  auto put_f = [&](double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    put(bits, 8);
+  };
+  model::Object o;
+  o.id = 0x0102030405060708u;
+  o.transform = {1, -0.0, 0.5, 2, 10, -20};
+  model::HatchMeta m = meta_of(HatchPattern::Wave, 2.5, 15);
+  m.width = 0.3;
+  m.color = {1, 2, 3, 4};
+  m.role = model::Role::Cut;
+  m.voronoi.seeds = 77;
+  m.voronoi.rng_seed = 0xfeedu;
+  m.voronoi.relax = 3;
+  m.voronoi.min_size = 1;
+  m.voronoi.max_size = 9;
+  m.voronoi.round = 0.25;
+  m.voronoi.gap = kNaN;
+  m.voronoi.clip_to_shape = true;
+  o.hatch = m;
+  model::VectorPath path = testpaths::of({testpaths::circle(0, 0, 5), testpaths::square(1, 2, 3)});
+  path.subpaths[0].anchors[2].handle_in.reset();  // one handle absent
+  path.subpaths[1].closed = false;
+  o.geometry.value = path;
+
+  put(o.id, 8);
+  for (double t : o.transform) put_f(t);
+  put(static_cast<std::uint8_t>(m.pattern), 1);
+  put_f(m.spacing), put_f(m.angle_deg), put_f(m.width);
+  put(m.color.r, 1), put(m.color.g, 1), put(m.color.b, 1), put(m.color.a, 1);
+  put(static_cast<std::uint8_t>(m.role), 1);
+  put(m.voronoi.seeds, 4), put(m.voronoi.rng_seed, 8), put(m.voronoi.relax, 4);
+  put_f(m.voronoi.min_size), put_f(m.voronoi.max_size), put_f(m.voronoi.round), put_f(m.voronoi.gap);
+  put(1, 1), put(static_cast<std::uint8_t>(m.voronoi.draw), 1);
+  put(6, 1);
+  for (const model::SubPath& sub : path.subpaths) {
+    put(sub.closed ? 1 : 0, 1);
+    put(sub.anchors.size(), 8);
+    for (const model::Anchor& a : sub.anchors) {
+      put_f(a.point.x), put_f(a.point.y);
+      for (const auto& h : {a.handle_in, a.handle_out}) {
+        put(h ? 1 : 0, 1);
+        if (h) put_f(h->x), put_f(h->y);
+      }
+    }
+  }
+  EXPECT_EQ(hatch::hatch_key(o), siphash::hash13(bytes.data(), bytes.size()));
 }
 
 hatch::SharedHatch result_of(std::size_t anchors) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -222,6 +223,67 @@ TEST(Overlay, ClipTable) {
     }
   }
   EXPECT_TRUE(overlay::clip_polylines({{{0, 0}, {1, 1}}}, {}).empty());
+}
+
+// A traced-like rough ring: bends of radius ~25 and a 0.05 stair between
+// neighbours.
+Ring jagged_ring(std::size_t n) {
+  Ring ring;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = 2 * trig::pi * static_cast<double>(i) / static_cast<double>(n);
+    const double r = 1000 + 60 * std::sin(a * 5) + 25 * std::sin(a * 23 + 1) + 8 * std::sin(a * 71 + 2) +
+                     (i % 2 == 0 ? 0.05 : 0.0);
+    ring.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  return ring;
+}
+
+double distance_to(const Ring& ring, Point p) {
+  double best = INFINITY;
+  for (std::size_t j = 0; j < ring.size(); ++j) {
+    const Point a = ring[j], b = ring[(j + 1) % ring.size()];
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    best = std::min(best, std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y));
+  }
+  return best;
+}
+
+TEST(Overlay, RoughOutlineMovedFarBeyondItsBendsIsOneRingAtTheDistance) {
+  // Moved by 30 in one go, the raw ring loops back across itself hundreds of
+  // thousands of times; the result once came back with stray holes and
+  // pieces where crossings were left unsplit.
+  const Ring rough = jagged_ring(20000);
+  const auto shapes = overlay::union_rings({rough});
+  for (double d : {30.0, -30.0}) {
+    const auto moved = overlay::offset_shapes(shapes, d, JoinKind::Round, std::sqrt(0.2));
+    ASSERT_EQ(moved.size(), 1u) << d;
+    EXPECT_EQ(hole_count(moved), 0u) << d;
+    const Ring& ring = moved[0].outer;
+    for (std::size_t k = 0; k < ring.size(); k += 101) {
+      // Round-join chords and the smoothing of the stair pull points inwards.
+      const double gap = distance_to(rough, ring[k]) - std::fabs(d);
+      ASSERT_GT(gap, -0.08) << d << " at " << ring[k].x << ", " << ring[k].y;
+      ASSERT_LT(gap, 1e-3) << d << " at " << ring[k].x << ", " << ring[k].y;
+    }
+  }
+}
+
+TEST(Overlay, RepeatedRoundOffsetsOfACurveKeepItsPointCount) {
+  // A hole of 200 points grown twenty times by a small step: gentle bends
+  // take one point each, so the ring does not double its points with every
+  // offset.
+  Ring hole;
+  for (int i = 0; i < 200; ++i) {
+    const double a = -2 * trig::pi * i / 200;
+    hole.push_back({10 * trig::cos(a), 10 * trig::sin(a)});
+  }
+  std::vector<Shape> shapes = {{rect(-30, -30, 30, 30), {hole}}};
+  for (int k = 0; k < 20; ++k) shapes = overlay::offset_shapes(shapes, -0.06, JoinKind::Round, std::sqrt(0.4 / 0.06));
+  ASSERT_EQ(shapes.size(), 1u);
+  ASSERT_EQ(shapes[0].holes.size(), 1u);
+  EXPECT_LE(shapes[0].holes[0].size(), 250u);
+  for (const Point& p : shapes[0].holes[0]) EXPECT_NEAR(std::hypot(p.x, p.y), 11.2, 0.01);
 }
 
 // The same bits natively and in the engine: a digest of the coordinates of a
