@@ -244,6 +244,10 @@ void write_item(std::string& out, const model::Object& o, const ItemView& view) 
     }
   }
   if (auto aligned = object_paths::aligned_stroke_path(o)) {
+    // Only closed subpaths have an inside; open ones are stroked as drawn
+    // (the offset sets them aside, and the painter strokes stroke_d alone).
+    for (const auto& sub : outline.subpaths)
+      if (!sub.closed && !sub.anchors.empty()) aligned->subpaths.push_back(sub);
     out += ",\"stroke_d\":";
     quoted(out, path::to_svg_data(*aligned));
   }
