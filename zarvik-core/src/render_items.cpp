@@ -166,30 +166,44 @@ void write_hatch(std::string& out, const model::Object& o) {
 // Filled pieces: {"d", "fill"} each, the field left out when none is drawn.
 void write_pieces(std::string& out, const char* field, const std::vector<model::VectorPath>& paths,
                   const std::vector<model::Color>& colors, const curve::Affine* remap) {
-  bool any = false;
+  const std::size_t field_at = out.size();
+  out += ",\"";
+  out += field;
+  out += "\":[";
+  const std::size_t list_at = out.size();
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    std::string d;
+    const std::size_t piece_at = out.size();
+    if (piece_at != list_at) out += ',';
+    out += "{\"d\":\"";
+    const std::size_t d_at = out.size();
     if (remap) {
       model::VectorPath p = paths[i];
       map_path(p, *remap);
-      d = path::to_svg_data(p);
+      path::append_svg_data(out, p);
     } else {
-      d = path::to_svg_data(paths[i]);
+      path::append_svg_data(out, paths[i]);
     }
-    if (d.empty()) continue;
-    out += any ? "," : ",\"";
-    if (!any) {
-      out += field;
-      out += "\":[";
+    if (out.size() == d_at) {
+      out.resize(piece_at);
+      continue;
     }
-    any = true;
-    out += "{\"d\":";
-    quoted(out, d);
-    out += ",\"fill\":";
+    out += "\",\"fill\":";
     quoted_rgba(out, colors[std::min(i, colors.size() - 1)]);
     out += '}';
   }
-  if (any) out += ']';
+  if (out.size() == list_at) {
+    out.resize(field_at);
+    return;
+  }
+  out += ']';
+}
+
+// Filling closes every open subpath; the text differs from d only when one
+// with an anchor is open.
+bool has_open_subpath(const model::VectorPath& p) {
+  for (const auto& sub : p.subpaths)
+    if (!sub.closed && !sub.anchors.empty()) return true;
+  return false;
 }
 
 }  // namespace
@@ -201,8 +215,11 @@ std::string css_rgba(const model::Color& c) {
 }
 
 void write_item(std::string& out, const model::Object& o, const ItemView& view) {
-  const model::VectorPath outline = object_paths::geometry_vector_path(o.geometry);
-  const std::string d = path::to_svg_data(outline);
+  // A stored path is read where it lies; only primitives are converted.
+  const model::VectorPath* stored = std::get_if<model::VectorPath>(&o.geometry.value);
+  model::VectorPath converted;
+  if (!stored) converted = object_paths::geometry_vector_path(o.geometry);
+  const model::VectorPath& outline = stored ? *stored : converted;
   const curve::Affine own = object_paths::world_transform(o);
 
   std::vector<extrude::Face> faces;
@@ -222,8 +239,11 @@ void write_item(std::string& out, const model::Object& o, const ItemView& view) 
     quoted_rgba(out, o.style.fill->color);
   }
   if (o.style.stroke) write_stroke(out, *o.style.stroke);
-  out += ",\"d\":";
-  quoted(out, d);
+  out += ",\"d\":\"";
+  const std::size_t d_at = out.size();
+  path::append_svg_data(out, outline);
+  const std::size_t d_size = out.size() - d_at;
+  out += '"';
   const double opacity = std::isfinite(o.opacity) ? std::clamp(o.opacity, 0.0, 1.0) : 1.0;
   out += ",\"opacity\":";
   num(out, opacity * view.layer_opacity);
@@ -273,11 +293,11 @@ void write_item(std::string& out, const model::Object& o, const ItemView& view) 
     }
   }
   write_hatch(out, o);
-  if (fills) {
+  if (fills && has_open_subpath(outline)) {
     auto closed = outline;
     for (auto& sub : closed.subpaths) sub.closed = true;
     auto fill_d = path::to_svg_data(closed);
-    if (fill_d != d) {
+    if (fill_d != std::string_view(out).substr(d_at, d_size)) {
       out += ",\"fill_d\":";
       quoted(out, fill_d);
     }

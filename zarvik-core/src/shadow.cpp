@@ -224,7 +224,8 @@ bool draws(const model::ShadowMeta& meta) {
 std::vector<model::VectorPath> shadow_pieces(const model::VectorPath& outline, const model::ShadowMeta& meta) {
   if (!draws(meta)) return {};
   model::VectorPath base = outline;
-  if (std::isfinite(meta.round) && meta.round >= 0) {
+  // A round of 0 leaves every corner as it is.
+  if (std::isfinite(meta.round) && meta.round > 0) {
     model::VectorPath rounded = corner::round_cells(outline, meta.round);
     if (!path::is_empty(rounded)) base = std::move(rounded);
   }

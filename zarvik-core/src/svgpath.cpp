@@ -294,16 +294,16 @@ std::string format_number(double v) {
   return s;
 }
 
-std::string write(const BezPath& path) {
-  std::string out;
-  out.reserve(path.size() * 32);
+void append(std::string& out, const BezPath& path) {
+  const std::size_t start = out.size();
+  out.reserve(start + path.size() * 32);
   auto point = [&](Point p) {
     append_number(out, p.x);
     out += ',';
     append_number(out, p.y);
   };
   for (const curve::PathEl& el : path.els) {
-    if (!out.empty()) out += ' ';
+    if (out.size() != start) out += ' ';
     switch (el.kind) {
       case curve::ElKind::move_to: out += 'M'; break;
       case curve::ElKind::line_to: out += 'L'; break;
@@ -316,6 +316,11 @@ std::string write(const BezPath& path) {
       point(el.p[static_cast<std::size_t>(i)]);
     }
   }
+}
+
+std::string write(const BezPath& path) {
+  std::string out;
+  append(out, path);
   return out;
 }
 
