@@ -214,7 +214,7 @@ bool draws(const model::ShadowMeta& meta) {
         if constexpr (std::is_same_v<K, model::ShadowKind::Cast>) {
           return std::isfinite(k.skew_deg) && std::isfinite(k.length) && std::fabs(k.length) > kMinMove;
         } else {
-          return std::isfinite(k.dx) && std::isfinite(k.dy) && std::hypot(k.dx, k.dy) > kMinMove;
+          return std::isfinite(k.dx) && std::isfinite(k.dy) && std::sqrt(k.dx * k.dx + k.dy * k.dy) > kMinMove;
         }
       },
       meta.kind.value);
