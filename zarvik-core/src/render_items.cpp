@@ -327,7 +327,7 @@ std::string render_items_json(const editor::Editor& ed) {
   }
 
   std::string out;
-  out.reserve(entries.size() * 256 + 2);
+  out.reserve(entries.size() * 512 + 2);
   out += '[';
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (i) out += ',';

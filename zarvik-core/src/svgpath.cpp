@@ -3,6 +3,7 @@
 #include "zarvik-core/curve_shapes.h"
 #include "zarvik-core/numtext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -296,7 +297,10 @@ std::string format_number(double v) {
 
 void append(std::string& out, const BezPath& path) {
   const std::size_t start = out.size();
-  out.reserve(start + path.size() * 32);
+  // Grown by doubling: libc++ reserves exactly what is asked, and appending
+  // path after path to one long text would copy it every time.
+  const std::size_t wanted = start + path.size() * 32;
+  if (wanted > out.capacity()) out.reserve(std::max(wanted, 2 * out.capacity()));
   auto point = [&](Point p) {
     append_number(out, p.x);
     out += ',';
