@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <string_view>
+#include <variant>
 
 #include "zarvik-core/extrude.h"
 #include "zarvik-core/hatch.h"

@@ -287,3 +287,33 @@ TEST(RenderItemsTest, LayerOpacityIsNotClampedAndImageKeysAreStable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RenderItemsTest, ShadowBesideFacesLiesOnTheProjectedArtboard) {
+  editor::Editor ed(100, 100);
+  auto o = rect(10, 10);
+  o.style.fill = model::Fill{{1, 1, 1, 255}};
+  o.extrude = model::ExtrudeMeta{};
+  o.shadow = model::ShadowMeta{};  // moved by (6, 6)
+  place(ed, o);
+  auto view = ed.view();
+  view.show_3d = true;
+  view.cam_tilt = 60;
+  view.cam_pivot = std::array<double, 2>{0, 0};
+  ed.set_view(view);
+  auto item = render_items::render_items_json(ed);
+  ASSERT_NE(item.find("\"faces\":"), std::string::npos);
+  auto shadow = field(item.substr(1), "shadow");
+  auto d_at = shadow.find("\"d\":\"") + 5;
+  auto parsed = svgpath::parse(shadow.substr(d_at, shadow.find('"', d_at) - d_at));
+  ASSERT_TRUE(parsed.ok()) << shadow;
+  auto box = *curve::bounding_box(parsed.value());
+  // Squeezed to cos(60) about the pivot, as the flat items are.
+  EXPECT_NEAR(box.x0, 6, 1e-9);
+  EXPECT_NEAR(box.x1, 16, 1e-9);
+  EXPECT_NEAR(box.y0, 3, 1e-9);
+  EXPECT_NEAR(box.y1, 8, 1e-9);
+}
+
+}  // namespace
