@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "render_cache.h"
 #include "zarvik-core/extrude.h"
 #include "zarvik-core/hatch.h"
 #include "zarvik-core/json.h"
@@ -329,14 +330,27 @@ std::string render_items_json(const editor::Editor& ed) {
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
   }
 
+  // The flat list reuses unchanged objects' texts; the 3-D view depends on
+  // the camera and the pivot as well and is written afresh.
+  ItemCache* cache = camera ? nullptr : &item_cache(&ed);
   std::string out;
   out.reserve(entries.size() * 512 + 2);
   out += '[';
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (i) out += ',';
-    write_item(out, *entries[i].object, {entries[i].layer_opacity, true, camera ? &*camera : nullptr});
+    const model::Object& o = *entries[i].object;
+    if (cache) {
+      if (const std::string* kept = cache->find(o, entries[i].layer_opacity)) {
+        out += *kept;
+        continue;
+      }
+    }
+    const std::size_t at = out.size();
+    write_item(out, o, {entries[i].layer_opacity, true, camera ? &*camera : nullptr});
+    if (cache) cache->store(o, entries[i].layer_opacity, std::string_view(out).substr(at));
   }
   out += ']';
+  if (cache) cache->sweep();
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "zarvik-core/curve.h"
@@ -314,6 +315,80 @@ TEST(RenderItemsTest, ShadowBesideFacesLiesOnTheProjectedArtboard) {
   EXPECT_NEAR(box.x1, 16, 1e-9);
   EXPECT_NEAR(box.y0, 3, 1e-9);
   EXPECT_NEAR(box.y1, 8, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// The list as written without any kept texts.
+std::string written_afresh(const editor::Editor& ed) {
+  std::string out = "[";
+  bool first = true;
+  for (const auto& layer : ed.document().layers) {
+    if (!layer.visible) continue;
+    for (const auto& o : layer.objects) {
+      if (!o.visible) continue;
+      if (!first) out += ',';
+      first = false;
+      render_items::write_item(out, o, {layer.opacity, true, nullptr});
+    }
+  }
+  return out + "]";
+}
+
+// Every edit through the mutable document shows in the next list, however
+// small: kept item texts are only reused for bitwise-equal inputs.
+TEST(RenderItemsTest, KeptItemsNeverOutliveAnEdit) {
+  editor::Editor ed(200, 200);
+  auto a = rect(10, 10);
+  a.style.fill = model::Fill{{1, 2, 3, 255}};
+  a.style.stroke = model::Stroke{{0, 0, 0, 255}, 1};
+  a.shadow = model::ShadowMeta{};
+  a.hatch = model::HatchMeta{};
+  place(ed, a);
+  model::Object p;
+  p.geometry.value = model::VectorPath{{model::SubPath{{{{0, 0}}, {{10, 0}}, {{5, 8}}}, true}}};
+  place(ed, p);
+  auto obj = [&](std::size_t i) -> model::Object& { return ed.document_mut().layers[i].objects[0]; };
+  using Edit = std::function<void()>;
+  const std::vector<std::pair<const char*, Edit>> edits = {
+      {"nothing", [] {}},
+      {"move", [&] { obj(0).transform[4] = 3; }},
+      {"zero to minus zero", [&] { obj(0).transform[5] = -0.0; }},
+      {"an anchor to minus zero", [&] { std::get<model::VectorPath>(obj(1).geometry.value).subpaths[0].anchors[0].point.x = -0.0; }},
+      {"a handle", [&] { std::get<model::VectorPath>(obj(1).geometry.value).subpaths[0].anchors[1].handle_out = model::Point{12, 3}; }},
+      {"fill alpha", [&] { obj(0).style.fill->color.a = 254; }},
+      {"dash", [&] { obj(0).style.stroke->dash = {2}; }},
+      {"shadow kind", [&] { obj(0).shadow->kind.value = model::ShadowKind::Block{3, 4}; }},
+      {"hatch spacing", [&] { obj(0).hatch->spacing = 3; }},
+      {"voronoi seed", [&] { obj(0).hatch->voronoi.rng_seed = 7; }},
+      {"name", [&] { obj(1).name = "renamed"; }},
+      {"opacity", [&] { obj(1).opacity = 0.5; }},
+      {"layer opacity", [&] { ed.document_mut().layers[1].opacity = 0.25; }},
+      {"primitive size", [&] { obj(0).geometry.value = model::Primitive{model::Primitive::Rect{10, 11}}; }},
+      {"hide", [&] { obj(0).visible = false; }},
+      {"show", [&] { obj(0).visible = true; }},
+      {"profile", [&] { obj(0).stroke_profile = model::StrokeProfile{{{0, 0.5, 4}}}; }},
+      {"image", [&] { obj(1).image = model::ImageRef{"data:,x", 1, 1}; }},
+      {"image text", [&] { obj(1).image->href = "data:,y"; }},
+      {"remove", [&] { ed.document_mut().layers.pop_back(); }},
+  };
+  for (const auto& [what, edit] : edits) {
+    edit();
+    EXPECT_EQ(render_items::render_items_json(ed), written_afresh(ed)) << what;
+    EXPECT_EQ(render_items::render_items_json(ed), written_afresh(ed)) << what << ", again";
+  }
+  // Two editors drawn in turn keep their own texts.
+  editor::Editor other(50, 50);
+  auto b = rect(4, 4);
+  b.id = 1;
+  other.document_mut().next_id = 1;
+  place(other, b);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(render_items::render_items_json(other), written_afresh(other));
+    EXPECT_EQ(render_items::render_items_json(ed), written_afresh(ed));
+  }
 }
 
 }  // namespace
