@@ -22,6 +22,19 @@ void BM_RenderItemsJsonMixed2000(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderItemsJsonMixed2000)->Unit(benchmark::kMillisecond);
 
+// Every object moved before each frame: nothing can be reused (a drag of
+// everything, or the first frame after loading).
+void BM_RenderItemsJsonMixed2000AllMoved(benchmark::State& state) {
+  editor::Editor ed(1152, 1152);
+  ed.document_mut() = mixed_document(2000);
+  for (auto _ : state) {
+    for (auto& layer : ed.document_mut().layers)
+      for (auto& o : layer.objects) o.transform[4] += 0.5;
+    benchmark::DoNotOptimize(render_items::render_items_json(ed));
+  }
+}
+BENCHMARK(BM_RenderItemsJsonMixed2000AllMoved)->Unit(benchmark::kMillisecond);
+
 void BM_RenderItemsJsonMixed2000In3d(benchmark::State& state) {
   editor::Editor ed(1152, 1152);
   ed.document_mut() = mixed_document(2000);

@@ -236,18 +236,39 @@ const std::string* ItemCache::find(const model::Object& object, double layer_opa
   return &e.text;
 }
 
+namespace {
+
+std::size_t cost_of(const model::Object& o, std::string_view text) {
+  std::size_t anchors = 0;
+  if (const auto* p = std::get_if<model::VectorPath>(&o.geometry.value))
+    for (const auto& sub : p->subpaths) anchors += sub.anchors.size();
+  return sizeof(model::Object) + anchors * sizeof(model::Anchor) + o.name.size() + 2 * text.size();
+}
+
+}  // namespace
+
 void ItemCache::store(const model::Object& object, double layer_opacity, std::string_view text) {
   if (object.image) return;
+  auto it = entries_.find(object.id);
+  if (it != entries_.end()) {
+    bytes_ -= it->second.bytes;
+    entries_.erase(it);
+  }
+  const std::size_t cost = cost_of(object, text);
+  if (bytes_ + cost > kItemCacheBytes) return;
   Entry& e = entries_[object.id];
   e.inputs = object;
   e.layer_opacity = layer_opacity;
   e.text.assign(text);
   e.pass = pass_;
+  e.bytes = cost;
+  bytes_ += cost;
 }
 
 void ItemCache::sweep() {
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->second.pass != pass_) {
+      bytes_ -= it->second.bytes;
       it = entries_.erase(it);
     } else {
       ++it;

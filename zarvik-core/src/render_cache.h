@@ -18,6 +18,11 @@ namespace render_items {
 // same text: every field the writer reads is bitwise equal.
 bool same_item_inputs(const model::Object& a, const model::Object& b);
 
+// Kept inputs and texts per editor stop growing past this many bytes
+// (about: anchors, names and texts counted); later objects are written
+// afresh every time.
+inline constexpr std::size_t kItemCacheBytes = std::size_t{48} << 20;
+
 class ItemCache {
  public:
   // The kept text of the object's flat item, or null.
@@ -33,9 +38,11 @@ class ItemCache {
     double layer_opacity = 1.0;
     std::string text;
     std::uint64_t pass = 0;
+    std::size_t bytes = 0;
   };
   std::unordered_map<std::uint64_t, Entry> entries_;
   std::uint64_t pass_ = 1;
+  std::size_t bytes_ = 0;
 };
 
 // One cache per editor (by address) and thread, the few most recently used
