@@ -112,18 +112,24 @@ std::optional<curve::BezPath> world_aligned_stroke_path(const model::Object& obj
   return to_world(aligned_stroke_path(object), object);
 }
 
-std::optional<curve::BezPath> world_dashed_path(const model::Object& object) {
-  if (!object.style.stroke) return std::nullopt;
+std::vector<double> dash_lengths(const model::Stroke& stroke) {
   std::vector<double> lengths;
-  for (double v : object.style.stroke->dash) {
+  for (double v : stroke.dash) {
     if (std::isfinite(v) && v >= 0) lengths.push_back(v);
   }
-  if (std::none_of(lengths.begin(), lengths.end(), [](double v) { return v > 0; })) return std::nullopt;
-  if (profile_outline(object)) return std::nullopt;
+  if (std::none_of(lengths.begin(), lengths.end(), [](double v) { return v > 0; })) return {};
   if (lengths.size() % 2 == 1) {
     const std::size_t n = lengths.size();
     for (std::size_t i = 0; i < n; ++i) lengths.push_back(lengths[i]);
   }
+  return lengths;
+}
+
+std::optional<curve::BezPath> world_dashed_path(const model::Object& object) {
+  if (!object.style.stroke) return std::nullopt;
+  const std::vector<double> lengths = dash_lengths(*object.style.stroke);
+  if (lengths.empty()) return std::nullopt;
+  if (profile_outline(object)) return std::nullopt;
   double period = 0;
   for (double v : lengths) period += v;
 

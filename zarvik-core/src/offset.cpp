@@ -16,7 +16,9 @@ bool has_anchor(const model::VectorPath& path) {
                      [](const model::SubPath& s) { return !s.anchors.empty(); });
 }
 
-double dist(model::Point a, model::Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
+// sqrt of the sum rather than std::hypot: the engine's libm rounds hypot
+// differently, and outlines must match the native build bit for bit.
+double dist(model::Point a, model::Point b) { return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)); }
 
 model::Anchor plain(model::Point p) { return {p, std::nullopt, std::nullopt}; }
 
@@ -92,7 +94,7 @@ std::optional<std::vector<model::SubPath>> variable_width_outline(const std::vec
     const model::Point prev = closed ? points[(j + n - 1) % n] : points[j == 0 ? 0 : j - 1];
     const model::Point next = closed ? points[(j + 1) % n] : points[std::min(j + 1, n - 1)];
     const double tx = next.x - prev.x, ty = next.y - prev.y;
-    const double len = std::hypot(tx, ty);
+    const double len = std::sqrt(tx * tx + ty * ty);
     model::Point normal{0, 1};
     if (len > 1e-9) normal = {-ty / len, tx / len};
     const double h = std::max(widths[j] / 2, 0.0);
@@ -115,7 +117,7 @@ std::optional<std::vector<model::SubPath>> variable_width_outline(const std::vec
   }
   auto direction = [](model::Point from, model::Point to, model::Point fallback) {
     const double dx = to.x - from.x, dy = to.y - from.y;
-    const double len = std::hypot(dx, dy);
+    const double len = std::sqrt(dx * dx + dy * dy);
     return len > 1e-9 ? model::Point{dx / len, dy / len} : fallback;
   };
   std::vector<model::Point> ring(a.begin(), a.end());

@@ -91,6 +91,8 @@ VectorPath from_bezpath(const BezPath& bez) {
 
 std::string to_svg_data(const VectorPath& path) { return svgpath::write(to_bezpath(path)); }
 
+void append_svg_data(std::string& out, const VectorPath& path) { svgpath::append(out, to_bezpath(path)); }
+
 bool is_empty(const VectorPath& path) {
   for (const SubPath& sub : path.subpaths)
     if (!sub.anchors.empty()) return false;

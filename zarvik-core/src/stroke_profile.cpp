@@ -76,7 +76,7 @@ model::VectorPath profile_outline(const model::VectorPath& path, const model::St
       const model::Anchor& B = sub.anchors[(j + 1) % count];
       const model::Point c1 = A.handle_out.value_or(A.point);
       const model::Point c2 = B.handle_in.value_or(B.point);
-      const int n = samples_for(std::hypot(B.point.x - A.point.x, B.point.y - A.point.y));
+      const int n = samples_for(std::sqrt((B.point.x - A.point.x) * (B.point.x - A.point.x) + (B.point.y - A.point.y) * (B.point.y - A.point.y)));
       for (int m = 0; m < n; ++m) {
         const double u = static_cast<double>(m) / n;
         // A segment without handles is a line: sampled evenly along it, so

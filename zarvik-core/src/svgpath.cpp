@@ -3,7 +3,10 @@
 #include "zarvik-core/curve_shapes.h"
 #include "zarvik-core/numtext.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace svgpath {
@@ -257,22 +260,32 @@ void append_number(std::string& out, double v) {
     out += v < 0 ? "-inf" : "inf";
     return;
   }
+  // Whole numbers below 2^53 are their own shortest digits; most
+  // coordinates of drawn shapes are, and this skips the digit search.
+  char buf[32];
+  if (std::fabs(v) < 9007199254740992.0 && v == std::trunc(v)) {
+    char* p = buf;
+    if (std::signbit(v)) *p++ = '-';
+    p = std::to_chars(p, buf + sizeof buf, static_cast<std::uint64_t>(std::fabs(v))).ptr;
+    out.append(buf, p);
+    return;
+  }
   numtext::Decimal d = numtext::shortest(v);
   if (d.negative) out += '-';
-  std::string digits = numtext::significand_digits(d);
-  int n = static_cast<int>(digits.size());
+  const char* digits = buf;
+  const int n = static_cast<int>(std::to_chars(buf, buf + sizeof buf, d.significand).ptr - buf);
   if (d.exponent >= 0) {
-    out += digits;
+    out.append(digits, static_cast<std::size_t>(n));
     if (d.significand != 0) out.append(static_cast<std::size_t>(d.exponent), '0');
   } else if (n + d.exponent > 0) {
     auto whole = static_cast<std::size_t>(n + d.exponent);
-    out.append(digits, 0, whole);
+    out.append(digits, whole);
     out += '.';
-    out.append(digits, whole, std::string::npos);
+    out.append(digits + whole, static_cast<std::size_t>(n) - whole);
   } else {
     out += "0.";
     out.append(static_cast<std::size_t>(-(n + d.exponent)), '0');
-    out += digits;
+    out.append(digits, static_cast<std::size_t>(n));
   }
 }
 
@@ -282,16 +295,19 @@ std::string format_number(double v) {
   return s;
 }
 
-std::string write(const BezPath& path) {
-  std::string out;
-  out.reserve(path.size() * 32);
+void append(std::string& out, const BezPath& path) {
+  const std::size_t start = out.size();
+  // Grown by doubling: libc++ reserves exactly what is asked, and appending
+  // path after path to one long text would copy it every time.
+  const std::size_t wanted = start + path.size() * 32;
+  if (wanted > out.capacity()) out.reserve(std::max(wanted, 2 * out.capacity()));
   auto point = [&](Point p) {
     append_number(out, p.x);
     out += ',';
     append_number(out, p.y);
   };
   for (const curve::PathEl& el : path.els) {
-    if (!out.empty()) out += ' ';
+    if (out.size() != start) out += ' ';
     switch (el.kind) {
       case curve::ElKind::move_to: out += 'M'; break;
       case curve::ElKind::line_to: out += 'L'; break;
@@ -304,6 +320,11 @@ std::string write(const BezPath& path) {
       point(el.p[static_cast<std::size_t>(i)]);
     }
   }
+}
+
+std::string write(const BezPath& path) {
+  std::string out;
+  append(out, path);
   return out;
 }
 

@@ -5,7 +5,9 @@
 
 #include "zarvik-core/curve.h"
 #include "zarvik-core/geometry.h"
+#include "zarvik-core/object.h"
 #include "zarvik-core/overlay.h"
+#include "zarvik-core/scene.h"
 
 namespace extrude {
 
@@ -32,5 +34,18 @@ std::vector<overlay::Shape> nest_contours(const curve::BezPath& path);
 // The outline's shapes with outers of positive and holes of non-positive
 // area, snapped to the overlay grid (boolean::path_shapes of the one path).
 std::vector<overlay::Shape> outline_shapes(const model::VectorPath& path);
+
+// One painted face of an extruded object in the 3-D view: its projected
+// outline mapped back into the object's frame, and its shade.
+struct Face {
+  model::VectorPath path;
+  model::Color color;
+};
+
+// The faces of the object's extrusion that face the viewer, in painting
+// order (src/extrude_faces.cpp describes the solid and the shading). Empty
+// without an extrusion of finite depth above 0, for images, for an empty
+// outline and for a transform that cannot be inverted.
+std::vector<Face> extrude_faces(const model::Object& object, const scene::Camera& camera);
 
 }  // namespace extrude

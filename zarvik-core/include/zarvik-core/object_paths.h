@@ -3,6 +3,7 @@
 // object and world space, the outline of a width-profiled stroke, the
 // inside- or outside-aligned stroke, and the dashes.
 #include <optional>
+#include <vector>
 
 #include "zarvik-core/curve.h"
 #include "zarvik-core/geometry.h"
@@ -31,6 +32,10 @@ std::optional<model::VectorPath> aligned_stroke_path(const model::Object& object
 
 std::optional<curve::BezPath> world_profile_outline(const model::Object& object);
 std::optional<curve::BezPath> world_aligned_stroke_path(const model::Object& object);
+
+// The dash pattern a stroke draws: its finite, non-negative lengths in
+// order, an odd list repeated once; empty (solid) when none is above 0.
+std::vector<double> dash_lengths(const model::Stroke& stroke);
 
 // The dashes of the stroke in world space; none for a solid stroke, a
 // profiled one, or a pattern of more than 50,000 periods along the path.

@@ -27,6 +27,8 @@ model::VectorPath from_bezpath(const curve::BezPath& bez);
 
 // to_bezpath written as SVG path data (svgpath::write).
 std::string to_svg_data(const model::VectorPath& path);
+// to_svg_data() onto the end of `out`.
+void append_svg_data(std::string& out, const model::VectorPath& path);
 
 // True when no subpath has an anchor.
 bool is_empty(const model::VectorPath& path);

@@ -24,6 +24,8 @@ kv::Result<curve::BezPath> parse(std::string_view text);
 // Elements separated by one space, each its letter directly followed by its
 // points as x,y with one space between points: "M0,0 L1,0 C1,2 3,2 4,0 Z".
 std::string write(const curve::BezPath& path);
+// write() onto the end of `out`.
+void append(std::string& out, const curve::BezPath& path);
 
 // A number as path data writes it: the shortest digits that read back, never
 // in exponent form, no ".0" on integers, "-0" for negative zero. Values that
