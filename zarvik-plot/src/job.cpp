@@ -54,7 +54,7 @@ std::string to_json(const GeneratedJob& job) {
     toolpath::write_tools(w, job.tools);
   }
   w.end_object();
-  return w.text();
+  return w.take();
 }
 
 }  // namespace zarvik_plot
