@@ -11,13 +11,31 @@ void line(std::string& out, std::string_view a) {
   out += '\n';
 }
 
+// head, x, " Y", y, then the tail or the line's end, straight into the job
+// text: one line per point, so no temporaries.
+void move(std::string& out, std::string_view head, toolpath::Point p,
+          std::string_view tail = {}) {
+  out += head;
+  append_number(out, p.x);
+  out += " Y";
+  append_number(out, p.y);
+  if (tail.empty())
+    out += '\n';
+  else
+    out += tail;
+}
+
 }  // namespace
 
 void gcode_pen_up(std::string& out, const PlotOptions& o) {
-  if (o.use_z_axis)
-    line(out, "G0 Z" + format_number(o.pen_up_z) + " ; pen up");
-  else
-    line(out, o.pen_up_command + " ; pen up");
+  if (o.use_z_axis) {
+    out += "G0 Z";
+    append_number(out, o.pen_up_z);
+    out += " ; pen up\n";
+  } else {
+    out += o.pen_up_command;
+    out += " ; pen up\n";
+  }
 }
 
 GeneratedJob emit_gcode(const toolpath::Toolpath& path, const PlotOptions& o) {
@@ -32,9 +50,7 @@ GeneratedJob emit_gcode(const toolpath::Toolpath& path, const PlotOptions& o) {
   for (const auto& s : path.segments) {
     if (s.pen == Pen::up) {
       gcode_pen_up(text, o);
-      if (!s.points.empty())
-        line(text, "G0 X" + format_number(s.points.back().x) + " Y" +
-                       format_number(s.points.back().y));
+      if (!s.points.empty()) move(text, "G0 X", s.points.back());
       if (s.tool_change) {
         std::string name = s.tool_change->label;
         if (s.tool_change->color) name += " " + *s.tool_change->color;
@@ -60,13 +76,15 @@ GeneratedJob emit_gcode(const toolpath::Toolpath& path, const PlotOptions& o) {
       line(text, o.pen_down_command + " ; pen down");
     }
     for (std::size_t i = 1; i < s.points.size(); ++i) {
-      std::string move = "G1 X" + format_number(s.points[i].x) + " Y" + format_number(s.points[i].y);
-      if (!(fed && modal_feed == feed)) {
-        move += " F" + format_number(feed);
-        modal_feed = feed;
-        fed = true;
+      if (fed && modal_feed == feed) {
+        move(text, "G1 X", s.points[i]);
+        continue;
       }
-      line(text, move);
+      move(text, "G1 X", s.points[i], " F");
+      append_number(text, feed);
+      text += '\n';
+      modal_feed = feed;
+      fed = true;
     }
   }
   gcode_pen_up(text, o);

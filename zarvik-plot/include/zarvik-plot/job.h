@@ -26,6 +26,7 @@ struct GeneratedJob {
 // point removed, "-0" as "0"; NaN, inf and -inf for non-finite values. The
 // one writer of decimal numbers in job texts.
 std::string format_number(double v);
+void append_number(std::string& out, double v);
 
 // "tools" left out when empty, "next_tool" when absent.
 std::string to_json(const GeneratedJob& job);
