@@ -117,10 +117,15 @@ void append_string(std::string& out, std::string_view s) {
 }
 
 void Writer::grow(std::size_t n) {
+  // First touches of fresh pages are what large texts cost most (very much
+  // so on some virtual machines): a large buffer quadruples its capacity,
+  // so less is copied over, and within the capacity the text is lengthened
+  // (zero-filled) in small steps, so untouched capacity stays untouched.
   const std::size_t need = len_ + n;
-  if (need > out_.capacity()) out_.reserve(std::max(out_.capacity() * 2, need + 256));
-  // Lengthening zero-fills, and first touches of fresh pages are what large
-  // texts cost most: within the capacity the buffer grows by small steps.
+  if (need > out_.capacity()) {
+    const std::size_t factor = out_.capacity() >= (std::size_t{1} << 20) ? 4 : 2;
+    out_.reserve(std::max(out_.capacity() * factor, need + 256));
+  }
   out_.resize(std::min(out_.capacity(), std::max(need + 256, out_.size() + out_.size() / 8)));
 }
 
