@@ -40,14 +40,19 @@ void gcode_pen_up(std::string& out, const PlotOptions& o) {
 
 GeneratedJob emit_gcode(const toolpath::Toolpath& path, const PlotOptions& o) {
   GeneratedJob job;
+  // Reserved ahead (a line per point), so a long job is not copied over as
+  // it grows; capacity that is never written costs no memory.
+  constexpr std::size_t kLineBytes = 28;
   std::string text;
+  text.reserve(256 + kLineBytes * chunk_points(path, 0));
   line(text, "; Korvantile G-code");
   line(text, o.units == Units::mm ? "G21 ; units (mm)" : "G20 ; units (inch)");
   line(text, "G90 ; absolute positioning");
   gcode_pen_up(text, o);
   double modal_feed = 0;
   bool fed = false;
-  for (const auto& s : path.segments) {
+  for (std::size_t at = 0; at < path.segments.size(); ++at) {
+    const toolpath::Segment& s = path.segments[at];
     if (s.pen == Pen::up) {
       gcode_pen_up(text, o);
       if (!s.points.empty()) move(text, "G0 X", s.points.back());
@@ -56,7 +61,8 @@ GeneratedJob emit_gcode(const toolpath::Toolpath& path, const PlotOptions& o) {
         if (s.tool_change->color) name += " " + *s.tool_change->color;
         line(text, "; tool change: " + name);
         job.chunks.push_back({std::move(text), s.tool_change});
-        text.clear();
+        text = std::string();
+        text.reserve(256 + kLineBytes * chunk_points(path, at + 1));
       }
       continue;
     }

@@ -1,5 +1,6 @@
 #include "zarvik-plot/hpgl.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -142,6 +143,13 @@ struct Emitter {
     }
     if (a.speed) set_speed(*a.speed);
   }
+  // Reserved ahead, so a long job is not copied over as it grows; capacity
+  // that is never written costs no memory.
+  std::size_t bytes_ahead(const toolpath::Toolpath& path, std::size_t from) const {
+    const std::size_t per_point = std::max(tokens.move_up.size(), tokens.move_down.size()) +
+                                  tokens.separator.size() + 16;
+    return 256 + per_point * zarvik_plot::chunk_points(path, from);
+  }
   void close_chunk(std::optional<toolpath::JobTool> next) {
     chunks.push_back({std::move(text), std::move(next)});
     text = std::string();
@@ -195,6 +203,7 @@ kv::Result<GeneratedJob> emit_hpgl(const toolpath::Toolpath& path, const PlotOpt
                     " has no registration camera, so it cannot run a print-and-cut job.");
 
   Emitter e(*tokens, machine->capabilities.heads);
+  e.text.reserve(e.bytes_ahead(path, 0));
   e.cut_head = o.cut_head;
   e.draw_head = o.draw_head;
   e.up_speed = path.up_speed;
@@ -234,7 +243,10 @@ kv::Result<GeneratedJob> emit_hpgl(const toolpath::Toolpath& path, const PlotOpt
         e.select_tool(e.tool_for(*segs[i + 1].attrs));
       if (e.up_speed && speed_ahead[i]) e.set_speed(*e.up_speed);
       if (!s.points.empty()) e.travel(s.points.back());
-      if (s.tool_change) e.close_chunk(s.tool_change);
+      if (s.tool_change) {
+        e.close_chunk(s.tool_change);
+        e.text.reserve(e.bytes_ahead(path, i + 1));
+      }
       continue;
     }
     if (s.attrs) e.draw(*s.attrs);

@@ -31,6 +31,15 @@ std::string format_number(double v) {
   return s;
 }
 
+std::size_t chunk_points(const toolpath::Toolpath& path, std::size_t from) {
+  std::size_t n = 0;
+  for (std::size_t i = from; i < path.segments.size(); ++i) {
+    n += path.segments[i].points.size();
+    if (path.segments[i].tool_change) break;
+  }
+  return n;
+}
+
 std::string joined_text(const std::vector<JobChunk>& chunks) {
   std::size_t size = 0;
   for (const auto& c : chunks) size += c.text.size();

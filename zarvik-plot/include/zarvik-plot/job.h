@@ -28,6 +28,10 @@ struct GeneratedJob {
 std::string format_number(double v);
 void append_number(std::string& out, double v);
 
+// Points from segment `from` to the end of its chunk (the next tool-change
+// travel, or the end): what an emitter reserves text for.
+std::size_t chunk_points(const toolpath::Toolpath& path, std::size_t from);
+
 // "tools" left out when empty, "next_tool" when absent.
 std::string to_json(const GeneratedJob& job);
 // The chunk texts end to end.
