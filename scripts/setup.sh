@@ -20,14 +20,17 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  echo "Node.js with npm is needed for the front end." >&2
+  echo "Node.js with npm is needed for the front end and the G-code check." >&2
   exit 1
 fi
 
-if [ -f frontend/package-lock.json ]; then
-  stamp=frontend/node_modules/.kv-lock
-  if ! cmp -s frontend/package-lock.json "$stamp" 2>/dev/null; then
-    (cd frontend && npm ci --no-audit --no-fund --loglevel=error)
-    cp frontend/package-lock.json "$stamp"
+# The front end and the G-code check's reader; npm ci only when a lock file
+# differs from the one last installed.
+for dir in frontend tools/gcode-check; do
+  [ -f "$dir/package-lock.json" ] || continue
+  stamp="$dir/node_modules/.kv-lock"
+  if ! cmp -s "$dir/package-lock.json" "$stamp" 2>/dev/null; then
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+    cp "$dir/package-lock.json" "$stamp"
   fi
-fi
+done

@@ -55,10 +55,10 @@ char* put_number(char* p, double f) {
   return p;
 }
 
-// A string literal into `p` (at least 6 * size + 2 bytes); returns the end.
-char* put_quoted(char* p, std::string_view s) {
+// The escaped characters of a string literal into `p` (at least 6 * size
+// bytes); returns the end.
+char* put_escaped(char* p, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
-  *p++ = '"';
   std::size_t run = 0;
   for (std::size_t k = 0; k < s.size(); ++k) {
     auto c = static_cast<unsigned char>(s[k]);
@@ -84,9 +84,12 @@ char* put_quoted(char* p, std::string_view s) {
   }
   std::memcpy(p, s.data() + run, s.size() - run);
   p += s.size() - run;
-  *p++ = '"';
   return p;
 }
+
+// Long texts are escaped a block at a time, so the buffer never has to make
+// room for six times a large text (a job's text runs to tens of megabytes).
+constexpr std::size_t kEscapeBlock = 4096;
 
 }  // namespace
 
@@ -102,15 +105,28 @@ std::string format_number(double f) {
 }
 
 void append_string(std::string& out, std::string_view s) {
-  std::size_t at = out.size();
-  out.resize(at + 6 * s.size() + 2);
-  char* end = put_quoted(out.data() + at, s);
-  out.resize(static_cast<std::size_t>(end - out.data()));
+  out += '"';
+  for (std::size_t from = 0; from < s.size(); from += kEscapeBlock) {
+    const std::string_view block = s.substr(from, kEscapeBlock);
+    const std::size_t at = out.size();
+    out.resize(at + 6 * block.size());
+    char* end = put_escaped(out.data() + at, block);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+  }
+  out += '"';
 }
 
 void Writer::grow(std::size_t n) {
-  std::size_t want = std::max(out_.size() * 2, len_ + n + 256);
-  out_.resize(want);
+  // First touches of fresh pages are what large texts cost most (very much
+  // so on some virtual machines): a large buffer quadruples its capacity,
+  // so less is copied over, and within the capacity the text is lengthened
+  // (zero-filled) in small steps, so untouched capacity stays untouched.
+  const std::size_t need = len_ + n;
+  if (need > out_.capacity()) {
+    const std::size_t factor = out_.capacity() >= (std::size_t{1} << 20) ? 4 : 2;
+    out_.reserve(std::max(out_.capacity() * factor, need + 256));
+  }
+  out_.resize(std::min(out_.capacity(), std::max(need + 256, out_.size() + out_.size() / 8)));
 }
 
 void Writer::put(std::string_view s) {
@@ -119,8 +135,13 @@ void Writer::put(std::string_view s) {
 }
 
 void Writer::put_string(std::string_view s) {
-  char* p = room(6 * s.size() + 2);
-  len_ = static_cast<std::size_t>(put_quoted(p, s) - out_.data());
+  put('"');
+  for (std::size_t from = 0; from < s.size(); from += kEscapeBlock) {
+    const std::string_view block = s.substr(from, kEscapeBlock);
+    char* p = room(6 * block.size());
+    len_ = static_cast<std::size_t>(put_escaped(p, block) - out_.data());
+  }
+  put('"');
 }
 
 void Writer::newline_indent() {

@@ -107,6 +107,22 @@ TEST(JsonWriter, StringEscapesRoundTrip) {
   }
 }
 
+TEST(JsonWriter, LongStringsEscapeAcrossBlocks) {
+  // Escapes on either side of every 4 KiB boundary, as in a long job text.
+  std::string value, want = "\"";
+  for (int i = 0; i < 20000; ++i) {
+    const bool escaped = i % 4096 == 4095 || i % 4096 == 0 || i % 1000 == 7;
+    value += escaped ? '\n' : static_cast<char>('a' + i % 26);
+    want += escaped ? std::string("\\n") : std::string(1, static_cast<char>('a' + i % 26));
+  }
+  want += '"';
+  EXPECT_EQ(json::to_json_compact(value), want);
+  std::string appended = "x";
+  json::append_string(appended, value);
+  EXPECT_EQ(appended, "x" + want);
+  EXPECT_EQ(json::from_json<std::string>(want).value_or(""), value);
+}
+
 TEST(JsonWriter, PrettyAndCompactLayouts) {
   auto v = json::parse(R"({"a":[],"b":{},"c":[1,{"d":null,"e":[true,"x"]}],"f":-0.0})");
   ASSERT_TRUE(v.ok());

@@ -1,5 +1,7 @@
 #include "zarvik-plot/hpgl.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -56,10 +58,29 @@ DrawBox drawing_box(const toolpath::Toolpath& path) {
   return {x0, y0, x1, y1};
 }
 
+// An integer in plotter units as text, without a temporary string.
+struct UnitsText {
+  char buf[24];
+  std::size_t size = 0;
+  std::string_view view() const { return {buf, size}; }
+};
+
+constexpr std::string_view kXY[] = {"x", "y"};
+constexpr std::string_view kCoords[] = {"coords"};
+
 struct Emitter {
-  Emitter(const profile::HpglTokens& t, const std::vector<profile::Head>& h) : tokens(t), heads(h) {}
+  Emitter(const profile::HpglTokens& t, const std::vector<profile::Head>& h)
+      : tokens(t),
+        heads(h),
+        move_up(profile::split_template(t.move_up, kXY)),
+        move_down(profile::split_template(t.move_down, t.batch_draws
+                                                           ? std::span<const std::string_view>(kCoords)
+                                                           : std::span<const std::string_view>(kXY))) {}
   const profile::HpglTokens& tokens;
   const std::vector<profile::Head>& heads;
+  // Split once per job: the move templates are filled for every point.
+  const profile::SplitTemplate move_up, move_down;
+  std::string coords;  // one batched draw's coordinate list, reused
   std::optional<std::uint8_t> cut_head, draw_head;
   std::optional<double> up_speed, last_force, last_speed;
   std::uint8_t current_tool = 0;
@@ -74,14 +95,26 @@ struct Emitter {
   }
   Point framed(Point p) const { return frame ? to_frame(frame->first, frame->second, p) : p; }
   std::string units(double v) const { return format_int(to_plotter_units(v, u)); }
-  // A point already in the frame.
-  void travel_raw(Point p) {
-    push(render(tokens.move_up, {{"x", units(p.x)}, {"y", units(p.y)}}));
+  UnitsText units_text(double v) const {
+    UnitsText t;
+    t.size = static_cast<std::size_t>(
+        std::to_chars(t.buf, t.buf + sizeof t.buf, to_plotter_units(v, u)).ptr - t.buf);
+    return t;
   }
+  void fill(const profile::SplitTemplate& tmpl, Point q) {
+    const UnitsText x = units_text(q.x), y = units_text(q.y);
+    const std::string_view values[] = {x.view(), y.view()};
+    profile::append_filled(text, tmpl, values);
+    text += tokens.separator;
+  }
+  // A point already in the frame.
+  void travel_raw(Point p) { fill(move_up, p); }
   void travel(Point p) { travel_raw(framed(p)); }
-  std::string pair_text(Point p) const {
+  void append_pair(std::string& out, Point p) const {
     const Point q = framed(p);
-    return units(q.x) + tokens.coord_separator + units(q.y);
+    out += units_text(q.x).view();
+    out += tokens.coord_separator;
+    out += units_text(q.y).view();
   }
   std::uint8_t tool_for(const toolpath::SegmentAttrs& a) const {
     if (a.head && *a.head < heads.size()) return heads[*a.head].tool;
@@ -109,6 +142,13 @@ struct Emitter {
       last_force = a.force;
     }
     if (a.speed) set_speed(*a.speed);
+  }
+  // Reserved ahead, so a long job is not copied over as it grows; capacity
+  // that is never written costs no memory.
+  std::size_t bytes_ahead(const toolpath::Toolpath& path, std::size_t from) const {
+    const std::size_t per_point = std::max(tokens.move_up.size(), tokens.move_down.size()) +
+                                  tokens.separator.size() + 16;
+    return 256 + per_point * zarvik_plot::chunk_points(path, from);
   }
   void close_chunk(std::optional<toolpath::JobTool> next) {
     chunks.push_back({std::move(text), std::move(next)});
@@ -163,6 +203,7 @@ kv::Result<GeneratedJob> emit_hpgl(const toolpath::Toolpath& path, const PlotOpt
                     " has no registration camera, so it cannot run a print-and-cut job.");
 
   Emitter e(*tokens, machine->capabilities.heads);
+  e.text.reserve(e.bytes_ahead(path, 0));
   e.cut_head = o.cut_head;
   e.draw_head = o.draw_head;
   e.up_speed = path.up_speed;
@@ -202,23 +243,25 @@ kv::Result<GeneratedJob> emit_hpgl(const toolpath::Toolpath& path, const PlotOpt
         e.select_tool(e.tool_for(*segs[i + 1].attrs));
       if (e.up_speed && speed_ahead[i]) e.set_speed(*e.up_speed);
       if (!s.points.empty()) e.travel(s.points.back());
-      if (s.tool_change) e.close_chunk(s.tool_change);
+      if (s.tool_change) {
+        e.close_chunk(s.tool_change);
+        e.text.reserve(e.bytes_ahead(path, i + 1));
+      }
       continue;
     }
     if (s.attrs) e.draw(*s.attrs);
     if (s.points.size() < 2) continue;
     if (tokens->batch_draws) {
-      std::string coords;
+      e.coords.clear();
       for (std::size_t j = 1; j < s.points.size(); ++j) {
-        if (j > 1) coords += tokens->coord_separator;
-        coords += e.pair_text(s.points[j]);
+        if (j > 1) e.coords += tokens->coord_separator;
+        e.append_pair(e.coords, s.points[j]);
       }
-      e.push(render(tokens->move_down, {{"coords", std::move(coords)}}));
+      const std::string_view values[] = {e.coords};
+      profile::append_filled(e.text, e.move_down, values);
+      e.text += tokens->separator;
     } else {
-      for (std::size_t j = 1; j < s.points.size(); ++j) {
-        const Point q = e.framed(s.points[j]);
-        e.push(render(tokens->move_down, {{"x", e.units(q.x)}, {"y", e.units(q.y)}}));
-      }
+      for (std::size_t j = 1; j < s.points.size(); ++j) e.fill(e.move_down, e.framed(s.points[j]));
     }
   }
 

@@ -7,17 +7,37 @@
 
 namespace zarvik_plot {
 
-std::string format_number(double v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+void append_number(std::string& out, double v) {
+  if (std::isnan(v)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(v)) {
+    out += v > 0 ? "inf" : "-inf";
+    return;
+  }
   char buf[400];  // the largest double has 309 integer digits
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
-  std::string s(buf, r.ptr);
+  const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3).ptr;
   // Zeros go first, then the point once, so "1500.000" stays "1500".
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  if (s.empty() || s == "-0") return "0";
+  while (end > buf && end[-1] == '0') --end;
+  if (end > buf && end[-1] == '.') --end;
+  const std::string_view s(buf, static_cast<std::size_t>(end - buf));
+  out += s.empty() || s == "-0" ? std::string_view("0") : s;
+}
+
+std::string format_number(double v) {
+  std::string s;
+  append_number(s, v);
   return s;
+}
+
+std::size_t chunk_points(const toolpath::Toolpath& path, std::size_t from) {
+  std::size_t n = 0;
+  for (std::size_t i = from; i < path.segments.size(); ++i) {
+    n += path.segments[i].points.size();
+    if (path.segments[i].tool_change) break;
+  }
+  return n;
 }
 
 std::string joined_text(const std::vector<JobChunk>& chunks) {
@@ -54,7 +74,7 @@ std::string to_json(const GeneratedJob& job) {
     toolpath::write_tools(w, job.tools);
   }
   w.end_object();
-  return w.text();
+  return w.take();
 }
 
 }  // namespace zarvik_plot

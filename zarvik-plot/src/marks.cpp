@@ -117,7 +117,7 @@ std::string to_json(const RegMarkResult& r) {
   w.key("origin_corner");
   w.string(zarvik_plot::word(r.origin_corner));
   w.end_object();
-  return w.text();
+  return w.take();
 }
 
 }  // namespace marks

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
-#include "zarvik-core/numeric.h"
 #include "zarvik-plot/toolpath.h"
 
 namespace toolpath {
@@ -73,129 +73,148 @@ void order_paths_naive(std::vector<PlannedPath>& paths, Point start) {
 
 namespace {
 
-// A uniform grid over the ends of the paths still to place.
-struct Grid {
-  double x0 = 0, y0 = 0, cell = 1;
-  std::int64_t side = 1;
-  std::vector<std::vector<std::uint32_t>> cells;
-
-  std::int64_t cell_of(double v, double origin) const {
-    return kv::saturate_cast<std::int64_t>(std::floor((v - origin) / cell));
-  }
-  std::int64_t clamp_cell(std::int64_t c) const { return std::clamp<std::int64_t>(c, 0, side - 1); }
-  void insert(Point p, std::uint32_t i, std::int64_t& last) {
-    const std::int64_t k = clamp_cell(cell_of(p.y, y0)) * side + clamp_cell(cell_of(p.x, x0));
-    if (k == last) return;
-    cells[static_cast<std::size_t>(k)].push_back(i);
-    last = k;
-  }
-};
-
-bool build_grid(Grid& g, const std::vector<PlannedPath>& paths,
-                const std::vector<std::uint32_t>& live) {
-  double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
-  for (std::uint32_t i : live)
-    for (const Point& e : {paths[i].points.front(), paths[i].points.back()}) {
-      x0 = std::min(x0, e.x), y0 = std::min(y0, e.y);
-      x1 = std::max(x1, e.x), y1 = std::max(y1, e.y);
+// Both ends of every path in a k-d tree whose nodes count the ends still in
+// play, so that emptied regions are skipped whole: a nearest-end search
+// costs about log n wherever the tour has been.
+class EndTree {
+ public:
+  explicit EndTree(const std::vector<PlannedPath>& paths) {
+    ends_.reserve(2 * paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      ends_.push_back({paths[i].points.front(), static_cast<std::uint32_t>(i), 0});
+      ends_.push_back({paths[i].points.back(), static_cast<std::uint32_t>(i), 1});
     }
-  const double span = std::max(x1 - x0, y1 - y0);
-  g.side = static_cast<std::int64_t>(std::max(1.0, std::floor(std::sqrt(double(live.size()) / 2))));
-  g.cell = span > 0 ? span / static_cast<double>(g.side) : 1.0;
-  if (!std::isfinite(g.cell) || !(g.cell > 0)) return false;
-  g.x0 = x0, g.y0 = y0;
-  g.cells.assign(static_cast<std::size_t>(g.side * g.side), {});
-  for (std::uint32_t i : live) {
-    std::int64_t last = -1;
-    g.insert(paths[i].points.front(), i, last);
-    g.insert(paths[i].points.back(), i, last);
+    nodes_.reserve(4 * ends_.size() / kLeaf + 4);
+    build(0, static_cast<std::uint32_t>(ends_.size()), -1);
+    leaf_of_.resize(ends_.size());
+    slot_of_.resize(ends_.size());
+    for (std::size_t n = 0; n < nodes_.size(); ++n)
+      if (nodes_[n].left < 0)
+        for (std::uint32_t k = nodes_[n].lo; k < nodes_[n].hi; ++k) {
+          leaf_of_[k] = static_cast<std::int32_t>(n);
+          slot_of_[2 * ends_[k].path + ends_[k].last] = k;
+        }
+    dead_.assign(ends_.size(), false);
   }
-  return true;
-}
+
+  // The scan's choice: least squared distance, then the earlier path, then
+  // its first point before its last.
+  Pick nearest(Point at) const {
+    Best b;
+    search(0, at, b);
+    return {b.path, b.last == 1};
+  }
+
+  void remove(std::uint32_t path) {
+    for (std::uint32_t last : {0u, 1u}) {
+      const std::uint32_t k = slot_of_[2 * path + last];
+      dead_[k] = true;
+      for (std::int32_t n = leaf_of_[k]; n >= 0; n = nodes_[static_cast<std::size_t>(n)].parent)
+        --nodes_[static_cast<std::size_t>(n)].alive;
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kLeaf = 8;
+
+  struct End {
+    Point p;
+    std::uint32_t path;
+    std::uint32_t last;  // 0: the first point, 1: the last
+  };
+  struct Node {
+    double x0, y0, x1, y1;  // box of the node's ends
+    std::uint32_t lo, hi;   // its ends in ends_
+    std::int32_t left, right, parent;
+    std::uint32_t alive;
+  };
+  struct Best {
+    double d = std::numeric_limits<double>::infinity();
+    std::uint32_t path = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t last = 0;
+  };
+
+  std::int32_t build(std::uint32_t lo, std::uint32_t hi, std::int32_t parent) {
+    Node n{INFINITY, INFINITY, -INFINITY, -INFINITY, lo, hi, -1, -1, parent, hi - lo};
+    for (std::uint32_t k = lo; k < hi; ++k) {
+      n.x0 = std::min(n.x0, ends_[k].p.x), n.y0 = std::min(n.y0, ends_[k].p.y);
+      n.x1 = std::max(n.x1, ends_[k].p.x), n.y1 = std::max(n.y1, ends_[k].p.y);
+    }
+    const auto at = static_cast<std::int32_t>(nodes_.size());
+    nodes_.push_back(n);
+    if (hi - lo <= kLeaf) return at;
+    const std::uint32_t mid = lo + (hi - lo) / 2;
+    const bool by_x = n.x1 - n.x0 >= n.y1 - n.y0;
+    std::nth_element(ends_.begin() + lo, ends_.begin() + mid, ends_.begin() + hi,
+                     [by_x](const End& a, const End& b) { return by_x ? a.p.x < b.p.x : a.p.y < b.p.y; });
+    const std::int32_t left = build(lo, mid, at);
+    const std::int32_t right = build(mid, hi, at);
+    nodes_[static_cast<std::size_t>(at)].left = left;
+    nodes_[static_cast<std::size_t>(at)].right = right;
+    return at;
+  }
+
+  // No end in the box is nearer than this. Rounding is monotonic, so the
+  // bound never exceeds the squared distance the scan computes for an end
+  // inside: a box is skipped only when strictly farther, ties included.
+  static double box_dist2(const Node& n, Point at) {
+    const double dx = at.x < n.x0 ? n.x0 - at.x : (at.x > n.x1 ? at.x - n.x1 : 0.0);
+    const double dy = at.y < n.y0 ? n.y0 - at.y : (at.y > n.y1 ? at.y - n.y1 : 0.0);
+    return dx * dx + dy * dy;
+  }
+
+  void search(std::int32_t index, Point at, Best& b) const {
+    const Node& n = nodes_[static_cast<std::size_t>(index)];
+    if (n.alive == 0 || box_dist2(n, at) > b.d) return;
+    if (n.left < 0) {
+      for (std::uint32_t k = n.lo; k < n.hi; ++k) {
+        if (dead_[k]) continue;
+        const End& e = ends_[k];
+        const double d = dist2(at, e.p);
+        if (d < b.d || (d == b.d && (e.path < b.path || (e.path == b.path && e.last < b.last))))
+          b = {d, e.path, e.last};
+      }
+      return;
+    }
+    const Node& l = nodes_[static_cast<std::size_t>(n.left)];
+    const Node& r = nodes_[static_cast<std::size_t>(n.right)];
+    if (box_dist2(l, at) <= box_dist2(r, at)) {
+      search(n.left, at, b);
+      search(n.right, at, b);
+    } else {
+      search(n.right, at, b);
+      search(n.left, at, b);
+    }
+  }
+
+  std::vector<End> ends_;
+  std::vector<Node> nodes_;
+  std::vector<std::int32_t> leaf_of_;  // by position in ends_
+  std::vector<std::uint32_t> slot_of_;  // position in ends_ by 2 * path + last
+  std::vector<bool> dead_;
+};
 
 }  // namespace
 
 // Candidates are compared with the scan's own rule and ties go to the
-// lower list position, so the result is the scan's order. Cells are visited
-// in square rings round the search position until no nearer end can
-// remain; the grid is rebuilt as paths run out so empty cells stay few.
+// earlier path, so the result is the scan's order. With every end finite a
+// squared distance can still overflow to infinity; the tree then compares
+// infinities the same way, giving the scan's "first path, forwards".
 void order_paths(std::vector<PlannedPath>& paths, Point start) {
   const std::size_t n = paths.size();
-  if (n < 64 || !curve::is_finite(start) ||
+  if (n < 64 || n >= std::numeric_limits<std::uint32_t>::max() / 2 || !curve::is_finite(start) ||
       !std::all_of(paths.begin(), paths.end(), finite_ends)) {
     order_paths_naive(paths, start);
     return;
   }
-  std::vector<bool> used(n, false);
-  std::vector<std::uint32_t> live(n);
-  for (std::size_t i = 0; i < n; ++i) live[i] = static_cast<std::uint32_t>(i);
+  EndTree tree(paths);
   std::vector<PlannedPath> out;
   out.reserve(n);
   Point at = start;
-  Grid g;
-  std::size_t built_for = 0;
   for (std::size_t left = n; left > 0; --left) {
-    if (left * 2 <= built_for || built_for == 0) {
-      live.erase(std::remove_if(live.begin(), live.end(), [&](std::uint32_t i) { return used[i]; }),
-                 live.end());
-      if (!build_grid(g, paths, live)) {  // all ends at one spot, or spans overflow
-        std::vector<PlannedPath> rest;
-        for (std::uint32_t i : live) rest.push_back(std::move(paths[i]));
-        order_paths_naive(rest, at);
-        for (auto& p : rest) out.push_back(std::move(p));
-        paths = std::move(out);
-        return;
-      }
-      built_for = left;
-    }
-    const std::int64_t side = g.side;
-    // Far-off positions are drawn nearer; that only loosens the bound below.
-    constexpr std::int64_t kFar = std::int64_t{1} << 40;
-    const std::int64_t qx = std::clamp(g.cell_of(at.x, g.x0), -kFar, kFar);
-    const std::int64_t qy = std::clamp(g.cell_of(at.y, g.y0), -kFar, kFar);
-    // Rings nearer than this hold no cell of the grid.
-    const std::int64_t gap = std::max<std::int64_t>({0, -qx, -qy, qx - (side - 1), qy - (side - 1)});
-    double best = std::numeric_limits<double>::infinity();
-    std::size_t best_index = n;
-    bool best_rev = false;
-    for (std::int64_t r = gap; r <= gap + 2 * side + 1; ++r) {
-      // Two cells of slack cover the rounding of cell assignment.
-      const double reach = static_cast<double>(r - 2) * g.cell;
-      if (best_index != n && r > 2 && reach * reach > best * (1 + 1e-9)) break;
-      const std::int64_t ylo = std::max<std::int64_t>(qy - r, 0), yhi = std::min(qy + r, side - 1);
-      for (std::int64_t cy = ylo; cy <= yhi; ++cy) {
-        const bool edge_row = cy == qy - r || cy == qy + r;
-        const std::int64_t step = edge_row || r == 0 ? 1 : 2 * r;
-        for (std::int64_t cx = qx - r; cx <= qx + r; cx += step) {
-          if (cx < 0 || cx >= side) continue;
-          auto& bucket = g.cells[static_cast<std::size_t>(cy * side + cx)];
-          std::size_t keep = 0;
-          for (std::uint32_t i : bucket) {
-            if (used[i]) continue;
-            bucket[keep++] = i;
-            double d = std::numeric_limits<double>::infinity();
-            bool rev = false;
-            consider(paths[i], at, d, rev);
-            if (d < best || (d == best && i < best_index)) {
-              best = d;
-              best_index = i;
-              best_rev = rev;
-            }
-          }
-          bucket.resize(keep);
-        }
-      }
-    }
-    if (best_index == n) {  // nothing comparable: the scan takes the first path forwards
-      for (std::size_t i = 0; i < n; ++i)
-        if (!used[i]) {
-          best_index = i;
-          best_rev = false;
-          break;
-        }
-    }
-    used[best_index] = true;
-    emit(out, std::move(paths[best_index]), best_rev, at);
+    const Pick pick = tree.nearest(at);
+    tree.remove(static_cast<std::uint32_t>(pick.index));
+    emit(out, std::move(paths[pick.index]), pick.reversed, at);
   }
   paths = std::move(out);
 }

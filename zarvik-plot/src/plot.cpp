@@ -20,7 +20,7 @@ bool refuses_selection(const PlotOptions& o, const Selection& only) {
 std::string json_string(std::string_view text) {
   json::Writer w(false);
   w.string(text);
-  return w.text();
+  return w.take();
 }
 
 // The job's marker frame is the printed marks' own box: the content bounds

@@ -142,4 +142,41 @@ std::string render_template(std::string_view tmpl,
   return text;
 }
 
+SplitTemplate split_template(std::string_view tmpl, std::span<const std::string_view> names) {
+  // Name by name, like render_template: a later name is only looked for in
+  // the literal text left by the earlier ones.
+  SplitTemplate t;
+  t.pieces.push_back({std::string(tmpl), -1});
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const std::string placeholder = "{" + std::string(names[k]) + "}";
+    std::vector<SplitTemplate::Piece> next;
+    for (auto& piece : t.pieces) {
+      if (piece.field >= 0) {
+        next.push_back(std::move(piece));
+        continue;
+      }
+      std::size_t pos = 0;
+      for (auto at = piece.literal.find(placeholder); at != std::string::npos;
+           at = piece.literal.find(placeholder, pos)) {
+        if (at > pos) next.push_back({piece.literal.substr(pos, at - pos), -1});
+        next.push_back({{}, static_cast<int>(k)});
+        pos = at + placeholder.size();
+      }
+      if (pos < piece.literal.size()) next.push_back({piece.literal.substr(pos), -1});
+    }
+    t.pieces = std::move(next);
+  }
+  return t;
+}
+
+void append_filled(std::string& out, const SplitTemplate& tmpl,
+                   std::span<const std::string_view> values) {
+  for (const auto& piece : tmpl.pieces) {
+    if (piece.field < 0)
+      out += piece.literal;
+    else if (static_cast<std::size_t>(piece.field) < values.size())
+      out += values[static_cast<std::size_t>(piece.field)];
+  }
+}
+
 }  // namespace profile

@@ -95,7 +95,7 @@ void write_tools(json::Writer& w, std::span<const JobTool> tools) {
 std::string tool_json(const JobTool& tool) {
   json::Writer w(false);
   write_tool(w, tool);
-  return w.text();
+  return w.take();
 }
 
 std::string to_json(const Toolpath& path) {
@@ -133,7 +133,7 @@ std::string to_json(const Toolpath& path) {
     write_number(w, *path.up_speed);
   }
   w.end_object();
-  return w.text();
+  return w.take();
 }
 
 }  // namespace toolpath

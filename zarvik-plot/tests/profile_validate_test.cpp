@@ -170,3 +170,28 @@ TEST(ProfileRender, FillsPlaceholdersPairByPair) {
   for (const auto& row : rows)
     EXPECT_EQ(render_template(row.tmpl, row.values), row.expected) << row.tmpl;
 }
+
+TEST(ProfileRender, SplitTemplateFillsLikeRender) {
+  using Pairs = std::vector<std::pair<std::string_view, std::string>>;
+  const std::pair<std::string, Pairs> rows[] = {
+      {"U{x},{y};", {{"x", "10"}, {"y", "-2"}}},
+      {"PD{coords};", {{"coords", "1,2,3,4"}}},
+      {"{x}{x}{y}", {{"x", "1"}}},
+      {"{y}{x}", {{"x", "1"}, {"y", "2"}}},
+      {"{x{y}}", {{"x", "1"}, {"y", "2"}}},
+      {"{{x}y}", {{"x", "3"}, {"y", "4"}}},
+      {"D{z} {x},{y}", {{"x", "5"}, {"y", "6"}}},
+      {"", {{"x", "1"}}},
+      {"IN;", {}},
+  };
+  for (const auto& [tmpl, values] : rows) {
+    std::vector<std::string_view> names, texts;
+    for (const auto& [name, value] : values) {
+      names.push_back(name);
+      texts.push_back(value);
+    }
+    std::string out = "<";
+    append_filled(out, split_template(tmpl, names), texts);
+    EXPECT_EQ(out, "<" + render_template(tmpl, values)) << tmpl;
+  }
+}

@@ -187,7 +187,7 @@ TEST(Clamp, Ranges) {
   EXPECT_EQ(toolpath::clamp_to_range(50, std::nullopt), 50);
 }
 
-TEST(Order, GridGivesTheScansOrderExactly) {
+TEST(Order, TreeGivesTheScansOrderExactly) {
   std::mt19937_64 rng(42);
   for (int c = 0; c < 1000; ++c) {
     const int n = 1 + static_cast<int>(rng() % 300);
@@ -209,6 +209,38 @@ TEST(Order, GridGivesTheScansOrderExactly) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
       ASSERT_EQ(paths[i].object_id, naive[i].object_id) << "case " << c << " at " << i;
       ASSERT_EQ(paths[i].points, naive[i].points) << "case " << c << " at " << i;
+    }
+  }
+}
+
+TEST(Order, TreeGivesTheScansOrderOnLargeAndExtremeInput) {
+  // Many paths, clustered or spread, and ends so far apart that squared
+  // distances overflow to infinity.
+  std::mt19937_64 rng(9);
+  struct Row {
+    int paths;
+    double spread;
+    bool clustered;
+  };
+  const Row rows[] = {{2000, 1000, false}, {3000, 50, true}, {500, 1e200, false}, {800, 1e154, true}};
+  for (const Row& r : rows) {
+    std::uniform_real_distribution<double> pos(-r.spread, r.spread);
+    std::vector<toolpath::PlannedPath> paths(static_cast<std::size_t>(r.paths));
+    Point centre{pos(rng), pos(rng)};
+    for (int i = 0; i < r.paths; ++i) {
+      if (r.clustered && i % 100 == 0) centre = {pos(rng), pos(rng)};
+      auto& p = paths[static_cast<std::size_t>(i)];
+      p.object_id = static_cast<std::uint64_t>(i);
+      const Point a = r.clustered ? Point{centre.x + pos(rng) * 1e-3, centre.y + pos(rng) * 1e-3}
+                                  : Point{pos(rng), pos(rng)};
+      p.points = {a, {a.x + pos(rng) * 1e-2, a.y}, i % 5 ? Point{pos(rng), pos(rng)} : a};
+    }
+    auto naive = paths;
+    toolpath::order_paths_naive(naive, {0, 0});
+    toolpath::order_paths(paths, {0, 0});
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      ASSERT_EQ(paths[i].object_id, naive[i].object_id) << r.paths << " at " << i;
+      ASSERT_EQ(paths[i].points, naive[i].points) << r.paths << " at " << i;
     }
   }
 }

@@ -26,6 +26,11 @@ struct GeneratedJob {
 // point removed, "-0" as "0"; NaN, inf and -inf for non-finite values. The
 // one writer of decimal numbers in job texts.
 std::string format_number(double v);
+void append_number(std::string& out, double v);
+
+// Points from segment `from` to the end of its chunk (the next tool-change
+// travel, or the end): what an emitter reserves text for.
+std::size_t chunk_points(const toolpath::Toolpath& path, std::size_t from);
 
 // "tools" left out when empty, "next_tool" when absent.
 std::string to_json(const GeneratedJob& job);

@@ -170,6 +170,20 @@ void check_placeholders(std::vector<std::string>& problems, std::string_view key
 std::string render_template(std::string_view tmpl,
                             std::span<const std::pair<std::string_view, std::string>> values);
 
+// A template split once into literal text and fields, for emitters that fill
+// the same template for every point. Filling with values that hold no braces
+// (numbers) gives render_template's text for the same names and values.
+struct SplitTemplate {
+  struct Piece {
+    std::string literal;
+    int field = -1;  // index into the names, or -1 for literal text
+  };
+  std::vector<Piece> pieces;
+};
+SplitTemplate split_template(std::string_view tmpl, std::span<const std::string_view> names);
+void append_filled(std::string& out, const SplitTemplate& tmpl,
+                   std::span<const std::string_view> values);
+
 // --- The catalogue ------------------------------------------------------------
 
 // The process-wide catalogue, filled once on first use; read-only afterwards,

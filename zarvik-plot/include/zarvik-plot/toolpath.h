@@ -115,7 +115,7 @@ void split_by_role(std::vector<PlannedPath> paths, std::vector<PlannedPath>& dra
 // Nearest-neighbour order from `start`: the nearest end first (squared
 // distance, then list position, a path's first point before its last), the
 // path reversed when its last point is the nearer end. `order_paths` gives
-// exactly the order of the plain scan `order_paths_naive`, using a grid.
+// exactly the order of the plain scan `order_paths_naive`, using a k-d tree of the path ends.
 void order_paths(std::vector<PlannedPath>& paths, Point start);
 void order_paths_naive(std::vector<PlannedPath>& paths, Point start);
 
