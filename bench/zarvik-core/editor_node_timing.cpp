@@ -1,26 +1,10 @@
 // The editor benchmarks for the engine build, run by hand under node
 // (Google Benchmark is not built for WebAssembly):
 //   node --no-experimental-fetch build/wasm/zarvik-core/editor_node_timing.js
-#include <chrono>
 #include <cstdio>
 
 #include "editor_fill.h"
-
-namespace {
-
-template <class F>
-double best_ms(int runs, F f) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    f();
-    std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - start;
-    if (d.count() < best) best = d.count();
-  }
-  return best;
-}
-
-}  // namespace
+#include "node_timing.h"
 
 int main() {
   editor::Editor hits(1152, 1152);

@@ -1,51 +1,12 @@
 // The hatch figures for the engine build, run by hand under node (Google
 // Benchmark is not built for WebAssembly):
 //   node --no-experimental-fetch build/wasm/zarvik-core/hatch_node_timing.js
-#include <chrono>
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
+#include "hatch_fixture.h"
+#include "node_timing.h"
 #include "zarvik-core/hatch.h"
-
-namespace {
-
-template <class F>
-double best_ms(int runs, F f) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    f();
-    std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - start;
-    if (d.count() < best) best = d.count();
-  }
-  return best;
-}
-
-// The same wobbly ring of straight edges as the native hatch benchmark.
-model::VectorPath wobbly_ring(std::size_t edges, double radius) {
-  model::SubPath sub;
-  sub.closed = true;
-  for (std::size_t i = 0; i < edges; ++i) {
-    const double t = 2 * 3.141592653589793 * static_cast<double>(i) / static_cast<double>(edges);
-    const double r = radius * (1 + 0.08 * std::sin(37 * t) + 0.03 * std::sin(211 * t));
-    sub.anchors.push_back({{r * std::cos(t), r * std::sin(t)}, std::nullopt, std::nullopt});
-  }
-  return model::VectorPath{{sub}};
-}
-
-model::Object hatched(model::VectorPath path, model::HatchPattern pattern, double spacing) {
-  model::Object o;
-  o.id = 1;
-  o.geometry.value = std::move(path);
-  model::HatchMeta m;
-  m.pattern = pattern;
-  m.spacing = spacing;
-  m.angle_deg = 15;
-  o.hatch = m;
-  return o;
-}
-
-}  // namespace
 
 int main() {
   for (std::size_t edges : {500, 2000, 8000}) {
