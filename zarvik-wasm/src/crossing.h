@@ -47,9 +47,9 @@ inline val bytes(const std::vector<std::uint8_t>& v) {
 // Bulk text as a view over bytes the instance keeps until its next bulk
 // answer. Handing out a std::string would cost a byte-by-byte JavaScript scan
 // for the terminating zero before decoding (about 8 ms for the canvas's
-// render items); the facade instead decodes the view with one TextDecoder
-// call before it makes any other engine call, so a later heap growth cannot
-// touch what it read.
+// render items); the facade instead decodes the view with TextDecoder (an
+// array piece by piece) before it makes any other engine call, so a later
+// heap growth cannot touch what it read.
 inline val text_view(const std::string& kept) {
   return val(emscripten::typed_memory_view(kept.size(), reinterpret_cast<const unsigned char*>(kept.data())));
 }

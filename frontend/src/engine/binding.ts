@@ -1,13 +1,13 @@
 // Turns the emscripten module's raw `Editor` and `ModelSlicer` into the
 // facade's value rules. The raw side takes records as JSON text, gives
 // records as JSON text and bulk results (large JSON, document text) as a
-// byte view of UTF-8 over its heap (arrays in pieces), gives optional ids as 2^53-1 and optional small
-// numbers as 16,777,215 for "none", and may hand out typed views into its
-// heap that die when the heap grows: everything leaving here is a copy. A
-// raw call that fails does not throw (a throw from inside the engine would
-// skip its clean-up); it leaves its failure for `takeError`, and the facade
-// throws that: the message string, or an Error for a record it could not
-// read.
+// byte view of UTF-8 over its heap (arrays in pieces), gives optional ids
+// as 2^53-1 and optional small numbers as 16,777,215 for "none", and may
+// hand out typed views into its heap that die when the heap grows:
+// everything leaving here is a copy. A raw call that fails does not throw
+// (a throw from inside the engine would skip its clean-up); it leaves its
+// failure for `takeError`, and the facade throws that: the message string,
+// or an Error for a record it could not read.
 import type { Editor, Engine, ModelSlicer } from './editor';
 import { EDITOR_METHODS, neutralResult, SLICER_METHODS, splitKinds } from './methods';
 import type { ExportPreset } from './records';
