@@ -85,7 +85,7 @@ function arrayOf(bytes: Uint8Array): unknown[] {
  * in the engine's heap only until its next call or heap growth, so it is
  * read (decode copies) before any other call, takeError included.
  */
-export function fromHeap(kind: string, value: unknown): unknown {
+function fromHeap(kind: string, value: unknown): unknown {
   if (!TEXT_KINDS.has(kind) || !ArrayBuffer.isView(value)) return value;
   const bytes = new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
   return kind === 'a' ? arrayOf(bytes) : utf8.decode(bytes);
