@@ -1,7 +1,9 @@
 #pragma once
 // How values cross between the page and the engine (the facade in
 // frontend/src/engine/binding.ts undoes each of these): lists and bytes as
-// fresh typed arrays, records and bulk results as JSON text, "none" as
+// fresh typed arrays, records as JSON text, bulk results (large JSON and
+// document text) as a byte view of UTF-8 the instance keeps (bulk arrays
+// in pieces, see json::split_array), "none" as
 // undefined or as a sentinel number, and failures handed back by
 // `takeError` (the facade throws them).
 #include <emscripten/val.h>
@@ -40,6 +42,16 @@ inline val f64_ids(const std::vector<std::uint64_t>& ids) {
 inline val bytes(const std::vector<std::uint8_t>& v) {
   val view = val(emscripten::typed_memory_view(v.size(), v.data()));
   return val::global("Uint8Array").new_(view);
+}
+
+// Bulk text as a view over bytes the instance keeps until its next bulk
+// answer. Handing out a std::string would cost a byte-by-byte JavaScript scan
+// for the terminating zero before decoding (about 8 ms for the canvas's
+// render items); the facade instead decodes the view with TextDecoder (an
+// array piece by piece) before it makes any other engine call, so a later
+// heap growth cannot touch what it read.
+inline val text_view(const std::string& kept) {
+  return val(emscripten::typed_memory_view(kept.size(), reinterpret_cast<const unsigned char*>(kept.data())));
 }
 
 inline val bounds(const std::optional<curve::Rect>& r) {

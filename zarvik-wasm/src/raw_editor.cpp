@@ -28,7 +28,7 @@ void RawEditor::reset(double widthPx, double heightPx) { ed_.reset(widthPx, heig
 void RawEditor::setSize(double widthPx, double heightPx) { ed_.set_size(widthPx, heightPx); }
 val RawEditor::background() const { return crossing::text_or_undefined(ed_.background()); }
 void RawEditor::setBackground(val color) { ed_.set_background(crossing::optional_text(color)); }
-std::string RawEditor::toJson() const { return ed_.to_json(); }
+val RawEditor::toJson() const { return bulk(ed_.to_json()); }
 
 void RawEditor::loadJson(const std::string& text) {
   auto status = ed_.load_json(text);
@@ -86,24 +86,25 @@ bool RawEditor::revertPreview() { return ed_.revert_preview(); }
 void RawEditor::endPreview(bool keep) { ed_.end_preview(keep); }
 
 // Queries
-std::string RawEditor::renderItems() const { return render_items::render_items_json(ed_); }
+val RawEditor::renderItems() const { return bulk_array(render_items::render_items_json(ed_)); }
 
 // "" for an unknown id: the facade reads it as absent.
 std::string RawEditor::objectRenderItem(double id) const {
   return render_items::object_render_item_json(ed_, crossing::id(id)).value_or("");
 }
 
-std::string RawEditor::objectSummaries() const {
+val RawEditor::objectSummaries() const {
   std::string out = "[";
   for (const auto& layer : ed_.document().layers)
     for (const auto& o : layer.objects) {
       if (out.size() > 1) out += ',';
       summary(out, o);
     }
-  return out + "]";
+  out += ']';
+  return bulk_array(std::move(out));
 }
 
-std::string RawEditor::layerTree() const {
+val RawEditor::layerTree() const {
   std::string out = "[";
   for (const auto& layer : ed_.document().layers) {
     if (out.size() > 1) out += ',';
@@ -116,7 +117,8 @@ std::string RawEditor::layerTree() const {
     }
     out += "]}";
   }
-  return out + "]";
+  out += ']';
+  return bulk_array(std::move(out));
 }
 
 val RawEditor::layerObjectIds(double layerId) const {
@@ -147,9 +149,9 @@ std::string RawEditor::textMeta(double id) const {
   return meta ? editor::text_meta_json(*meta) : std::string();
 }
 
-std::string RawEditor::nodes(double id) const {
+val RawEditor::nodes(double id) const {
   auto subpaths = ed_.nodes(crossing::id(id));
-  return subpaths ? editor::nodes_json(*subpaths) : "[]";
+  return bulk_array(subpaths ? editor::nodes_json(*subpaths) : "[]");
 }
 
 val RawEditor::objectPathDInLocalOf(double id, double frameId) const {
@@ -168,9 +170,9 @@ double RawEditor::journalFrameDue() {
 bool RawEditor::addJournalFrame(double entry, const std::string& jpegDataUrl) {
   return ed_.add_journal_frame(crossing::id(entry), jpegDataUrl);
 }
-std::string RawEditor::processReport(const std::string& title, const std::string& appVersion, double timeMs,
-                                     val cover) {
-  return ed_.process_report(title, appVersion, timeMs, crossing::optional_text(cover));
+val RawEditor::processReport(const std::string& title, const std::string& appVersion, double timeMs,
+                             val cover) {
+  return bulk(ed_.process_report(title, appVersion, timeMs, crossing::optional_text(cover)));
 }
 
 bool RawEditor::isImage(double id) const { return ed_.is_image(crossing::id(id)); }

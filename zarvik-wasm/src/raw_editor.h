@@ -11,6 +11,7 @@
 
 #include "crossing.h"
 #include "zarvik-core/editor.h"
+#include "zarvik-core/json_pieces.h"
 
 class RawEditor {
  public:
@@ -28,7 +29,7 @@ class RawEditor {
   void setSize(double widthPx, double heightPx);
   val background() const;
   void setBackground(val color);
-  std::string toJson() const;
+  val toJson() const;
   void loadJson(const std::string& text);
   std::uint32_t activeSheet() const;
   std::uint32_t sheetCount() const;
@@ -58,10 +59,10 @@ class RawEditor {
   void endPreview(bool keep);
 
   // Queries
-  std::string renderItems() const;
+  val renderItems() const;
   std::string objectRenderItem(double id) const;
-  std::string objectSummaries() const;
-  std::string layerTree() const;
+  val objectSummaries() const;
+  val layerTree() const;
   val layerObjectIds(double layerId) const;
   double groupLayerOf(double id) const;
   val objectBounds(double id) const;
@@ -79,7 +80,7 @@ class RawEditor {
   val objectsWithColor(const std::string& color) const;
   val objectsInRect(double x0, double y0, double x1, double y1, bool whole) const;
   double hitTest(double x, double y, double tolerance) const;
-  std::string nodes(double id) const;
+  val nodes(double id) const;
   std::uint32_t nodeCount(double id) const;
   val objectPathDInLocalOf(double id, double frameId) const;
 
@@ -254,7 +255,7 @@ class RawEditor {
   std::string journalSummary();
   double journalFrameDue();
   bool addJournalFrame(double entry, const std::string& jpegDataUrl);
-  std::string processReport(const std::string& title, const std::string& appVersion, double timeMs,
+  val processReport(const std::string& title, const std::string& appVersion, double timeMs,
       val cover);
 
   // 3-D models
@@ -266,9 +267,17 @@ class RawEditor {
  private:
   void fail(std::string message) { failure_ = crossing::Failure{std::move(message), false}; }
   void fail_record(std::string message) { failure_ = crossing::Failure{std::move(message), true}; }
+  val bulk(std::string text) const {
+    bulk_ = std::move(text);
+    return crossing::text_view(bulk_);
+  }
+  // A bulk array, in pieces the page decodes and parses one by one.
+  val bulk_array(std::string text) const { return bulk(json::split_array(std::move(text))); }
 
   editor::Editor ed_;
   std::optional<crossing::Failure> failure_;
+  // The last bulk answer, alive until the next one (see crossing::text_view).
+  mutable std::string bulk_;
 };
 
 // A 3-D mesh turned into line drawings; answers neutrally until slicing is built.

@@ -14,6 +14,12 @@ globalThis.require = createRequire(import.meta.url);
 const { default: createZarvik } = await import(pathToFileURL(join(dir, 'zarvik_wasm.js')).href);
 const mod = await createZarvik({ wasmBinary: readFileSync(join(dir, 'zarvik_wasm_bg.wasm')) });
 
+// Bulk answers are UTF-8 views into the heap, read at once as the facade
+// does; a large array comes as several arrays with "\n" between them.
+const utf8 = new TextDecoder('utf-8');
+const text = (view) => utf8.decode(view);
+const parsed = (view) => JSON.parse(text(view).replaceAll(']\n[', ','));
+
 const NONE_ID = 9007199254740991;
 const NONE_SMALL = 16777215;
 
@@ -52,14 +58,14 @@ test('results cross as typed arrays and none values', () => {
 
 test('a failed call leaves its failure for takeError instead of throwing', () => {
   const ed = new mod.Editor(100, 100);
-  const before = ed.toJson();
+  const before = text(ed.toJson());
   assert.equal(ed.takeError(), undefined);
   ed.loadJson('x');
   const message = ed.takeError();
   assert.equal(typeof message, 'string');
   assert.ok(message.length > 0);
   assert.equal(ed.takeError(), undefined);
-  assert.equal(ed.toJson(), before);
+  assert.equal(text(ed.toJson()), before);
   ed.setView('{"showGrid":"no"}');
   assert.ok(ed.takeError() instanceof Error);
   ed.delete();
@@ -86,25 +92,67 @@ test('instances share nothing and a released one refuses calls', () => {
   b.delete();
 });
 
-test('bulk results cross as JSON text', () => {
+const box = (id, name) => ({
+  id, name, transform: [1, 0, 0, 1, 5, 5],
+  geometry: { type: 'primitive', kind: 'rect', width: 10, height: 10 },
+  style: { fill: { color: { r: 255, g: 0, b: 0, a: 204 } } },
+});
+const project = (layers, nextId) => JSON.stringify({
+  korvantile: 2, active: 0, sheets: [{ name: 'A', doc: { width: 50, height: 50, next_id: nextId, layers } }],
+});
+// A project with one red box (id 2) in a group layer (id 1).
+const oneBox = (name) => project([{ id: 1, name: 'L', is_group: true, objects: [box(2, name)] }], 3);
+
+test('bulk results cross as UTF-8 views of JSON text', () => {
   const ed = new mod.Editor(100, 100);
-  assert.deepEqual(JSON.parse(ed.renderItems()), []);
-  assert.deepEqual(JSON.parse(ed.objectSummaries()), []);
-  assert.deepEqual(JSON.parse(ed.layerTree()), []);
-  ed.loadJson(JSON.stringify({
-    korvantile: 2, active: 0,
-    sheets: [{ name: 'A', doc: { width: 50, height: 50, next_id: 3, layers: [{
-      id: 1, name: 'L', is_group: true, objects: [{
-        id: 2, name: 'box', transform: [1, 0, 0, 1, 5, 5],
-        geometry: { type: 'primitive', kind: 'rect', width: 10, height: 10 },
-        style: { fill: { color: { r: 255, g: 0, b: 0, a: 204 } } } }] }] } }],
-  }));
-  const [item] = JSON.parse(ed.renderItems());
+  assert.ok(ed.renderItems() instanceof Uint8Array);
+  assert.deepEqual(parsed(ed.renderItems()), []);
+  assert.deepEqual(parsed(ed.objectSummaries()), []);
+  assert.deepEqual(parsed(ed.layerTree()), []);
+  ed.loadJson(oneBox('Étiquette ✂ 刃'));
+  const [item] = parsed(ed.renderItems());
   assert.equal(item.fill, 'rgba(255, 0, 0, 0.8)');
   assert.equal(ed.hitTest(10, 10, 1), 2);
   assert.equal(ed.groupLayerOf(2), 1);
   assert.deepEqual(Array.from(ed.objectBounds(2)), [5, 5, 15, 15]);
-  assert.equal(JSON.parse(ed.layerTree())[0].objects[0].name, 'box');
+  assert.equal(parsed(ed.layerTree())[0].objects[0].name, 'Étiquette ✂ 刃');
+  assert.deepEqual(parsed(ed.nodes(999)), []);
+  assert.equal(parsed(ed.objectSummaries())[0].name, 'Étiquette ✂ 刃');
+  assert.equal(JSON.parse(text(ed.toJson())).sheets[0].doc.layers[0].objects[0].name, 'Étiquette ✂ 刃');
   assert.equal(ed.objectRenderItem(1), '');
+  ed.delete();
+});
+
+test('a bulk answer read at once outlives the heap it was in', () => {
+  const ed = new mod.Editor(100, 100);
+  ed.loadJson(oneBox('box'));
+  const view = ed.renderItems();
+  const items = text(view);
+  // A large document makes the heap grow, which leaves the old view empty.
+  const big = new mod.Editor(100, 100);
+  big.loadJson(oneBox('x'.repeat(1 << 23)));
+  assert.ok(text(big.toJson()).length > 1 << 23);
+  assert.equal(view.byteLength, 0);
+  assert.equal(JSON.parse(items)[0].id, 2);
+  assert.equal(parsed(ed.renderItems())[0].id, 2);
+  big.delete();
+  ed.delete();
+});
+
+test('a large bulk array comes in pieces of whole elements', () => {
+  const ed = new mod.Editor(100, 100);
+  const count = 3000;
+  ed.loadJson(project(Array.from({ length: count }, (_, i) => (
+    { id: 2 * i + 1, name: `L${i}`, objects: [box(2 * i + 2, `box ${i} ✂ ]\n[`)] })), 2 * count + 1));
+  assert.equal(ed.takeError(), undefined);
+  for (const ask of [() => ed.renderItems(), () => ed.objectSummaries(), () => ed.layerTree()]) {
+    const pieces = text(ask()).split(']\n[');
+    assert.ok(pieces.length > 2);
+    const all = JSON.parse(pieces.join(','));
+    assert.equal(all.length, count);
+    const last = all[count - 1];
+    assert.equal(last.objects ? last.objects[0].id : last.id, 2 * count);
+  }
+  assert.equal(parsed(ed.objectSummaries())[7].name, 'box 7 ✂ ]\n[');
   ed.delete();
 });

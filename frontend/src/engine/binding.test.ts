@@ -2,9 +2,16 @@ import { describe, expect, it } from 'vitest';
 import { bindEditor, bindModule, NONE_ID, NONE_SMALL, type RawEditor, type RawModule } from './binding';
 
 // A raw instance shaped like the emscripten binding: records in as JSON text,
-// bulk results out as JSON text, heap views out, sentinels for "none".
+// bulk results out as UTF-8 views into its heap, other heap views out,
+// sentinels for "none". Any later call (takeError included) may reuse the
+// bytes a bulk answer was in.
 function rawEditor() {
   const heap = new Float64Array(8);
+  const bytes = new Uint8Array(256);
+  const bulk = (text: string) => {
+    const { written } = new TextEncoder().encodeInto(text, bytes);
+    return bytes.subarray(0, written);
+  };
   const calls: { name: string; args: unknown[] }[] = [];
   const record = (name: string, answer: (...a: unknown[]) => unknown) =>
     (...args: unknown[]) => {
@@ -15,6 +22,7 @@ function rawEditor() {
   let failure: unknown;
   const raw: RawEditor = {
     takeError: () => {
+      bytes.fill(0x20);
       const taken = failure;
       failure = undefined;
       return taken;
@@ -30,7 +38,14 @@ function rawEditor() {
       if (!String(text).startsWith('{')) failure = new Error('invalid type: string "x", expected a record');
     }),
     loadJson: record('loadJson', () => { failure = 'expected value at line 1 column 1'; }),
-    renderItems: record('renderItems', () => '[{"id":3}]'),
+    renderItems: record('renderItems', () => bulk('[{"id":3,"name":"Étiquette ✂"}]')),
+    layerTree: record('layerTree', () => bulk('[]')),
+    objectSummaries: record('objectSummaries', () => bulk('[{"id":1}]\n[{"id":2,"name":"]\\n["},{"id":3}]\n[{"id":4}]')),
+    nodes: record('nodes', () => bulk('[\n  [1,\n2],\n[3]\n]')),
+    documentColors: record('documentColors', () => bulk('')),
+    toJson: record('toJson', () => bulk('{"korvantile":2}')),
+    processReport: record('processReport', () => bulk('')),
+    sheetNames: record('sheetNames', () => '["A"]'),
     objectOrigin: record('objectOrigin', () => ''),
     loadSvg: record('loadSvg', () => undefined),
     setObjectPlot: record('setObjectPlot', () => undefined),
@@ -63,13 +78,26 @@ describe('bindEditor', () => {
     const { raw, calls } = rawEditor();
     const ed = bindEditor(raw);
     ed.setView({ showGrid: true } as never);
-    expect(ed.renderItems()).toEqual([{ id: 3 }]);
+    expect(ed.renderItems()).toEqual([{ id: 3, name: 'Étiquette ✂' }]);
     ed.loadSvg('<svg/>', 96, false);
     expect(calls[0].args).toEqual(['{"showGrid":true}']);
     expect(calls[2].args).toEqual(['<svg/>', 96, false, undefined]);
     ed.setObjectPlot(4, 'cut', null as never, 20);
     expect(calls[3].args).toEqual([4, 'cut', Number.NaN, 20, Number.NaN, Number.NaN]);
     expect(Array.from(ed.toPdf([]))).toEqual([37, 80]);
+  });
+
+  it.each([
+    ['a bulk array', (ed: ReturnType<typeof bindEditor>) => ed.layerTree(), []],
+    ['document text', (ed: ReturnType<typeof bindEditor>) => ed.toJson(), '{"korvantile":2}'],
+    ['empty text', (ed: ReturnType<typeof bindEditor>) => ed.processReport('t', '1', 0), ''],
+    ['an array in pieces', (ed: ReturnType<typeof bindEditor>) => ed.objectSummaries(),
+      [{ id: 1 }, { id: 2, name: ']\n[' }, { id: 3 }, { id: 4 }]],
+    ['an array with line breaks of its own', (ed: ReturnType<typeof bindEditor>) => ed.nodes(1), [[1, 2], [3]]],
+    ['an empty answer for an array', (ed: ReturnType<typeof bindEditor>) => ed.documentColors(), []],
+    ['records still given as text', (ed: ReturnType<typeof bindEditor>) => ed.sheetNames(), ['A']],
+  ])('decodes %s before the next engine call', (_what, call, expected) => {
+    expect(call(bindEditor(rawEditor().raw))).toEqual(expected);
   });
 
   it('throws the failure a call leaves, once', () => {
@@ -88,7 +116,7 @@ describe('bindEditor', () => {
 
   it('answers neutral results for methods the module does not offer', () => {
     const ed = bindEditor(rawEditor().raw);
-    expect(ed.layerTree()).toEqual([]);
+    expect(ed.objectsWithColor('#000')).toEqual(new Float64Array(0));
     expect(ed.isLocked(1)).toBe(false);
     expect(ed.textMeta(1)).toBeUndefined();
   });

@@ -1,12 +1,13 @@
 // Turns the emscripten module's raw `Editor` and `ModelSlicer` into the
-// facade's value rules. The raw side takes records as JSON text, gives bulk
-// results as JSON text, gives optional ids as 2^53-1 and optional small
-// numbers as 16,777,215 for "none", and may hand out typed views into its
-// heap that die when the heap grows: everything leaving here is a copy. A
-// raw call that fails does not throw (a throw from inside the engine would
-// skip its clean-up); it leaves its failure for `takeError`, and the facade
-// throws that: the message string, or an Error for a record it could not
-// read.
+// facade's value rules. The raw side takes records as JSON text, gives
+// records as JSON text and bulk results (large JSON, document text) as a
+// byte view of UTF-8 over its heap (arrays in pieces), gives optional ids
+// as 2^53-1 and optional small numbers as 16,777,215 for "none", and may
+// hand out typed views into its heap that die when the heap grows:
+// everything leaving here is a copy. A raw call that fails does not throw
+// (a throw from inside the engine would skip its clean-up); it leaves its
+// failure for `takeError`, and the facade throws that: the message string,
+// or an Error for a record it could not read.
 import type { Editor, Engine, ModelSlicer } from './editor';
 import { EDITOR_METHODS, neutralResult, SLICER_METHODS, splitKinds } from './methods';
 import type { ExportPreset } from './records';
@@ -51,6 +52,43 @@ function toBytes(value: unknown): Uint8Array {
   }
   if (Array.isArray(value)) return Uint8Array.from(value);
   return new Uint8Array(0);
+}
+
+const TEXT_KINDS = new Set(['s', 's?', 'a', 'j', 'j?']);
+const utf8 = new TextDecoder('utf-8');
+const NEWLINE = 10;
+const OPEN = 91;
+const CLOSE = 93;
+
+/**
+ * A bulk array's bytes: one or more JSON arrays with "\n" between them
+ * ("]\n[" cannot occur in JSON text outside a string), read piece by piece
+ * so that no string made on the way is large.
+ */
+function arrayOf(bytes: Uint8Array): unknown[] {
+  if (bytes.length === 0) return [];
+  let out: unknown[] | undefined;
+  let from = 0;
+  for (let at = bytes.indexOf(NEWLINE); ; at = bytes.indexOf(NEWLINE, at + 1)) {
+    const last = at < 0;
+    if (!last && (bytes[at - 1] !== CLOSE || bytes[at + 1] !== OPEN)) continue;
+    const part = JSON.parse(utf8.decode(bytes.subarray(from, last ? bytes.length : at))) as unknown[];
+    if (!out) out = part;
+    else for (const item of part) out.push(item);
+    if (last) return out;
+    from = at + 1;
+  }
+}
+
+/**
+ * A bulk answer's bytes as text, or as the array they hold. The view lives
+ * in the engine's heap only until its next call or heap growth, so it is
+ * read (decode copies) before any other call, takeError included.
+ */
+function fromHeap(kind: string, value: unknown): unknown {
+  if (!TEXT_KINDS.has(kind) || !ArrayBuffer.isView(value)) return value;
+  const bytes = new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+  return kind === 'a' ? arrayOf(bytes) : utf8.decode(bytes);
 }
 
 function isNone(value: unknown): boolean {
@@ -116,7 +154,7 @@ function bindInstance(raw: RawInstance, table: Record<string, string>,
       if (typeof method !== 'function') return neutralResult(result);
       // embind refuses short calls: every declared argument is passed.
       const passed = Array.from(args, (kind, i) => convertArg(kind, given[i]));
-      const answer = method.apply(self, passed);
+      const answer = fromHeap(result, method.apply(self, passed));
       const failure = self.takeError?.();
       if (failure !== undefined) throw failure;
       return convertResult(result, answer);
