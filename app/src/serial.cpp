@@ -3,7 +3,6 @@
 #include <array>
 
 #include "zarvik-core/unicode.h"
-#include "zarvik-core/unicode.h"
 #include "zarvik-plot/text.h"
 
 namespace serial {
