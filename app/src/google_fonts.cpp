@@ -5,7 +5,6 @@
 #include "app/files.h"
 #include "app/paths.h"
 #include "app/syserr.h"
-#include "zarvik-core/unicode.h"
 #include "zarvik-fonts/registry.h"
 
 namespace google_fonts {
@@ -28,11 +27,9 @@ kv::Result<std::string> fonts_dir(const std::string& identifier) {
 }
 
 std::vector<DownloadedFont> read_downloaded_index(const std::string& dir) {
-  auto bytes = files::read_binary_file(dir + "/" + index_name);
-  if (!bytes) return {};
-  std::string text(bytes->begin(), bytes->end());
-  if (!unicode::is_valid_utf8(text)) return {};
-  auto fonts = json::from_json<std::vector<DownloadedFont>>(text);
+  auto text = files::read_text_file(dir + "/" + index_name);
+  if (!text) return {};
+  auto fonts = json::from_json<std::vector<DownloadedFont>>(*text);
   if (!fonts) return {};
   return std::move(fonts).value();
 }
