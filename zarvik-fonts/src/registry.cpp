@@ -77,9 +77,7 @@ std::optional<SharedFace> best_installed(std::uint16_t weight, bool italic, std:
 kv::Result<SharedFace> read_best_match(const std::string& family, std::uint16_t weight, bool italic) {
   auto handle = best_match(family, weight, italic);
   if (!handle) return kv::fail("font family '" + family + "' not found: " + handle.message());
-  if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&handle->source))
-    return SharedFace(std::make_shared<FaceData>(FaceData{*bytes, handle->face_index}));
-  auto bytes = read_file(std::get<std::string>(handle->source));
+  auto bytes = handle_bytes(*handle);
   if (!bytes) return kv::fail("failed to read font '" + family + "': " + bytes.message());
   return SharedFace(std::make_shared<FaceData>(FaceData{std::move(*bytes), handle->face_index}));
 }

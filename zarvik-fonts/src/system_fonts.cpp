@@ -143,16 +143,15 @@ std::optional<SystemFace> parse_face(std::vector<std::uint8_t> bytes, std::uint3
   return out;
 }
 
+kv::Result<std::vector<std::uint8_t>> handle_bytes(const FontHandle& handle) {
+  if (auto* in_memory = std::get_if<std::vector<std::uint8_t>>(&handle.source)) return *in_memory;
+  return read_file(std::get<std::string>(handle.source));
+}
+
 std::optional<SystemFace> load_system_face(const FontHandle& handle) {
-  std::vector<std::uint8_t> bytes;
-  if (auto* in_memory = std::get_if<std::vector<std::uint8_t>>(&handle.source)) {
-    bytes = *in_memory;
-  } else {
-    auto read = read_file(std::get<std::string>(handle.source));
-    if (!read) return std::nullopt;
-    bytes = std::move(*read);
-  }
-  return parse_face(std::move(bytes), handle.face_index);
+  auto bytes = handle_bytes(handle);
+  if (!bytes) return std::nullopt;
+  return parse_face(std::move(*bytes), handle.face_index);
 }
 
 std::vector<SystemFace> system_family_handles(const std::string& family) {

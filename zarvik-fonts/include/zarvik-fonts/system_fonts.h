@@ -29,6 +29,10 @@ struct SystemFace {
 // faces closest to normal width first.
 std::vector<FontHandle> family_handles(const std::string& family);
 
+// The handle's whole file: a copy of the bytes in memory, or the file read
+// (failing with the system's own text).
+kv::Result<std::vector<std::uint8_t>> handle_bytes(const FontHandle& handle);
+
 // Bytes read and parsed as an OpenType face; none when either fails.
 std::optional<SystemFace> load_system_face(const FontHandle& handle);
 
