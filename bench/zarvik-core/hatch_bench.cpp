@@ -11,6 +11,17 @@
 
 namespace {
 
+// The timed loop every case shares, with the anchors it made as a counter.
+void generate_each(benchmark::State& state, const model::Object& o) {
+  std::size_t anchors = 0;
+  for (auto _ : state) {
+    const hatch::HatchGeometry g = hatch::generate_hatch(o, *o.hatch);
+    anchors = static_cast<std::size_t>(hatch::anchor_total(g));
+    benchmark::DoNotOptimize(g.data());
+  }
+  state.counters["anchors"] = static_cast<double>(anchors);
+}
+
 void BM_Pattern(benchmark::State& state) {
   const auto pattern = static_cast<model::HatchPattern>(state.range(0));
   const auto edges = static_cast<std::size_t>(state.range(1));
@@ -19,13 +30,7 @@ void BM_Pattern(benchmark::State& state) {
     o.hatch->voronoi.seeds = 4000;
     o.hatch->voronoi.max_size = 12;  // some cells split
   }
-  std::size_t anchors = 0;
-  for (auto _ : state) {
-    const hatch::HatchGeometry g = hatch::generate_hatch(o, *o.hatch);
-    anchors = static_cast<std::size_t>(hatch::anchor_total(g));
-    benchmark::DoNotOptimize(g.data());
-  }
-  state.counters["anchors"] = static_cast<double>(anchors);
+  generate_each(state, o);
 }
 BENCHMARK(BM_Pattern)
     ->ArgNames({"pattern", "edges"})
@@ -41,13 +46,7 @@ void BM_Concentric(benchmark::State& state) {
   const double radius = 40 * std::sqrt(static_cast<double>(edges) / 400);
   const double spacing = static_cast<double>(state.range(1)) / 10;
   const model::Object o = hatched(wobbly_ring(edges, radius), model::HatchPattern::Concentric, spacing);
-  std::size_t anchors = 0;
-  for (auto _ : state) {
-    const hatch::HatchGeometry g = hatch::generate_hatch(o, *o.hatch);
-    anchors = static_cast<std::size_t>(hatch::anchor_total(g));
-    benchmark::DoNotOptimize(g.data());
-  }
-  state.counters["anchors"] = static_cast<double>(anchors);
+  generate_each(state, o);
 }
 BENCHMARK(BM_Concentric)
     ->ArgNames({"edges", "spacing10"})
@@ -59,13 +58,7 @@ BENCHMARK(BM_Concentric)
 void BM_ConcentricLarge(benchmark::State& state) {
   const model::Object o =
       hatched(wobbly_ring(static_cast<std::size_t>(state.range(0)), 500), model::HatchPattern::Concentric, 0.06);
-  std::size_t anchors = 0;
-  for (auto _ : state) {
-    const hatch::HatchGeometry g = hatch::generate_hatch(o, *o.hatch);
-    anchors = static_cast<std::size_t>(hatch::anchor_total(g));
-    benchmark::DoNotOptimize(g.data());
-  }
-  state.counters["anchors"] = static_cast<double>(anchors);
+  generate_each(state, o);
 }
 BENCHMARK(BM_ConcentricLarge)->ArgName("edges")->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 

@@ -34,15 +34,6 @@ void write_point(siphash::Hasher& h, const model::Point& p) {
   h.write_f64(p.y);
 }
 
-void write_handle(siphash::Hasher& h, const std::optional<model::Point>& handle) {
-  if (!handle) {
-    h.write_u8(0);
-    return;
-  }
-  h.write_u8(1);
-  write_point(h, *handle);
-}
-
 // Geometry kind bytes: the primitives in their declaration order, except
 // that the stored path takes 6 and the arrow 7.
 void write_primitive(siphash::Hasher& h, const model::Primitive& primitive) {

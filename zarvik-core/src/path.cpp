@@ -93,6 +93,16 @@ std::string to_svg_data(const VectorPath& path) { return svgpath::write(to_bezpa
 
 void append_svg_data(std::string& out, const VectorPath& path) { svgpath::append(out, to_bezpath(path)); }
 
+void apply_affine(VectorPath& path, const curve::Affine& m) {
+  for (SubPath& sub : path.subpaths) {
+    for (Anchor& a : sub.anchors) {
+      a.point = to_model(m * to_curve(a.point));
+      if (a.handle_in) a.handle_in = to_model(m * to_curve(*a.handle_in));
+      if (a.handle_out) a.handle_out = to_model(m * to_curve(*a.handle_out));
+    }
+  }
+}
+
 bool is_empty(const VectorPath& path) {
   for (const SubPath& sub : path.subpaths)
     if (!sub.anchors.empty()) return false;

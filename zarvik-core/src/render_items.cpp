@@ -89,21 +89,6 @@ bool has_segment(const model::VectorPath& p) {
   return false;
 }
 
-model::Point map_point(const curve::Affine& m, const model::Point& p) {
-  const curve::Point q = m * curve::Point{p.x, p.y};
-  return {q.x, q.y};
-}
-
-void map_path(model::VectorPath& path, const curve::Affine& m) {
-  for (auto& sub : path.subpaths) {
-    for (auto& a : sub.anchors) {
-      a.point = map_point(m, a.point);
-      if (a.handle_in) a.handle_in = map_point(m, *a.handle_in);
-      if (a.handle_out) a.handle_out = map_point(m, *a.handle_out);
-    }
-  }
-}
-
 bool finite(const curve::Affine& m) {
   return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
          std::isfinite(m.e) && std::isfinite(m.f);
@@ -154,7 +139,7 @@ void write_hatch(std::string& out, const model::Object& o) {
   const curve::Affine to_object = curve::inverse(to_world);
   if (!finite(to_object)) return;
   model::VectorPath local{*lines};
-  map_path(local, to_object);
+  path::apply_affine(local, to_object);
   const std::string d = path::to_svg_data(local);
   if (d.empty()) return;
   const double root = std::sqrt(std::fabs(to_world.determinant()));
@@ -182,7 +167,7 @@ void write_pieces(std::string& out, const char* field, const std::vector<model::
     const std::size_t d_at = out.size();
     if (remap) {
       model::VectorPath p = paths[i];
-      map_path(p, *remap);
+      path::apply_affine(p, *remap);
       path::append_svg_data(out, p);
     } else {
       path::append_svg_data(out, paths[i]);

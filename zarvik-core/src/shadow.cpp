@@ -20,19 +20,8 @@ constexpr double kMinEdge = 1e-6;
 
 bool finite_above(double v, double floor) { return std::isfinite(v) && v > floor; }
 
-model::Point map_point(const curve::Affine& m, const model::Point& p) {
-  const curve::Point q = m * curve::Point{p.x, p.y};
-  return {q.x, q.y};
-}
-
 model::VectorPath mapped(model::VectorPath path, const curve::Affine& m) {
-  for (auto& sub : path.subpaths) {
-    for (auto& a : sub.anchors) {
-      a.point = map_point(m, a.point);
-      if (a.handle_in) a.handle_in = map_point(m, *a.handle_in);
-      if (a.handle_out) a.handle_out = map_point(m, *a.handle_out);
-    }
-  }
+  path::apply_affine(path, m);
   return path;
 }
 

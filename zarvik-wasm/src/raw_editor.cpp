@@ -163,10 +163,7 @@ bool RawEditor::journalEnabled() { return ed_.journal_enabled(); }
 void RawEditor::setJournalEnabled(bool on) { ed_.set_journal_enabled(on); }
 void RawEditor::clearJournal() { ed_.clear_journal(); }
 std::string RawEditor::journalSummary() { return editor::journal_summary_json(ed_.journal_summary()); }
-double RawEditor::journalFrameDue() {
-  auto due = ed_.journal_frame_due();
-  return due ? static_cast<double>(*due) : crossing::kNoneId;
-}
+double RawEditor::journalFrameDue() { return crossing::id_or_none(ed_.journal_frame_due()); }
 bool RawEditor::addJournalFrame(double entry, const std::string& jpegDataUrl) {
   return ed_.add_journal_frame(crossing::id(entry), jpegDataUrl);
 }

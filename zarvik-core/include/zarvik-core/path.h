@@ -30,6 +30,9 @@ std::string to_svg_data(const model::VectorPath& path);
 // to_svg_data() onto the end of `out`.
 void append_svg_data(std::string& out, const model::VectorPath& path);
 
+// Every anchor and handle mapped through `m`.
+void apply_affine(model::VectorPath& path, const curve::Affine& m);
+
 // True when no subpath has an anchor.
 bool is_empty(const model::VectorPath& path);
 
