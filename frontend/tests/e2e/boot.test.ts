@@ -1,27 +1,13 @@
-import type { Browser, BrowserContext } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { failEngine, fakeLog, launch, newContext, openPage, releaseEngine, serveDist } from './harness';
+import { describe, expect, it } from 'vitest';
+import { failEngine, fakeLog, pageSuite, releaseEngine } from './harness';
 
-let browser: Browser;
-let context: BrowserContext;
-let server: Awaited<ReturnType<typeof serveDist>>;
-
-beforeAll(async () => {
-  server = await serveDist();
-  browser = await launch();
-  context = await newContext(browser);
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = pageSuite();
 
 const CLOSE_EVENT = 'app-close-requested';
 
 describe('boot', () => {
   it('shows only the loading screen until the engine is ready, then one untitled tab', async () => {
-    const page = await openPage(context, server.url, { holdEngine: true });
+    const page = await suite.open({ holdEngine: true });
     await page.waitForSelector('.pm-loading');
     expect(await page.locator('#root > *').count()).toBe(1);
     expect(await page.locator('.pm-loading').textContent()).toBe('Loading Korvantile…');
@@ -40,7 +26,7 @@ describe('boot', () => {
   });
 
   it('keeps the loading text when the engine cannot start and shows why', async () => {
-    const page = await openPage(context, server.url, { holdEngine: true });
+    const page = await suite.open({ holdEngine: true });
     await page.waitForSelector('.pm-loading');
     await failEngine(page, 'engine failed to start');
     await page.waitForSelector('.pm-crash');
@@ -51,7 +37,7 @@ describe('boot', () => {
   });
 
   it('arms the close guard after its subscription is confirmed, and leaves it armed', async () => {
-    const page = await openPage(context, server.url);
+    const page = await suite.open();
     await page.waitForSelector('.pm-start');
     const log = await fakeLog(page);
     const arms = log.filter((e) => e.type === 'call' && e.cmd === 'arm_close_guard');
@@ -67,7 +53,7 @@ describe('boot', () => {
   it.each([
     ['x', 'dark'], ['light', 'light'], ['Light', 'dark'],
   ])('stored theme %s boots in %s', async (stored, theme) => {
-    const page = await openPage(context, server.url, { prefs: stored === undefined ? {} : { theme: stored } });
+    const page = await suite.open({ prefs: stored === undefined ? {} : { theme: stored } });
     await page.waitForSelector('.pm-project-tab');
     const root = await page.evaluate(() => ({
       className: document.documentElement.className, theme: document.documentElement.dataset.theme,
@@ -77,7 +63,7 @@ describe('boot', () => {
   });
 
   it('never lets the webview show its own context menu', async () => {
-    const page = await openPage(context, server.url);
+    const page = await suite.open();
     await page.waitForSelector('.pm-canvas');
     await page.evaluate(() => {
       document.addEventListener('contextmenu', (e) => setTimeout(() => {
@@ -93,7 +79,7 @@ describe('boot', () => {
 
 describe('error overlay', () => {
   it('shows the first uncaught error and keeps it over later ones until dismissed', async () => {
-    const page = await openPage(context, server.url);
+    const page = await suite.open();
     await page.waitForSelector('.pm-project-tab');
     await page.evaluate(() => {
       window.dispatchEvent(new ErrorEvent('error', { error: new Error('boom'), message: 'boom' }));
@@ -108,7 +94,7 @@ describe('error overlay', () => {
     await page.waitForTimeout(50);
     expect(await page.locator('.pm-crash').count()).toBe(1);
     expect(await page.locator('.pm-crash-detail').textContent()).toMatch(/^Error: boom/);
-    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+    await suite.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: suite.url });
     await page.getByRole('button', { name: 'Copy details' }).click();
     await page.getByRole('button', { name: 'Copied' }).waitFor();
     expect(await page.evaluate(() => navigator.clipboard.readText())).toMatch(/^Error: boom/);
@@ -119,7 +105,7 @@ describe('error overlay', () => {
   });
 
   it('shows an unhandled rejection by its text', async () => {
-    const page = await openPage(context, server.url);
+    const page = await suite.open();
     await page.waitForSelector('.pm-project-tab');
     await page.evaluate(() => { void Promise.reject('Nothing to send.'); });
     await page.waitForSelector('.pm-crash');

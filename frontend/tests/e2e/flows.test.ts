@@ -1,23 +1,9 @@
 // The first minutes of a launch: the recovery prompt, files handed over by
 // the shell, and the Start screen.
-import type { Browser, BrowserContext } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { fakeLog, launch, newContext, openPage, serveDist } from './harness';
+import { describe, expect, it } from 'vitest';
+import { fakeLog, pageSuite } from './harness';
 
-let browser: Browser;
-let context: BrowserContext;
-let server: Awaited<ReturnType<typeof serveDist>>;
-
-beforeAll(async () => {
-  server = await serveDist();
-  browser = await launch();
-  context = await newContext(browser);
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = pageSuite();
 
 // A complete project file: the engine's reader refuses objects that lack
 // any of their required keys, as it does with a file from disk.
@@ -46,7 +32,7 @@ const snapshot = {
 
 describe('recovery check', () => {
   it('offers the snapshot instead of the Start screen, which follows a Discard', async () => {
-    const page = await openPage(context, server.url, { fake: { answers: { read_recovery: snapshot } } });
+    const page = await suite.open({ fake: { answers: { read_recovery: snapshot } } });
     const prompt = page.getByRole('dialog', { name: 'Recover unsaved work?' });
     await prompt.waitFor();
     expect(await prompt.textContent()).toContain('Korvantile autosaved 2 documents (sign.kv, untitled) ' +
@@ -61,7 +47,7 @@ describe('recovery check', () => {
   });
 
   it('restores the snapshot into tabs and skips the Start screen', async () => {
-    const page = await openPage(context, server.url, { fake: { answers: { read_recovery: snapshot } } });
+    const page = await suite.open({ fake: { answers: { read_recovery: snapshot } } });
     await page.getByRole('button', { name: 'Restore' }).click();
     await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
     expect(await page.locator('.pm-project-tab-name').allTextContents()).toEqual(['sign.kv', 'Untitled 2']);
@@ -72,7 +58,7 @@ describe('recovery check', () => {
   it('stays open with its error line when no entry can be read', async () => {
     const cut = project('Front');
     const broken = { savedAt: snapshot.savedAt, projects: [{ docPath: null, doc: cut.slice(0, cut.length / 2) }] };
-    const page = await openPage(context, server.url, { fake: { answers: { read_recovery: broken } } });
+    const page = await suite.open({ fake: { answers: { read_recovery: broken } } });
     await page.getByRole('button', { name: 'Restore' }).click();
     const prompt = page.getByRole('dialog', { name: 'Recover unsaved work?' });
     expect(await prompt.locator('.pm-error-line').textContent()).toBe('That recovered work could not be opened.');
@@ -83,7 +69,7 @@ describe('recovery check', () => {
 
   it('does not offer a snapshot without content', async () => {
     const empty = { savedAt: 0, projects: [{ docPath: null, doc: '{"sheets":[{"doc":{"layers":[]}}]}' }] };
-    const page = await openPage(context, server.url, { fake: { answers: { read_recovery: empty } } });
+    const page = await suite.open({ fake: { answers: { read_recovery: empty } } });
     await page.waitForSelector('.pm-start');
     expect(await page.getByRole('dialog', { name: 'Recover unsaved work?' }).count()).toBe(0);
     await page.close();
@@ -93,7 +79,7 @@ describe('recovery check', () => {
 describe('files from the command line', () => {
   it('opens each into a new tab and shows a failure verbatim', async () => {
     const missing = 'Could not read /gone/old.kv: No such file or directory (os error 2)';
-    const page = await openPage(context, server.url, {
+    const page = await suite.open({
       fake: {
         answers: { take_pending_open_files: ['/work/sign.kv', '/work/notes.txt'], read_text_file: project('Front') },
       },
@@ -103,7 +89,7 @@ describe('files from the command line', () => {
     expect(await page.locator('.pm-start').count()).toBe(0);
     await page.close();
 
-    const second = await openPage(context, server.url, {
+    const second = await suite.open({
       fake: { answers: { take_pending_open_files: ['/gone/old.kv'] }, failures: { read_text_file: missing } },
     });
     const dialog = second.getByRole('dialog', { name: 'Could not open \u201cold.kv\u201d' });
@@ -115,7 +101,7 @@ describe('files from the command line', () => {
 
 describe('Start screen', () => {
   it('refuses a size that is not positive and makes the chosen one', async () => {
-    const page = await openPage(context, server.url);
+    const page = await suite.open();
     await page.waitForSelector('.pm-start');
     const width = page.getByLabel('W', { exact: true });
     for (const typed of ['0', '']) {
@@ -140,7 +126,7 @@ describe('guided tour', () => {
   it.each([
     ['false', 41], ['true', 42],
   ])('starts once the Start screen is gone (3-D enabled: %s, %i steps) and ends for good', async (enable3d, count) => {
-    const page = await openPage(context, server.url, { prefs: { enable3d } });
+    const page = await suite.open({ prefs: { enable3d } });
     await page.waitForSelector('.pm-start');
     await page.getByRole('button', { name: /^Letter/ }).click();
     await page.waitForSelector('.pm-tour');

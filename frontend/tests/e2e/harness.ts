@@ -7,6 +7,7 @@ import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import os from 'node:os';
 import { type Browser, type BrowserContext, chromium, type Page } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
 import { type FakeIpcConfig, installFakeIpc } from '../../src/bridge/fakeIpc';
 
 const TYPES: Record<string, string> = {
@@ -59,6 +60,39 @@ export interface PageSetup {
 /** One context per test file: new pages in it open much faster than new contexts. */
 export function newContext(browser: Browser): Promise<BrowserContext> {
   return browser.newContext();
+}
+
+export interface PageSuite {
+  readonly context: BrowserContext;
+  readonly url: string;
+  open(setup?: PageSetup): Promise<Page>;
+}
+
+/**
+ * A test file's page set-up: the built page served (or a development build
+ * made for the file and removed afterwards), one browser and one context.
+ */
+export function pageSuite(build?: { development: boolean }): PageSuite {
+  let dir: string | undefined;
+  let browser: Browser | undefined;
+  let context: BrowserContext | undefined;
+  let server: Awaited<ReturnType<typeof serveDist>> | undefined;
+  beforeAll(async () => {
+    if (build) dir = buildDist(build);
+    server = await serveDist(dir);
+    browser = await launch();
+    context = await newContext(browser);
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await server?.close();
+    if (dir) fs.rmSync(dir, { recursive: true, force: true });
+  });
+  return {
+    get context() { return context!; },
+    get url() { return server!.url; },
+    open: (setup) => openPage(context!, server!.url, setup),
+  };
 }
 
 export async function openPage(context: BrowserContext, url: string, setup: PageSetup = {}): Promise<Page> {

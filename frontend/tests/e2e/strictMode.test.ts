@@ -1,28 +1,11 @@
 // React's development double effects mount, tear down and mount again every
 // component at once: subscriptions are torn down before the shell confirms
 // them, which must neither leak a listener nor leave the close guard disarmed.
-import fs from 'node:fs';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { buildDist, fakeCall, fakeLog, launch, newContext, openPage, serveDist } from './harness';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { fakeCall, fakeLog, pageSuite } from './harness';
 
-let dir: string;
-let browser: Browser;
-let context: BrowserContext;
-let server: Awaited<ReturnType<typeof serveDist>>;
-
-beforeAll(async () => {
-  dir = buildDist({ development: true });
-  server = await serveDist(dir);
-  browser = await launch();
-  context = await newContext(browser);
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (dir) fs.rmSync(dir, { recursive: true, force: true });
-});
+const suite = pageSuite({ development: true });
 
 const CLOSE_EVENT = 'app-close-requested';
 
@@ -33,7 +16,7 @@ function armCalled(page: Page) {
 
 describe('development double effects', () => {
   it('end the first subscription with its id once confirmed and arm the guard once', async () => {
-    const page = await openPage(context, server.url, { fake: { holdListens: true } });
+    const page = await suite.open({ fake: { holdListens: true } });
     await page.waitForSelector('.pm-project-tab');
     expect((await fakeLog(page)).filter((e) => e.cmd === 'arm_close_guard')).toEqual([]);
     await fakeCall(page, 'releaseListens');
@@ -55,7 +38,7 @@ describe('development double effects', () => {
   });
 
   it('leave exactly one untitled tab', async () => {
-    const page = await openPage(context, server.url);
+    const page = await suite.open();
     await page.waitForSelector('.pm-project-tab');
     await armCalled(page);
     expect(await page.locator('.pm-project-tab').allTextContents()).toEqual(['Untitled 1']);
