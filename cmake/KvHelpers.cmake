@@ -40,10 +40,10 @@ if(NOT TARGET kv_header_only)
 endif()
 
 # kv_library(NAME [NO_EXCEPTIONS] [DEPS ...])
-# Sources: src/*.cpp; public headers: include/.
+# Sources: src/**/*.cpp (topic folders); public headers: include/.
 function(kv_library name)
   cmake_parse_arguments(KV "NO_EXCEPTIONS" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                      PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -60,10 +60,10 @@ function(kv_library name)
 endfunction()
 
 # kv_tests(LIBRARY [SUFFIX s] [EMULATOR cmd...])
-# One test executable per library from tests/*_test.cpp; fixtures live in tests/fixtures.
+# One test executable per library from tests/**/*_test.cpp; fixtures live in tests/fixtures.
 function(kv_tests lib)
   cmake_parse_arguments(KV "" "" "DEPS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   if(NOT tests)
     return()
   endif()

@@ -6,8 +6,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/dispatch.h"
-#include "app/tasks.h"
+#include "app/commands/dispatch.h"
+#include "app/commands/tasks.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {

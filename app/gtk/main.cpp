@@ -9,8 +9,8 @@
 #include <exception>
 #include <optional>
 
-#include "app/google_fonts.h"
-#include "app/syserr.h"
+#include "app/fonts/google_fonts.h"
+#include "app/shell/syserr.h"
 #include "gtk/shell.h"
 
 namespace {

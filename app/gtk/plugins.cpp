@@ -3,9 +3,9 @@
 // a few application queries.
 #include <cstdlib>
 
-#include "app/files.h"
+#include "app/files/files.h"
 #include "gtk/shell.h"
-#include "zarvik-core/json.h"
+#include "zarvik-core/json/json.h"
 
 namespace gtk_shell {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/args.h"
-#include "app/byte_store.h"
+#include "app/commands/args.h"
+#include "app/commands/byte_store.h"
 #include "gtk/bridge_script.h"
 #include "gtk/probe.h"
 

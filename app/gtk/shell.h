@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/acl.h"
-#include "app/dispatch.h"
+#include "app/commands/acl.h"
+#include "app/commands/dispatch.h"
 
 namespace gtk_shell {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "app/usb.h"
+#include "app/devices/usb.h"
 
 namespace fake {
 

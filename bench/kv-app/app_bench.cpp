@@ -10,10 +10,10 @@
 #include <future>
 #include <string>
 
-#include "app/args.h"
-#include "app/assets.h"
-#include "app/dispatch.h"
-#include "app/files.h"
+#include "app/commands/args.h"
+#include "app/shell/assets.h"
+#include "app/commands/dispatch.h"
+#include "app/files/files.h"
 
 namespace {
 

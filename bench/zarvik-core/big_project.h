@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "zarvik-core/project.h"
+#include "zarvik-core/model/project.h"
 
 inline model::Project big_project() {
   model::Document doc;

@@ -1,7 +1,7 @@
-#include "zarvik-core/curve.h"
-#include "zarvik-core/curve_flatten.h"
-#include "zarvik-core/fit.h"
-#include "zarvik-core/svgpath.h"
+#include "zarvik-core/geom/curve.h"
+#include "zarvik-core/geom/curve_flatten.h"
+#include "zarvik-core/geom/fit.h"
+#include "zarvik-core/svg/svgpath.h"
 
 #include <benchmark/benchmark.h>
 

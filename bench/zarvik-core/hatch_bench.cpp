@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "hatch_fixture.h"
-#include "zarvik-core/hatch.h"
+#include "zarvik-core/hatch/hatch.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "zarvik-core/object.h"
+#include "zarvik-core/model/object.h"
 
 inline model::VectorPath wobbly_ring(std::size_t edges, double radius) {
   model::SubPath sub;

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "hatch_fixture.h"
-#include "node_timing.h"
-#include "zarvik-core/hatch.h"
+#include "../common/node_timing.h"
+#include "zarvik-core/hatch/hatch.h"
 
 int main() {
   for (std::size_t edges : {500, 2000, 8000}) {

@@ -1,6 +1,6 @@
 // Reading and writing a large generated document: records streamed from
 // text, the general Value, and both writers. Figures in bytes per second.
-#include "zarvik-core/json.h"
+#include "zarvik-core/json/json.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "zarvik-core/boolean.h"
-#include "zarvik-core/offset.h"
-#include "zarvik-core/overlay.h"
+#include "zarvik-core/geom/boolean.h"
+#include "zarvik-core/geom/offset.h"
+#include "zarvik-core/geom/overlay.h"
 
 namespace {
 

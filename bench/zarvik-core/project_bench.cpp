@@ -1,6 +1,6 @@
 // Reading and writing a traced-artwork sized project: 1M anchors in 1000
 // path objects. Figures are bytes of project text per second.
-#include "zarvik-core/project.h"
+#include "zarvik-core/model/project.h"
 
 #include "big_project.h"
 

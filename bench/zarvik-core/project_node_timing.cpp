@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "big_project.h"
-#include "node_timing.h"
+#include "../common/node_timing.h"
 
 int main() {
   const std::string text = big_project().to_json_pretty().value();

@@ -1,4 +1,4 @@
-#include "zarvik-core/sha256.h"
+#include "zarvik-core/base/sha256.h"
 
 #include <benchmark/benchmark.h>
 

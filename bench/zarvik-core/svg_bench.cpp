@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "zarvik-core/pcg32.h"
-#include "zarvik-core/svg.h"
+#include "zarvik-core/base/pcg32.h"
+#include "zarvik-core/svg/svg.h"
 
 namespace {
 

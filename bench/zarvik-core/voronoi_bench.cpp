@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "zarvik-core/delaunay.h"
-#include "zarvik-core/pcg32.h"
-#include "zarvik-core/voronoi.h"
-#include "zarvik-core/voronoi_seed.h"
+#include "zarvik-core/geom/delaunay.h"
+#include "zarvik-core/base/pcg32.h"
+#include "zarvik-core/geom/voronoi.h"
+#include "zarvik-core/geom/voronoi_seed.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "zarvik-core/pcg32.h"
-#include "zarvik-core/siphash.h"
-#include "zarvik-core/xml.h"
+#include "zarvik-core/base/pcg32.h"
+#include "zarvik-core/base/siphash.h"
+#include "zarvik-core/svg/xml.h"
 
 namespace {
 

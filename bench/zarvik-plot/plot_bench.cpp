@@ -13,7 +13,7 @@
 #include <new>
 #include <random>
 
-#include "zarvik-core/hatch.h"
+#include "zarvik-core/hatch/hatch.h"
 #include "zarvik-plot/gcode.h"
 #include "zarvik-plot/hpgl.h"
 #include "zarvik-plot/plot.h"

@@ -6,7 +6,7 @@
 // frame; cold alternates two documents whose objects all differ, so no kept
 // item text can be reused. "Simple" is the same mix without line fills and
 // the image. Run by hand after building the wasm tree:
-//   node --no-experimental-fetch build/wasm/zarvik-core/render_items_node_timing.js /tmp/mixed.kv
+//   node --no-experimental-fetch build/wasm/zarvik-editor/render_items_node_timing.js /tmp/mixed.kv
 //   node --no-experimental-fetch bench/zarvik-wasm/render_items_timing.mjs build/wasm/zarvik-wasm /tmp/mixed.kv
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';

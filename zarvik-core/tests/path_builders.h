@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "zarvik-core/geometry.h"
+#include "zarvik-core/model/geometry.h"
 
 namespace testpaths {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "zarvik-core/project.h"
+#include "zarvik-core/model/project.h"
 
 namespace {
 

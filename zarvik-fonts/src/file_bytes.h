@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "zarvik-core/result.h"
+#include "zarvik-core/base/result.h"
 
 namespace zarvik_fonts {
 

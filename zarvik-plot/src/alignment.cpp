@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "zarvik-core/curve.h"
+#include "zarvik-core/geom/curve.h"
 
 namespace alignment {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "zarvik-core/numeric.h"
+#include "zarvik-core/base/numeric.h"
 
 namespace blade {
 namespace {

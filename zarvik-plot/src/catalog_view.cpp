@@ -3,7 +3,7 @@
 // worked out here. Written as compact JSON with every member present.
 #include <cmath>
 
-#include "zarvik-core/json.h"
+#include "zarvik-core/json/json.h"
 #include "zarvik-plot/profile.h"
 
 namespace profile {

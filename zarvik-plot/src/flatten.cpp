@@ -2,11 +2,11 @@
 // and their place on the bed.
 #include <cmath>
 
-#include "zarvik-core/color.h"
-#include "zarvik-core/curve_flatten.h"
-#include "zarvik-core/hatch.h"
-#include "zarvik-core/object_paths.h"
-#include "zarvik-core/path.h"
+#include "zarvik-core/model/color.h"
+#include "zarvik-core/geom/curve_flatten.h"
+#include "zarvik-core/hatch/hatch.h"
+#include "zarvik-core/geom/object_paths.h"
+#include "zarvik-core/geom/path.h"
 #include "zarvik-plot/toolpath.h"
 
 namespace toolpath {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "zarvik-core/numeric.h"
+#include "zarvik-core/base/numeric.h"
 
 namespace hpgl {
 namespace {

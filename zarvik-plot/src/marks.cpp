@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "zarvik-core/object_paths.h"
+#include "zarvik-core/geom/object_paths.h"
 #include "zarvik-plot/toolpath_write.h"
 
 namespace marks {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "zarvik-core/json.h"
+#include "zarvik-core/json/json.h"
 #include "zarvik-plot/gcode.h"
 #include "zarvik-plot/hpgl.h"
 #include "zarvik-plot/marks.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "zarvik-plot/text.h"
-#include "zarvik-core/unicode.h"
+#include "zarvik-core/base/unicode.h"
 #include "zarvik-plot/profile.h"
 
 namespace profile {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "zarvik-core/unicode.h"
+#include "zarvik-core/base/unicode.h"
 #include "zarvik-plot/profile.h"
 
 namespace profile {

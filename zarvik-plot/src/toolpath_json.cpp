@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "zarvik-core/json.h"
+#include "zarvik-core/json/json.h"
 #include "zarvik-plot/toolpath.h"
 #include "zarvik-plot/toolpath_write.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "zarvik-core/json.h"
+#include "zarvik-core/json/json.h"
 #include "zarvik-plot/plot.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "plot_fixtures.h"
-#include "zarvik-core/json.h"
+#include "zarvik-core/json/json.h"
 #include "zarvik-plot/plot.h"
 
 namespace {

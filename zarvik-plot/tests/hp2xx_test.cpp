@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "plot_fixtures.h"
-#include "zarvik-core/json.h"
+#include "zarvik-core/json/json.h"
 #include "zarvik-plot/plot.h"
 
 namespace {

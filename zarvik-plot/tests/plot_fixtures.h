@@ -2,7 +2,7 @@
 // Small documents for the job tests, built in code.
 #include <string>
 
-#include "zarvik-core/project.h"
+#include "zarvik-core/model/project.h"
 
 namespace plot_fixtures {
 

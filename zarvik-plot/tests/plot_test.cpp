@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plot_fixtures.h"
-#include "zarvik-core/json.h"
+#include "zarvik-core/json/json.h"
 #include "zarvik-plot/hpgl.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "zarvik-core/curve.h"
-#include "zarvik-core/editor.h"
-#include "zarvik-core/result.h"
+#include "zarvik-core/geom/curve.h"
+#include "zarvik-editor/editor/editor.h"
+#include "zarvik-core/base/result.h"
 
 namespace crossing {
 

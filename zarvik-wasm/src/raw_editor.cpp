@@ -3,11 +3,11 @@
 #include "raw_editor.h"
 
 #include "crossing.h"
-#include "zarvik-core/boundary.h"
-#include "zarvik-core/editor_records.h"
-#include "zarvik-core/json.h"
-#include "zarvik-core/model_json.h"
-#include "zarvik-core/render_items.h"
+#include "zarvik-editor/editor/boundary.h"
+#include "zarvik-editor/editor/editor_records.h"
+#include "zarvik-core/json/json.h"
+#include "zarvik-core/model/model_json.h"
+#include "zarvik-editor/render/render_items.h"
 
 using emscripten::val;
 

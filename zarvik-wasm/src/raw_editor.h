@@ -10,8 +10,8 @@
 #include <string>
 
 #include "crossing.h"
-#include "zarvik-core/editor.h"
-#include "zarvik-core/json_pieces.h"
+#include "zarvik-editor/editor/editor.h"
+#include "zarvik-core/json/json_pieces.h"
 
 class RawEditor {
  public:

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "zarvik-core/json.h"
+#include "zarvik-core/json/json.h"
 
 namespace zarvik_fonts {
 

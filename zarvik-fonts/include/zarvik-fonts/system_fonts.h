@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "zarvik-core/result.h"
+#include "zarvik-core/base/result.h"
 #include "zarvik-fonts/registry.h"
 
 namespace zarvik_fonts {

@@ -4,8 +4,8 @@
 // with the same options every tick lands where it is meant to.
 #include <string_view>
 
-#include "zarvik-core/project.h"
-#include "zarvik-core/result.h"
+#include "zarvik-core/model/project.h"
+#include "zarvik-core/base/result.h"
 #include "zarvik-plot/options.h"
 
 namespace alignment {

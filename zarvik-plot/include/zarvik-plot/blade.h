@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "zarvik-core/curve.h"
+#include "zarvik-core/geom/curve.h"
 
 namespace blade {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "zarvik-core/curve.h"
-#include "zarvik-core/result.h"
+#include "zarvik-core/geom/curve.h"
+#include "zarvik-core/base/result.h"
 #include "zarvik-plot/job.h"
 
 namespace hpgl {

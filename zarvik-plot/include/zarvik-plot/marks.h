@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "zarvik-core/curve.h"
-#include "zarvik-core/project.h"
+#include "zarvik-core/geom/curve.h"
+#include "zarvik-core/model/project.h"
 #include "zarvik-plot/options.h"
 
 namespace marks {

@@ -3,7 +3,7 @@
 // commands and of registration_marks. Object keys are visited in ascending
 // order; unknown keys are skipped; a bad value refuses the whole argument
 // with the reader's message.
-#include "zarvik-core/json.h"
+#include "zarvik-core/json/json.h"
 #include "zarvik-plot/options.h"
 
 namespace zarvik_plot {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "zarvik-core/project.h"
-#include "zarvik-core/result.h"
+#include "zarvik-core/model/project.h"
+#include "zarvik-core/base/result.h"
 #include "zarvik-plot/alignment.h"
 #include "zarvik-plot/options.h"
 #include "zarvik-plot/toolpath.h"

@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "zarvik-core/result.h"
+#include "zarvik-core/base/result.h"
 #include "zarvik-plot/options.h"
-#include "zarvik-core/role.h"
+#include "zarvik-core/model/role.h"
 
 namespace profile {
 

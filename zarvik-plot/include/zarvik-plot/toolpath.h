@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "zarvik-core/curve.h"
-#include "zarvik-core/project.h"
-#include "zarvik-core/role.h"
+#include "zarvik-core/geom/curve.h"
+#include "zarvik-core/model/project.h"
+#include "zarvik-core/model/role.h"
 #include "zarvik-plot/options.h"
 #include "zarvik-plot/profile.h"
 

@@ -2,7 +2,7 @@
 // Pieces of the toolpath's JSON form, shared with the job records.
 #include <span>
 
-#include "zarvik-core/json.h"
+#include "zarvik-core/json/json.h"
 #include "zarvik-plot/toolpath.h"
 
 namespace toolpath {

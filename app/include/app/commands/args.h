@@ -1,0 +1,78 @@
+#pragma once
+// Decoding the named arguments of one command call. Keys are read one at a
+// time in the command's order; the first failure is the call's answer, worded
+// as the framework words it. Byte lists at the top level ("bytes", "png") are
+// read straight from the text into bytes, never through a JSON tree: a
+// printed page's PNG arrives as tens of megabytes of numbers.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/commands/command.h"
+#include "zarvik-core/json/json.h"
+#include "zarvik-core/base/result.h"
+
+namespace args {
+
+// One top-level member: its key and either the parsed value or the bytes of
+// a byte list read on the fast path.
+struct Member {
+  std::string key;
+  std::optional<json::Value> value;
+  std::optional<std::vector<std::uint8_t>> bytes;
+  std::string error;  // the reader's message when the value did not parse
+};
+
+class Decoder {
+ public:
+  // Top-level members named "bytes" or "png" take the fast path when they
+  // are plain byte lists; anything else under those keys goes the usual way.
+  Decoder(std::string_view command, const command::Payload& payload);
+
+  template <class T>
+  kv::Result<T> required(std::string_view key) {
+    KV_TRY(const Member* m, lookup(key));
+    if (!m) return missing(key);
+    if (!m->error.empty()) return invalid(key, m->error);
+    auto r = json::from_value<T>(*m->value);
+    if (!r) return invalid(key, r.message());
+    return std::move(r).value();
+  }
+
+  // Absent and null both give no value.
+  template <class T>
+  kv::Result<std::optional<T>> optional(std::string_view key) {
+    KV_TRY(const Member* m, lookup(key));
+    if (!m) return std::optional<T>();
+    if (!m->error.empty()) return invalid(key, m->error);
+    if (m->value->is_null()) return std::optional<T>();
+    auto r = json::from_value<T>(*m->value);
+    if (!r) return invalid(key, r.message());
+    return std::optional<T>(std::move(r).value());
+  }
+
+  kv::Result<std::vector<std::uint8_t>> byte_list(std::string_view key);
+  kv::Result<std::optional<std::vector<std::uint8_t>>> optional_byte_list(std::string_view key);
+
+  kv::Error missing(std::string_view key) const;
+  kv::Error invalid(std::string_view key, std::string_view message) const;
+
+ private:
+  // The member with this key (the last one when repeated), nullptr when
+  // absent, or the bytes-payload error.
+  kv::Result<const Member*> lookup(std::string_view key) const;
+
+  std::string command_;
+  bool bytes_payload_ = false;
+  std::string payload_error_;  // the text was no JSON object at all
+  std::vector<Member> members_;
+};
+
+// The fast path on its own: a JSON array of integers 0..255 written plainly
+// (no fractions, exponents or signs); nothing for any other text.
+std::optional<std::vector<std::uint8_t>> scan_byte_list(std::string_view text);
+
+}  // namespace args

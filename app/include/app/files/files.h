@@ -1,0 +1,31 @@
+#pragma once
+// The generic file commands: whole files moved between a path and the front
+// end. Paths are used exactly as sent and appear so in the sentences.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "zarvik-core/base/result.h"
+
+namespace files {
+
+kv::Result<std::string> read_text_file(const std::string& path);
+kv::Result<std::vector<std::uint8_t>> read_binary_file(const std::string& path);
+// SHA-256 of the file's bytes as 64 lower-case hex digits, streamed.
+kv::Result<std::string> file_digest(const std::string& path);
+
+kv::Status write_text_file(const std::string& path, const std::string& contents);
+kv::Status write_binary_file(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// The one write routine behind both write commands. A regular or missing file
+// is replaced through a temporary file beside it (written, synced, moved over
+// the old one), so a failed save never destroys the old copy; a symlink is
+// followed first; devices and FIFOs are written in place.
+kv::Status write_file_contents(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Low-level helpers shared with the recovery snapshot: errors are errno values.
+int write_all(int fd, const void* data, std::size_t size);
+int fsync_dir(const std::string& dir);
+
+}  // namespace files

@@ -1,0 +1,62 @@
+#pragma once
+// Downloaded web fonts: the "fonts" folder of the app data folder, its index
+// "downloaded.json", and their registration with the font registry so that
+// downloads survive restarts.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zarvik-core/json/json.h"
+#include "zarvik-core/base/result.h"
+
+namespace google_fonts {
+
+// One downloaded font file and where it is stored.
+struct DownloadedFont {
+  std::string family;
+  std::string variant;
+  std::string path;
+  friend bool operator==(const DownloadedFont&, const DownloadedFont&) = default;
+};
+
+struct Variant {
+  std::uint16_t weight = 400;
+  bool italic = false;
+  friend bool operator==(const Variant&, const Variant&) = default;
+};
+
+// The folder, created with its parents when missing; fails with the app data
+// folder's sentences or "Could not create fonts dir: {}".
+kv::Result<std::string> fonts_dir(const std::string& identifier);
+
+// The records of "downloaded.json" in `dir`; empty for a missing or
+// unreadable file, text that is not UTF-8, or anything but an array of
+// records.
+std::vector<DownloadedFont> read_downloaded_index(const std::string& dir);
+
+// Replaces "downloaded.json" in `dir` (two-space indented); failures are
+// ignored.
+void write_downloaded_index(const std::string& dir, const std::vector<DownloadedFont>& fonts);
+
+// The index's records whose path names an existing regular file, in index
+// order; empty when the fonts folder cannot be had.
+std::vector<DownloadedFont> downloaded_fonts(const std::string& identifier);
+
+// Weight from the leading digits (400 for none, 0 or above 65,535); italic
+// when the name contains "italic".
+Variant parse_variant(const std::string& variant);
+
+// Registers every listed file with the font registry, in index order. Run by
+// the setup hook at start-up; never fails.
+void register_downloaded_fonts(const std::string& identifier);
+
+}  // namespace google_fonts
+
+template <>
+struct json::Codec<google_fonts::DownloadedFont> : json::Record<google_fonts::DownloadedFont> {
+  static constexpr std::string_view name = "DownloadedFont";
+  static constexpr json::Field fields[] = {
+      json::field<&google_fonts::DownloadedFont::family>("family", json::required),
+      json::field<&google_fonts::DownloadedFont::variant>("variant", json::required),
+      json::field<&google_fonts::DownloadedFont::path>("path", json::required)};
+};

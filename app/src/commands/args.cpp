@@ -1,0 +1,186 @@
+#include "app/commands/args.h"
+
+#include <algorithm>
+
+namespace args {
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+size_t skip_space(std::string_view t, size_t i) {
+  while (i < t.size() && is_space(t[i])) ++i;
+  return i;
+}
+
+// End of the string literal starting at t[i] == '"', or npos.
+size_t skip_string(std::string_view t, size_t i) {
+  for (++i; i < t.size(); ++i) {
+    if (t[i] == '\\') {
+      ++i;
+    } else if (t[i] == '"') {
+      return i + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// End of the value starting at t[i]: strings and brackets are followed, the
+// JSON layer judges the slice afterwards.
+size_t skip_value(std::string_view t, size_t i) {
+  int depth = 0;
+  for (; i < t.size(); ++i) {
+    char c = t[i];
+    if (c == '"') {
+      i = skip_string(t, i);
+      if (i == std::string_view::npos) return i;
+      --i;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      if (depth == 0) return i;
+      if (--depth == 0) return i + 1;
+    } else if (depth == 0 && (c == ',' || is_space(c))) {
+      return i;
+    }
+  }
+  return depth == 0 ? i : std::string_view::npos;
+}
+
+struct Slice {
+  std::string_view key_literal;
+  std::string_view value;
+};
+
+// Splits the root object into key literals and value texts; nothing when
+// the structure is not a plain object (the JSON layer then words the error).
+std::optional<std::vector<Slice>> split_object(std::string_view t) {
+  std::vector<Slice> out;
+  size_t i = skip_space(t, 0);
+  if (i >= t.size() || t[i] != '{') return std::nullopt;
+  i = skip_space(t, i + 1);
+  if (i < t.size() && t[i] == '}') return skip_space(t, i + 1) == t.size() ? std::optional(out) : std::nullopt;
+  for (;;) {
+    if (i >= t.size() || t[i] != '"') return std::nullopt;
+    size_t key_end = skip_string(t, i);
+    if (key_end == std::string_view::npos) return std::nullopt;
+    std::string_view key = t.substr(i, key_end - i);
+    i = skip_space(t, key_end);
+    if (i >= t.size() || t[i] != ':') return std::nullopt;
+    i = skip_space(t, i + 1);
+    size_t end = skip_value(t, i);
+    if (end == std::string_view::npos || end == i) return std::nullopt;
+    out.push_back({key, t.substr(i, end - i)});
+    i = skip_space(t, end);
+    if (i < t.size() && t[i] == ',') {
+      i = skip_space(t, i + 1);
+      continue;
+    }
+    if (i < t.size() && t[i] == '}') return skip_space(t, i + 1) == t.size() ? std::optional(out) : std::nullopt;
+    return std::nullopt;
+  }
+}
+
+std::string decode_key(std::string_view literal) {
+  if (literal.find('\\') == std::string_view::npos) return std::string(literal.substr(1, literal.size() - 2));
+  auto v = json::parse(literal);
+  return v && v->is_string() ? v->as_string() : std::string(literal);
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> scan_byte_list(std::string_view t) {
+  size_t i = skip_space(t, 0);
+  if (i >= t.size() || t[i] != '[') return std::nullopt;
+  std::vector<std::uint8_t> out;
+  // One element takes at least two characters ("1,").
+  out.reserve(t.size() / 2);
+  i = skip_space(t, i + 1);
+  if (i < t.size() && t[i] == ']') return skip_space(t, i + 1) == t.size() ? std::optional(std::move(out)) : std::nullopt;
+  for (;;) {
+    unsigned value = 0;
+    size_t start = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && i - start < 4) value = value * 10 + (t[i++] - '0');
+    size_t digits = i - start;
+    if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && t[start] == '0')) return std::nullopt;
+    out.push_back(static_cast<std::uint8_t>(value));
+    i = skip_space(t, i);
+    if (i < t.size() && t[i] == ',') {
+      i = skip_space(t, i + 1);
+      continue;
+    }
+    if (i < t.size() && t[i] == ']') break;
+    return std::nullopt;
+  }
+  if (skip_space(t, i + 1) != t.size()) return std::nullopt;
+  return out;
+}
+
+Decoder::Decoder(std::string_view command, const command::Payload& payload)
+    : command_(command), bytes_payload_(payload.is_bytes) {
+  if (bytes_payload_) return;
+  std::string_view text = payload.json;
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return;  // no arguments object
+  auto slices = split_object(text);
+  if (!slices) {
+    auto parsed = json::parse(text);
+    if (!parsed) {
+      payload_error_ = parsed.message();
+    } else if (parsed->is_object()) {
+      for (json::Member& m : parsed->as_object()) members_.push_back(Member{m.key, std::move(m.value), {}, {}});
+    }
+    return;
+  }
+  for (const Slice& s : *slices) {
+    Member m;
+    m.key = decode_key(s.key_literal);
+    if (m.key == "bytes" || m.key == "png") {
+      m.bytes = scan_byte_list(s.value);
+      if (m.bytes) {
+        members_.push_back(std::move(m));
+        continue;
+      }
+    }
+    auto value = json::parse(s.value);
+    if (value) {
+      m.value = std::move(value).value();
+    } else {
+      m.error = value.message();
+    }
+    members_.push_back(std::move(m));
+  }
+}
+
+kv::Result<const Member*> Decoder::lookup(std::string_view key) const {
+  if (bytes_payload_) {
+    return kv::fail("command " + command_ + " expected a value for key " + std::string(key) +
+                    " but the IPC call used a bytes payload");
+  }
+  if (!payload_error_.empty()) return invalid(key, payload_error_);
+  for (auto it = members_.rbegin(); it != members_.rend(); ++it)
+    if (it->key == key) return &*it;
+  return static_cast<const Member*>(nullptr);
+}
+
+kv::Error Decoder::missing(std::string_view key) const {
+  return kv::fail("command " + command_ + " missing required key " + std::string(key));
+}
+
+kv::Error Decoder::invalid(std::string_view key, std::string_view message) const {
+  return kv::fail("invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + std::string(message));
+}
+
+kv::Result<std::vector<std::uint8_t>> Decoder::byte_list(std::string_view key) {
+  KV_TRY(const Member* m, lookup(key));
+  if (!m) return missing(key);
+  // The decoder is used once per call, so the bytes can move out.
+  if (m->bytes) return std::move(*const_cast<Member*>(m)->bytes);
+  return required<std::vector<std::uint8_t>>(key);
+}
+
+kv::Result<std::optional<std::vector<std::uint8_t>>> Decoder::optional_byte_list(std::string_view key) {
+  KV_TRY(const Member* m, lookup(key));
+  if (m && m->bytes) return std::optional(std::move(*const_cast<Member*>(m)->bytes));
+  return optional<std::vector<std::uint8_t>>(key);
+}
+
+}  // namespace args

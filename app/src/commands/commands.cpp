@@ -1,0 +1,438 @@
+// The command index: every command the front end may call, with its argument
+// keys in decoding order, its mode and its body. Each binding below decodes
+// the arguments in order (the first failure answers the call before the body
+// runs), calls the body in the module that owns the work and encodes the
+// answer. Commands of subsystems not built into this program yet decode
+// their arguments as their owners will and answer dispatch::not_available.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/commands/args.h"
+#include "app/shell/config.h"
+#include "app/devices/device_json.h"
+#include "app/commands/dispatch.h"
+#include "app/files/favicon_json.h"
+#include "app/files/files.h"
+#include "app/shell/recovery.h"
+#include "app/commands/tasks.h"
+#include "zarvik-plot/options_json.h"
+#include "zarvik-plot/plot.h"
+#include "zarvik-plot/profile.h"
+
+// Bindings of subsystems not built yet decode values their bodies will use.
+#pragma GCC diagnostic ignored "-Wunused-variable"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+
+namespace dispatch {
+namespace {
+
+using args::Decoder;
+using command::Answer;
+using Reply = kv::Result<Answer>;
+using Job = std::function<Reply()>;
+using Text = std::string;
+using OptText = std::optional<std::string>;
+
+template <class T>
+Reply as_json(const kv::Result<T>& r) {
+  if (!r) return r.error();
+  return command::json_answer(json::to_json_compact(r.value()));
+}
+Reply as_null(const kv::Status& s) {
+  if (!s) return s.error();
+  return command::json_answer("null");
+}
+Reply as_bytes(kv::Result<std::vector<std::uint8_t>> r) {
+  if (!r) return std::move(r).error();
+  return command::bytes_answer(std::move(r).value());
+}
+Reply unavailable() { return kv::fail(not_available); }
+
+// Records whose codecs belong to subsystems not built yet: any object or
+// array is taken, anything else is refused as their readers would.
+kv::Result<json::Value> record(Decoder& d, std::string_view key, std::string_view name) {
+  KV_TRY(json::Value v, d.required<json::Value>(key));
+  if (!v.is_object() && !v.is_array())
+    return d.invalid(key, json::invalid_type(json::describe(v), "struct " + std::string(name)).message);
+  return v;
+}
+kv::Result<std::optional<json::Value>> optional_record(Decoder& d, std::string_view key, std::string_view name) {
+  KV_TRY(std::optional<json::Value> v, d.optional<json::Value>(key));
+  if (v && !v->is_object() && !v->is_array())
+    return d.invalid(key, json::invalid_type(json::describe(*v), "struct " + std::string(name)).message);
+  return v;
+}
+
+// ---- Bodies in the dispatcher and the shell ----------------------------
+
+Reply app_version(App& app, Decoder&) { return as_json(kv::Result<Text>(app.context->config.version)); }
+
+Reply take_pending_open_files(App& app, Decoder&) {
+  return as_json(kv::Result<std::vector<Text>>(app.pending ? app.pending->take() : std::vector<Text>{}));
+}
+
+Reply arm_close_guard(App& app, Decoder& d) {
+  KV_TRY(bool armed, d.required<bool>("armed"));
+  if (app.guard) shutdown::arm_close_guard(*app.guard, armed);
+  return as_null({});
+}
+
+Reply confirm_close(App& app, Decoder&) {
+  // Window operations belong to the main thread; confirmed is set first.
+  if (app.guard) app.guard->confirmed.store(true);
+  host::Host* h = app.host;
+  shutdown::CloseGuard* guard = app.guard;
+  if (h) h->post_to_main([h, guard] { shutdown::confirm_close(guard, *h); });
+  return as_null({});
+}
+
+Reply read_recovery(App& app, Decoder&) { return as_json(recovery::read_recovery(app.identifier())); }
+
+Reply write_recovery(App& app, Decoder& d) {
+  KV_TRY(auto projects, d.required<std::vector<recovery::RecoveryProject>>("projects"));
+  return as_null(recovery::write_recovery(app.identifier(), projects));
+}
+
+Reply clear_recovery(App& app, Decoder&) { return as_null(recovery::clear_recovery(app.identifier())); }
+
+Reply file_digest(App&, Decoder& d) {
+  KV_TRY(Text path, d.required<Text>("path"));
+  return as_json(files::file_digest(path));
+}
+Reply read_text_file(App&, Decoder& d) {
+  KV_TRY(Text path, d.required<Text>("path"));
+  return as_json(files::read_text_file(path));
+}
+Reply read_binary_file(App&, Decoder& d) {
+  KV_TRY(Text path, d.required<Text>("path"));
+  return as_bytes(files::read_binary_file(path));
+}
+Reply write_text_file(App&, Decoder& d) {
+  KV_TRY(Text path, d.required<Text>("path"));
+  KV_TRY(Text contents, d.required<Text>("contents"));
+  return as_null(files::write_text_file(path, contents));
+}
+Reply write_binary_file(App&, Decoder& d) {
+  KV_TRY(Text path, d.required<Text>("path"));
+  KV_TRY(auto bytes, d.byte_list("bytes"));
+  return as_null(files::write_binary_file(path, bytes));
+}
+
+Reply write_favicon_set(App&, Decoder& d) {
+  KV_TRY(Text dir, d.required<Text>("dir"));
+  KV_TRY(auto icons, d.required<std::vector<favicon::IconPng>>("icons"));
+  KV_TRY(Text svg, d.required<Text>("svg"));
+  KV_TRY(auto meta, d.required<favicon::FaviconMeta>("meta"));
+  return as_json(favicon::write_favicon_set(dir, icons, svg, meta));
+}
+
+// ---- Fonts and text ----------------------------------------------------
+
+Reply font_bytes(App&, Decoder& d) {
+  KV_TRY(Text family, d.required<Text>("family"));
+  KV_TRY(auto weight, d.optional<std::uint16_t>("weight"));
+  KV_TRY(auto italic, d.optional<bool>("italic"));
+  return unavailable();
+}
+Reply downloaded_font_bytes(App&, Decoder& d) {
+  KV_TRY(Text path, d.required<Text>("path"));
+  return unavailable();
+}
+Reply list_downloaded_fonts(App&, Decoder&) { return unavailable(); }
+Reply list_font_families(App&, Decoder&) { return unavailable(); }
+Reply list_font_faces(App&, Decoder& d) {
+  KV_TRY(Text family, d.required<Text>("family"));
+  return unavailable();
+}
+Reply text_outline(App&, Decoder& d) {
+  KV_TRY(auto req, record(d, "req", "TextReq"));
+  KV_TRY(auto layout, optional_record(d, "layout", "TextLayout"));
+  KV_TRY(auto distort, optional_record(d, "distort", "TextDistort"));
+  return unavailable();
+}
+Reply text_to_paths(App&, Decoder& d) {
+  KV_TRY(auto req, record(d, "req", "TextReq"));
+  return unavailable();
+}
+Reply google_fonts_available(App&, Decoder&) { return unavailable(); }
+Reply google_fonts_catalog(App&, Decoder& d) {
+  KV_TRY(auto force, d.optional<bool>("forceRefresh"));
+  return unavailable();
+}
+Reply download_google_font(App&, Decoder& d) {
+  KV_TRY(Text family, d.required<Text>("family"));
+  KV_TRY(OptText variant, d.optional<Text>("variant"));
+  return unavailable();
+}
+
+// ---- Cutters, serial and network -----------------------------------------
+
+cutter::UsbPrintBackend& usblp() {
+  static const std::unique_ptr<cutter::UsbPrintBackend> backend = cutter::usblp_backend();
+  return *backend;
+}
+Reply list_cutters(App&, Decoder& d) {
+  KV_TRY(OptText preferred, d.optional<Text>("preferred"));
+  return as_json(cutter::list_cutters(cutter::libusb_backend(), usblp(), preferred));
+}
+Reply probe_cutters(App& app, Decoder&) {
+  std::string header = app.context->config.product_name + " " + app.context->config.version + " on " +
+                       config::platform_target() + " " + config::platform_arch();
+  return as_json(cutter::probe_cutters(cutter::libusb_backend(), usblp(), header));
+}
+kv::Result<Job> send_to_cutter(App&, Decoder& d) {
+  KV_TRY(auto bytes, d.byte_list("bytes"));
+  KV_TRY(std::uint16_t vid, d.required<std::uint16_t>("vid"));
+  KV_TRY(std::uint16_t pid, d.required<std::uint16_t>("pid"));
+  KV_TRY(OptText serial, d.optional<Text>("serial"));
+  return Job([bytes = std::move(bytes), vid, pid, serial = std::move(serial)] {
+    return as_json(cutter::send_usb(cutter::libusb_backend(), usblp(), bytes, vid, pid, serial));
+  });
+}
+Reply test_wifi(App&, Decoder& d) {
+  KV_TRY(Text host, d.required<Text>("host"));
+  KV_TRY(std::uint16_t port, d.required<std::uint16_t>("port"));
+  KV_TRY(OptText profile, d.optional<Text>("profileId"));
+  return as_json(wifi::test_wifi(host, port, profile, wifi::builtin_catalogue()));
+}
+Reply send_wifi(App&, Decoder& d) {
+  KV_TRY(auto bytes, d.byte_list("bytes"));
+  KV_TRY(Text host, d.required<Text>("host"));
+  KV_TRY(std::uint16_t port, d.required<std::uint16_t>("port"));
+  return as_json(wifi::send_wifi(bytes, host, port));
+}
+Reply list_serial_ports(App&, Decoder&) { return as_json(serial::list_serial_ports()); }
+Reply send_serial(App&, Decoder& d) {
+  KV_TRY(auto bytes, d.byte_list("bytes"));
+  KV_TRY(Text port, d.required<Text>("port"));
+  KV_TRY(std::uint32_t baud, d.required<std::uint32_t>("baud"));
+  return as_null(serial::send_serial(bytes, port, baud));
+}
+Reply stream_gcode(App&, Decoder& d) {
+  KV_TRY(auto lines, d.required<std::vector<Text>>("lines"));
+  KV_TRY(Text port, d.required<Text>("port"));
+  KV_TRY(std::uint32_t baud, d.required<std::uint32_t>("baud"));
+  KV_TRY(auto wait_ok, d.optional<bool>("waitOk"));
+  // Absent and null both mean: wait for each acknowledgement.
+  return as_null(serial::stream_gcode(lines, port, baud, wait_ok.value_or(true)));
+}
+Reply send_to_print_queue(App&, Decoder& d) {
+  KV_TRY(auto bytes, d.byte_list("bytes"));
+  KV_TRY(Text queue, d.required<Text>("queue"));
+  return unavailable();
+}
+
+// ---- Plot jobs -------------------------------------------------------------
+
+Reply machine_catalog(App&, Decoder&) { return command::json_answer(plot::machine_catalog()); }
+Reply as_json_text(kv::Result<std::string> r) {
+  if (!r) return std::move(r).error();
+  return command::json_answer(std::move(r).value());
+}
+using JobBody = kv::Result<std::string> (*)(std::string_view, const std::optional<zarvik_plot::PlotOptions>&,
+                                            const plot::Selection&);
+Reply job_command(Decoder& d, JobBody body) {
+  KV_TRY(Text doc, d.required<Text>("docJson"));
+  KV_TRY(auto options, d.optional<zarvik_plot::PlotOptions>("options"));
+  KV_TRY(auto only, d.optional<std::vector<std::uint64_t>>("only"));
+  return as_json_text(body(doc, options, only));
+}
+Reply plot_preview(App&, Decoder& d) { return job_command(d, plot::plot_preview); }
+Reply generate_job(App&, Decoder& d) { return job_command(d, plot::generate_job); }
+Reply generate_hpgl(App&, Decoder& d) { return job_command(d, plot::generate_hpgl); }
+Reply generate_gcode(App&, Decoder& d) { return job_command(d, plot::generate_gcode); }
+Reply registration_marks(App&, Decoder& d) {
+  KV_TRY(Text doc, d.required<Text>("docJson"));
+  KV_TRY(auto options, d.required<zarvik_plot::RegMarkOptions>("options"));
+  KV_TRY(bool flip_x, d.required<bool>("flipX"));
+  return as_json_text(plot::registration_marks(doc, options, flip_x));
+}
+Reply alignment_pattern(App&, Decoder& d) {
+  KV_TRY(Text word, d.required<Text>("stage"));
+  auto stage = alignment::stage_from_word(word);
+  if (!stage) return d.invalid("stage", stage.message());
+  KV_TRY(auto options, d.optional<zarvik_plot::PlotOptions>("options"));
+  return as_json_text(plot::alignment_pattern(*stage, options));
+}
+
+// ---- Printing --------------------------------------------------------------
+
+Reply list_printers(App&, Decoder&) { return unavailable(); }
+Reply printer_capabilities(App&, Decoder& d) {
+  KV_TRY(Text printer, d.required<Text>("printer"));
+  return unavailable();
+}
+Reply printer_options(App&, Decoder& d) {
+  KV_TRY(Text printer, d.required<Text>("printer"));
+  return unavailable();
+}
+Reply printer_margins(App&, Decoder& d) {
+  KV_TRY(Text printer, d.required<Text>("printer"));
+  KV_TRY(OptText page_size, d.optional<Text>("pageSize"));
+  return unavailable();
+}
+Reply page_layout(App&, Decoder& d) {
+  KV_TRY(Text printer, d.required<Text>("printer"));
+  KV_TRY(OptText page_size, d.optional<Text>("pageSize"));
+  KV_TRY(OptText orientation, d.optional<Text>("orientation"));
+  KV_TRY(OptText scaling, d.optional<Text>("scaling"));
+  KV_TRY(double width, d.required<double>("artWidthMm"));
+  KV_TRY(double height, d.required<double>("artHeightMm"));
+  KV_TRY(auto content, optional_record(d, "content", "RectMm"));
+  return unavailable();
+}
+Reply print_image(App&, Decoder& d) {
+  KV_TRY(auto png, d.byte_list("png"));
+  KV_TRY(OptText printer, d.optional<Text>("printer"));
+  KV_TRY(auto copies, d.optional<std::uint32_t>("copies"));
+  KV_TRY(auto fit, d.optional<bool>("fit"));
+  KV_TRY(OptText orientation, d.optional<Text>("orientation"));
+  KV_TRY(auto options, d.optional<json::Value>("options"));
+  KV_TRY(OptText doc, d.optional<Text>("docJson"));
+  KV_TRY(auto marks, optional_record(d, "regMarks", "RegMarkOptions"));
+  KV_TRY(auto scale, d.optional<double>("renderScale"));
+  KV_TRY(auto exact, d.optional<bool>("exact"));
+  return unavailable();
+}
+
+// ---- Tracing and line art (blocking) ---------------------------------------
+
+kv::Result<Job> vectorize_image(App&, Decoder& d) {
+  KV_TRY(Text path, d.required<Text>("path"));
+  KV_TRY(auto opts, record(d, "opts", "TraceOptions"));
+  return Job([] { return unavailable(); });
+}
+kv::Result<Job> transparent_cutout(App&, Decoder& d) {
+  KV_TRY(Text path, d.required<Text>("path"));
+  return Job([] { return unavailable(); });
+}
+kv::Result<Job> image_has_transparent_background(App&, Decoder& d) {
+  KV_TRY(Text path, d.required<Text>("path"));
+  return Job([] { return unavailable(); });
+}
+kv::Result<Job> svg_clip(App&, Decoder& d) {
+  KV_TRY(Text svg, d.required<Text>("svg"));
+  return Job([] { return unavailable(); });
+}
+kv::Result<Job> halftone_from_image(App&, Decoder& d) {
+  KV_TRY(Text path, d.required<Text>("path"));
+  KV_TRY(auto opts, record(d, "opts", "HalftoneOptions"));
+  KV_TRY(auto source, optional_record(d, "source", "StampSource"));
+  return Job([] { return unavailable(); });
+}
+kv::Result<Job> halftone_from_png(App&, Decoder& d) {
+  KV_TRY(Text png, d.required<Text>("png"));
+  KV_TRY(auto opts, record(d, "opts", "HalftoneOptions"));
+  KV_TRY(auto source, optional_record(d, "source", "StampSource"));
+  return Job([] { return unavailable(); });
+}
+
+// ---- Online services (async) -------------------------------------------------
+
+Reply library_catalog(App&, Decoder& d) {
+  KV_TRY(auto force, d.optional<bool>("force"));
+  return unavailable();
+}
+Reply library_item_svg(App&, Decoder& d) {
+  KV_TRY(Text id, d.required<Text>("id"));
+  return unavailable();
+}
+Reply check_for_update(App&, Decoder&) { return unavailable(); }
+Reply install_update(App&, Decoder&) { return unavailable(); }
+Reply send_support_request(App&, Decoder& d) {
+  KV_TRY(auto request, record(d, "request", "SupportRequest"));
+  return unavailable();
+}
+
+// ---- Glue from bindings to the index ----------------------------------------
+
+void answer(command::Call& call, Reply r) { call.reply(r ? std::move(r).value() : command::error_answer(r.message())); }
+
+template <Reply (*Body)(App&, Decoder&)>
+void run(App& app, command::Call& call) {
+  Decoder d(call.name, call.payload);
+  answer(call, Body(app, d));
+}
+
+// Decodes on the calling task, then hands the job to the blocking pool.
+template <kv::Result<Job> (*Body)(App&, Decoder&)>
+void run_job(App& app, command::Call& call) {
+  Decoder d(call.name, call.payload);
+  auto job = Body(app, d);
+  if (!job) return answer(call, std::move(job).error());
+  command::Responder reply = call.reply;
+  tasks::run_blocking<Answer>(std::move(job).value(), [reply](kv::Result<Answer> r) {
+    reply(r ? std::move(r).value() : command::error_answer(r.message()));
+  });
+}
+
+constexpr Mode sync = Mode::sync, device = Mode::device, async = Mode::async, blocking = Mode::blocking;
+
+const Command commands[] = {
+    {"app_version", "", sync, run<app_version>},
+    {"core_version", "", sync, run<app_version>},
+    {"take_pending_open_files", "", sync, run<take_pending_open_files>},
+    {"arm_close_guard", "armed", sync, run<arm_close_guard>},
+    {"confirm_close", "", sync, run<confirm_close>},
+    {"font_bytes", "family,weight,italic", sync, run<font_bytes>},
+    {"downloaded_font_bytes", "path", sync, run<downloaded_font_bytes>},
+    {"list_downloaded_fonts", "", sync, run<list_downloaded_fonts>},
+    {"list_font_families", "", sync, run<list_font_families>},
+    {"list_font_faces", "family", sync, run<list_font_faces>},
+    {"text_outline", "req,layout,distort", sync, run<text_outline>},
+    {"text_to_paths", "req", sync, run<text_to_paths>},
+    {"google_fonts_available", "", sync, run<google_fonts_available>},
+    {"google_fonts_catalog", "forceRefresh", async, run<google_fonts_catalog>},
+    {"download_google_font", "family,variant", async, run<download_google_font>},
+    {"list_cutters", "preferred", device, run<list_cutters>},
+    {"probe_cutters", "", device, run<probe_cutters>},
+    {"send_to_cutter", "bytes,vid,pid,serial", blocking, run_job<send_to_cutter>},
+    {"test_wifi", "host,port,profileId", device, run<test_wifi>},
+    {"send_wifi", "bytes,host,port", device, run<send_wifi>},
+    {"list_serial_ports", "", device, run<list_serial_ports>},
+    {"send_serial", "bytes,port,baud", device, run<send_serial>},
+    {"stream_gcode", "lines,port,baud,waitOk", device, run<stream_gcode>},
+    {"send_to_print_queue", "bytes,queue", device, run<send_to_print_queue>},
+    {"machine_catalog", "", sync, run<machine_catalog>},
+    {"plot_preview", "docJson,options,only", device, run<plot_preview>},
+    {"generate_job", "docJson,options,only", device, run<generate_job>},
+    {"generate_hpgl", "docJson,options,only", device, run<generate_hpgl>},
+    {"generate_gcode", "docJson,options,only", device, run<generate_gcode>},
+    {"registration_marks", "docJson,options,flipX", device, run<registration_marks>},
+    {"alignment_pattern", "stage,options", device, run<alignment_pattern>},
+    {"list_printers", "", device, run<list_printers>},
+    {"printer_capabilities", "printer", device, run<printer_capabilities>},
+    {"printer_options", "printer", device, run<printer_options>},
+    {"printer_margins", "printer,pageSize", device, run<printer_margins>},
+    {"page_layout", "printer,pageSize,orientation,scaling,artWidthMm,artHeightMm,content", device, run<page_layout>},
+    {"print_image", "png,printer,copies,fit,orientation,options,docJson,regMarks,renderScale,exact", device,
+     run<print_image>},
+    {"read_recovery", "", sync, run<read_recovery>},
+    {"write_recovery", "projects", sync, run<write_recovery>},
+    {"clear_recovery", "", sync, run<clear_recovery>},
+    {"file_digest", "path", sync, run<file_digest>},
+    {"read_text_file", "path", sync, run<read_text_file>},
+    {"read_binary_file", "path", sync, run<read_binary_file>},
+    {"write_text_file", "path,contents", sync, run<write_text_file>},
+    {"write_binary_file", "path,bytes", sync, run<write_binary_file>},
+    {"write_favicon_set", "dir,icons,svg,meta", sync, run<write_favicon_set>},
+    {"vectorize_image", "path,opts", blocking, run_job<vectorize_image>},
+    {"transparent_cutout", "path", blocking, run_job<transparent_cutout>},
+    {"image_has_transparent_background", "path", blocking, run_job<image_has_transparent_background>},
+    {"svg_clip", "svg", blocking, run_job<svg_clip>},
+    {"halftone_from_image", "path,opts,source", blocking, run_job<halftone_from_image>},
+    {"halftone_from_png", "png,opts,source", blocking, run_job<halftone_from_png>},
+    {"library_catalog", "force", async, run<library_catalog>},
+    {"library_item_svg", "id", async, run<library_item_svg>},
+    {"check_for_update", "", async, run<check_for_update>},
+    {"install_update", "", async, run<install_update>},
+    {"send_support_request", "request", async, run<send_support_request>},
+};
+
+}  // namespace
+
+std::span<const Command> index() { return commands; }
+
+}  // namespace dispatch

@@ -1,0 +1,202 @@
+#include "app/files/files.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <memory>
+#include <utility>
+
+#include "app/shell/syserr.h"
+#include "zarvik-core/base/unicode.h"
+
+namespace files {
+namespace {
+
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() { return std::exchange(fd, -1); }
+};
+
+kv::Error read_error(const std::string& path, const std::string& cause) {
+  return kv::fail("Could not read " + path + ": " + cause);
+}
+kv::Error save_error(const std::string& path, int code) {
+  return kv::fail("Could not save " + path + ": " + syserr::os_error(code));
+}
+
+// Reads the whole file; 0 or an errno value.
+int read_whole(const std::string& path, std::vector<std::uint8_t>& out) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.fd < 0) return errno;
+  struct stat st {};
+  if (::fstat(fd.fd, &st) == 0 && S_ISREG(st.st_mode)) out.reserve(static_cast<size_t>(st.st_size));
+  std::uint8_t buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd.fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return 0;
+    out.insert(out.end(), buf, buf + n);
+  }
+}
+
+std::string dir_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Follows a chain of symlinks to the path that finally names a file (which
+// may be missing); 0 or an errno value.
+int resolve_links(std::string& path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink(path.c_str(), buf, sizeof buf - 1);
+    if (n < 0) return errno;
+    std::string target(buf, static_cast<size_t>(n));
+    path = (!target.empty() && target[0] == '/') ? target : dir_of(path) + "/" + target;
+  }
+  return ELOOP;
+}
+
+int write_in_place(const std::string& path, std::span<const std::uint8_t> bytes) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd.fd < 0) return errno;
+  if (int err = write_all(fd.fd, bytes.data(), bytes.size())) return err;
+  if (::close(fd.release()) != 0) return errno;
+  return 0;
+}
+
+mode_t default_mode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+int write_all(int fd, const void* data, std::size_t size) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    ssize_t n = ::write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int fsync_dir(const std::string& dir) {
+  Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.fd < 0) return errno;
+  return ::fsync(fd.fd) == 0 ? 0 : errno;
+}
+
+kv::Result<std::vector<std::uint8_t>> read_binary_file(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  if (int err = read_whole(path, bytes)) return read_error(path, syserr::os_error(err));
+  return bytes;
+}
+
+kv::Result<std::string> read_text_file(const std::string& path) {
+  KV_TRY(std::vector<std::uint8_t> bytes, read_binary_file(path));
+  std::string text(bytes.begin(), bytes.end());
+  if (!unicode::is_valid_utf8(text)) return read_error(path, syserr::invalid_utf8);
+  return text;
+}
+
+kv::Result<std::string> file_digest(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.fd < 0) return read_error(path, syserr::os_error(errno));
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
+  std::vector<std::uint8_t> buf(1 << 20);
+  for (;;) {
+    ssize_t n = ::read(fd.fd, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return read_error(path, syserr::os_error(errno));
+    }
+    if (n == 0) break;
+    EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<size_t>(n));
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_DigestFinal_ex(ctx.get(), digest, &len);
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned i = 0; i < len; ++i) {
+    out += hex[digest[i] >> 4];
+    out += hex[digest[i] & 15];
+  }
+  return out;
+}
+
+kv::Status write_file_contents(const std::string& path, std::span<const std::uint8_t> bytes) {
+  std::string target = path;
+  if (int err = resolve_links(target)) return save_error(path, err);
+
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    if (int err = write_in_place(target, bytes)) return save_error(path, err);
+    return {};
+  }
+
+  const std::string dir = dir_of(target);
+  const size_t slash = target.rfind('/');
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string tmp = dir + "/." + base + ".kvsave-XXXXXX";
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) {
+    int err = errno;
+    // A writable file in a folder we may not create files in is still saved.
+    if (exists && (err == EACCES || err == EPERM || err == EROFS)) {
+      if (int in_place = write_in_place(target, bytes)) return save_error(path, in_place);
+      return {};
+    }
+    return save_error(path, err);
+  }
+  Fd guard(fd);
+  auto fail = [&](int err) {
+    ::unlink(tmp.c_str());
+    return save_error(path, err);
+  };
+  if (::fchmod(fd, exists ? (st.st_mode & 07777) : default_mode()) != 0) return fail(errno);
+  // Keeps the owner where we may (a save by root of a user's file); an
+  // ordinary user's save owns the file already.
+  if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) (void)::fchown(fd, st.st_uid, st.st_gid);
+  if (int err = write_all(fd, bytes.data(), bytes.size())) return fail(err);
+  if (::fsync(fd) != 0) return fail(errno);
+  if (::close(guard.release()) != 0) return fail(errno);
+  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
+  fsync_dir(dir);
+  return {};
+}
+
+kv::Status write_text_file(const std::string& path, const std::string& contents) {
+  return write_file_contents(path, std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()));
+}
+
+kv::Status write_binary_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+  return write_file_contents(path, bytes);
+}
+
+}  // namespace files

@@ -1,0 +1,74 @@
+#include "app/fonts/google_fonts.h"
+
+#include <sys/stat.h>
+
+#include "app/files/files.h"
+#include "app/shell/paths.h"
+#include "app/shell/syserr.h"
+#include "zarvik-fonts/registry.h"
+
+namespace google_fonts {
+namespace {
+
+constexpr const char* index_name = "downloaded.json";
+
+bool is_regular_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+kv::Result<std::string> fonts_dir(const std::string& identifier) {
+  KV_TRY(std::string base, paths::app_data_dir(identifier));
+  std::string dir = base + "/fonts";
+  if (int err = paths::create_dirs(dir)) return kv::fail("Could not create fonts dir: " + syserr::os_error(err));
+  return dir;
+}
+
+std::vector<DownloadedFont> read_downloaded_index(const std::string& dir) {
+  auto text = files::read_text_file(dir + "/" + index_name);
+  if (!text) return {};
+  auto fonts = json::from_json<std::vector<DownloadedFont>>(*text);
+  if (!fonts) return {};
+  return std::move(fonts).value();
+}
+
+void write_downloaded_index(const std::string& dir, const std::vector<DownloadedFont>& fonts) {
+  const std::string text = json::to_json_pretty(fonts);
+  (void)files::write_file_contents(dir + "/" + index_name,
+                                   {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+std::vector<DownloadedFont> downloaded_fonts(const std::string& identifier) {
+  auto dir = fonts_dir(identifier);
+  if (!dir) return {};
+  std::vector<DownloadedFont> kept;
+  for (DownloadedFont& font : read_downloaded_index(*dir))
+    if (is_regular_file(font.path)) kept.push_back(std::move(font));
+  return kept;
+}
+
+Variant parse_variant(const std::string& variant) {
+  std::uint32_t number = 0;
+  std::size_t digits = 0;
+  for (char c : variant) {
+    if (c < '0' || c > '9') break;
+    // Past 65,535 the weight falls back to 400 anyway; stop growing.
+    if (number <= 65535) number = number * 10 + static_cast<std::uint32_t>(c - '0');
+    ++digits;
+  }
+  Variant out;
+  if (digits > 0 && number > 0 && number <= 65535) out.weight = static_cast<std::uint16_t>(number);
+  out.italic = variant.find("italic") != std::string::npos;
+  return out;
+}
+
+void register_downloaded_fonts(const std::string& identifier) {
+  for (const DownloadedFont& font : downloaded_fonts(identifier)) {
+    Variant v = parse_variant(font.variant);
+    zarvik_fonts::register_font_file(font.family, v.weight, v.italic, font.path);
+  }
+}
+
+}  // namespace google_fonts

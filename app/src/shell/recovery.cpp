@@ -1,0 +1,88 @@
+#include "app/shell/recovery.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "app/files/files.h"
+#include "app/shell/paths.h"
+#include "app/shell/syserr.h"
+#include "zarvik-core/base/unicode.h"
+
+namespace recovery {
+namespace {
+
+constexpr const char* snapshot_name = "autosave.json";
+constexpr const char* tmp_name = "autosave.json.tmp";
+
+std::uint64_t now_seconds() {
+  auto since = std::chrono::system_clock::now().time_since_epoch();
+  auto secs = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+  return secs > 0 ? static_cast<std::uint64_t>(secs) : 0;
+}
+
+// Writes, then syncs the file before it is renamed: after a power cut the
+// rename must never leave an empty snapshot behind.
+int write_synced(const std::string& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int err = files::write_all(fd, bytes.data(), bytes.size());
+  if (!err && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
+  return err;
+}
+
+}  // namespace
+
+kv::Result<std::string> recovery_dir(const std::string& identifier) {
+  auto base = paths::resolve_app_data_dir(identifier);
+  if (!base) return kv::fail("Could not resolve app data dir: " + base.message());
+  std::string dir = *base + "/recovery";
+  if (int err = paths::create_dirs(dir)) return kv::fail("Could not create recovery dir: " + syserr::os_error(err));
+  return dir;
+}
+
+kv::Status clear_recovery(const std::string& identifier) {
+  KV_TRY(std::string dir, recovery_dir(identifier));
+  for (const char* name : {snapshot_name, tmp_name}) {
+    std::string path = dir + "/" + name;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+      return kv::fail("Could not clear recovery snapshot: " + syserr::os_error(errno));
+  }
+  return {};
+}
+
+kv::Status write_recovery(const std::string& identifier, const std::vector<RecoveryProject>& projects) {
+  if (projects.empty()) return clear_recovery(identifier);
+  KV_TRY(std::string dir, recovery_dir(identifier));
+  const std::string text = json::to_json_compact(RecoverySnapshot{now_seconds(), projects});
+  const std::string tmp = dir + "/" + tmp_name;
+  if (int err = write_synced(tmp, text)) return kv::fail("Could not write recovery snapshot: " + syserr::os_error(err));
+  if (::rename(tmp.c_str(), (dir + "/" + snapshot_name).c_str()) != 0)
+    return kv::fail("Could not store recovery snapshot: " + syserr::os_error(errno));
+  files::fsync_dir(dir);
+  return {};
+}
+
+std::optional<RecoverySnapshot> parse_snapshot(const std::string& text) {
+  if (!unicode::is_valid_utf8(text)) return std::nullopt;
+  if (json::root_has_key(text, "projects")) {
+    auto current = json::from_json<RecoverySnapshot>(text);
+    if (!current || current->projects.empty()) return std::nullopt;
+    return std::move(current).value();
+  }
+  auto legacy = json::from_json<LegacySnapshot>(text);
+  if (!legacy) return std::nullopt;
+  return RecoverySnapshot{legacy->saved_at, {RecoveryProject{legacy->doc_path, legacy->doc}}};
+}
+
+kv::Result<std::optional<RecoverySnapshot>> read_recovery(const std::string& identifier) {
+  KV_TRY(std::string dir, recovery_dir(identifier));
+  auto bytes = files::read_binary_file(dir + "/" + snapshot_name);
+  if (!bytes) return std::optional<RecoverySnapshot>();
+  return parse_snapshot(std::string(bytes->begin(), bytes->end()));
+}
+
+}  // namespace recovery

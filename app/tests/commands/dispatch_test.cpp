@@ -1,0 +1,216 @@
+#include "app/commands/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <set>
+
+#include "app/commands/args.h"
+#include "app/commands/tasks.h"
+#include "testdir.h"
+
+namespace {
+
+using command::Answer;
+
+class RecordingHost : public host::Host {
+ public:
+  std::vector<std::string> closes;
+  kv::Status emit(std::string_view, std::string_view) override { return kv::fail("no listener"); }
+  std::vector<std::string> window_labels() override { return {"main"}; }
+  kv::Status request_close(std::string_view label) override {
+    closes.emplace_back(label);
+    return {};
+  }
+  void post_to_main(std::function<void()> fn) override { fn(); }
+};
+
+struct Fixture {
+  config::AppContext context = config::generated_context(assets::Table{});
+  shutdown::CloseGuard guard;
+  open_files::PendingOpens pending{{"a.txt", "b.txt"}};
+  RecordingHost host;
+  dispatch::App app{&context, &guard, &pending, &host};
+
+  // Answers nothing for an unknown name.
+  std::optional<Answer> call(const std::string& name, const std::string& json, bool bytes_payload = false) {
+    std::promise<Answer> p;
+    auto f = p.get_future();
+    command::Call c;
+    c.name = name;
+    c.payload.json = json;
+    c.payload.is_bytes = bytes_payload;
+    c.reply = command::Responder([&p](Answer a) { p.set_value(std::move(a)); });
+    if (!dispatch::invoke_dispatcher(app, c)) return std::nullopt;
+    Answer a = f.get();
+    tasks::drain();
+    return a;
+  }
+  // The JSON text of a success or the sentence of a failure.
+  std::string text(const std::string& name, const std::string& json) {
+    auto a = call(name, json);
+    return a ? a->text : "<unhandled>";
+  }
+};
+
+TEST(Dispatch, IndexHoldsEveryCommandOnce) {
+  std::set<std::string_view> names;
+  int blocking = 0, async = 0;
+  for (const dispatch::Command& c : dispatch::index()) {
+    names.insert(c.name);
+    blocking += c.mode == dispatch::Mode::blocking;
+    async += c.mode == dispatch::Mode::async;
+  }
+  EXPECT_EQ(dispatch::index().size(), 57u);
+  EXPECT_EQ(names.size(), 57u);
+  EXPECT_EQ(blocking, 7);
+  EXPECT_EQ(async, 7);
+  EXPECT_EQ(dispatch::find("send_wifi")->keys, "bytes,host,port");
+  // Device and printer commands never run on the window's thread.
+  for (const char* name : {"send_wifi", "stream_gcode", "list_printers", "print_image", "generate_job"})
+    EXPECT_EQ(dispatch::find(name)->mode, dispatch::Mode::device) << name;
+}
+
+TEST(Dispatch, NamesMatchWholeAndCaseSensitive) {
+  Fixture fx;
+  EXPECT_EQ(fx.text("app_version", "{}"), "\"1.2.9\"");
+  EXPECT_EQ(fx.text("core_version", ""), "\"1.2.9\"");
+  for (const char* name : {"App_version", "app_version ", " app_version", "app_versio", "app_version2", "",
+                           "plugin:app|version"})
+    EXPECT_FALSE(fx.call(name, "{}")) << name;
+  EXPECT_EQ(dispatch::not_found("app_version "), "command app_version  not found");
+}
+
+TEST(Dispatch, ArgumentDecoding) {
+  Fixture fx;
+  const std::string na = dispatch::not_available;
+  struct Row {
+    const char* name;
+    const char* json;
+    std::string answer;
+  };
+  const Row rows[] = {
+      {"send_wifi", "{}", "command send_wifi missing required key bytes"},
+      {"send_wifi", R"({"bytes":[1]})", "command send_wifi missing required key host"},
+      {"send_wifi", R"({"host":"h","port":9100})", "command send_wifi missing required key bytes"},
+      {"send_wifi", R"({"bytes":[1],"host":"h","port":9100.5})",
+       "invalid args `port` for command `send_wifi`: invalid type: floating point `9100.5`, expected u16"},
+      {"send_wifi", R"({"bytes":[1],"host":"h","port":65536})",
+       "invalid args `port` for command `send_wifi`: invalid value: integer `65536`, expected u16"},
+      {"send_wifi", R"({"bytes":[1],"host":"h","port":-1})",
+       "invalid args `port` for command `send_wifi`: invalid value: integer `-1`, expected u16"},
+      {"send_wifi", R"({"bytes":[1],"host":" ","port":9100})", "Enter the cutter's IP address."},
+      {"send_wifi", R"({"bytes":[1],"host":null,"port":9100})",
+       "invalid args `host` for command `send_wifi`: invalid type: null, expected a string"},
+      {"send_wifi", R"({"bytes":[1,256],"host":"h","port":1})",
+       "invalid args `bytes` for command `send_wifi`: invalid value: integer `256`, expected u8"},
+      {"send_wifi", R"({"bytes":[1.0],"host":"h","port":1})",
+       "invalid args `bytes` for command `send_wifi`: invalid type: floating point `1.0`, expected u8"},
+      {"send_serial", R"({"bytes":[],"port":"p","baud":4294967296})",
+       "invalid args `baud` for command `send_serial`: invalid value: integer `4294967296`, expected u32"},
+      // Extra keys are ignored; an optional null is the same as absent.
+      {"send_wifi", R"({"bytes":[1],"host":"","port":9100,"extra":{"x":[1,2]}})", "Enter the cutter's IP address."},
+      {"test_wifi", R"({"host":"","port":9100,"profileId":null})", "Enter the cutter's IP address."},
+      {"stream_gcode", R"({"lines":[],"port":"p","baud":9600,"waitOk":null})", "Nothing to send."},
+      {"send_serial", R"({"bytes":[1],"port":"","baud":9600})", "No serial port selected."},
+      {"list_cutters", R"({"preferred":5})",
+       "invalid args `preferred` for command `list_cutters`: invalid type: integer `5`, expected a string"},
+      {"arm_close_guard", R"({"armed":"yes"})",
+       "invalid args `armed` for command `arm_close_guard`: invalid type: string \"yes\", expected a boolean"},
+      {"text_to_paths", R"({"req":3})",
+       "invalid args `req` for command `text_to_paths`: invalid type: integer `3`, expected struct TextReq"},
+      {"write_recovery", R"({"projects":[{"docPath":"/a"}]})",
+       "invalid args `projects` for command `write_recovery`: missing field `doc`"},
+      {"write_recovery", R"({"projects":[["/a"]]})",
+       "invalid args `projects` for command `write_recovery`: invalid length 1, expected struct RecoveryProject with 2 elements"},
+      {"write_favicon_set", R"({"dir":"/","icons":[{"size":16}],"svg":"","meta":{}})",
+       "invalid args `icons` for command `write_favicon_set`: missing field `bytes`"},
+      {"write_favicon_set", R"({"dir":"/","icons":[],"svg":"","meta":["n"]})",
+       "invalid args `meta` for command `write_favicon_set`: invalid length 1, expected struct FaviconMeta with 2 elements"},
+      // A later key never masks an earlier failure.
+      {"write_text_file", R"({"contents":5})", "command write_text_file missing required key path"},
+      // Asynchronous and blocking commands answer decoding errors from their task.
+      {"library_item_svg", "{}", "command library_item_svg missing required key id"},
+      {"send_to_cutter", R"({"bytes":[],"vid":1,"pid":2})", "Nothing to send."},
+      {"send_to_cutter", R"({"bytes":[1],"vid":1,"pid":70000})",
+       "invalid args `pid` for command `send_to_cutter`: invalid value: integer `70000`, expected u16"},
+      {"vectorize_image", R"({"path":"x","opts":{}})", na},
+  };
+  for (const Row& row : rows) EXPECT_EQ(fx.text(row.name, row.json), row.answer) << row.name << " " << row.json;
+}
+
+TEST(Dispatch, BytesPayload) {
+  Fixture fx;
+  auto a = fx.call("write_binary_file", "", true);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->text, "command write_binary_file expected a value for key path but the IPC call used a bytes payload");
+  // Commands without arguments still run.
+  EXPECT_EQ(fx.call("app_version", "", true)->text, "\"1.2.9\"");
+}
+
+TEST(Dispatch, ShellCommandsThroughTheDispatcher) {
+  Fixture fx;
+  TestDir dir;
+  EXPECT_EQ(fx.text("take_pending_open_files", "{}"), R"(["a.txt","b.txt"])");
+  EXPECT_EQ(fx.text("take_pending_open_files", ""), "[]");
+
+  EXPECT_EQ(fx.text("arm_close_guard", R"({"armed":true})"), "null");
+  EXPECT_TRUE(fx.guard.armed);
+  EXPECT_EQ(fx.text("confirm_close", "{}"), "null");
+  EXPECT_TRUE(fx.guard.confirmed);
+  EXPECT_EQ(fx.host.closes, std::vector<std::string>{"main"});
+
+  const std::string path = dir / "out.bin";
+  EXPECT_EQ(fx.text("write_binary_file", R"({"path":")" + path + R"(","bytes":[0,1,255]})"), "null");
+  auto bytes = fx.call("read_binary_file", R"({"path":")" + path + R"("})");
+  EXPECT_EQ(bytes->kind, Answer::Kind::bytes);
+  EXPECT_EQ(bytes->bytes, (std::vector<std::uint8_t>{0, 1, 255}));
+  // A refused byte list leaves the file untouched.
+  EXPECT_NE(fx.call("write_binary_file", R"({"path":")" + path + R"(","bytes":[7,-1]})")->kind, Answer::Kind::json);
+  EXPECT_EQ(slurp(path), std::string("\0\1\xff", 3));
+  EXPECT_EQ(fx.text("write_text_file", R"({"path":")" + path + R"(","contents":"h\u00e9"})"), "null");
+  EXPECT_EQ(fx.text("read_text_file", R"({"path":")" + path + R"("})"), "\"h\xc3\xa9\"");
+}
+
+TEST(Dispatch, FaviconSetFromJsonArguments) {
+  Fixture fx;
+  TestDir dir;
+  const std::string args = R"({"dir":")" + dir.path.string() +
+                           R"(","icons":[{"size":32,"bytes":[137,80,78,71]},[180,[1,2]]],"svg":"<svg/>",)"
+                           R"("meta":{"name":"Quote \" back \\ line\n","background":"#ffffff"}})";
+  EXPECT_EQ(fx.text("write_favicon_set", args),
+            R"(["favicon.ico","favicon-32x32.png","apple-touch-icon.png","favicon.svg","site.webmanifest","head.html"])");
+  auto manifest = json::parse(slurp(dir / "site.webmanifest"));
+  ASSERT_TRUE(manifest.ok()) << manifest.message();
+  EXPECT_EQ(manifest->find("name")->as_string(), "Quote \" back \\ line\n");
+  EXPECT_EQ(slurp(dir / "apple-touch-icon.png"), std::string("\1\2", 2));
+}
+
+TEST(Dispatch, ByteListFastPathAgreesWithTheJsonLayer) {
+  struct Row {
+    const char* text;
+    bool fast;
+  };
+  const Row rows[] = {{"[]", true},        {" [ 0 , 255 ]\n", true}, {"[1,2,3]", true}, {"[01]", false},
+                      {"[1.0]", false},    {"[-0]", false},          {"[256]", false},   {"[1,]", false},
+                      {"[1e2]", false},    {"[\"1\"]", false},       {"{}", false},      {"[1]x", false}};
+  for (const Row& row : rows) {
+    auto fast = args::scan_byte_list(row.text);
+    EXPECT_EQ(fast.has_value(), row.fast) << row.text;
+    if (fast) {
+      auto slow = json::from_value<std::vector<std::uint8_t>>(*json::parse(row.text));
+      ASSERT_TRUE(slow.ok());
+      EXPECT_EQ(*fast, *slow);
+    }
+  }
+  // A large list round-trips exactly.
+  std::string text = "[";
+  std::vector<std::uint8_t> expected;
+  for (int i = 0; i < 100000; ++i) {
+    expected.push_back(static_cast<std::uint8_t>(i * 7));
+    text += std::to_string(expected.back()) + (i + 1 < 100000 ? "," : "]");
+  }
+  EXPECT_EQ(*args::scan_byte_list(text), expected);
+}
+
+}  // namespace

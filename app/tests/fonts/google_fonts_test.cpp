@@ -1,0 +1,196 @@
+#include "app/fonts/google_fonts.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "testdir.h"
+#include "zarvik-fonts/registry.h"
+
+namespace {
+
+using google_fonts::DownloadedFont;
+using google_fonts::Variant;
+using zarvik_fonts::RegisteredFont;
+
+const std::string id = "com.example.fonts";
+const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+
+// A temporary app data folder whose fonts folder holds copies of real files.
+struct FontsEnv {
+  TestDir dir;
+  ScopedEnv xdg{"XDG_CONFIG_HOME", dir.path.c_str()};
+  std::string fonts() const { return dir / (id + "/fonts"); }
+  std::string index() const { return fonts() + "/downloaded.json"; }
+  std::string add(const std::string& dejavu_name, const std::string& as) const {
+    std::filesystem::create_directories(fonts());
+    std::string to = fonts() + "/" + as;
+    std::filesystem::copy_file(dejavu + dejavu_name, to, std::filesystem::copy_options::overwrite_existing);
+    return to;
+  }
+  void write_index(const std::string& text) const {
+    std::filesystem::create_directories(fonts());
+    spit(index(), text);
+  }
+};
+
+std::string record(const std::string& family, const std::string& variant, const std::string& path) {
+  return R"({"family":")" + family + R"(","variant":")" + variant + R"(","path":")" + path + R"("})";
+}
+
+TEST(ParseVariant, LeadingDigitsAndItalic) {
+  struct Row {
+    std::string variant;
+    Variant expected;
+  };
+  const Row rows[] = {
+      {"regular", {400, false}},  {"italic", {400, true}},     {"700", {700, false}},
+      {"300italic", {300, true}}, {"100italic", {100, true}},  {"0", {400, false}},
+      {"99999", {400, false}},    {"65535", {65535, false}},   {"65536", {400, false}},
+      {"", {400, false}},         {"Italic", {400, false}},    {"bold700", {400, false}},
+      {"0700", {700, false}},     {"12345678901234567890italic", {400, true}},
+      {"900 italic", {900, true}},
+  };
+  for (const Row& r : rows) EXPECT_EQ(google_fonts::parse_variant(r.variant), r.expected) << r.variant;
+}
+
+TEST(FontsDir, CreatedUnderTheAppDataFolder) {
+  FontsEnv env;
+  auto dir = google_fonts::fonts_dir(id);
+  ASSERT_TRUE(dir) << dir.message();
+  EXPECT_EQ(*dir, env.fonts());
+  EXPECT_TRUE(std::filesystem::is_directory(*dir));
+
+  spit(env.dir / "blocked", "");
+  ScopedEnv blocked{"XDG_CONFIG_HOME", (env.dir / "blocked").c_str()};
+  auto failed = google_fonts::fonts_dir(id);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.message().rfind("Could not create app data dir: ", 0), 0u) << failed.message();
+
+  ScopedEnv no_xdg{"XDG_CONFIG_HOME", nullptr};
+  ScopedEnv no_home{"HOME", nullptr};
+  auto unresolved = google_fonts::fonts_dir(id);
+  ASSERT_FALSE(unresolved);
+  EXPECT_EQ(unresolved.message(), "Could not resolve app data dir: unknown path");
+}
+
+TEST(FontsDir, AFileInPlaceOfTheFolder) {
+  FontsEnv env;
+  std::filesystem::create_directories(env.dir / id);
+  spit(env.fonts(), "not a folder");
+  auto dir = google_fonts::fonts_dir(id);
+  ASSERT_FALSE(dir);
+  EXPECT_EQ(dir.message(), "Could not create fonts dir: File exists (os error 17)");
+  EXPECT_TRUE(google_fonts::downloaded_fonts(id).empty());
+}
+
+TEST(DownloadedIndex, UnreadableOrMalformedIndexIsEmpty) {
+  const std::string good = record("A", "regular", "/a.ttf");
+  struct Row {
+    const char* what;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"not JSON", "{nope"},
+      {"an object", good},
+      {"trailing text", "[" + good + "] x"},
+      {"one bad record", "[" + good + R"(,{"family":"B","variant":"regular"}])"},
+      {"a repeated key", R"([{"family":"A","family":"B","variant":"regular","path":"/a"}])"},
+      {"a number for a text", R"([{"family":1,"variant":"regular","path":"/a"}])"},
+      {"null for a text", R"([{"family":null,"variant":"regular","path":"/a"}])"},
+      {"a short array form", R"([["A","regular"]])"},
+      {"invalid UTF-8", "[" + record("A\xff", "regular", "/a") + "]"},
+      {"empty file", ""},
+  };
+  for (const Row& r : rows) {
+    FontsEnv env;
+    env.write_index(r.text);
+    EXPECT_TRUE(google_fonts::read_downloaded_index(env.fonts()).empty()) << r.what;
+  }
+  FontsEnv missing;
+  EXPECT_TRUE(google_fonts::read_downloaded_index(missing.fonts()).empty());
+  FontsEnv folder;
+  std::filesystem::create_directories(folder.index());
+  EXPECT_TRUE(google_fonts::read_downloaded_index(folder.fonts()).empty());
+}
+
+TEST(DownloadedIndex, ReadsRecordsAndArrayFormsSkippingUnknownKeys) {
+  FontsEnv env;
+  env.write_index(R"( [ {"path":"/a.ttf","variant":"700","family":"Alpha","extra":{"x":[1]}}, ["Beta","italic","/b.ttf"] ] )");
+  EXPECT_EQ(google_fonts::read_downloaded_index(env.fonts()),
+            (std::vector<DownloadedFont>{{"Alpha", "700", "/a.ttf"}, {"Beta", "italic", "/b.ttf"}}));
+}
+
+TEST(DownloadedIndex, WrittenIndentedWithoutAFinalLineFeed) {
+  FontsEnv env;
+  std::filesystem::create_directories(env.fonts());
+  google_fonts::write_downloaded_index(env.fonts(), {{"Alpha Sans", "700italic", "/f/Alpha_Sans-700italic.ttf"}});
+  EXPECT_EQ(slurp(env.index()),
+            "[\n  {\n    \"family\": \"Alpha Sans\",\n    \"variant\": \"700italic\",\n"
+            "    \"path\": \"/f/Alpha_Sans-700italic.ttf\"\n  }\n]");
+  EXPECT_EQ(google_fonts::read_downloaded_index(env.fonts()),
+            (std::vector<DownloadedFont>{{"Alpha Sans", "700italic", "/f/Alpha_Sans-700italic.ttf"}}));
+  google_fonts::write_downloaded_index(env.fonts(), {});
+  EXPECT_EQ(slurp(env.index()), "[]");
+}
+
+TEST(DownloadedFonts, KeepsExistingRegularFilesInIndexOrder) {
+  FontsEnv env;
+  const std::string bold = env.add("DejaVuSans-Bold.ttf", "Kept-700.ttf");
+  const std::string regular = env.add("DejaVuSans.ttf", "Kept-regular.ttf");
+  std::filesystem::create_directories(env.fonts() + "/folder.ttf");
+  const std::string link = env.fonts() + "/link.ttf";
+  std::filesystem::create_symlink(regular, link);
+  env.write_index("[" + record("Kept", "regular", regular) + "," + record("Gone", "regular", env.fonts() + "/gone.ttf") +
+                  "," + record("Dir", "regular", env.fonts() + "/folder.ttf") + "," + record("Kept", "700", bold) + "," +
+                  record("Linked", "regular", link) + "]");
+  const std::string before = slurp(env.index());
+  EXPECT_EQ(google_fonts::downloaded_fonts(id),
+            (std::vector<DownloadedFont>{{"Kept", "regular", regular}, {"Kept", "700", bold}, {"Linked", "regular", link}}));
+  EXPECT_EQ(slurp(env.index()), before);  // the index is not rewritten
+}
+
+TEST(RegisterDownloadedFonts, RegistersEveryKeptRecordInOrder) {
+  FontsEnv env;
+  const std::string regular = env.add("DejaVuSans.ttf", "Kv_Dl_Sans-regular.ttf");
+  const std::string italic = env.add("DejaVuSans-Oblique.ttf", "Kv_Dl_Sans-300italic.ttf");
+  const std::string bold = env.add("DejaVuSans-Bold.ttf", "Kv_Dl_Sans-700.ttf");
+  const std::string again = env.add("DejaVuSerif.ttf", "Kv_Dl_Sans-400.ttf");
+  env.write_index("[" + record("Kv Dl Sans", "regular", regular) + "," + record("Kv Dl Sans", "300italic", italic) + "," +
+                  record("Kv Dl Sans", "700", bold) + "," + record("Kv Dl Gone", "regular", env.fonts() + "/gone.ttf") +
+                  "," + record("Kv Dl Sans", "400", again) + "]");
+  google_fonts::register_downloaded_fonts(id);
+
+  // "400" registers the same face as "regular" and so replaces it.
+  auto entries = zarvik_fonts::registered_entries("Kv Dl Sans");
+  ASSERT_TRUE(entries.has_value());
+  EXPECT_EQ(*entries, (std::vector<RegisteredFont>{{italic, 300, true}, {bold, 700, false}, {again, 400, false}}));
+  EXPECT_FALSE(zarvik_fonts::registered_entries("Kv Dl Gone").has_value());
+
+  auto face = zarvik_fonts::face_bytes("Kv Dl Sans", 400, false);
+  ASSERT_TRUE(face) << face.message();
+  EXPECT_EQ(std::string(face->begin(), face->end()), slurp(again));
+}
+
+TEST(RegisterDownloadedFonts, NothingRegisteredForABadIndexAndNoFailure) {
+  FontsEnv env;
+  const std::string regular = env.add("DejaVuSans.ttf", "Kv_Dl_Bad-regular.ttf");
+  env.write_index("[" + record("Kv Dl Bad", "regular", regular) + "," + R"({"family":"Kv Dl Bad"}])");
+  google_fonts::register_downloaded_fonts(id);
+  EXPECT_FALSE(zarvik_fonts::registered_entries("Kv Dl Bad").has_value());
+
+  // No app data folder at all: still nothing, and no failure.
+  ScopedEnv no_xdg{"XDG_CONFIG_HOME", nullptr};
+  ScopedEnv no_home{"HOME", nullptr};
+  google_fonts::register_downloaded_fonts(id);
+  EXPECT_FALSE(zarvik_fonts::registered_entries("Kv Dl Bad").has_value());
+}
+
+TEST(RegisterDownloadedFonts, CreatesTheFontsFolderWhenMissing) {
+  FontsEnv env;
+  google_fonts::register_downloaded_fonts(id);
+  EXPECT_TRUE(std::filesystem::is_directory(env.fonts()));
+}
+
+}  // namespace

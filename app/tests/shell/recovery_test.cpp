@@ -1,0 +1,148 @@
+#include "app/shell/recovery.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "testdir.h"
+
+namespace {
+
+using recovery::RecoveryProject;
+using recovery::RecoverySnapshot;
+
+const std::string id = "com.example.test";
+
+struct RecoveryEnv {
+  TestDir dir;
+  ScopedEnv xdg{"XDG_CONFIG_HOME", dir.path.c_str()};
+  std::string folder() const { return dir / (id + "/recovery"); }
+  std::string file(const char* name = "autosave.json") const { return folder() + "/" + name; }
+};
+
+TEST(Recovery, WritesCompactSnapshotAndReadsItBack) {
+  RecoveryEnv env;
+  const std::vector<RecoveryProject> projects = {{"/a.kv", "x"}, {std::nullopt, "y"}};
+  ASSERT_TRUE(recovery::write_recovery(id, projects).ok());
+  const std::string text = slurp(env.file());
+  EXPECT_TRUE(std::regex_match(
+      text, std::regex(R"(^\{"savedAt":[0-9]+,"projects":\[\{"docPath":"/a\.kv","doc":"x"\},\{"docPath":null,"doc":"y"\}\]\}$)")))
+      << text;
+  EXPECT_FALSE(std::filesystem::exists(env.file("autosave.json.tmp")));
+  auto read = recovery::read_recovery(id);
+  ASSERT_TRUE(read.ok() && read->has_value());
+  EXPECT_EQ((*read)->projects, projects);
+  EXPECT_GT((*read)->saved_at, 1700000000u);
+}
+
+TEST(Recovery, TextsComeBackCharacterForCharacter) {
+  RecoveryEnv env;
+  const std::vector<RecoveryProject> projects = {{"C:\\odd \"path\"\n", "{not json \xe2\x82\xac \x01"}};
+  ASSERT_TRUE(recovery::write_recovery(id, projects).ok());
+  EXPECT_EQ((*recovery::read_recovery(id))->projects, projects);
+}
+
+TEST(Recovery, ReadsFixtureTable) {
+  struct Row {
+    const char* file;
+    std::optional<RecoverySnapshot> expected;
+  };
+  const Row rows[] = {
+      {"current.json", RecoverySnapshot{5, {{"/a.kv", "x"}, {std::nullopt, "y"}}}},
+      {"array-project.json", RecoverySnapshot{9, {{"/p", "x"}}}},
+      {"legacy.json", RecoverySnapshot{7, {{"/old.kv", "legacy"}}}},
+      {"legacy-no-path.json", RecoverySnapshot{7, {{std::nullopt, "legacy"}}}},
+      {"empty-projects.json", std::nullopt},
+      {"negative.json", std::nullopt},
+      {"fractional.json", std::nullopt},
+      {"exponent.json", std::nullopt},
+      {"too-large.json", std::nullopt},
+      {"trailing.json", std::nullopt},
+      {"projects-not-array.json", std::nullopt},
+      {"missing-saved-at.json", std::nullopt},
+      {"duplicate.json", std::nullopt},
+      {"not-utf8.json", std::nullopt},
+      {"garbage.json", std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    RecoveryEnv env;
+    std::filesystem::create_directories(env.folder());
+    std::filesystem::copy_file(std::string(KV_FIXTURES) + "/recovery/" + row.file, env.file());
+    auto read = recovery::read_recovery(id);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(*read, row.expected);
+    // Reading never touches the file.
+    EXPECT_EQ(slurp(env.file()), slurp(std::string(KV_FIXTURES) + "/recovery/" + row.file));
+  }
+}
+
+TEST(Recovery, ReadAndClearCreateTheFolder) {
+  {
+    RecoveryEnv env;
+    auto read = recovery::read_recovery(id);
+    ASSERT_TRUE(read.ok());
+    EXPECT_FALSE(read->has_value());
+    EXPECT_TRUE(std::filesystem::is_directory(env.folder()));
+  }
+  {
+    RecoveryEnv env;
+    EXPECT_TRUE(recovery::clear_recovery(id).ok());
+    EXPECT_TRUE(std::filesystem::is_directory(env.folder()));
+  }
+}
+
+TEST(Recovery, EmptyWriteAndClearRemoveBothFiles) {
+  for (bool via_write : {true, false}) {
+    RecoveryEnv env;
+    std::filesystem::create_directories(env.folder());
+    spit(env.file(), "old");
+    spit(env.file("autosave.json.tmp"), "half");
+    auto r = via_write ? recovery::write_recovery(id, {}) : recovery::clear_recovery(id);
+    EXPECT_TRUE(r.ok());
+    EXPECT_FALSE(std::filesystem::exists(env.file()));
+    EXPECT_FALSE(std::filesystem::exists(env.file("autosave.json.tmp")));
+    EXPECT_TRUE(recovery::clear_recovery(id).ok());  // nothing left: still fine
+  }
+}
+
+TEST(Recovery, FailureSentences) {
+  {
+    ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
+    ScopedEnv home("HOME", nullptr);
+    for (auto r : {recovery::write_recovery(id, {{std::nullopt, "x"}}), recovery::clear_recovery(id)})
+      EXPECT_EQ(r.message(), "Could not resolve app data dir: unknown path");
+    EXPECT_EQ(recovery::read_recovery(id).message(), "Could not resolve app data dir: unknown path");
+  }
+  {
+    RecoveryEnv env;
+    std::filesystem::create_directories(env.dir / id);
+    spit(env.folder(), "a file where the folder belongs");
+    EXPECT_EQ(recovery::read_recovery(id).message(), "Could not create recovery dir: File exists (os error 17)");
+  }
+  {
+    // The tmp name taken by a folder: the old snapshot stays.
+    RecoveryEnv env;
+    std::filesystem::create_directories(env.file("autosave.json.tmp"));
+    spit(env.file(), "previous");
+    auto r = recovery::write_recovery(id, {{std::nullopt, "x"}});
+    EXPECT_EQ(r.message(), "Could not write recovery snapshot: Is a directory (os error 21)");
+    EXPECT_EQ(slurp(env.file()), "previous");
+    // Clearing stops at the first failure that is not absence.
+    std::filesystem::remove(env.file());
+    spit(env.file("autosave.json.tmp/inner"), "");
+    EXPECT_EQ(recovery::clear_recovery(id).message(), "Could not clear recovery snapshot: Is a directory (os error 21)");
+  }
+  {
+    // A folder where the snapshot belongs: the rename fails, the bytes stay in the tmp file.
+    RecoveryEnv env;
+    std::filesystem::create_directories(env.file() + "/inner");
+    auto r = recovery::write_recovery(id, {{std::nullopt, "x"}});
+    EXPECT_EQ(r.message(), "Could not store recovery snapshot: Is a directory (os error 21)");
+    EXPECT_NE(slurp(env.file("autosave.json.tmp")).find("\"doc\":\"x\""), std::string::npos);
+  }
+}
+
+}  // namespace

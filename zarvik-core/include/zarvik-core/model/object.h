@@ -1,0 +1,41 @@
+#pragma once
+// One drawable item of a layer with its attachments.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "zarvik-core/model/attachments.h"
+#include "zarvik-core/model/geometry.h"
+#include "zarvik-core/hatch/hatch_settings.h"
+#include "zarvik-core/model/origin.h"
+#include "zarvik-core/model/style.h"
+#include "zarvik-core/model/text_meta.h"
+
+namespace model {
+
+// a, b, c, d, e, f: (x, y) lands at (a x + c y + e, b x + d y + f).
+using Transform = std::array<double, 6>;
+inline constexpr Transform kIdentity{1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+
+struct Object {
+  std::uint64_t id = 0;
+  std::string name;
+  Transform transform = kIdentity;
+  Geometry geometry;
+  Style style;
+  bool visible = true;
+  bool locked = false;
+  std::optional<TextMeta> text;
+  std::optional<ImageRef> image;
+  std::optional<ObjectPlot> plot;
+  std::optional<StrokeProfile> stroke_profile;
+  std::optional<ExtrudeMeta> extrude;
+  std::optional<ShadowMeta> shadow;
+  std::optional<HatchMeta> hatch;
+  double opacity = 1.0;
+  std::optional<Origin> origin;
+  bool operator==(const Object&) const = default;
+};
+
+}  // namespace model

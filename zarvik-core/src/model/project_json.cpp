@@ -1,0 +1,52 @@
+#include <string>
+
+#include "zarvik-core/model/legacy.h"
+#include "zarvik-core/model/model_json.h"
+#include "zarvik-core/model/project.h"
+
+namespace json {
+
+void Codec<model::Geometry>::write(Writer& w, const model::Geometry& g) {
+  w.begin_object();
+  w.key("type");
+  w.string(Codec<decltype(g.value)>::variants[g.value.index()]);
+  if (const auto* p = std::get_if<model::Primitive>(&g.value)) {
+    w.key("kind");
+    w.string(Codec<decltype(p->value)>::variants[p->value.index()]);
+    std::visit([&](const auto& alt) { detail::write_fields(w, Codec<std::decay_t<decltype(alt)>>::info(), &alt); },
+               p->value);
+  } else {
+    detail::write_fields(w, Codec<model::VectorPath>::info(), &std::get<model::VectorPath>(g.value));
+  }
+  w.end_object();
+}
+
+}  // namespace json
+
+namespace model {
+
+kv::Result<Document> Document::from_legacy_json(std::string_view text) {
+  KV_TRY(Document doc, json::from_json<Document>(text));
+  KV_CHECK(make_layers_regular(doc));
+  return doc;
+}
+
+kv::Result<Project> Project::from_json(std::string_view text) {
+  // The form is told by a root key `sheets` alone; anything else, text that
+  // is not JSON included, is read (and its fault reported) as a document.
+  if (json::root_has_key(text, "sheets")) {
+    KV_TRY(Project p, json::from_json<Project>(text));
+    p.normalize();
+    return p;
+  }
+  KV_TRY(Document doc, Document::from_legacy_json(text));
+  Project p = from_document(std::move(doc));
+  p.normalize();
+  return p;
+}
+
+kv::Result<std::string> Project::to_json_pretty() const { return json::to_json_pretty(*this); }
+
+kv::Result<std::string> Project::to_json_compact() const { return json::to_json_compact(*this); }
+
+}  // namespace model

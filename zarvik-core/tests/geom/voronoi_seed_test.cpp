@@ -1,0 +1,122 @@
+#include "zarvik-core/geom/voronoi_seed.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using voronoi::Point;
+using voronoi::Rect;
+
+const Rect kBox{0, 0, 100, 100};
+bool always(double, double) { return true; }
+bool never(double, double) { return false; }
+
+TEST(RandomSeeds, NothingToDrawLeavesTheGeneratorAlone) {
+  for (const auto& [r, count] : {std::pair{kBox, 0u}, {Rect{0, 0, 0, 5}, 10u}, {Rect{0, 5, 5, 5}, 10u}}) {
+    auto g = rng::Pcg32::from_seed(9);
+    EXPECT_TRUE(voronoi::random_seeds(r, count, 0, g, always).empty());
+    EXPECT_EQ(g.state, rng::Pcg32::from_seed(9).state);
+  }
+}
+
+TEST(RandomSeeds, RejectedCandidatesStillCostTwoDraws) {
+  auto g = rng::Pcg32::from_seed(9), ref = rng::Pcg32::from_seed(9);
+  EXPECT_TRUE(voronoi::random_seeds(kBox, 25, 0, g, never).empty());
+  for (int i = 0; i < 40 * 25 * 2; ++i) ref.next_u32();
+  EXPECT_EQ(g.state, ref.state);
+}
+
+TEST(RandomSeeds, CandidatesComeFromConsecutiveDraws) {
+  auto g = rng::Pcg32::from_seed(1), ref = rng::Pcg32::from_seed(1);
+  const auto pts = voronoi::random_seeds({10, 20, 30, 60}, 50, 1e-7, g, always);
+  ASSERT_EQ(pts.size(), 50u);
+  for (const Point& p : pts) {
+    const double u = ref.next_f64(), v = ref.next_f64();
+    EXPECT_EQ(p, (Point{10 + u * 20, 20 + v * 40}));
+  }
+}
+
+TEST(RandomSeeds, SpacingIsNeverBroken) {
+  auto g = rng::Pcg32::from_seed(4);
+  const auto pts = voronoi::random_seeds(kBox, 2000, 4.0, g, [](double x, double y) { return x + y < 150; });
+  EXPECT_GT(pts.size(), 100u);
+  EXPECT_LT(pts.size(), 2000u);  // the spacing caps how many fit
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    EXPECT_LT(pts[i].x + pts[i].y, 150);
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_GE(std::hypot(pts[i].x - pts[j].x, pts[i].y - pts[j].y), 4.0);
+  }
+}
+
+std::vector<Point> some_seeds(std::uint64_t seed, std::uint32_t n) {
+  auto g = rng::Pcg32::from_seed(seed);
+  return voronoi::random_seeds(kBox, n, 0, g, always);
+}
+
+TEST(LloydRelax, TrivialCasesReturnTheSeeds) {
+  const std::vector<Point> two{{1, 1}, {5, 5}};
+  EXPECT_EQ(voronoi::lloyd_relax(two, kBox, 10, always), two);
+  const auto many = some_seeds(2, 30);
+  EXPECT_EQ(voronoi::lloyd_relax(many, kBox, 0, always), many);
+  EXPECT_EQ(voronoi::relax_weighted(two, kBox, 10, 1.0, [](double, double) { return 1.0; }), two);
+}
+
+TEST(LloydRelax, DuplicatesGoInTheFirstIteration) {
+  auto seeds = some_seeds(2, 30);
+  seeds.insert(seeds.begin() + 3, Point{seeds[0].x + 1e-7, seeds[0].y});
+  const auto once = voronoi::lloyd_relax(seeds, kBox, 1, always);
+  EXPECT_EQ(once.size(), 30u);
+}
+
+TEST(LloydRelax, CentroidsOutsideTheRegionKeepTheSite) {
+  const auto seeds = some_seeds(3, 40);
+  const auto half = [](double x, double) { return x < 50; };
+  const auto moved = voronoi::lloyd_relax(seeds, kBox, 1, half);
+  const auto d = voronoi::voronoi_cells(seeds, kBox);
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    const auto c = voronoi::polygon_centroid(d.cells[i]);
+    EXPECT_EQ(moved[i], c->x < 50 ? *c : d.sites[i]);
+  }
+}
+
+// A huge count stops once the seeds settle or after the cap; either way more
+// iterations than the cap give the cap's result.
+TEST(LloydRelax, HugeIterationCountsReturn) {
+  const auto seeds = some_seeds(6, 12);
+  const auto capped = voronoi::lloyd_relax(seeds, kBox, voronoi::kMaxRelaxIterations, always);
+  EXPECT_EQ(voronoi::lloyd_relax(seeds, kBox, 4294967295u, always), capped);
+  const auto w = [](double x, double) { return 1.0 + x; };
+  EXPECT_EQ(voronoi::relax_weighted(seeds, kBox, 4294967295u, 5.0, w),
+            voronoi::relax_weighted(seeds, kBox, voronoi::kMaxRelaxIterations, 5.0, w));
+  EXPECT_NE(capped, seeds);
+}
+
+TEST(RelaxWeighted, UnusableStepsSampleEveryUnit) {
+  const auto seeds = some_seeds(8, 20);
+  const auto w = [](double x, double y) { return x * y; };
+  const auto unit = voronoi::relax_weighted(seeds, kBox, 2, 1.0, w);
+  for (double step : {0.0, -3.0, std::nan(""), 1e-7, HUGE_VAL})
+    EXPECT_EQ(voronoi::relax_weighted(seeds, kBox, 2, step, w), unit) << step;
+  EXPECT_NE(voronoi::relax_weighted(seeds, kBox, 2, 2.0, w), unit);
+}
+
+TEST(SplitLargeCells, AddsAtMostOneSeedPerCellAndIteration) {
+  const auto seeds = some_seeds(12, 10);
+  EXPECT_EQ(voronoi::split_large_cells(seeds, kBox, 0, 5, always), seeds);
+  EXPECT_EQ(voronoi::split_large_cells(seeds, kBox, std::nan(""), 5, always), seeds);
+  EXPECT_EQ(voronoi::split_large_cells(seeds, kBox, 100, 5, always), seeds);
+
+  const auto once = voronoi::split_large_cells(seeds, kBox, 20, 1, always);
+  EXPECT_GT(once.size(), seeds.size());
+  EXPECT_LE(once.size(), 2 * seeds.size());
+  EXPECT_TRUE(std::equal(seeds.begin(), seeds.end(), once.begin()));
+
+  const auto more = voronoi::split_large_cells(seeds, kBox, 20, 50, always);
+  const auto d = voronoi::voronoi_cells(more, kBox);
+  for (const auto& cell : d.cells) EXPECT_LE(voronoi::polygon_area(cell), 400.0 + 1e-9);
+  EXPECT_EQ(voronoi::split_large_cells(seeds, kBox, 20, 50, never), seeds);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "zarvik-core/model/project.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using model::Document;
+using model::ExtrudeMeta;
+using model::Object;
+using model::Project;
+using model::Sheet;
+
+Sheet sheet(std::string name) {
+  Sheet s;
+  s.name = std::move(name);
+  return s;
+}
+
+TEST(ProjectModel, FromDocumentGivesTheNewProjectDefaults) {
+  Document doc;
+  doc.width = 12;
+  doc.next_id = 4;
+  Project p = Project::from_document(doc);
+  EXPECT_EQ(p.korvantile, 2u);
+  EXPECT_EQ(p.active, 0u);
+  EXPECT_EQ(p.view, model::ViewSettings::defaults());
+  EXPECT_EQ(p.settings, model::DocSettings::defaults());
+  EXPECT_EQ(p.journal.version, 1u);
+  EXPECT_FALSE(p.journal.enabled);
+  EXPECT_TRUE(p.journal.entries.empty());
+  EXPECT_TRUE(p.journal.frames.empty());
+  EXPECT_EQ(p.journal.frame_every, 20u);
+  ASSERT_EQ(p.sheets.size(), 1u);
+  EXPECT_EQ(p.sheets[0].name, "Artboard 1");
+  EXPECT_EQ(p.sheets[0].doc, doc);
+}
+
+TEST(ProjectModel, NoSheetsGetTheDefaultArtboard) {
+  Project p;
+  p.active = 3;
+  p.korvantile = 7;
+  p.normalize();
+  ASSERT_EQ(p.sheets.size(), 1u);
+  const auto& s = p.sheets[0];
+  EXPECT_EQ(s.name, "Artboard 1");
+  EXPECT_EQ(s.doc.width, 1000.0);
+  EXPECT_EQ(s.doc.height, 800.0);
+  EXPECT_EQ(s.doc.background, model::kWhite);
+  EXPECT_TRUE(s.doc.layers.empty());
+  EXPECT_EQ(s.doc.next_id, 1u);
+  EXPECT_EQ(p.active, 0u);
+  EXPECT_EQ(p.korvantile, 2u);
+}
+
+TEST(ProjectModel, ActivePastTheEndBecomesTheFirstSheet) {
+  struct Row {
+    std::uint64_t active, want;
+  };
+  const Row rows[] = {{0, 0}, {1, 1}, {2, 0}, {5, 0}, {std::numeric_limits<std::uint64_t>::max(), 0}};
+  for (const auto& r : rows) {
+    Project p;
+    p.sheets = {sheet("a"), sheet("b")};
+    p.active = r.active;
+    p.normalize();
+    EXPECT_EQ(p.active, r.want) << r.active;
+  }
+}
+
+TEST(ProjectModel, BlankNamesAreNumberedByPosition) {
+  Project p;
+  p.sheets = {sheet(""), sheet("   "), sheet("\t"), sheet(" word "), sheet("\u00a0\u2003\u3000"),
+              sheet("\u200b"), sheet("\n\r\v\f"), sheet("\xff")};
+  p.normalize();
+  const char* want[] = {"Artboard 1", "Artboard 2", "Artboard 3", " word ",
+                        "Artboard 5", "\u200b", "Artboard 7", "\xff"};
+  for (std::size_t i = 0; i < p.sheets.size(); ++i) EXPECT_EQ(p.sheets[i].name, want[i]) << i;
+}
+
+Object extruded(double rx, double ry) {
+  Object o;
+  o.extrude = ExtrudeMeta{};
+  o.extrude->legacy_rot_x = rx;
+  o.extrude->legacy_rot_y = ry;
+  return o;
+}
+
+Project with_objects(std::vector<Object> objects, double tilt, double turn) {
+  Project p;
+  p.sheets.push_back(sheet("s"));
+  model::Layer l;
+  l.objects = std::move(objects);
+  p.sheets[0].doc.layers.push_back(std::move(l));
+  p.view.cam_tilt = tilt;
+  p.view.cam_turn = turn;
+  return p;
+}
+
+TEST(ProjectModel, LegacyRotationMovesIntoAnUnturnedCamera) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Row {
+    double r1x, r1y, r2x, r2y, tilt, turn;
+    double want_tilt, want_turn;
+    bool want_3d;
+  };
+  const Row rows[] = {
+      {0, 0, 15, -30, 0, 0, 15, -30, true},
+      {0, 0, 15, -30, 10, 0, 10, 0, false},
+      {0, 0, 15, -30, -0.0, -0.0, 15, -30, true},
+      {5, 0, 15, -30, 0, 0, 5, 0, true},
+      {-0.0, 0, 0, 0, 0, 0, 0, 0, false},
+      // A NaN pair counts as set; the camera's own correction then zeroes it.
+      {kNaN, 2, 15, -30, 0, 0, 0, 2, true},
+  };
+  for (const auto& r : rows) {
+    Project p = with_objects({extruded(r.r1x, r.r1y), Object{}, extruded(r.r2x, r.r2y)}, r.tilt, r.turn);
+    p.normalize();
+    EXPECT_EQ(p.view.cam_tilt, r.want_tilt) << r.r1x << " " << r.r2x << " " << r.tilt;
+    EXPECT_EQ(p.view.cam_turn, r.want_turn) << r.r1x << " " << r.r2x << " " << r.tilt;
+    EXPECT_EQ(p.view.show_3d, r.want_3d) << r.r1x << " " << r.r2x << " " << r.tilt;
+    for (const auto& o : p.sheets[0].doc.layers[0].objects) {
+      if (!o.extrude) continue;
+      EXPECT_EQ(o.extrude->legacy_rot_x, 0.0);
+      EXPECT_FALSE(std::signbit(o.extrude->legacy_rot_x));
+      EXPECT_EQ(o.extrude->legacy_rot_y, 0.0);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#pragma once
+// The editor engine's core: one live project (artboards, the live document
+// of the active one, per-artboard undo history, the preview copy, view and
+// document settings). Plain values in and out; nothing here throws.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "zarvik-core/geom/curve.h"
+#include "zarvik-core/model/journal.h"
+#include "zarvik-core/model/project.h"
+#include "zarvik-core/base/result.h"
+
+namespace editor {
+
+inline constexpr std::size_t kMaxSnapshots = 200;
+inline constexpr std::size_t kMaxHistoryBytes = 67108864;  // 64 MiB
+
+struct History {
+  std::vector<std::string> snapshots;
+  std::size_t position = 0;
+};
+
+struct Artboard {
+  std::string name;
+  std::string doc_json;  // stale while the artboard is active
+  History history;
+};
+
+struct ColorUse {
+  std::string color;  // "#rrggbb" or "#rrggbbaa"
+  std::uint32_t fill = 0;
+  std::uint32_t stroke = 0;
+};
+
+// Ids cross as doubles: truncated, saturated at the ends, NaN as 0.
+std::uint64_t id_from_double(double v);
+// "#rgb", "#rgba", "#rrggbb", "#rrggbbaa", surrounding white space ignored.
+std::optional<model::Color> parse_color(std::string_view text);
+// "#rrggbb" when opaque, else "#rrggbbaa".
+std::string color_text(const model::Color& c);
+// The compact text undo snapshots are made of.
+std::string snapshot(const model::Document& doc);
+
+// Milliseconds since 1970-01-01 UTC; the process record's clock.
+using Clock = std::function<std::uint64_t()>;
+std::uint64_t system_clock_ms();
+
+class Editor {
+ public:
+  Editor(double width, double height);
+
+  // Document and artboards.
+  double width() const { return doc_.width; }
+  double height() const { return doc_.height; }
+  void reset(double width, double height);
+  void set_size(double width, double height);
+  std::optional<std::string> background() const;
+  void set_background(std::optional<std::string_view> text);
+  std::string to_json() const;
+  kv::Status load_json(std::string_view text);
+  std::uint32_t active_sheet() const { return static_cast<std::uint32_t>(active_); }
+  std::uint32_t sheet_count() const { return static_cast<std::uint32_t>(sheets_.size()); }
+  std::vector<std::string> sheet_names() const;
+  bool set_active_sheet(std::uint32_t index);
+  std::uint32_t add_sheet(double width, double height);
+  std::optional<std::uint32_t> duplicate_sheet(std::uint32_t index);
+  bool remove_sheet(std::uint32_t index);
+  bool rename_sheet(std::uint32_t index, std::string_view name);
+  bool move_sheet(std::uint32_t from, std::uint32_t to);
+  const model::ViewSettings& view() const { return view_; }
+  void set_view(model::ViewSettings view) { view_ = std::move(view); }
+  const model::DocSettings& settings() const { return settings_; }
+  void set_settings(model::DocSettings settings) { settings_ = std::move(settings); }
+  curve::Point camera_pivot() const;
+  void set_camera_pivot(double x, double y);
+  void clear_camera_pivot() { view_.cam_pivot.reset(); }
+
+  // History and preview.
+  void commit();
+  bool can_undo() const { return history_.position > 0; }
+  bool can_redo() const { return history_.position + 1 < history_.snapshots.size(); }
+  bool undo();
+  bool redo();
+  void begin_preview();
+  bool revert_preview();
+  void end_preview(bool keep);
+  std::size_t history_size() const { return history_.snapshots.size(); }
+
+  // Queries on the live document.
+  const model::Document& document() const { return doc_; }
+  model::Document& document_mut() { return doc_; }
+  const model::Object* find(std::uint64_t id) const;
+  const model::Layer* layer_of(std::uint64_t id) const;
+  std::vector<std::uint64_t> layer_object_ids(std::uint64_t layer_id) const;
+  std::optional<std::uint64_t> group_layer_of(std::uint64_t id) const;
+  std::optional<curve::Rect> object_bounds(std::uint64_t id) const;
+  std::optional<curve::Rect> selection_bounds(const std::vector<std::uint64_t>& ids) const;
+  std::vector<double> object_centers() const;
+  std::optional<model::Transform> object_transform(std::uint64_t id) const;
+  double object_opacity(std::uint64_t id) const;
+  bool is_image(std::uint64_t id) const;
+  bool is_cropped_image(std::uint64_t id) const;
+  bool is_locked(std::uint64_t id) const;
+  std::vector<ColorUse> document_colors() const;
+  std::vector<std::uint64_t> objects_with_color(std::string_view text) const;
+  std::vector<std::uint64_t> objects_in_rect(double x0, double y0, double x1, double y1, bool whole) const;
+  std::optional<std::uint64_t> hit_test(double x, double y, double tolerance) const;
+  std::uint32_t node_count(std::uint64_t id) const;
+  // The geometry's subpaths (primitives converted); none for an unknown id.
+  std::optional<std::vector<model::SubPath>> nodes(std::uint64_t id) const;
+  const model::TextMeta* text_meta(std::uint64_t id) const;
+  const model::Origin* object_origin(std::uint64_t id) const;
+  // The world outline of `id` in the frame of `frame_id` as path data; none
+  // for an unknown id, an empty outline or a frame without an inverse.
+  std::optional<std::string> object_path_d_in_local_of(std::uint64_t id, std::uint64_t frame_id) const;
+
+  // The live document's snapshot; the text of objects unchanged since the
+  // last one is reused, so it equals snapshot(document()) byte for byte.
+  std::string snapshot_text() const;
+
+  // Process record.
+  const model::Journal& journal() const { return journal_; }
+  bool journal_enabled() const { return journal_.enabled; }
+  void set_journal_enabled(bool on);
+  void clear_journal();
+  journal::Summary journal_summary() const { return journal::summarize(journal_); }
+  std::optional<std::uint64_t> journal_frame_due() const;
+  bool add_journal_frame(std::uint64_t seq, std::string_view data_url);
+  void set_clock(Clock clock) { clock_ = std::move(clock); }
+  // The process report over every artboard; the cover is shown only when it
+  // is an image data URL.
+  std::string process_report(std::string_view title, std::string_view version, double now_ms,
+                             std::optional<std::string_view> cover) const;
+
+ private:
+  using Fingerprints = std::unordered_map<std::uint64_t, std::uint64_t>;
+  struct CachedText {
+    model::Object object;
+    std::string text;
+    std::uint64_t pass = 0;
+    std::optional<std::uint64_t> print;  // fingerprint of `text`, once asked for
+  };
+
+  void stash();
+  void activate(std::size_t index);
+  void read_into_live(const std::string& text);
+  std::string free_artboard_name() const;
+  const std::string& object_text(const model::Object& o) const;
+  void write_snapshot(std::string& out) const;
+  Fingerprints fingerprints() const;
+  // Appends an entry of this kind while recording; `snap` is the live
+  // snapshot.
+  void note(model::EntryKind kind, const std::string& snap);
+
+  model::Document doc_;
+  History history_;
+  std::vector<Artboard> sheets_;
+  std::size_t active_ = 0;
+  std::optional<model::Document> preview_;
+  model::ViewSettings view_;
+  model::DocSettings settings_;
+  model::Journal journal_;
+  Fingerprints baseline_;  // per object at the last note, while recording
+  Clock clock_ = system_clock_ms;
+  mutable std::unordered_map<std::uint64_t, CachedText> texts_;
+  mutable std::uint64_t text_pass_ = 0;
+  mutable std::deque<std::string> shared_id_texts_;  // a pass's texts of repeated ids
+  // The buffer of a snapshot that was dropped or discarded, written into by
+  // the next commit: large snapshots then cost no fresh memory each time.
+  std::string spare_snapshot_;
+};
+
+}  // namespace editor

@@ -1,0 +1,45 @@
+#pragma once
+// What the canvas paints for each object, as JSON text the page parses in
+// one go: paths as SVG path data in the object's frame, paints as CSS rgba,
+// and the pieces effects add (shadow, line fill, width-profiled or aligned
+// stroke, 3-D faces, image key).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zarvik-editor/editor/editor.h"
+#include "zarvik-editor/render/scene.h"
+
+namespace render_items {
+
+// "rgba(r, g, b, a)" with a the shortest decimal of alpha / 255.
+std::string css_rgba(const model::Color& c);
+
+// The items of the active artboard in painting order, as a JSON array; in
+// the 3-D view with a tilt or turn, ordered by depth and projected.
+std::string render_items_json(const editor::Editor& ed);
+// One object's item without the layer's opacity, the projection and the
+// shadow; none for an unknown id.
+std::optional<std::string> object_render_item_json(const editor::Editor& ed, std::uint64_t id);
+// The data URL of the first image whose key is `key`.
+std::optional<std::string> image_href(const editor::Editor& ed, std::string_view key);
+
+// The image key: the lower-case hex SHA-256 of the data URL text, worked
+// out once per distinct text and kept (per thread) while memory allows.
+std::string image_key(const std::string& href);
+
+// How one item is written: the layer's opacity factor, whether shadow
+// pieces are included, and the 3-D camera when the view projects.
+struct ItemView {
+  double layer_opacity = 1.0;
+  bool with_shadow = false;
+  const scene::Camera* camera = nullptr;
+};
+void write_item(std::string& out, const model::Object& object, const ItemView& view);
+
+// The 3-D painting order's key: the depth of the world box centre raised
+// by half the extrusion depth.
+double depth_key(const model::Object& object, const scene::Camera& camera);
+
+}  // namespace render_items

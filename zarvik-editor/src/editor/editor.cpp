@@ -1,0 +1,336 @@
+#include "zarvik-editor/editor/editor.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+
+#include "zarvik-core/json/json.h"
+#include "zarvik-core/model/model_json.h"
+#include "zarvik-core/base/numeric.h"
+
+namespace editor {
+namespace {
+
+model::Document empty_document(double width, double height) {
+  model::Document doc;
+  doc.width = std::isfinite(width) ? width : 0.0;
+  doc.height = std::isfinite(height) ? height : 0.0;
+  doc.background = model::kWhite;
+  doc.next_id = 1;
+  return doc;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::uint64_t id_from_double(double v) {
+  if (std::isnan(v) || v <= 0.0) return 0;
+  return kv::saturate_cast<std::uint64_t>(std::trunc(v));
+}
+
+std::optional<model::Color> parse_color(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  if (text.empty() || text.front() != '#') return std::nullopt;
+  text.remove_prefix(1);
+  std::vector<int> d;
+  for (char c : text) {
+    int v = hex_digit(c);
+    if (v < 0) return std::nullopt;
+    d.push_back(v);
+  }
+  std::uint8_t ch[4] = {0, 0, 0, 255};
+  if (d.size() == 3 || d.size() == 4) {
+    for (std::size_t i = 0; i < d.size(); ++i) ch[i] = static_cast<std::uint8_t>(d[i] * 17);
+  } else if (d.size() == 6 || d.size() == 8) {
+    for (std::size_t i = 0; i < d.size() / 2; ++i) ch[i] = static_cast<std::uint8_t>(d[2 * i] * 16 + d[2 * i + 1]);
+  } else {
+    return std::nullopt;
+  }
+  return model::Color{ch[0], ch[1], ch[2], ch[3]};
+}
+
+std::string color_text(const model::Color& c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "#";
+  auto put = [&](std::uint8_t v) {
+    out += kHex[v >> 4];
+    out += kHex[v & 15];
+  };
+  put(c.r);
+  put(c.g);
+  put(c.b);
+  if (c.a != 255) put(c.a);
+  return out;
+}
+
+std::string snapshot(const model::Document& doc) { return json::to_json_compact(doc); }
+
+Editor::Editor(double width, double height) { reset(width, height); }
+
+void Editor::reset(double width, double height) {
+  doc_ = empty_document(width, height);
+  sheets_.clear();
+  sheets_.push_back({model::artboard_name(1), snapshot_text(), {}});
+  active_ = 0;
+  history_ = {};
+  history_.snapshots.push_back(sheets_.back().doc_json);
+  preview_.reset();
+  view_ = model::ViewSettings::defaults();
+  settings_ = {};
+  journal_ = {};
+  baseline_.clear();
+  spare_snapshot_ = {};
+}
+
+void Editor::set_size(double width, double height) {
+  // A non-finite size would write a project that cannot be read back.
+  if (!std::isfinite(width) || !std::isfinite(height)) return;
+  doc_.width = width;
+  doc_.height = height;
+}
+
+std::optional<std::string> Editor::background() const {
+  if (!doc_.background) return std::nullopt;
+  return color_text(*doc_.background);
+}
+
+void Editor::set_background(std::optional<std::string_view> text) {
+  if (!text) {
+    doc_.background.reset();
+    return;
+  }
+  if (auto c = parse_color(*text)) doc_.background = *c;
+}
+
+std::string Editor::to_json() const {
+  model::Project p;
+  p.korvantile = model::kFormatVersion;
+  p.active = active_;
+  p.view = view_;
+  p.settings = settings_;
+  p.journal = journal_;
+  for (std::size_t i = 0; i < sheets_.size(); ++i) {
+    model::Sheet s;
+    s.name = sheets_[i].name;
+    if (i == active_) {
+      s.doc = doc_;
+    } else if (auto d = json::from_json<model::Document>(sheets_[i].doc_json)) {
+      s.doc = std::move(*d);
+    } else {
+      s.doc = model::default_artboard().doc;
+    }
+    p.sheets.push_back(std::move(s));
+  }
+  auto text = p.to_json_pretty();
+  return text ? *text : std::string();
+}
+
+kv::Status Editor::load_json(std::string_view text) {
+  KV_TRY(model::Project project, model::Project::from_json(text));
+  sheets_.clear();
+  for (auto& s : project.sheets) sheets_.push_back(Artboard{s.name, snapshot(s.doc), {}});
+  if (sheets_.empty()) {
+    auto s = model::default_artboard();
+    sheets_.push_back(Artboard{s.name, snapshot(s.doc), {}});
+  }
+  view_ = std::move(project.view);
+  settings_ = std::move(project.settings);
+  journal_ = std::move(project.journal);
+  baseline_.clear();
+  spare_snapshot_ = {};
+  preview_.reset();
+  history_ = {};
+  activate(std::min<std::size_t>(project.active, sheets_.size() - 1));
+  return {};
+}
+
+std::vector<std::string> Editor::sheet_names() const {
+  std::vector<std::string> out;
+  for (const auto& s : sheets_) out.push_back(s.name);
+  return out;
+}
+
+void Editor::stash() {
+  auto& a = sheets_[active_];
+  a.doc_json = snapshot_text();
+  a.history = std::move(history_);
+  history_ = {};
+}
+
+void Editor::read_into_live(const std::string& text) {
+  if (auto d = json::from_json<model::Document>(text)) {
+    doc_ = std::move(*d);
+  } else {
+    doc_ = empty_document(1000.0, 800.0);
+  }
+}
+
+void Editor::activate(std::size_t index) {
+  auto& a = sheets_[index];
+  read_into_live(a.doc_json);
+  history_ = std::move(a.history);
+  a.history = {};
+  active_ = index;
+  if (history_.snapshots.empty()) {
+    history_.snapshots.push_back(snapshot_text());
+    history_.position = 0;
+  }
+  if (journal_.enabled) baseline_ = fingerprints();
+}
+
+std::string Editor::free_artboard_name() const {
+  for (std::size_t n = sheets_.size() + 1;; ++n) {
+    auto name = model::artboard_name(n);
+    bool used = std::any_of(sheets_.begin(), sheets_.end(), [&](const Artboard& a) { return a.name == name; });
+    if (!used) return name;
+  }
+}
+
+bool Editor::set_active_sheet(std::uint32_t index) {
+  if (index == active_ || index >= sheets_.size()) return false;
+  stash();
+  activate(index);
+  return true;
+}
+
+std::uint32_t Editor::add_sheet(double width, double height) {
+  stash();
+  auto name = free_artboard_name();
+  std::size_t at = active_ + 1;
+  sheets_.insert(sheets_.begin() + static_cast<std::ptrdiff_t>(at),
+                 {name, snapshot(empty_document(width, height)), {}});
+  activate(at);
+  return static_cast<std::uint32_t>(at);
+}
+
+std::optional<std::uint32_t> Editor::duplicate_sheet(std::uint32_t index) {
+  if (index >= sheets_.size()) return std::nullopt;
+  stash();
+  auto name = free_artboard_name();
+  std::string doc = sheets_[index].doc_json;
+  std::size_t at = index + 1;
+  sheets_.insert(sheets_.begin() + static_cast<std::ptrdiff_t>(at), {name, std::move(doc), {}});
+  activate(at);
+  return static_cast<std::uint32_t>(at);
+}
+
+bool Editor::remove_sheet(std::uint32_t index) {
+  if (sheets_.size() <= 1 || index >= sheets_.size()) return false;
+  stash();
+  std::size_t next = active_;
+  if (index < active_) {
+    next = active_ - 1;
+  } else if (index == active_) {
+    next = std::min<std::size_t>(index, sheets_.size() - 2);
+  }
+  sheets_.erase(sheets_.begin() + index);
+  activate(next);
+  return true;
+}
+
+bool Editor::rename_sheet(std::uint32_t index, std::string_view name) {
+  if (index >= sheets_.size()) return false;
+  auto is_space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!name.empty() && is_space(name.front())) name.remove_prefix(1);
+  while (!name.empty() && is_space(name.back())) name.remove_suffix(1);
+  if (name.empty()) return false;
+  sheets_[index].name = std::string(name);
+  return true;
+}
+
+bool Editor::move_sheet(std::uint32_t from, std::uint32_t to) {
+  if (from >= sheets_.size() || to >= sheets_.size() || from == to) return false;
+  stash();
+  std::size_t active = active_;
+  Artboard moved = std::move(sheets_[from]);
+  sheets_.erase(sheets_.begin() + from);
+  sheets_.insert(sheets_.begin() + to, std::move(moved));
+  if (active == from) {
+    active = to;
+  } else {
+    if (from < active) --active;
+    if (to <= active) ++active;
+  }
+  activate(active);
+  return true;
+}
+
+curve::Point Editor::camera_pivot() const {
+  if (view_.cam_pivot && std::isfinite((*view_.cam_pivot)[0]) && std::isfinite((*view_.cam_pivot)[1])) {
+    return {(*view_.cam_pivot)[0], (*view_.cam_pivot)[1]};
+  }
+  if (auto box = selection_bounds({})) return {(box->x0 + box->x1) / 2, (box->y0 + box->y1) / 2};
+  return {doc_.width / 2, doc_.height / 2};
+}
+
+void Editor::set_camera_pivot(double x, double y) {
+  if (std::isfinite(x) && std::isfinite(y)) view_.cam_pivot = std::array<double, 2>{x, y};
+}
+
+void Editor::commit() {
+  std::string snap = std::move(spare_snapshot_);
+  spare_snapshot_ = {};
+  write_snapshot(snap);
+  auto& h = history_;
+  if (h.position < h.snapshots.size() && h.snapshots[h.position] == snap) {
+    spare_snapshot_ = std::move(snap);
+    return;
+  }
+  if (!h.snapshots.empty()) h.snapshots.resize(std::min(h.snapshots.size(), h.position + 1));
+  h.snapshots.push_back(std::move(snap));
+  h.position = h.snapshots.size() - 1;
+  std::size_t bytes = 0;
+  for (const auto& s : h.snapshots) bytes += s.size();
+  std::size_t dropped = 0;
+  while ((h.snapshots.size() - dropped > kMaxSnapshots || bytes > kMaxHistoryBytes) &&
+         h.snapshots.size() - dropped > 1) {
+    bytes -= h.snapshots[dropped].size();
+    if (h.snapshots[dropped].capacity() > spare_snapshot_.capacity()) spare_snapshot_ = std::move(h.snapshots[dropped]);
+    ++dropped;
+  }
+  h.snapshots.erase(h.snapshots.begin(), h.snapshots.begin() + static_cast<std::ptrdiff_t>(dropped));
+  h.position = h.position >= dropped ? h.position - dropped : 0;
+  note(model::EntryKind::Edit, h.snapshots[h.position]);
+}
+
+bool Editor::undo() {
+  if (history_.position == 0) return false;
+  --history_.position;
+  if (auto d = json::from_json<model::Document>(history_.snapshots[history_.position])) doc_ = std::move(*d);
+  if (journal_.enabled) note(model::EntryKind::Undo, snapshot_text());
+  return true;
+}
+
+bool Editor::redo() {
+  if (history_.position + 1 >= history_.snapshots.size()) return false;
+  ++history_.position;
+  if (auto d = json::from_json<model::Document>(history_.snapshots[history_.position])) doc_ = std::move(*d);
+  if (journal_.enabled) note(model::EntryKind::Redo, snapshot_text());
+  return true;
+}
+
+void Editor::begin_preview() {
+  if (!preview_) preview_ = doc_;
+}
+
+bool Editor::revert_preview() {
+  if (!preview_) return false;
+  doc_ = *preview_;
+  return true;
+}
+
+void Editor::end_preview(bool keep) {
+  if (!preview_) return;
+  if (!keep) doc_ = std::move(*preview_);
+  preview_.reset();
+}
+
+}  // namespace editor

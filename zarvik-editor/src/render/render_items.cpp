@@ -1,0 +1,367 @@
+#include "zarvik-editor/render/render_items.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <variant>
+
+#include "render/render_cache.h"
+#include "zarvik-core/geom/extrude.h"
+#include "zarvik-editor/render/extrude_faces.h"
+#include "zarvik-core/hatch/hatch.h"
+#include "zarvik-core/json/json.h"
+#include "zarvik-core/geom/object_paths.h"
+#include "zarvik-core/geom/path.h"
+#include "zarvik-editor/render/scene.h"
+#include "zarvik-editor/render/shadow.h"
+#include "zarvik-core/svg/svgpath.h"
+
+namespace render_items {
+namespace {
+
+constexpr double kMinScaleRoot = 1e-9;
+
+void num(std::string& out, double v) {
+  // JSON has no NaN or infinities; the page reads null as "not a number".
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  svgpath::append_number(out, v);
+}
+
+void small_int(std::string& out, unsigned v) {
+  char buf[8];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+void append_rgba(std::string& out, const model::Color& c) {
+  out += "rgba(";
+  small_int(out, c.r);
+  out += ", ";
+  small_int(out, c.g);
+  out += ", ";
+  small_int(out, c.b);
+  out += ", ";
+  svgpath::append_number(out, c.a / 255.0);
+  out += ')';
+}
+
+void quoted_rgba(std::string& out, const model::Color& c) {
+  out += '"';
+  append_rgba(out, c);
+  out += '"';
+}
+
+// Path data needs no escaping: digits, letters, spaces, commas, signs, dots.
+void quoted(std::string& out, std::string_view text) {
+  out += '"';
+  out += text;
+  out += '"';
+}
+
+const char* cap_name(model::StrokeCap c) {
+  switch (c) {
+    case model::StrokeCap::Round: return "round";
+    case model::StrokeCap::Square: return "square";
+    default: return "butt";
+  }
+}
+const char* join_name(model::StrokeJoin j) {
+  switch (j) {
+    case model::StrokeJoin::Round: return "round";
+    case model::StrokeJoin::Bevel: return "bevel";
+    default: return "miter";
+  }
+}
+const char* align_name(model::StrokeAlign a) {
+  switch (a) {
+    case model::StrokeAlign::Inside: return "inside";
+    case model::StrokeAlign::Outside: return "outside";
+    default: return "center";
+  }
+}
+
+bool has_segment(const model::VectorPath& p) {
+  for (const auto& sub : p.subpaths)
+    if (sub.anchors.size() >= 2) return true;
+  return false;
+}
+
+bool finite(const curve::Affine& m) {
+  return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+         std::isfinite(m.e) && std::isfinite(m.f);
+}
+
+void write_transform(std::string& out, const curve::Affine& m) {
+  out += ",\"transform\":[";
+  const double v[6] = {m.a, m.b, m.c, m.d, m.e, m.f};
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (i) out += ',';
+    num(out, v[i]);
+  }
+  out += ']';
+}
+
+void write_stroke(std::string& out, const model::Stroke& s) {
+  out += ",\"stroke\":{\"color\":";
+  quoted_rgba(out, s.color);
+  out += ",\"width\":";
+  num(out, s.width);
+  out += ",\"cap\":\"";
+  out += cap_name(s.cap);
+  out += "\",\"join\":\"";
+  out += join_name(s.join);
+  out += '"';
+  auto dash = object_paths::dash_lengths(s);
+  if (!dash.empty()) {
+    out += ",\"dash\":[";
+    for (std::size_t i = 0; i < dash.size(); ++i) {
+      if (i) out += ',';
+      num(out, dash[i]);
+    }
+    out += ']';
+  }
+  out += ",\"align\":\"";
+  out += align_name(s.align);
+  out += "\"}";
+}
+
+// The line fill comes from the geometry cache in artboard space; the item
+// draws it in the object's frame, at a width that stays the same on the
+// artboard.
+void write_hatch(std::string& out, const model::Object& o) {
+  if (!o.hatch || !hatch::hatch_usable(*o.hatch)) return;
+  hatch::SharedHatch lines = hatch::hatch_cached(o);
+  if (!lines || lines->empty()) return;
+  const curve::Affine to_world = object_paths::world_transform(o);
+  const curve::Affine to_object = curve::inverse(to_world);
+  if (!finite(to_object)) return;
+  model::VectorPath local{*lines};
+  path::apply_affine(local, to_object);
+  const std::string d = path::to_svg_data(local);
+  if (d.empty()) return;
+  const double root = std::sqrt(std::fabs(to_world.determinant()));
+  out += ",\"hatch\":{\"d\":";
+  quoted(out, d);
+  out += ",\"color\":";
+  quoted_rgba(out, o.hatch->color);
+  out += ",\"width\":";
+  num(out, root > kMinScaleRoot ? o.hatch->width / root : o.hatch->width);
+  out += '}';
+}
+
+// Filled pieces: {"d", "fill"} each, the field left out when none is drawn.
+void write_pieces(std::string& out, const char* field, const std::vector<model::VectorPath>& paths,
+                  const std::vector<model::Color>& colors, const curve::Affine* remap) {
+  const std::size_t field_at = out.size();
+  out += ",\"";
+  out += field;
+  out += "\":[";
+  const std::size_t list_at = out.size();
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::size_t piece_at = out.size();
+    if (piece_at != list_at) out += ',';
+    out += "{\"d\":\"";
+    const std::size_t d_at = out.size();
+    if (remap) {
+      model::VectorPath p = paths[i];
+      path::apply_affine(p, *remap);
+      path::append_svg_data(out, p);
+    } else {
+      path::append_svg_data(out, paths[i]);
+    }
+    if (out.size() == d_at) {
+      out.resize(piece_at);
+      continue;
+    }
+    out += "\",\"fill\":";
+    quoted_rgba(out, colors[std::min(i, colors.size() - 1)]);
+    out += '}';
+  }
+  if (out.size() == list_at) {
+    out.resize(field_at);
+    return;
+  }
+  out += ']';
+}
+
+// Filling closes every open subpath; the text differs from d only when one
+// with an anchor is open.
+bool has_open_subpath(const model::VectorPath& p) {
+  for (const auto& sub : p.subpaths)
+    if (!sub.closed && !sub.anchors.empty()) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string css_rgba(const model::Color& c) {
+  std::string out;
+  append_rgba(out, c);
+  return out;
+}
+
+void write_item(std::string& out, const model::Object& o, const ItemView& view) {
+  // A stored path is read where it lies; only primitives are converted.
+  const model::VectorPath* stored = std::get_if<model::VectorPath>(&o.geometry.value);
+  model::VectorPath converted;
+  if (!stored) converted = object_paths::geometry_vector_path(o.geometry);
+  const model::VectorPath& outline = stored ? *stored : converted;
+  const curve::Affine own = object_paths::world_transform(o);
+
+  std::vector<extrude::Face> faces;
+  if (view.camera && o.extrude) faces = extrude::extrude_faces(o, *view.camera);
+  // Faces carry the projection themselves; everything else is projected
+  // through the item's transform.
+  const bool projected = view.camera && faces.empty();
+
+  out += "{\"id\":";
+  num(out, static_cast<double>(o.id));
+  out += ",\"name\":";
+  json::append_string(out, o.name);
+  write_transform(out, projected ? scene::plane_map(*view.camera, 0) * own : own);
+  const bool fills = o.style.fill && !o.image && has_segment(outline);
+  if (fills) {
+    out += ",\"fill\":";
+    quoted_rgba(out, o.style.fill->color);
+  }
+  if (o.style.stroke) write_stroke(out, *o.style.stroke);
+  out += ",\"d\":\"";
+  const std::size_t d_at = out.size();
+  path::append_svg_data(out, outline);
+  const std::size_t d_size = out.size() - d_at;
+  out += '"';
+  const double opacity = std::isfinite(o.opacity) ? std::clamp(o.opacity, 0.0, 1.0) : 1.0;
+  out += ",\"opacity\":";
+  num(out, opacity * view.layer_opacity);
+  if (o.image) {
+    out += ",\"image\":{\"key\":";
+    quoted(out, image_key(o.image->href));
+    out += ",\"width\":";
+    num(out, o.image->width);
+    out += ",\"height\":";
+    num(out, o.image->height);
+    out += '}';
+  }
+  if (auto band = object_paths::profile_outline(o)) {
+    const std::string text = path::to_svg_data(*band);
+    if (!text.empty()) {
+      out += ",\"stroke_band\":";
+      quoted(out, text);
+    }
+  }
+  if (auto aligned = object_paths::aligned_stroke_path(o)) {
+    // Only closed subpaths have an inside; open ones are stroked as drawn
+    // (the offset sets them aside, and the painter strokes stroke_d alone).
+    for (const auto& sub : outline.subpaths)
+      if (!sub.closed && !sub.anchors.empty()) aligned->subpaths.push_back(sub);
+    out += ",\"stroke_d\":";
+    quoted(out, path::to_svg_data(*aligned));
+  }
+  if (!faces.empty()) {
+    std::vector<model::VectorPath> paths;
+    std::vector<model::Color> colors;
+    paths.reserve(faces.size());
+    colors.reserve(faces.size());
+    for (auto& f : faces) {
+      paths.push_back(std::move(f.path));
+      colors.push_back(f.color);
+    }
+    write_pieces(out, "faces", paths, colors, nullptr);
+  }
+  if (view.with_shadow && o.shadow) {
+    const auto pieces = shadow::shadow_pieces(o);
+    if (!pieces.empty()) {
+      // Beside faces the shadow lies on the projected artboard plane, mapped
+      // back into the object's own frame.
+      std::optional<curve::Affine> remap;
+      if (!faces.empty()) remap = curve::inverse(own) * scene::plane_map(*view.camera, 0) * own;
+      write_pieces(out, "shadow", pieces, {o.shadow->color}, remap ? &*remap : nullptr);
+    }
+  }
+  write_hatch(out, o);
+  if (fills && has_open_subpath(outline)) {
+    auto closed = outline;
+    for (auto& sub : closed.subpaths) sub.closed = true;
+    auto fill_d = path::to_svg_data(closed);
+    if (fill_d != std::string_view(out).substr(d_at, d_size)) {
+      out += ",\"fill_d\":";
+      quoted(out, fill_d);
+    }
+  }
+  out += '}';
+}
+
+std::string render_items_json(const editor::Editor& ed) {
+  struct Entry {
+    const model::Object* object;
+    double layer_opacity;
+    double key;
+  };
+  std::vector<Entry> entries;
+  for (const auto& layer : ed.document().layers) {
+    if (!layer.visible) continue;
+    for (const auto& o : layer.objects)
+      if (o.visible) entries.push_back({&o, layer.opacity, 0.0});
+  }
+
+  const model::ViewSettings& v = ed.view();
+  std::optional<scene::Camera> camera;
+  if (v.show_3d && !scene::is_front_view(v.cam_tilt, v.cam_turn)) {
+    camera = scene::make_camera(v.cam_tilt, v.cam_turn, ed.camera_pivot());
+    for (auto& e : entries) e.key = depth_key(*e.object, *camera);
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  }
+
+  // The flat list reuses unchanged objects' texts; the 3-D view depends on
+  // the camera and the pivot as well and is written afresh.
+  ItemCache* cache = camera ? nullptr : &item_cache(&ed);
+  std::string out;
+  out.reserve(entries.size() * 512 + 2);
+  out += '[';
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i) out += ',';
+    const model::Object& o = *entries[i].object;
+    if (cache) {
+      if (const std::string* kept = cache->find(o, entries[i].layer_opacity)) {
+        out += *kept;
+        continue;
+      }
+    }
+    const std::size_t at = out.size();
+    write_item(out, o, {entries[i].layer_opacity, true, camera ? &*camera : nullptr});
+    if (cache) cache->store(o, entries[i].layer_opacity, std::string_view(out).substr(at));
+  }
+  out += ']';
+  if (cache) cache->sweep();
+  return out;
+}
+
+std::optional<std::string> object_render_item_json(const editor::Editor& ed, std::uint64_t id) {
+  const auto* o = ed.find(id);
+  if (!o) return std::nullopt;
+  std::string out;
+  write_item(out, *o, {});
+  return out;
+}
+
+std::optional<std::string> image_href(const editor::Editor& ed, std::string_view key) {
+  for (const auto& layer : ed.document().layers)
+    for (const auto& o : layer.objects)
+      if (o.image && image_key(o.image->href) == key) return o.image->href;
+  return std::nullopt;
+}
+
+double depth_key(const model::Object& o, const scene::Camera& camera) {
+  const auto box = curve::bounding_box(object_paths::world_path(o));
+  const curve::Point centre =
+      box ? curve::Point{(box->x0 + box->x1) / 2, (box->y0 + box->y1) / 2} : curve::Point{o.transform[4], o.transform[5]};
+  const double depth = o.extrude ? o.extrude->depth : 0.0;
+  const double h = std::isfinite(depth) ? depth / 2 : 0.0;
+  return scene::depth(camera, centre, h);
+}
+
+}  // namespace render_items

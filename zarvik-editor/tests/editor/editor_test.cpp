@@ -1,0 +1,250 @@
+#include "zarvik-editor/editor/editor.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using editor::Editor;
+
+// A w x h rectangle at (x, y) on its own layer; returns its id.
+std::uint64_t add_rect(Editor& ed, double x, double y, double w, double h, bool fill = true,
+                       double stroke_width = 0.0) {
+  model::Object o;
+  o.geometry.value = model::Primitive{model::Primitive::Rect{w, h}};
+  o.transform = {1, 0, 0, 1, x, y};
+  if (fill) o.style.fill = model::Fill{{255, 0, 0, 255}};
+  if (stroke_width > 0) o.style.stroke = model::Stroke{{0, 0, 255, 255}, stroke_width};
+  auto& doc = ed.document_mut();
+  o.id = doc.next_id++;
+  auto id = o.id;
+  model::Layer::from_object(doc, std::move(o));
+  return id;
+}
+
+TEST(EditorTest, NewEditorHasOneWhiteArtboard) {
+  Editor ed(1152, 1152);
+  EXPECT_EQ(ed.sheet_names(), std::vector<std::string>{"Artboard 1"});
+  EXPECT_EQ(ed.width(), 1152);
+  EXPECT_EQ(ed.background(), "#ffffff");
+  EXPECT_EQ(ed.document().next_id, 1u);
+  EXPECT_EQ(ed.history_size(), 1u);
+  EXPECT_FALSE(ed.can_undo());
+}
+
+TEST(EditorTest, SnapshotKeysAndNumberForm) {
+  Editor ed(10, 20);
+  EXPECT_EQ(editor::snapshot(ed.document()),
+            R"({"width":10.0,"height":20.0,"background":{"r":255,"g":255,"b":255,"a":255},"layers":[],"next_id":1})");
+}
+
+TEST(EditorTest, HistoryKeepsTwoHundredSnapshots) {
+  Editor ed(100, 100);
+  for (int i = 0; i < 201; ++i) {
+    ed.set_size(100 + i + 1, 100);
+    ed.commit();
+  }
+  int undos = 0;
+  while (ed.undo()) ++undos;
+  EXPECT_EQ(undos, 199);
+  EXPECT_EQ(ed.width(), 102);  // the first snapshot and the first step were trimmed
+}
+
+TEST(EditorTest, IdenticalCommitRecordsNothing) {
+  Editor ed(100, 100);
+  ASSERT_TRUE(ed.load_json(R"({"korvantile":2,"active":0,"journal":{"enabled":true},"sheets":[{"name":"A","doc":{"width":5,"height":5,"layers":[],"next_id":1}}]})").ok());
+  ed.set_size(50, 50);
+  ed.commit();
+  auto entries = ed.journal().entries.size();
+  ed.commit();
+  EXPECT_EQ(ed.history_size(), 2u);
+  EXPECT_EQ(ed.journal().entries.size(), entries);
+}
+
+TEST(EditorTest, CommitAfterUndoDropsRedoAndComparesWithPosition) {
+  Editor ed(100, 100);
+  ed.set_size(200, 100);
+  ed.commit();
+  ASSERT_TRUE(ed.undo());
+  EXPECT_TRUE(ed.can_redo());
+  ed.commit();  // equals the snapshot at the position: nothing recorded
+  EXPECT_TRUE(ed.can_redo());
+  ed.set_size(300, 100);
+  ed.commit();
+  EXPECT_FALSE(ed.redo());
+  ASSERT_TRUE(ed.undo());
+  EXPECT_EQ(ed.width(), 100);
+}
+
+TEST(EditorTest, PreviewBracketRestoresExactly) {
+  Editor ed(100, 100);
+  EXPECT_FALSE(ed.revert_preview());
+  add_rect(ed, 0, 0, 10, 10);
+  auto before = editor::snapshot(ed.document());
+  ed.begin_preview();
+  add_rect(ed, 5, 5, 10, 10);
+  ASSERT_TRUE(ed.revert_preview());
+  EXPECT_EQ(editor::snapshot(ed.document()), before);
+  add_rect(ed, 6, 6, 10, 10);
+  ed.set_background(std::nullopt);
+  ed.end_preview(false);
+  EXPECT_EQ(editor::snapshot(ed.document()), before);
+  ed.begin_preview();
+  ed.set_size(1, 1);
+  ed.end_preview(true);
+  EXPECT_EQ(ed.width(), 1);
+}
+
+TEST(EditorTest, EachArtboardKeepsItsHistory) {
+  Editor ed(100, 100);
+  ed.set_size(111, 100);
+  ed.commit();
+  EXPECT_EQ(ed.add_sheet(300, 300), 1u);
+  EXPECT_EQ(ed.active_sheet(), 1u);
+  EXPECT_FALSE(ed.undo());
+  ed.set_size(333, 300);
+  ed.commit();
+  ASSERT_TRUE(ed.set_active_sheet(0));
+  EXPECT_EQ(ed.width(), 111);
+  ASSERT_TRUE(ed.undo());
+  EXPECT_EQ(ed.width(), 100);
+  ASSERT_TRUE(ed.set_active_sheet(1));
+  EXPECT_EQ(ed.width(), 333);
+  ASSERT_TRUE(ed.undo());
+  EXPECT_EQ(ed.width(), 300);
+  EXPECT_FALSE(ed.set_active_sheet(1));
+  EXPECT_FALSE(ed.set_active_sheet(9));
+}
+
+TEST(EditorTest, ArtboardListOperations) {
+  Editor ed(100, 100);
+  EXPECT_FALSE(ed.remove_sheet(0));
+  ed.add_sheet(100, 100);  // Artboard 2
+  ed.add_sheet(100, 100);  // Artboard 3
+  ASSERT_TRUE(ed.rename_sheet(1, "  Middle "));
+  EXPECT_FALSE(ed.rename_sheet(1, "   "));
+  EXPECT_FALSE(ed.rename_sheet(7, "x"));
+  EXPECT_EQ(ed.sheet_names(), (std::vector<std::string>{"Artboard 1", "Middle", "Artboard 3"}));
+
+  // Removing one before the active keeps the same artboard active.
+  ASSERT_TRUE(ed.remove_sheet(0));
+  EXPECT_EQ(ed.active_sheet(), 1u);
+  EXPECT_EQ(ed.sheet_names()[1], "Artboard 3");
+  // Removing the active (last) one activates the new last.
+  ASSERT_TRUE(ed.remove_sheet(1));
+  EXPECT_EQ(ed.active_sheet(), 0u);
+
+  Editor m(100, 100);
+  m.add_sheet(100, 100);
+  m.add_sheet(100, 100);
+  m.set_active_sheet(1);
+  ASSERT_TRUE(m.move_sheet(0, 2));
+  EXPECT_EQ(m.active_sheet(), 0u);
+  EXPECT_EQ(m.sheet_names(), (std::vector<std::string>{"Artboard 2", "Artboard 3", "Artboard 1"}));
+  EXPECT_FALSE(m.move_sheet(1, 1));
+  EXPECT_FALSE(m.move_sheet(0, 3));
+}
+
+TEST(EditorTest, DuplicateNamesFromCountUpward) {
+  Editor ed(100, 100);
+  ed.add_sheet(100, 100);
+  ed.rename_sheet(1, "Artboard 3");
+  EXPECT_FALSE(ed.duplicate_sheet(5).has_value());
+  add_rect(ed, 0, 0, 5, 5);
+  auto at = ed.duplicate_sheet(1);
+  ASSERT_EQ(at, 2u);
+  EXPECT_EQ(ed.sheet_names()[2], "Artboard 4");
+  // The copy holds the stashed document of the original.
+  EXPECT_EQ(ed.document().layers.size(), 1u);
+  EXPECT_FALSE(ed.undo());
+}
+
+TEST(EditorTest, JsonRoundTripAndFailedLoad) {
+  Editor ed(100, 100);
+  add_rect(ed, 1, 2, 3, 4);
+  ed.add_sheet(50, 60);
+  add_rect(ed, 0, 0, 1, 1);
+  auto text = ed.to_json();
+  Editor other(1, 1);
+  ASSERT_TRUE(other.load_json(text).ok());
+  EXPECT_EQ(other.to_json(), text);
+  EXPECT_EQ(other.active_sheet(), 1u);
+  EXPECT_FALSE(other.load_json("x").ok());
+  EXPECT_EQ(other.to_json(), text);
+}
+
+TEST(EditorTest, SettersIgnoreNonFiniteAndBadColours) {
+  Editor ed(100, 100);
+  ed.set_size(NAN, 5);
+  ed.set_size(5, INFINITY);
+  EXPECT_EQ(ed.width(), 100);
+  ed.set_background("nope");
+  EXPECT_EQ(ed.background(), "#ffffff");
+  ed.set_background(" #0F08 ");
+  EXPECT_EQ(ed.background(), "#00ff0088");
+  ed.set_background(std::nullopt);
+  EXPECT_FALSE(ed.background().has_value());
+}
+
+TEST(EditorTest, IdsFromDoubles) {
+  struct Row { double in; std::uint64_t out; };
+  for (auto r : std::vector<Row>{{3.9, 3}, {NAN, 0}, {-2, 0}, {1e30, UINT64_MAX}, {INFINITY, UINT64_MAX}})
+    EXPECT_EQ(editor::id_from_double(r.in), r.out) << r.in;
+}
+
+TEST(EditorQueriesTest, HitTestStrokeBandAndFillOrder) {
+  Editor ed(200, 200);
+  auto filled = add_rect(ed, 0, 0, 100, 100, true);
+  auto ring = add_rect(ed, 10, 10, 80, 80, false, 2);
+  // Inside the unfilled ring: misses it unless within 3 + 1 of its border.
+  EXPECT_EQ(ed.hit_test(50, 50, 3), filled);
+  EXPECT_EQ(ed.hit_test(13.5, 50, 3), ring);
+  EXPECT_EQ(ed.hit_test(14.5, 50, 3), filled);
+  EXPECT_FALSE(ed.hit_test(150, 150, 3).has_value());
+  ed.document_mut().layers[1].visible = false;
+  EXPECT_EQ(ed.hit_test(13.5, 50, 3), filled);
+}
+
+TEST(EditorQueriesTest, RectangleSelectionAndBounds) {
+  Editor ed(200, 200);
+  auto a = add_rect(ed, 10, 10, 10, 10);
+  auto b = add_rect(ed, 30, 10, 10, 10);
+  EXPECT_EQ(ed.objects_in_rect(0, 0, 40, 20, true), (std::vector<std::uint64_t>{a, b}));
+  EXPECT_EQ(ed.objects_in_rect(0, 0, 39.99, 20, true), (std::vector<std::uint64_t>{a}));
+  EXPECT_EQ(ed.objects_in_rect(40, 20, 50, 50, false), (std::vector<std::uint64_t>{b}));
+  ed.document_mut().layers[0].locked = true;
+  EXPECT_TRUE(ed.is_locked(a));
+  EXPECT_EQ(ed.objects_in_rect(0, 0, 100, 100, false), (std::vector<std::uint64_t>{b}));
+
+  auto all = ed.selection_bounds({});
+  ASSERT_TRUE(all.has_value());
+  EXPECT_EQ(all->x0, 10);
+  EXPECT_EQ(all->x1, 40);
+  EXPECT_FALSE(ed.selection_bounds({999}).has_value());
+  EXPECT_FALSE(ed.object_bounds(999).has_value());
+  EXPECT_EQ(ed.object_centers(), (std::vector<double>{double(a), 15, 15, 10, 10, double(b), 35, 15, 10, 10}));
+  EXPECT_EQ(ed.camera_pivot().x, 25);
+  Editor empty(1000, 800);
+  EXPECT_EQ(empty.camera_pivot().x, 500);
+  EXPECT_EQ(empty.camera_pivot().y, 400);
+}
+
+TEST(EditorQueriesTest, DocumentColours) {
+  Editor ed(200, 200);
+  auto a = add_rect(ed, 0, 0, 10, 10, true, 1);
+  ed.document_mut().layers[0].objects[0].style.stroke->color = {255, 0, 0, 255};
+  auto b = add_rect(ed, 0, 0, 10, 10, false, 1);
+  ed.document_mut().layers[1].objects[0].style.stroke->color = {255, 0, 0, 128};
+  auto colors = ed.document_colors();
+  ASSERT_EQ(colors.size(), 2u);
+  EXPECT_EQ(colors[0].color, "#ff0000");
+  EXPECT_EQ(colors[0].fill, 1u);
+  EXPECT_EQ(colors[0].stroke, 1u);
+  EXPECT_EQ(colors[1].color, "#ff000080");
+  EXPECT_EQ(ed.objects_with_color("#ff0000"), (std::vector<std::uint64_t>{a}));
+  EXPECT_EQ(ed.objects_with_color("#ff000080"), (std::vector<std::uint64_t>{b}));
+  EXPECT_TRUE(ed.objects_with_color("red").empty());
+  EXPECT_EQ(ed.node_count(a), 4u);
+  EXPECT_EQ(ed.object_opacity(999), 1.0);
+}
+
+}  // namespace
