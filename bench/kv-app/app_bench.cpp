@@ -66,6 +66,25 @@ void BM_Decode20MBByteList(benchmark::State& state) {
 }
 BENCHMARK(BM_Decode20MBByteList)->Unit(benchmark::kMillisecond);
 
+// Ten million 255s: clean, then with one 256 at the end, which misses the
+// fast path and is refused element by element.
+void BM_ByteListTenMillion(benchmark::State& state) {
+  std::string text = "{\"bytes\":[";
+  for (int i = 0; i < 10'000'000; ++i) text += "255,";
+  text += state.range(0) ? "256]}" : "255]}";
+  const command::Payload payload{false, std::move(text), {}};
+  const long before = peak_rss_kb();
+  for (auto _ : state) {
+    args::Decoder d("write_binary_file", payload);
+    auto bytes = d.byte_list("bytes");
+    if (bytes.ok() == (state.range(0) != 0)) state.SkipWithError("unexpected answer");
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetLabel(state.range(0) ? "one 256 at the end (refused)" : "clean");
+  state.counters["peak_rss_growth_MB"] = static_cast<double>(peak_rss_kb() - before) / 1024.0;
+}
+BENCHMARK(BM_ByteListTenMillion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_FileDigest200MB(benchmark::State& state) {
   char path[] = "/tmp/kv-digest-bench-XXXXXX";
   int fd = mkstemp(path);

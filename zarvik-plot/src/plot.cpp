@@ -61,6 +61,15 @@ HpglPlan plan_hpgl(const model::Document& doc, const PlotOptions& o, const profi
   return plan;
 }
 
+bool marks_are_finite(const marks::RegMarkResult& r) {
+  bool finite = std::isfinite(r.thickness) && std::isfinite(r.origin.x) && std::isfinite(r.origin.y) &&
+                std::isfinite(r.rect.x) && std::isfinite(r.rect.y) && std::isfinite(r.rect.width) &&
+                std::isfinite(r.rect.height);
+  for (const marks::RegMark& m : r.marks)
+    for (const curve::Point& p : m.points) finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+  return finite;
+}
+
 }  // namespace
 
 kv::Result<model::Document> active_artboard(std::string_view text) {
@@ -72,6 +81,9 @@ kv::Result<model::Document> active_artboard(std::string_view text) {
 
 kv::Result<model::Document> select_objects(std::string_view text, const Selection& only) {
   KV_TRY(model::Document doc, active_artboard(text));
+  // The reader keeps any number; placement needs a real page to map from.
+  if (!(doc.width > 0 && doc.height > 0 && std::isfinite(doc.width) && std::isfinite(doc.height)))
+    return kv::fail("This artboard cannot be plotted: its width and height must be positive numbers.");
   if (!only) return doc;
   std::vector<std::uint64_t> ids = *only;
   std::sort(ids.begin(), ids.end());
@@ -122,12 +134,15 @@ kv::Result<std::string> generate_job(std::string_view doc_json,
   KV_TRY(model::Document doc, select_objects(doc_json, only));
   KV_TRY(const profile::MachineProfile* machine, profile::resolve_profile(o));
   if (!profile::hpgl_tokens(*machine)) {
-    zarvik_plot::GeneratedJob job = zarvik_plot::emit_gcode(toolpath::build_toolpath(doc, o), o);
+    const toolpath::Toolpath path = toolpath::build_toolpath(doc, o);
+    KV_CHECK(toolpath::check_device_range(path, o, machine));
+    zarvik_plot::GeneratedJob job = zarvik_plot::emit_gcode(path, o);
     job.format = "gcode";
     return zarvik_plot::to_json(job);
   }
   // With object-placed marks a selection was refused, so doc is the whole artboard.
   HpglPlan plan = plan_hpgl(doc, o, machine);
+  KV_CHECK(toolpath::check_device_range(plan.path, plan.options, machine));
   KV_TRY(zarvik_plot::GeneratedJob job, hpgl::emit_hpgl(plan.path, plan.options, plan.frame));
   return zarvik_plot::to_json(job);
 }
@@ -143,6 +158,7 @@ kv::Result<std::string> generate_hpgl(std::string_view doc_json,
     KV_TRY(machine, profile::resolve_profile(o));
   }
   HpglPlan plan = plan_hpgl(doc, o, machine);
+  KV_CHECK(toolpath::check_device_range(plan.path, plan.options, machine));
   KV_TRY(std::string text, hpgl::generate_hpgl_text(plan.path, plan.options, plan.frame));
   return json_string(text);
 }
@@ -151,6 +167,7 @@ kv::Result<std::string> generate_gcode(std::string_view doc_json,
                                        const std::optional<PlotOptions>& options,
                                        const Selection& only) {
   KV_TRY(auto planned, plan_toolpath(doc_json, options, only));
+  KV_CHECK(toolpath::check_device_range(planned.first, planned.second, nullptr));
   return json_string(zarvik_plot::generate_gcode_text(planned.first, planned.second));
 }
 
@@ -161,6 +178,8 @@ kv::Result<std::string> registration_marks(std::string_view doc_json,
   const auto result =
       marks::registration_marks(marks::content_bounds(doc), doc.width, doc.height, options, flip_x);
   if (!result) return kv::fail("No visible objects to place registration marks around.");
+  if (!marks_are_finite(*result))
+    return kv::fail("The registration marks cannot be placed: their size, offset or thickness is too large.");
   return marks::to_json(*result);
 }
 

@@ -76,6 +76,52 @@ TEST(PlotEntry, JobLanguageAndMachineErrors) {
   EXPECT_NE(plot::generate_job(doc, std::nullopt, std::nullopt)->find("\"format\":\"hpgl\""), std::string::npos);
 }
 
+// Numbers that put the job off any machine never reach the job text.
+TEST(PlotEntry, JobsOutsideTheDeviceRangeAreRefused) {
+  const std::string range =
+      "This job reaches beyond the machine's working range of 10000 mm from the origin. "
+      "Check the scale, the offsets and the blade offset.";
+  const std::string artboard =
+      "This artboard cannot be plotted: its width and height must be positive numbers.";
+  PlotOptions huge_scale, far_offset, huge_blade, fine;
+  huge_scale.scale = 1e300;
+  far_offset.offset_x = 1e308;
+  huge_blade.blade_offset = 1e308;
+  const std::string doc = project_text(doc_with({square(1, 0, 0, 10)}));
+  struct Row {
+    std::string doc;
+    PlotOptions options;
+    std::string error;  // empty: the job is written
+  };
+  const Row rows[] = {
+      {doc, huge_scale, range},
+      {doc, far_offset, range},
+      {doc, huge_blade, range},
+      {project_text(doc_with({square(1, 0, 0, 1e308)})), fine, range},
+      {project_text(doc_with({square(1, 0, 0, 10)}, -1000)), fine, artboard},
+      // A job 9 m long still plots.
+      {project_text(doc_with({square(1, 0, 0, 8000)}, 9000, 9000)), fine, ""},
+  };
+  PlotOptions gcode;
+  gcode.profile_id = "generic-gcode";
+  for (const Row& r : rows) {
+    for (const auto& [name, result] :
+         {std::pair{"job", plot::generate_job(r.doc, r.options, std::nullopt)},
+          std::pair{"hpgl", plot::generate_hpgl(r.doc, r.options, std::nullopt)},
+          std::pair{"gcode", plot::generate_gcode(r.doc, r.options, std::nullopt)}}) {
+      SCOPED_TRACE(std::string(name) + " " + r.error);
+      if (r.error.empty()) {
+        EXPECT_TRUE(result.ok()) << result.message();
+      } else {
+        EXPECT_EQ(result.message(), r.error);
+      }
+    }
+  }
+  EXPECT_EQ(plot::registration_marks(doc, {.offset = 1e308}, false).message(),
+            "The registration marks cannot be placed: their size, offset or thickness is too large.");
+  EXPECT_TRUE(plot::registration_marks(doc, {}, false).ok());
+}
+
 TEST(PlotEntry, ForceIsClampedToTheMachine) {
   const std::string doc = project_text(doc_with({square(1, 0, 0, 10)}));
   for (auto [machine, text] : {std::pair{"skycut-c", "FS160;"}, {"generic-hpgl", "FS200;"}}) {

@@ -99,6 +99,9 @@ void FsScope::allow_folder(const std::string& path) {
 }
 
 kv::Status FsScope::check(const std::string& path) const {
+  // The system ends a path at U+0000, so such a path would open another file
+  // than the one checked here.
+  if (path.find('\0') != std::string::npos) return kv::fail("forbidden path: " + path);
   const std::string c = canonical(path);
   std::lock_guard lock(mutex_);
   if (std::find(files_.begin(), files_.end(), c) != files_.end()) return {};

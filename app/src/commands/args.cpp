@@ -115,6 +115,45 @@ std::optional<std::vector<std::uint8_t>> scan_byte_list(std::string_view t) {
   return out;
 }
 
+std::optional<std::string> byte_list_refusal(std::string_view t) {
+  size_t i = skip_space(t, 0);
+  if (i >= t.size() || t[i] != '[') return std::nullopt;
+  i = skip_space(t, i + 1);
+  if (i < t.size() && t[i] == ']') return std::nullopt;
+  std::optional<std::string> refusal;
+  for (;;) {
+    const size_t end = skip_value(t, i);
+    if (end == std::string_view::npos || end == i) return std::nullopt;
+    const std::string_view element = t.substr(i, end - i);
+    // Plain small integers are the common case and need no JSON value.
+    unsigned value = 0;
+    bool plain = element.size() <= 3 && (element.size() == 1 || element[0] != '0');
+    for (char c : element) {
+      plain = plain && c >= '0' && c <= '9';
+      value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (!plain || value > 255) {
+      // Every element must still be valid JSON: the whole list's syntax
+      // error, wherever it stands, comes before any element's value error.
+      auto parsed = json::parse(element);
+      if (!parsed) return std::nullopt;
+      if (!refusal) {
+        auto byte = json::from_value<std::uint8_t>(*parsed);
+        if (!byte) refusal = byte.message();
+      }
+    }
+    i = skip_space(t, end);
+    if (i < t.size() && t[i] == ',') {
+      i = skip_space(t, i + 1);
+      continue;
+    }
+    if (i < t.size() && t[i] == ']') break;
+    return std::nullopt;
+  }
+  if (skip_space(t, i + 1) != t.size()) return std::nullopt;
+  return refusal;
+}
+
 Decoder::Decoder(std::string_view command, const command::Payload& payload)
     : command_(command), bytes_payload_(payload.is_bytes) {
   if (bytes_payload_) return;
@@ -135,7 +174,10 @@ Decoder::Decoder(std::string_view command, const command::Payload& payload)
     m.key = decode_key(s.key_literal);
     if (m.key == "bytes" || m.key == "png") {
       m.bytes = scan_byte_list(s.value);
-      if (m.bytes) {
+      if (!m.bytes) {
+        if (auto refusal = byte_list_refusal(s.value)) m.error = std::move(*refusal);
+      }
+      if (m.bytes || !m.error.empty()) {
         members_.push_back(std::move(m));
         continue;
       }
@@ -167,6 +209,22 @@ kv::Error Decoder::missing(std::string_view key) const {
 
 kv::Error Decoder::invalid(std::string_view key, std::string_view message) const {
   return kv::fail("invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + std::string(message));
+}
+
+namespace {
+constexpr std::string_view kNulInPath = "the path holds a NUL character (U+0000)";
+}  // namespace
+
+kv::Result<std::string> Decoder::path(std::string_view key) {
+  KV_TRY(std::string p, required<std::string>(key));
+  if (p.find('\0') != std::string::npos) return invalid(key, kNulInPath);
+  return p;
+}
+
+kv::Result<std::optional<std::string>> Decoder::optional_path(std::string_view key) {
+  KV_TRY(std::optional<std::string> p, optional<std::string>(key));
+  if (p && p->find('\0') != std::string::npos) return invalid(key, kNulInPath);
+  return p;
 }
 
 kv::Result<std::vector<std::uint8_t>> Decoder::byte_list(std::string_view key) {

@@ -98,30 +98,30 @@ Reply write_recovery(App& app, Decoder& d) {
 Reply clear_recovery(App& app, Decoder&) { return as_null(recovery::clear_recovery(app.identifier())); }
 
 Reply file_digest(App&, Decoder& d) {
-  KV_TRY(Text path, d.required<Text>("path"));
+  KV_TRY(Text path, d.path("path"));
   return as_json(files::file_digest(path));
 }
 Reply read_text_file(App&, Decoder& d) {
-  KV_TRY(Text path, d.required<Text>("path"));
+  KV_TRY(Text path, d.path("path"));
   return as_json(files::read_text_file(path));
 }
 Reply read_binary_file(App&, Decoder& d) {
-  KV_TRY(Text path, d.required<Text>("path"));
+  KV_TRY(Text path, d.path("path"));
   return as_bytes(files::read_binary_file(path));
 }
 Reply write_text_file(App&, Decoder& d) {
-  KV_TRY(Text path, d.required<Text>("path"));
+  KV_TRY(Text path, d.path("path"));
   KV_TRY(Text contents, d.required<Text>("contents"));
   return as_null(files::write_text_file(path, contents));
 }
 Reply write_binary_file(App&, Decoder& d) {
-  KV_TRY(Text path, d.required<Text>("path"));
+  KV_TRY(Text path, d.path("path"));
   KV_TRY(auto bytes, d.byte_list("bytes"));
   return as_null(files::write_binary_file(path, bytes));
 }
 
 Reply write_favicon_set(App&, Decoder& d) {
-  KV_TRY(Text dir, d.required<Text>("dir"));
+  KV_TRY(Text dir, d.path("dir"));
   KV_TRY(auto icons, d.required<std::vector<favicon::IconPng>>("icons"));
   KV_TRY(Text svg, d.required<Text>("svg"));
   KV_TRY(auto meta, d.required<favicon::FaviconMeta>("meta"));

@@ -1,9 +1,5 @@
 #include "app/files/favicon.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 
@@ -28,13 +24,13 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   put16(out, v >> 16);
 }
 
-// Creates or truncates dir/name with the bytes and records the name.
+// Replaces dir/name with the bytes and records the name. The file is written
+// beside its place and moved there, so a symlink already in the folder is
+// replaced rather than followed out of it.
 kv::Status write_output_file(const std::string& dir, const std::string& name, const void* data, std::size_t size,
                              std::vector<std::string>& written) {
   const std::string path = (!dir.empty() && dir.back() == '/') ? dir + name : dir + "/" + name;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  int err = fd < 0 ? errno : files::write_all(fd, data, size);
-  if (fd >= 0 && ::close(fd) != 0 && err == 0) err = errno;
+  int err = files::replace_file(path, std::span(static_cast<const std::uint8_t*>(data), size));
   if (err) return kv::fail("Could not write " + path + ": " + syserr::os_error(err));
   written.push_back(name);
   return {};

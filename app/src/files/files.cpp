@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <utility>
@@ -34,22 +35,33 @@ kv::Error save_error(const std::string& path, int code) {
   return kv::fail("Could not save " + path + ": " + syserr::os_error(code));
 }
 
-// Reads the whole file; 0 or an errno value.
-int read_whole(const std::string& path, std::vector<std::uint8_t>& out) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.fd < 0) return errno;
+// Opens a file for reading without waiting on a FIFO's writer, and refuses
+// anything but a regular file: a FIFO or a device would block the command
+// thread or never end. `size` is the length fstat gave; reads stop there.
+kv::Status open_regular(const std::string& path, Fd& fd, std::size_t& size) {
+  fd.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd.fd < 0) return read_error(path, syserr::os_error(errno));
   struct stat st {};
-  if (::fstat(fd.fd, &st) == 0 && S_ISREG(st.st_mode)) out.reserve(static_cast<size_t>(st.st_size));
-  std::uint8_t buf[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd.fd, buf, sizeof buf);
+  if (::fstat(fd.fd, &st) != 0) return read_error(path, syserr::os_error(errno));
+  if (S_ISDIR(st.st_mode)) return read_error(path, syserr::os_error(EISDIR));
+  if (!S_ISREG(st.st_mode)) return read_error(path, syserr::not_regular_file);
+  size = static_cast<std::size_t>(st.st_size);
+  return {};
+}
+
+// Reads into `dst` until it is full or the file ends; 0 or an errno value.
+int read_into(int fd, std::uint8_t* dst, std::size_t want, std::size_t& got) {
+  got = 0;
+  while (got < want) {
+    ssize_t n = ::read(fd, dst + got, want - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    if (n == 0) return 0;
-    out.insert(out.end(), buf, buf + n);
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
+  return 0;
 }
 
 std::string dir_of(const std::string& path) {
@@ -74,8 +86,13 @@ int resolve_links(std::string& path) {
 }
 
 int write_in_place(const std::string& path, std::span<const std::uint8_t> bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  // O_NONBLOCK: a FIFO swapped in since the check fails at once instead of
+  // waiting for a reader.
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
   if (fd.fd < 0) return errno;
+  struct stat st {};
+  if (::fstat(fd.fd, &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return EINVAL;
   if (int err = write_all(fd.fd, bytes.data(), bytes.size())) return err;
   if (::close(fd.release()) != 0) return errno;
   return 0;
@@ -110,8 +127,13 @@ int fsync_dir(const std::string& dir) {
 }
 
 kv::Result<std::vector<std::uint8_t>> read_binary_file(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  if (int err = read_whole(path, bytes)) return read_error(path, syserr::os_error(err));
+  Fd fd(-1);
+  std::size_t size = 0;
+  KV_CHECK(open_regular(path, fd, size));
+  std::vector<std::uint8_t> bytes(size);
+  std::size_t got = 0;
+  if (int err = read_into(fd.fd, bytes.data(), size, got)) return read_error(path, syserr::os_error(err));
+  bytes.resize(got);
   return bytes;
 }
 
@@ -123,19 +145,19 @@ kv::Result<std::string> read_text_file(const std::string& path) {
 }
 
 kv::Result<std::string> file_digest(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.fd < 0) return read_error(path, syserr::os_error(errno));
+  Fd fd(-1);
+  std::size_t size = 0;
+  KV_CHECK(open_regular(path, fd, size));
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
   std::vector<std::uint8_t> buf(1 << 20);
-  for (;;) {
-    ssize_t n = ::read(fd.fd, buf.data(), buf.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return read_error(path, syserr::os_error(errno));
-    }
-    if (n == 0) break;
-    EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<size_t>(n));
+  for (std::size_t left = size; left > 0;) {
+    std::size_t got = 0;
+    if (int err = read_into(fd.fd, buf.data(), std::min(buf.size(), left), got))
+      return read_error(path, syserr::os_error(err));
+    if (got == 0) break;
+    EVP_DigestUpdate(ctx.get(), buf.data(), got);
+    left -= got;
   }
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
@@ -155,18 +177,12 @@ kv::Status write_file_contents(const std::string& path, std::span<const std::uin
 
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
-    if (int err = write_in_place(target, bytes)) return save_error(path, err);
-    return {};
-  }
+  // A FIFO would hold the command thread until some reader comes, a device
+  // takes whatever it is given: only regular files and new names are saved.
+  if (exists && S_ISDIR(st.st_mode)) return save_error(path, EISDIR);
+  if (exists && !S_ISREG(st.st_mode)) return kv::fail("Could not save " + path + ": " + syserr::not_regular_file);
 
-  const std::string dir = dir_of(target);
-  const size_t slash = target.rfind('/');
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string tmp = dir + "/." + base + ".kvsave-XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) {
-    int err = errno;
+  if (int err = replace_file(target, bytes, exists ? &st : nullptr)) {
     // A writable file in a folder we may not create files in is still saved.
     if (exists && (err == EACCES || err == EPERM || err == EROFS)) {
       if (int in_place = write_in_place(target, bytes)) return save_error(path, in_place);
@@ -174,21 +190,31 @@ kv::Status write_file_contents(const std::string& path, std::span<const std::uin
     }
     return save_error(path, err);
   }
+  return {};
+}
+
+int replace_file(const std::string& path, std::span<const std::uint8_t> bytes, const struct stat* old) {
+  const std::string dir = dir_of(path);
+  const size_t slash = path.rfind('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string tmp = dir + "/." + base + ".kvsave-XXXXXX";
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return errno;
   Fd guard(fd);
   auto fail = [&](int err) {
     ::unlink(tmp.c_str());
-    return save_error(path, err);
+    return err;
   };
-  if (::fchmod(fd, exists ? (st.st_mode & 07777) : default_mode()) != 0) return fail(errno);
+  if (::fchmod(fd, old ? (old->st_mode & 07777) : default_mode()) != 0) return fail(errno);
   // Keeps the owner where we may (a save by root of a user's file); an
   // ordinary user's save owns the file already.
-  if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) (void)::fchown(fd, st.st_uid, st.st_gid);
+  if (old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) (void)::fchown(fd, old->st_uid, old->st_gid);
   if (int err = write_all(fd, bytes.data(), bytes.size())) return fail(err);
   if (::fsync(fd) != 0) return fail(errno);
   if (::close(guard.release()) != 0) return fail(errno);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno);
   fsync_dir(dir);
-  return {};
+  return 0;
 }
 
 kv::Status write_text_file(const std::string& path, const std::string& contents) {

@@ -127,6 +127,11 @@ TEST(Dispatch, ArgumentDecoding) {
        "invalid args `icons` for command `write_favicon_set`: missing field `bytes`"},
       {"write_favicon_set", R"({"dir":"/","icons":[],"svg":"","meta":["n"]})",
        "invalid args `meta` for command `write_favicon_set`: invalid length 1, expected struct FaviconMeta with 2 elements"},
+      // A path holding U+0000 would name another file to the system.
+      {"read_text_file", R"({"path":"/tmp/a.txt\u0000zzz"})",
+       "invalid args `path` for command `read_text_file`: the path holds a NUL character (U+0000)"},
+      {"write_favicon_set", R"({"dir":"/tmp\u0000x","icons":[],"svg":"","meta":{}})",
+       "invalid args `dir` for command `write_favicon_set`: the path holds a NUL character (U+0000)"},
       // A later key never masks an earlier failure.
       {"write_text_file", R"({"contents":5})", "command write_text_file missing required key path"},
       // Asynchronous and blocking commands answer decoding errors from their task.
@@ -184,6 +189,28 @@ TEST(Dispatch, FaviconSetFromJsonArguments) {
   ASSERT_TRUE(manifest.ok()) << manifest.message();
   EXPECT_EQ(manifest->find("name")->as_string(), "Quote \" back \\ line\n");
   EXPECT_EQ(slurp(dir / "apple-touch-icon.png"), std::string("\1\2", 2));
+}
+
+// Off the fast path a list is judged element by element; the answer is the
+// one the JSON layer would give for the whole list.
+TEST(Dispatch, ByteListRefusalAgreesWithTheJsonLayer) {
+  Fixture fx;
+  const std::string lists[] = {"[1,256]", "[1, 2.5, 300]", "[-1]", "[-0, 7]", "[1,\"a\"]", "[1,256,]",
+                               "[300, x]", "[01]", "[[1]]", "[1e2]", "[255 , 0 , 1000 ]"};
+  TestDir dir;
+  const std::string path = dir / "out.bin";
+  for (const std::string& list : lists) {
+    SCOPED_TRACE(list);
+    auto whole = json::parse(list);
+    std::string expected;
+    if (!whole) {
+      expected = "invalid args `bytes` for command `write_binary_file`: " + whole.message();
+    } else {
+      auto bytes = json::from_value<std::vector<std::uint8_t>>(*whole);
+      expected = bytes ? "null" : "invalid args `bytes` for command `write_binary_file`: " + bytes.message();
+    }
+    EXPECT_EQ(fx.text("write_binary_file", R"({"path":")" + path + R"(","bytes":)" + list + "}"), expected);
+  }
 }
 
 TEST(Dispatch, ByteListFastPathAgreesWithTheJsonLayer) {

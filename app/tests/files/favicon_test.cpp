@@ -106,6 +106,16 @@ TEST(Favicon, FailedWriteStopsTheSet) {
   EXPECT_FALSE(std::filesystem::exists(dir / "site.webmanifest"));
 }
 
+TEST(Favicon, LinksInTheFolderAreReplacedNotFollowed) {
+  TestDir dir;
+  std::filesystem::create_directory(dir / "set");
+  std::filesystem::create_directory(dir / "outside");
+  std::filesystem::create_symlink("../outside/x.svg", dir / "set/favicon.svg");
+  ASSERT_TRUE(favicon::write_favicon_set(dir / "set", {icon(16, "a")}, "<svg/>", {"n", "#fff"}).ok());
+  EXPECT_FALSE(std::filesystem::exists(dir / "outside/x.svg"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir / "set/favicon.svg")));
+}
+
 TEST(Favicon, JsonEscape) {
   struct Row {
     std::string in, out;

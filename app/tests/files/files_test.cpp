@@ -100,11 +100,27 @@ TEST(Files, SaveIntoMissingFolderFails) {
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
-TEST(Files, DevicesAreWrittenInPlace) {
-  EXPECT_TRUE(files::write_text_file("/dev/null", "discarded").ok());
-  auto full = files::write_text_file("/dev/full", "x");
-  ASSERT_FALSE(full.ok());
-  EXPECT_EQ(full.message(), "Could not save /dev/full: No space left on device (os error 28)");
+// A FIFO would hold the command thread until a writer or reader came, and
+// /dev/zero never ends: only regular files are read or replaced.
+TEST(Files, OnlyRegularFilesAreReadOrWritten) {
+  TestDir dir;
+  const std::string fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    const std::string refused = ": not a regular file";
+    EXPECT_EQ(files::read_text_file(path).message(), "Could not read " + path + refused);
+    EXPECT_EQ(files::read_binary_file(path).message(), "Could not read " + path + refused);
+    EXPECT_EQ(files::file_digest(path).message(), "Could not read " + path + refused);
+    EXPECT_EQ(files::write_text_file(path, "x").message(), "Could not save " + path + refused);
+  }
+  EXPECT_EQ(files::write_text_file(dir.path.string(), "x").message(),
+            "Could not save " + dir.path.string() + ": Is a directory (os error 21)");
+  EXPECT_EQ(files::file_digest(dir.path.string()).message(),
+            "Could not read " + dir.path.string() + ": Is a directory (os error 21)");
+  // A link to a FIFO is followed and refused like the FIFO itself.
+  std::filesystem::create_symlink(fifo, dir / "link");
+  EXPECT_EQ(files::write_text_file(dir / "link", "x").message(), "Could not save " + (dir / "link") + ": not a regular file");
 }
 
 // A write cut short by the file-size limit stands in for a full disk.

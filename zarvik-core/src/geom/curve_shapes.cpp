@@ -21,7 +21,11 @@ Vec2 unit_vector(double angle) {
   constexpr double quarter = std::numbers::pi / 2;
   double k = std::round(angle / quarter);
   if (std::isfinite(k) && std::abs(angle - k * quarter) <= 1e-15 * std::max(1.0, std::abs(angle))) {
-    switch (((static_cast<long long>(k) % 4) + 4) % 4) {
+    // fmod of a whole double is exact, also for quarter counts far past any
+    // integer type (an arc rotated by 1e21 degrees).
+    double quadrant = std::fmod(k, 4.0);
+    if (quadrant < 0) quadrant += 4;
+    switch (static_cast<int>(quadrant)) {
       case 0: return {1, 0};
       case 1: return {0, 1};
       case 2: return {-1, 0};

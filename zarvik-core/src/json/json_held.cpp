@@ -56,7 +56,9 @@ class HeldInput;
 
 class HeldElements final : public Elements {
  public:
-  HeldElements(std::span<const Value> items, bool buffered) : items_(items), buffered_(buffered) {}
+  // Defined after HeldInput: the element vector's clean-up needs it whole.
+  HeldElements(std::span<const Value> items, bool buffered);
+  ~HeldElements();
   kv::Result<Input*> next() override;
   std::size_t consumed() const { return next_; }
 
@@ -313,6 +315,9 @@ class HeldInput final : public Input {
   Node node_;
   bool buffered_;
 };
+
+HeldElements::HeldElements(std::span<const Value> items, bool buffered) : items_(items), buffered_(buffered) {}
+HeldElements::~HeldElements() = default;
 
 kv::Result<Input*> HeldElements::next() {
   if (next_ >= items_.size()) return static_cast<Input*>(nullptr);

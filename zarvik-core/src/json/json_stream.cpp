@@ -361,23 +361,42 @@ kv::Result<Value> parse(std::string_view text) {
   return v;
 }
 
-bool root_has_key(std::string_view text, std::string_view key) {
+namespace {
+
+struct RootKeyScan {
+  bool found = false;     // the key was among the root keys read
+  bool complete = false;  // the whole text was one well-formed value
+};
+
+RootKeyScan scan_root_keys(std::string_view text, std::string_view key) {
+  RootKeyScan scan;
   detail::Reader r(text);
-  if (r.skip_ws() != '{') return false;
+  if (r.skip_ws() != '{') return scan;
   r.eat();
-  bool first = true, found = false;
+  bool first = true;
   for (;;) {
     std::string_view k;
     auto more = r.next_key(first, k);
-    if (!more.ok()) return false;
+    if (!more.ok()) return scan;
     if (!*more) break;
-    found |= k == key;
-    if (!r.colon().ok()) return false;
+    scan.found |= k == key;
+    if (!r.colon().ok()) return scan;
     // The nesting limit applies as when the whole value is read (the root is level one).
-    if (!r.ignore(detail::kMaxDepth - 1, true).ok()) return false;
+    if (!r.ignore(detail::kMaxDepth - 1, true).ok()) return scan;
   }
-  if (!r.end_map().ok()) return false;
-  return r.end().ok() && found;
+  scan.complete = r.end_map().ok() && r.end().ok();
+  return scan;
+}
+
+}  // namespace
+
+bool root_has_key(std::string_view text, std::string_view key) {
+  RootKeyScan scan = scan_root_keys(text, key);
+  return scan.complete && scan.found;
+}
+
+bool root_key_before_fault(std::string_view text, std::string_view key) {
+  return scan_root_keys(text, key).found;
 }
 
 }  // namespace json

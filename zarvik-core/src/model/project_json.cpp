@@ -39,7 +39,18 @@ kv::Result<Project> Project::from_json(std::string_view text) {
     p.normalize();
     return p;
   }
-  KV_TRY(Document doc, Document::from_legacy_json(text));
+  auto legacy = Document::from_legacy_json(text);
+  if (!legacy.ok()) {
+    // A text that names the current form's version key is a project with a
+    // fault somewhere; the document reader's complaint (a missing field)
+    // would point away from it.
+    if (json::root_key_before_fault(text, "korvantile")) {
+      auto current = json::from_json<Project>(text);
+      if (!current.ok()) return std::move(current).error();
+    }
+    return std::move(legacy).error();
+  }
+  Document doc = std::move(legacy).value();
   Project p = from_document(std::move(doc));
   p.normalize();
   return p;

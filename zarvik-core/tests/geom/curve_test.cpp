@@ -417,6 +417,26 @@ TEST(CurveShapes, SvgArcReachesItsEnd) {
   EXPECT_EQ(l.els.back().kind, ElKind::line_to);
 }
 
+// Quarter turns are exact, also for counts beyond every integer type (an
+// arc rotated by 1e21 degrees reaches here through SVG path data).
+TEST(CurveShapes, UnitVectorOfQuarterTurns) {
+  constexpr double q = std::numbers::pi / 2;
+  struct Row {
+    double angle;
+    Vec2 expected;
+  };
+  const Row rows[] = {{0, {1, 0}}, {q, {0, 1}}, {-q, {0, -1}}, {2 * q, {-1, 0}}, {7 * q, {0, -1}}, {-6 * q, {-1, 0}},
+                      {0x1p70 * q, {1, 0}}, {-0x1p70 * q, {1, 0}}, {1e21 * std::numbers::pi / 180, {1, 0}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.angle);
+    Vec2 u = unit_vector(row.angle);
+    EXPECT_EQ(u.x, row.expected.x);
+    EXPECT_EQ(u.y, row.expected.y);
+  }
+  Vec2 u = unit_vector(1.0);
+  EXPECT_DOUBLE_EQ(u.x, std::cos(1.0));
+}
+
 TEST(PolyRoots, Table) {
   struct Case {
     std::vector<double> coeffs;

@@ -602,6 +602,11 @@ TEST(ProjectJson, FormIsChosenByARootSheetsKey) {
   EXPECT_EQ(from_array.sheets[0].doc.width, 10.0);
   EXPECT_FALSE(from_array.sheets[0].doc.background);
   EXPECT_EQ(message_of(R"([[]])"), "invalid type: sequence, expected f64");
+  // A text with the current form's version key whose reading fails before
+  // `sheets` is known reports its own fault, not the document form's.
+  const std::string current = R"({"korvantile":2,"sheets":[{"name":"A","doc":{"width":1e999,"height":1,"layers":[],"next_id":1}}]})";
+  EXPECT_EQ(Project::from_json(current).message(), "number out of range at line 1 column 58");
+  EXPECT_EQ(message_of(R"({"korvantile":2,"width":1})"), "missing field `sheets`");
   // `sheets` nested deeper does not count.
   EXPECT_EQ(message_of(R"({"x":{"sheets":[]}})"), "missing field `width`");
   // A document's background: absent and null both mean none.

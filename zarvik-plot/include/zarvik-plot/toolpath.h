@@ -65,6 +65,17 @@ struct PlannedPath {
 // v clamped into the range when it has finite ends with min <= max; else v.
 double clamp_to_range(double v, const std::optional<profile::ValueRange>& range);
 
+// --- Device range -------------------------------------------------------------
+
+// How far from the origin a job may reach in millimetres: 10 m, or the
+// machine's largest media dimension when that is more.
+double device_range_mm(const profile::MachineProfile* machine);
+// Refuses a job with a coordinate that is not finite or lies beyond the
+// device range (the blade offset and overcut included), before any text is
+// written: such numbers give the machine nonsense.
+kv::Status check_device_range(const Toolpath& path, const PlotOptions& options,
+                              const profile::MachineProfile* machine);
+
 // --- JSON ---------------------------------------------------------------------
 // Absent keys are left out; non-finite numbers are written as null.
 std::string to_json(const Toolpath& path);

@@ -54,6 +54,11 @@ class Decoder {
     return std::optional<T>(std::move(r).value());
   }
 
+  // A file-system path: text without U+0000, which the system would take as
+  // the end of the path and so open another file than the one named.
+  kv::Result<std::string> path(std::string_view key);
+  kv::Result<std::optional<std::string>> optional_path(std::string_view key);
+
   kv::Result<std::vector<std::uint8_t>> byte_list(std::string_view key);
   kv::Result<std::optional<std::vector<std::uint8_t>>> optional_byte_list(std::string_view key);
 
@@ -74,5 +79,12 @@ class Decoder {
 // The fast path on its own: a JSON array of integers 0..255 written plainly
 // (no fractions, exponents or signs); nothing for any other text.
 std::optional<std::vector<std::uint8_t>> scan_byte_list(std::string_view text);
+
+// For a list the fast path refused: the message of its first element that is
+// no byte, found element by element without building the list as a JSON
+// value (ten million numbers would take gigabytes); nothing when every
+// element is a byte or the text is no well-formed list, which the JSON layer
+// then judges as usual.
+std::optional<std::string> byte_list_refusal(std::string_view text);
 
 }  // namespace args

@@ -1,10 +1,13 @@
 #pragma once
 // The generic file commands: whole files moved between a path and the front
-// end. Paths are used exactly as sent and appear so in the sentences.
+// end. Paths are used exactly as sent and appear so in the sentences. Only
+// regular files are read, up to the size they had when opened.
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "zarvik-core/base/result.h"
 
@@ -21,8 +24,13 @@ kv::Status write_binary_file(const std::string& path, std::span<const std::uint8
 // The one write routine behind both write commands. A regular or missing file
 // is replaced through a temporary file beside it (written, synced, moved over
 // the old one), so a failed save never destroys the old copy; a symlink is
-// followed first; devices and FIFOs are written in place.
+// followed first; anything else (a FIFO, a device, a folder) is refused.
 kv::Status write_file_contents(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Writes the bytes to a temporary file in the path's folder (mode and owner
+// of `old` when given, else the default mode) and moves it over the path, so a
+// symlink there is replaced, never followed; 0 or an errno value.
+int replace_file(const std::string& path, std::span<const std::uint8_t> bytes, const struct stat* old = nullptr);
 
 // Low-level helpers shared with the recovery snapshot: errors are errno values.
 int write_all(int fd, const void* data, std::size_t size);

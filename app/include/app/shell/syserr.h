@@ -7,5 +7,6 @@ namespace syserr {
 
 std::string os_error(int code);
 inline constexpr const char* invalid_utf8 = "stream did not contain valid UTF-8";
+inline constexpr const char* not_regular_file = "not a regular file";
 
 }  // namespace syserr

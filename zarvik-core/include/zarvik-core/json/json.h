@@ -308,6 +308,9 @@ kv::Result<Value> parse(std::string_view text);
 // True when the text is one well-formed JSON value (nesting limit included)
 // whose root is an object with this key, whatever its value.
 bool root_has_key(std::string_view text, std::string_view key);
+// True when the root object names this key before the text's first fault
+// (the rest of the text may be anything).
+bool root_key_before_fault(std::string_view text, std::string_view key);
 
 template <class T>
 std::string to_json_pretty(const T& v) {

@@ -20,21 +20,21 @@ class Value {
   using Array = std::vector<Value>;
   using Object = std::vector<Member>;
 
-  Value() = default;
-  Value(std::nullptr_t) {}
-  Value(bool b) : v_(b) {}
+  // Defined below, where Member is complete: each constructor instantiates
+  // the variant's clean-up, which needs the element types whole.
+  Value();
+  Value(std::nullptr_t);
+  Value(bool b);
   // Non-negative integers are always held as Uint, negative ones as Int.
-  Value(std::int64_t i) {
-    if (i >= 0) v_ = static_cast<std::uint64_t>(i); else v_ = i;
-  }
-  Value(int i) : Value(static_cast<std::int64_t>(i)) {}
-  Value(std::uint64_t u) : v_(u) {}
-  Value(double f) : v_(f) {}
-  Value(std::string s) : v_(std::move(s)) {}
-  Value(std::string_view s) : v_(std::string(s)) {}
-  Value(const char* s) : v_(std::string(s)) {}
-  Value(Array a) : v_(std::move(a)) {}
-  Value(Object o) : v_(std::move(o)) {}
+  Value(std::int64_t i);
+  Value(int i);
+  Value(std::uint64_t u);
+  Value(double f);
+  Value(std::string s);
+  Value(std::string_view s);
+  Value(const char* s);
+  Value(Array a);
+  Value(Object o);
 
   Type type() const { return static_cast<Type>(v_.index()); }
   bool is_null() const { return type() == Type::Null; }
@@ -71,5 +71,20 @@ struct Member {
   Value value;
   friend bool operator==(const Member& a, const Member& b) { return a.key == b.key && a.value == b.value; }
 };
+
+inline Value::Value() = default;
+inline Value::Value(std::nullptr_t) {}
+inline Value::Value(bool b) : v_(b) {}
+inline Value::Value(std::int64_t i) {
+  if (i >= 0) v_ = static_cast<std::uint64_t>(i); else v_ = i;
+}
+inline Value::Value(int i) : Value(static_cast<std::int64_t>(i)) {}
+inline Value::Value(std::uint64_t u) : v_(u) {}
+inline Value::Value(double f) : v_(f) {}
+inline Value::Value(std::string s) : v_(std::move(s)) {}
+inline Value::Value(std::string_view s) : v_(std::string(s)) {}
+inline Value::Value(const char* s) : v_(std::string(s)) {}
+inline Value::Value(Array a) : v_(std::move(a)) {}
+inline Value::Value(Object o) : v_(std::move(o)) {}
 
 }  // namespace json
