@@ -10,6 +10,7 @@
 #include "zarvik-core/base/result.h"
 #include "zarvik-core/model/geometry.h"
 #include "zarvik-trace/options.h"
+#include "zarvik-trace/palette.h"
 
 namespace zarvik_trace {
 
@@ -20,11 +21,17 @@ struct Postprocessed {
   std::string svg;
   std::uint64_t paths = 0;
   std::uint64_t nodes = 0;
+  std::vector<std::uint8_t> used;  // one flag per palette entry
 };
 
 // Refits, fills in and simplifies every `<path .../>` of the tracer's text
-// and counts what is kept; `s` is input pixels per working pixel.
-kv::Result<Postprocessed> postprocess_paths(std::string_view svg, const TraceOptions& options, double s);
+// and counts what is kept; `s` is input pixels per working pixel. With a
+// palette (colour mode) shapes take their entry's colour or, nearest to the
+// background, are dropped.
+kv::Result<Postprocessed> postprocess_paths(std::string_view svg, const TraceOptions& options,
+                                            const palette::Palette* pal, double s);
+// The palette colours that a kept path uses, as "#rrggbb", in palette order.
+std::vector<std::string> used_palette(const palette::Palette& pal, const std::vector<std::uint8_t>& used);
 // The simplified path when it has strictly fewer anchors, else the path.
 model::VectorPath simplify_if_smaller(const model::VectorPath& path, const TraceOptions& options, double s);
 // Keeps the subpaths that start inside no other subpath.

@@ -5,6 +5,7 @@
 #include "zarvik-trace/cluster.h"
 #include "zarvik-trace/image.h"
 #include "zarvik-trace/masks.h"
+#include "zarvik-trace/palette.h"
 #include "zarvik-trace/svgtext.h"
 #include "zarvik-trace/trace.h"
 
@@ -42,9 +43,7 @@ kv::Result<TraceOutput> trace_image(std::span<const std::uint8_t> bytes, const T
     KV_TRY(r, resized(r, static_cast<double>(limit) / std::max(r.width, r.height), image::Filter::triangle));
   }
   const bool colour = o.color_mode == ColorMode::color;
-  if (o.denoise && (colour || o.color_mode == ColorMode::binary)) {
-    // The median filter of the quantiser's module is not in this build yet.
-  }
+  if (o.denoise && (colour || o.color_mode == ColorMode::binary)) palette::denoise(r);
   const double c = std::isfinite(o.resample) ? std::clamp(o.resample, 1.0, 4.0) : 1.0;
   const double longest = std::max<double>(std::max(r.width, r.height), 1);
   const double f = std::max(1.0, std::min(c, 6000.0 / longest));
@@ -82,6 +81,9 @@ kv::Result<TraceOutput> trace_image(std::span<const std::uint8_t> bytes, const T
       if (m[i]) r.rgba[i * 4 + 3] = 0;
   }
 
+  std::optional<palette::Palette> pal;
+  if (colour) pal = palette::quantize(r, o.colors);
+
   cluster::Settings settings;
   settings.color = colour;
   settings.cutout = o.layering == Layering::separate;
@@ -91,11 +93,12 @@ kv::Result<TraceOutput> trace_image(std::span<const std::uint8_t> bytes, const T
   if (!traced) return kv::fail("vectorization failed: " + traced.message());
   if (traced->find("<path") == std::string::npos)
     return kv::fail("tracing produced no shapes (try a different mode or lower the filter speckle)");
-  KV_TRY(Postprocessed post, postprocess_paths(*traced, o, s));
+  KV_TRY(Postprocessed post, postprocess_paths(*traced, o, pal ? &*pal : nullptr, s));
   TraceOutput out;
   out.svg = wrap_svg_document(post.svg, w, h, ow, oh);
   out.paths = post.paths;
   out.nodes = post.nodes;
+  if (pal) out.palette = used_palette(*pal, post.used);
   return out;
 }
 

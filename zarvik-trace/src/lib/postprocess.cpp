@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "zarvik-core/geom/curve.h"
 #include "zarvik-core/geom/fit.h"
@@ -37,6 +38,26 @@ curve::BezPath refit(const curve::BezPath& in, const fit::FitParams& params) {
   return out;
 }
 
+std::string hex_colour(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out = "#";
+  for (std::uint8_t v : {r, g, b}) out += digits[v >> 4], out += digits[v & 15];
+  return out;
+}
+
+std::optional<std::uint32_t> read_fill(std::string_view v) {
+  if (v.size() != 7 || v[0] != '#') return std::nullopt;
+  std::uint32_t rgb = 0;
+  for (std::size_t i = 1; i < 7; ++i) {
+    const char c = v[i];
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return std::nullopt;
+    rgb = rgb << 4 | static_cast<std::uint32_t>(d);
+  }
+  // "#rrggbb" spells 0xrrggbb; the packed form has red in the lowest byte.
+  return palette::pack(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
+}
+
 }  // namespace
 
 model::VectorPath blackout(const model::VectorPath& path) {
@@ -62,13 +83,22 @@ model::VectorPath simplify_if_smaller(const model::VectorPath& path, const Trace
   return path::anchor_count(candidate) < path::anchor_count(path) ? candidate : path;
 }
 
-kv::Result<Postprocessed> postprocess_paths(std::string_view svg, const TraceOptions& options, double s) {
+std::vector<std::string> used_palette(const palette::Palette& pal, const std::vector<std::uint8_t>& used) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < pal.entries.size() && i < used.size(); ++i)
+    if (used[i]) out.push_back(hex_colour(pal.entries[i].r, pal.entries[i].g, pal.entries[i].b));
+  return out;
+}
+
+kv::Result<Postprocessed> postprocess_paths(std::string_view svg, const TraceOptions& options,
+                                            const palette::Palette* pal, double s) {
   fit::FitParams params;
   params.tolerance = std::max(0.35, std::min(20.0, std::max(0.0, options.accuracy)) / std::max(s, 1e-9));
   params.corner_angle = std::clamp(options.corner_threshold, 0, 180) * (std::numbers::pi / 180.0);
   params.corner_radius = 4.0;
   params.smoothing = 2;
   Postprocessed out;
+  if (pal) out.used.assign(pal->entries.size(), 0);
   std::size_t p = 0;
   for (;;) {
     const std::size_t open = svg.find("<path", p);
@@ -84,6 +114,15 @@ kv::Result<Postprocessed> postprocess_paths(std::string_view svg, const TraceOpt
     }
     std::string element(svg.substr(open, close + 2 - open));
     p = close + 2;
+    if (pal) {
+      if (auto packed = read_fill(svg_attr(element, "fill").value_or(""))) {
+        auto entry = palette::nearest_entry(*pal, *packed);
+        if (!entry) continue;  // background
+        out.used[*entry] = 1;
+        const auto& e = pal->entries[*entry];
+        element = replace_svg_attr(element, "fill", hex_colour(e.r, e.g, e.b));
+      }
+    }
     if (auto d = svg_attr(element, "d")) {
       auto bez = svgpath::parse(*d);
       if (bez.ok()) {
