@@ -83,7 +83,6 @@ TEST(Dispatch, NamesMatchWholeAndCaseSensitive) {
 
 TEST(Dispatch, ArgumentDecoding) {
   Fixture fx;
-  const std::string na = dispatch::not_available;
   struct Row {
     const char* name;
     const char* json;
