@@ -14,12 +14,12 @@ namespace {
 
 using namespace zarvik_trace;
 
-// Black ring (outer radius 20, inner 9) on white, 60 x 50.
-image::Raster ring(std::uint8_t alpha_outside = 255) {
-  auto r = testimg::solid(60, 50, 255, 255, 255, alpha_outside);
-  for (std::uint32_t y = 0; y < 50; ++y)
-    for (std::uint32_t x = 0; x < 60; ++x) {
-      const double dx = x + 0.5 - 30, dy = y + 0.5 - 25, d2 = dx * dx + dy * dy;
+// Black ring (outer radius 20, inner 9) on white, 60 x 50, or k times that.
+image::Raster ring(std::uint32_t k = 1) {
+  auto r = testimg::solid(60 * k, 50 * k, 255, 255, 255);
+  for (std::uint32_t y = 0; y < 50 * k; ++y)
+    for (std::uint32_t x = 0; x < 60 * k; ++x) {
+      const double dx = (x + 0.5) / k - 30, dy = (y + 0.5) / k - 25, d2 = dx * dx + dy * dy;
       if (d2 <= 400 && d2 >= 81) testimg::set(r, x, y, 0, 0, 0, 255);
     }
   return r;
@@ -83,6 +83,38 @@ TEST(Pipeline, BinaryPixelTraceMatchesTheMask) {
   ASSERT_TRUE(filled.ok());
   auto solid = render(filled->svg, 60, 50);
   EXPECT_TRUE((*solid)[25 * 60 + 30]);
+}
+
+// potrace -s on the same bitmap: an independent tracer as the anchor.
+std::optional<std::string> potrace_svg(const image::Raster& r) {
+  if (std::system("command -v potrace >/dev/null 2>&1") != 0) return std::nullopt;
+  const std::string dir = render_dir(), pbm = dir + "/in.pbm", svg = dir + "/out.svg";
+  {
+    std::ofstream out(pbm, std::ios::binary);
+    out << "P4\n" << r.width << " " << r.height << "\n";
+    for (std::uint32_t y = 0; y < r.height; ++y)
+      for (std::uint32_t x = 0; x < r.width; x += 8) {
+        std::uint8_t byte = 0;
+        for (std::uint32_t k = 0; k < 8 && x + k < r.width; ++k)
+          if (r.rgba[(std::size_t{y} * r.width + x + k) * 4] < 128) byte |= std::uint8_t(0x80 >> k);
+        out.put(char(byte));
+      }
+  }
+  if (std::system(("potrace -s -o " + svg + " " + pbm).c_str()) != 0) return std::nullopt;
+  auto text = testimg::read_all(svg);
+  return std::string(text.begin(), text.end());
+}
+
+TEST(Pipeline, BinaryPixelTraceAgreesWithPotrace) {
+  // Large enough that potrace's rounding of pixel corners stays below 1 %.
+  const auto src = ring(5);
+  auto ours = trace_image(testimg::png(src), binary_pixels());
+  ASSERT_TRUE(ours.ok());
+  auto theirs = potrace_svg(src);
+  if (!theirs) GTEST_SKIP() << "potrace not available";
+  auto a = render(ours->svg, 300, 250), b = render(*theirs, 300, 250);
+  if (!a || !b) GTEST_SKIP() << "rsvg-convert not available";
+  EXPECT_GE(iou(*a, *b), 0.99);
 }
 
 TEST(Pipeline, SplineAndPolygonStayClose) {
