@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "zarvik-trace/palette.h"
 
@@ -145,9 +146,13 @@ Palette quantize(image::Raster& img, std::uint32_t colors) {
         }
     };
     std::vector<std::size_t> met;
+    // Assignments of a pass are applied after it, so every pass reads the
+    // state before it (a snapshot without copying the table).
+    std::vector<std::pair<std::size_t, std::size_t>> changes;
+    const std::vector<std::size_t>& snapshot = assigned;
     for (int pass = 0; pass < 8 && !pending.empty(); ++pass) {
-      const std::vector<std::size_t> snapshot = assigned;
       std::vector<std::size_t> next;
+      changes.clear();
       for (std::size_t p : pending) {
         met.clear();
         neighbours(p, [&](std::size_t q) {
@@ -161,12 +166,14 @@ Palette quantize(image::Raster& img, std::uint32_t colors) {
         std::size_t best = met[0];
         for (std::size_t c : met)
           if (distance(lab[p], cl[c].centre) < distance(lab[p], cl[best].centre)) best = c;
-        assigned[p] = best;
+        changes.emplace_back(p, best);
         resolved.push_back(p);
       }
+      for (auto [p, c] : changes) assigned[p] = c;
       pending.swap(next);
     }
-    const std::vector<std::size_t> second = assigned;
+    changes.clear();
+    const std::vector<std::size_t>& second = assigned;
     for (std::size_t p : resolved) {
       if (distance(lab[p], cl[assigned[p]].centre) <= 784.0f) continue;
       std::vector<Rgb> around;
@@ -179,8 +186,9 @@ Palette quantize(image::Raster& img, std::uint32_t colors) {
         if (std::find(met.begin(), met.end(), second[q]) == met.end()) met.push_back(second[q]);
       });
       for (std::size_t c : met) around.push_back(cluster_rgb[c]);
-      if (!is_explained(lab[p], rgb[p], {}, around)) assigned[p] = nearest_of(cl, lab[p]);
+      if (!is_explained(lab[p], rgb[p], {}, around)) changes.emplace_back(p, nearest_of(cl, lab[p]));
     }
+    for (auto [p, c] : changes) assigned[p] = c;
     for (std::size_t i : all_opaque)
       if (assigned[i] == none) assigned[i] = nearest_of(cl, lab[i]);
   }
