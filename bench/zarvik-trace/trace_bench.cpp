@@ -16,6 +16,7 @@
 #include "zarvik-trace/masks.h"
 #include "zarvik-trace/palette.h"
 #include "zarvik-trace/trace.h"
+#include "../../zarvik-trace/tests/pbm.h"
 
 namespace {
 
@@ -120,19 +121,8 @@ void BM_PotraceBinary(benchmark::State& st) {
     return;
   }
   auto r = illustration(1000, 750);
-  auto grey = zarvik_trace::grey_on_white(r);
   const std::string pbm = "/tmp/kv-trace-bench.pbm";
-  {
-    std::ofstream out(pbm, std::ios::binary);
-    out << "P4\n" << r.width << " " << r.height << "\n";
-    for (std::uint32_t y = 0; y < r.height; ++y)
-      for (std::uint32_t x = 0; x < r.width; x += 8) {
-        std::uint8_t byte = 0;
-        for (std::uint32_t k = 0; k < 8 && x + k < r.width; ++k)
-          if (grey[std::size_t{y} * r.width + x + k] < 128) byte |= std::uint8_t(0x80 >> k);
-        out.put(char(byte));
-      }
-  }
+  testimg::write_pbm(r, pbm);
   for (auto _ : st) benchmark::DoNotOptimize(std::system(("potrace -s -o /dev/null " + pbm).c_str()));
   std::remove(pbm.c_str());
 }

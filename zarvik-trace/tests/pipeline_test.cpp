@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "image_files.h"
+#include "pbm.h"
 #include "zarvik-trace/cluster.h"
 #include "zarvik-trace/trace.h"
 
@@ -89,17 +90,7 @@ TEST(Pipeline, BinaryPixelTraceMatchesTheMask) {
 std::optional<std::string> potrace_svg(const image::Raster& r) {
   if (std::system("command -v potrace >/dev/null 2>&1") != 0) return std::nullopt;
   const std::string dir = render_dir(), pbm = dir + "/in.pbm", svg = dir + "/out.svg";
-  {
-    std::ofstream out(pbm, std::ios::binary);
-    out << "P4\n" << r.width << " " << r.height << "\n";
-    for (std::uint32_t y = 0; y < r.height; ++y)
-      for (std::uint32_t x = 0; x < r.width; x += 8) {
-        std::uint8_t byte = 0;
-        for (std::uint32_t k = 0; k < 8 && x + k < r.width; ++k)
-          if (r.rgba[(std::size_t{y} * r.width + x + k) * 4] < 128) byte |= std::uint8_t(0x80 >> k);
-        out.put(char(byte));
-      }
-  }
+  testimg::write_pbm(r, pbm);
   if (std::system(("potrace -s -o " + svg + " " + pbm).c_str()) != 0) return std::nullopt;
   auto text = testimg::read_all(svg);
   return std::string(text.begin(), text.end());
