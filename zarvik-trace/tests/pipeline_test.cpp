@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "image_files.h"
@@ -234,6 +235,66 @@ TEST(Outline, SvgOutline) {
   EXPECT_EQ(two->width, 100);
   EXPECT_EQ(svg_outline(R"(<svg xmlns="http://www.w3.org/2000/svg"/>)").message(), "tracing produced no outline");
   EXPECT_FALSE(svg_outline("not xml <").ok());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Pipeline, RandomImagesInEveryModeTraceOrSayWhy) {
+  std::mt19937 rng(5);
+  const ColorMode modes[] = {ColorMode::color, ColorMode::binary, ColorMode::alpha, ColorMode::white};
+  const CurveMode curves[] = {CurveMode::pixel, CurveMode::polygon, CurveMode::spline};
+  for (int round = 0; round < 60; ++round) {
+    auto r = testimg::solid(3 + rng() % 14, 3 + rng() % 11, 0, 0, 0);
+    // Few levels, so that regions touch diagonally and enclose each other.
+    for (auto& b : r.rgba) b = static_cast<std::uint8_t>((rng() % 3) * 127);
+    TraceOptions o;
+    o.color_mode = modes[round % 4];
+    o.mode = curves[(round / 4) % 3];
+    o.layering = round % 2 ? Layering::layered : Layering::separate;
+    o.filter_speckle = rng() % 3;
+    o.blackout = round % 3 == 0;
+    auto out = trace_image(testimg::png(r), o);
+    if (out.ok()) {
+      EXPECT_GT(out->paths, 0u);
+      EXPECT_NE(out->svg.find("</svg>"), std::string::npos);
+    } else {
+      EXPECT_TRUE(out.message().starts_with("tracing produced no shapes") ||
+                  out.message().starts_with("tracing found nothing but background"))
+          << out.message();
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Diagonal contacts, holes and islands: a pixel trace without speckle
+// filtering draws exactly the dark pixels.
+TEST(Pipeline, PixelOutlinesDrawExactlyTheMask) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 8; ++round) {
+    auto r = testimg::solid(20, 15, 255, 255, 255);
+    for (std::uint32_t y = 0; y < 15; ++y)
+      for (std::uint32_t x = 0; x < 20; ++x)
+        if (rng() % 2) testimg::set(r, x, y, 0, 0, 0);
+    auto o = binary_pixels();
+    o.filter_speckle = 0;
+    o.denoise = false;
+    o.threshold = 128;
+    auto out = trace_image(testimg::png(r), o);
+    ASSERT_TRUE(out.ok()) << out.message();
+    // Drawn 4x larger so that anti-aliasing at the pixel edges cannot decide.
+    auto drawn = render(out->svg, 80, 60);
+    if (!drawn) GTEST_SKIP();
+    std::size_t wrong = 0;
+    for (std::uint32_t y = 0; y < 60; ++y)
+      for (std::uint32_t x = 0; x < 80; ++x)
+        if ((*drawn)[y * 80 + x] != (r.rgba[((y / 4) * 20 + x / 4) * 4] < 128)) ++wrong;
+    EXPECT_EQ(wrong, 0u) << round;
+  }
 }
 
 }  // namespace
