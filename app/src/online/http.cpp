@@ -69,16 +69,17 @@ bool give_head(Transfer& t) {
   if (t.head_given) return true;
   t.head_given = true;
   curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &t.exchange.response.status);
+  // The caller judges the status before the declared length is checked.
+  if (t.request.on_head && !t.request.on_head(t.exchange.response)) {
+    t.stopped = true;
+    return false;
+  }
   if (t.request.max_body) {
     auto length = t.exchange.response.content_length();
     if (length && *length > t.request.max_body) {
       t.too_large = true;
       return false;
     }
-  }
-  if (t.request.on_head && !t.request.on_head(t.exchange.response)) {
-    t.stopped = true;
-    return false;
   }
   return true;
 }

@@ -88,10 +88,15 @@ class HttpsServer {
   }
   ~HttpsServer() {
     http::set_test_routing({});
+    stop();
+  }
+  // Ends the server but keeps the routing: connections are then refused.
+  void stop() {
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
       int status = 0;
       ::waitpid(pid_, &status, 0);
+      pid_ = -1;
     }
   }
   HttpsServer(const HttpsServer&) = delete;
