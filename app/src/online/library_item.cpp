@@ -1,4 +1,6 @@
 // Design-library item artwork: the item cache and the checked download.
+#include <openssl/evp.h>
+
 #include <cstdint>
 
 #include "app/files/files.h"
@@ -77,7 +79,14 @@ bool looks_like_svg(std::string_view text) {
   return text.substr(0, end).find("<svg") != std::string_view::npos;
 }
 
-std::string hash_svg(std::string_view text) { return sha256::hex_digest(text); }
+// OpenSSL's SHA-256 (hardware-assisted where the processor has it): a 4 MiB
+// item is hashed on every answer, cached or not.
+std::string hash_svg(std::string_view text) {
+  sha256::Digest d{};
+  unsigned int len = 0;
+  EVP_Digest(text.data(), text.size(), d.data(), &len, EVP_sha256(), nullptr);
+  return sha256::to_hex(d);
+}
 
 kv::Result<ItemSvg> library_item_svg(const std::string& identifier, const std::string& id) {
   KV_TRY(std::string dir, cache_dir(identifier));
