@@ -21,13 +21,6 @@ std::optional<std::uint64_t> now_seconds() {
   return static_cast<std::uint64_t>(t);
 }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 kv::Result<Manifest> fetch_manifest() {
   http::Request request = http_client(std::chrono::seconds(20));
   request.url = manifest_url();
@@ -65,11 +58,7 @@ http::Request http_client(std::chrono::seconds timeout) {
 }
 
 std::string manifest_url() {
-  if (const char* v = std::getenv("LIBRARY_MANIFEST_URL")) {
-    std::string_view text(v);
-    if (unicode::is_valid_utf8(text) && !unicode::is_blank(text)) return std::string(text);
-  }
-  return "https://" + site::www_host() + "/api/library";
+  return site::env_override("LIBRARY_MANIFEST_URL").value_or("https://" + site::www_host() + "/api/library");
 }
 
 bool is_young(std::uint64_t fetched_at, std::optional<std::uint64_t> now) {
@@ -90,7 +79,7 @@ kv::Status check_item_url(std::string_view url) {
   constexpr std::string_view scheme = "https://";
   if (!url.starts_with(scheme)) return kv::fail("Library element URL is not https.");
   std::string_view rest = url.substr(scheme.size());
-  const std::string host = ascii_lower(rest.substr(0, rest.find_first_of("/?#")));
+  const std::string host = http::ascii_lower(rest.substr(0, rest.find_first_of("/?#")));
   if (host.empty()) return kv::fail("Library element URL has no host.");
   const std::string& suffix = site::blob_suffix();
   if (host == site::maker_domain() || host == site::www_host() ||

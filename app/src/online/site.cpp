@@ -1,5 +1,9 @@
 #include "app/online/site.h"
 
+#include <cstdlib>
+
+#include "zarvik-core/base/unicode.h"
+
 #ifndef KV_MAKER_DOMAIN
 #define KV_MAKER_DOMAIN "korvantile.test"
 #endif
@@ -22,5 +26,13 @@ const std::string& blob_suffix() {
 }
 
 std::string could_not_reach() { return "Could not reach " + maker_domain() + ". Check your internet connection."; }
+
+std::optional<std::string> env_override(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
+  std::string_view text(v);
+  if (!unicode::is_valid_utf8(text) || unicode::is_blank(text)) return std::nullopt;
+  return std::string(text);
+}
 
 }  // namespace site

@@ -16,12 +16,6 @@ namespace {
 
 std::string trimmed(std::string_view s) { return std::string(unicode::trim(s)); }
 
-std::string ascii_lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 }  // namespace
 
 std::string os_version() {
@@ -39,16 +33,12 @@ std::string device_name() {
 }
 
 std::string api_base_url() {
-  if (const char* v = std::getenv("KORVANTILE_API_BASE_URL")) {
-    std::string_view text(v);
-    if (unicode::is_valid_utf8(text) && !unicode::is_blank(text)) return std::string(text);
-  }
-  return "https://" + site::www_host();
+  return site::env_override("KORVANTILE_API_BASE_URL").value_or("https://" + site::www_host());
 }
 
 kv::Result<SupportPayload> build_payload(const SupportRequest& request, const std::string& app_version) {
   SupportPayload p;
-  p.kind = ascii_lower(trimmed(request.kind));
+  p.kind = http::ascii_lower(trimmed(request.kind));
   if (p.kind != "bug" && p.kind != "feature" && p.kind != "question")
     return kv::fail("Choose what kind of message this is.");
   p.name = trimmed(request.name);

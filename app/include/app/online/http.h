@@ -70,6 +70,10 @@ Exchange fetch(const Request& request);
 // code followed by "<unknown status code>" for a code without a phrase.
 std::string status_text(long status);
 
+// Lower-cases A-Z only, everything else stays (host names, header names and
+// the program's keyword fields compare so).
+std::string ascii_lower(std::string_view text);
+
 // Test builds only: sends requests for the named hosts to 127.0.0.1:port,
 // trusts only the CA file, refuses every other host and ignores proxies.
 // An empty `hosts` turns the routing off.
