@@ -15,6 +15,9 @@
 #include "app/commands/dispatch.h"
 #include "app/files/favicon_json.h"
 #include "app/files/files.h"
+#include "app/online/library.h"
+#include "app/online/support.h"
+#include "app/online/update.h"
 #include "app/shell/recovery.h"
 #include "app/commands/tasks.h"
 #include "app/trace/trace.h"
@@ -341,19 +344,19 @@ kv::Result<Job> halftone_from_png(App&, Decoder& d) {
 
 // ---- Online services (async) -------------------------------------------------
 
-Reply library_catalog(App&, Decoder& d) {
+Reply library_catalog(App& app, Decoder& d) {
   KV_TRY(auto force, d.optional<bool>("force"));
-  return unavailable();
+  return as_json(library::library_catalog(app.identifier(), force.value_or(false)));
 }
-Reply library_item_svg(App&, Decoder& d) {
+Reply library_item_svg(App& app, Decoder& d) {
   KV_TRY(Text id, d.required<Text>("id"));
-  return unavailable();
+  return as_json(library::library_item_svg(app.identifier(), id));
 }
-Reply check_for_update(App&, Decoder&) { return unavailable(); }
-Reply install_update(App&, Decoder&) { return unavailable(); }
-Reply send_support_request(App&, Decoder& d) {
-  KV_TRY(auto request, record(d, "request", "SupportRequest"));
-  return unavailable();
+Reply check_for_update(App& app, Decoder&) { return as_json(update::check_for_update(app.context->config)); }
+Reply install_update(App& app, Decoder&) { return as_null(update::install_update(app.context->config, app.host)); }
+Reply send_support_request(App& app, Decoder& d) {
+  KV_TRY(auto request, d.required<support::SupportRequest>("request"));
+  return as_null(support::send_support_request(request, app.context->config.version));
 }
 
 // ---- Glue from bindings to the index ----------------------------------------
