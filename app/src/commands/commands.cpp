@@ -19,6 +19,7 @@
 #include "app/print/print_json.h"
 #include "app/shell/recovery.h"
 #include "app/commands/tasks.h"
+#include "app/trace/trace.h"
 #include "zarvik-plot/options_json.h"
 #include "zarvik-plot/plot.h"
 #include "zarvik-plot/profile.h"
@@ -304,22 +305,31 @@ Reply print_image(App&, Decoder& d) {
 
 // ---- Tracing and line art (blocking) ---------------------------------------
 
+// A job whose body answers JSON text or a sentence.
+template <class F>
+Job json_job(F body) {
+  return Job([body = std::move(body)]() -> Reply {
+    auto r = body();
+    if (!r) return std::move(r).error();
+    return command::json_answer(std::move(r).value());
+  });
+}
 kv::Result<Job> vectorize_image(App&, Decoder& d) {
   KV_TRY(Text path, d.required<Text>("path"));
-  KV_TRY(auto opts, record(d, "opts", "TraceOptions"));
-  return Job([] { return unavailable(); });
+  KV_TRY(auto opts, d.required<zarvik_trace::TraceOptions>("opts"));
+  return json_job([path, opts] { return trace::vectorize_job(path, opts); });
 }
 kv::Result<Job> transparent_cutout(App&, Decoder& d) {
   KV_TRY(Text path, d.required<Text>("path"));
-  return Job([] { return unavailable(); });
+  return json_job([path] { return trace::transparent_cutout_job(path); });
 }
 kv::Result<Job> image_has_transparent_background(App&, Decoder& d) {
   KV_TRY(Text path, d.required<Text>("path"));
-  return Job([] { return unavailable(); });
+  return json_job([path] { return trace::transparent_background_job(path); });
 }
 kv::Result<Job> svg_clip(App&, Decoder& d) {
   KV_TRY(Text svg, d.required<Text>("svg"));
-  return Job([] { return unavailable(); });
+  return json_job([svg] { return trace::svg_clip_job(svg); });
 }
 kv::Result<Job> halftone_from_image(App&, Decoder& d) {
   KV_TRY(Text path, d.required<Text>("path"));

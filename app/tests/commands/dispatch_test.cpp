@@ -134,7 +134,15 @@ TEST(Dispatch, ArgumentDecoding) {
       {"send_to_cutter", R"({"bytes":[],"vid":1,"pid":2})", "Nothing to send."},
       {"send_to_cutter", R"({"bytes":[1],"vid":1,"pid":70000})",
        "invalid args `pid` for command `send_to_cutter`: invalid value: integer `70000`, expected u16"},
-      {"vectorize_image", R"({"path":"x","opts":{}})", na},
+      {"vectorize_image", R"({"path":"x","opts":{}})", "failed to read x: No such file or directory (os error 2)"},
+      {"vectorize_image", R"({"path":"x","opts":{"mode":{"polygon":1}}})",
+       "invalid args `opts` for command `vectorize_image`: invalid type: integer `1`, expected unit"},
+      {"vectorize_image", R"({"path":"x","opts":{"accuracy":"0.5"}})",
+       "invalid args `opts` for command `vectorize_image`: invalid type: string \"0.5\", expected f64"},
+      {"vectorize_image", R"({"path":"x","opts":null})",
+       "invalid args `opts` for command `vectorize_image`: invalid type: null, expected struct TraceOptions"},
+      {"image_has_transparent_background", R"({"path":"/"})", "failed to read /: Is a directory (os error 21)"},
+      {"svg_clip", R"({"svg":"<svg xmlns=\"http://www.w3.org/2000/svg\"/>"})", "tracing produced no outline"},
   };
   for (const Row& row : rows) EXPECT_EQ(fx.text(row.name, row.json), row.answer) << row.name << " " << row.json;
 }

@@ -1,11 +1,10 @@
 #pragma once
-// The system's own text for a failure: strerror's message followed by
-// " (os error N)", as every file sentence of the command layer shows it.
-#include <string>
+// The system's own text for a failure; the formatter itself lives in
+// zarvik-core so that the native libraries write the same sentences.
+#include "zarvik-core/base/syserr.h"
 
 namespace syserr {
 
-std::string os_error(int code);
 inline constexpr const char* invalid_utf8 = "stream did not contain valid UTF-8";
 
 }  // namespace syserr

@@ -1,0 +1,262 @@
+#include "zarvik-trace/cluster.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "zarvik-core/geom/simplify.h"
+#include "zarvik-core/svg/svgpath.h"
+
+namespace cluster {
+namespace {
+
+constexpr std::uint32_t no_shape = 0xffffffffu;  // key of pixels that give no shape
+
+struct Regions {
+  std::vector<std::uint32_t> label;  // per pixel, then the final root
+  std::vector<std::uint32_t> parent, key;
+  std::vector<std::uint64_t> area;
+
+  std::uint32_t find(std::uint32_t a) {
+    while (parent[a] != a) a = parent[a] = parent[parent[a]];
+    return a;
+  }
+};
+
+std::uint32_t pixel_key(const std::uint8_t* p, bool color) {
+  if (!color) return p[0] < 128 ? 0u : no_shape;
+  if (p[3] == 0) return no_shape;
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
+}
+
+Regions label_regions(const image::Raster& r, bool color) {
+  const std::size_t w = r.width, n = std::size_t{r.width} * r.height;
+  Regions g;
+  g.label.assign(n, no_shape);
+  std::vector<std::uint32_t> keys(n);
+  for (std::size_t i = 0; i < n; ++i) keys[i] = pixel_key(&r.rgba[i * 4], color);
+  std::vector<std::size_t> stack;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (g.label[i] != no_shape) continue;
+    const auto id = static_cast<std::uint32_t>(g.key.size());
+    g.key.push_back(keys[i]);
+    std::uint64_t area = 0;
+    g.label[i] = id;
+    stack.push_back(i);
+    while (!stack.empty()) {
+      std::size_t j = stack.back();
+      stack.pop_back();
+      ++area;
+      const std::size_t x = j % w;
+      auto visit = [&](std::size_t k) {
+        if (g.label[k] == no_shape && keys[k] == keys[i]) g.label[k] = id, stack.push_back(k);
+      };
+      if (x > 0) visit(j - 1);
+      if (x + 1 < w) visit(j + 1);
+      if (j >= w) visit(j - w);
+      if (j + w < n) visit(j + w);
+    }
+    g.area.push_back(area);
+  }
+  g.parent.resize(g.key.size());
+  std::iota(g.parent.begin(), g.parent.end(), 0u);
+  return g;
+}
+
+// Regions under the speckle area merge, smallest first, into the neighbour
+// with the longest shared border (ties to the older region).
+void merge_speckles(Regions& g, std::uint32_t w, std::uint32_t h, std::uint64_t min_area) {
+  const std::size_t count = g.key.size();
+  std::vector<std::uint32_t> small;
+  for (std::uint32_t id = 0; id < count; ++id)
+    if (g.area[id] < min_area) small.push_back(id);
+  if (small.empty() || count < 2) return;
+  std::vector<std::vector<std::uint32_t>> pixels(count);
+  for (std::size_t i = 0; i < g.label.size(); ++i)
+    if (g.area[g.label[i]] < min_area) pixels[g.label[i]].push_back(static_cast<std::uint32_t>(i));
+  std::stable_sort(small.begin(), small.end(), [&](auto a, auto b) { return g.area[a] < g.area[b]; });
+  std::vector<std::uint64_t> border(count, 0);
+  std::vector<std::uint32_t> touched;
+  for (std::uint32_t a : small) {
+    if (g.find(a) != a || g.area[a] >= min_area) continue;
+    for (std::uint32_t p : pixels[a]) {
+      const std::uint32_t x = p % w, y = p / w;
+      auto look = [&](std::uint32_t q) {
+        std::uint32_t b = g.find(g.label[q]);
+        if (b == a) return;
+        if (border[b]++ == 0) touched.push_back(b);
+      };
+      if (x > 0) look(p - 1);
+      if (x + 1 < w) look(p + 1);
+      if (y > 0) look(p - w);
+      if (y + 1 < h) look(p + w);
+    }
+    if (touched.empty()) continue;  // the whole image
+    std::uint32_t best = touched[0];
+    for (auto b : touched)
+      if (border[b] > border[best] || (border[b] == border[best] && b < best)) best = b;
+    for (auto b : touched) border[b] = 0;
+    touched.clear();
+    g.parent[a] = best;
+    g.area[best] += g.area[a];
+    if (g.area[best] - g.area[a] < min_area) {
+      auto& into = pixels[best];
+      into.insert(into.end(), pixels[a].begin(), pixels[a].end());
+    }
+    std::vector<std::uint32_t>().swap(pixels[a]);
+  }
+}
+
+// Left-hand pixel of the edge leaving a vertex in direction d (+x, +y, -x, -y; y down).
+constexpr int left_x[4] = {0, 0, -1, -1}, left_y[4] = {-1, 0, 0, -1};
+
+struct Point {
+  std::int64_t x, y;
+};
+using Loop = std::vector<Point>;
+
+struct Shape {
+  std::vector<Loop> loops;
+  std::int64_t min_x = INT64_MAX, min_y = INT64_MAX;
+};
+
+// Walks every boundary edge once, the region on the right (y down), turning
+// right where two edges meet so that diagonal neighbours stay apart. Outer
+// outlines come out clockwise on screen, holes counter-clockwise.
+std::vector<Shape> trace_outlines(const Regions& g, std::uint32_t w32, std::uint32_t h32) {
+  const std::int64_t w = w32, h = h32;
+  std::vector<Shape> shapes(g.key.size());
+  std::vector<std::uint8_t> seen(g.label.size(), 0);
+  auto region_at = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
+    if (x < 0 || y < 0 || x >= w || y >= h) return no_shape - 1;  // outside: no region
+    return g.label[static_cast<std::size_t>(y * w + x)];
+  };
+  // Right-hand pixel of the edge leaving vertex (vx, vy) in direction d; its side index is d.
+  static constexpr int rx[4] = {0, -1, -1, 0}, ry[4] = {0, 0, -1, -1};
+  static constexpr int dx[4] = {1, 0, -1, 0}, dy[4] = {0, 1, 0, -1};
+  auto is_edge = [&](std::int64_t vx, std::int64_t vy, int d, std::uint32_t r) {
+    return region_at(vx + rx[d], vy + ry[d]) == r && region_at(vx + left_x[d], vy + left_y[d]) != r;
+  };
+  static constexpr int sx[4] = {0, 1, 1, 0}, sy[4] = {0, 0, 1, 1};  // start vertex of side d
+  for (std::int64_t y = 0; y < h; ++y)
+    for (std::int64_t x = 0; x < w; ++x) {
+      const std::uint32_t r = g.label[static_cast<std::size_t>(y * w + x)];
+      if (g.key[r] == no_shape) continue;
+      for (int side = 0; side < 4; ++side) {
+        const std::size_t pix = static_cast<std::size_t>(y * w + x);
+        if (seen[pix] & (1 << side)) continue;
+        std::int64_t vx = x + sx[side], vy = y + sy[side];
+        if (!is_edge(vx, vy, side, r)) continue;
+        Loop loop;
+        int d = side;
+        const std::int64_t start_x = vx, start_y = vy;
+        int prev = -1;
+        do {
+          const std::size_t p = static_cast<std::size_t>((vy + ry[d]) * w + (vx + rx[d]));
+          seen[p] |= static_cast<std::uint8_t>(1 << d);
+          if (d != prev) loop.push_back({vx, vy});
+          prev = d;
+          vx += dx[d], vy += dy[d];
+          const int options[3] = {(d + 1) % 4, d, (d + 3) % 4};
+          for (int nd : options)
+            if (is_edge(vx, vy, nd, r)) {
+              d = nd;
+              break;
+            }
+        } while (!(vx == start_x && vy == start_y && d == side));
+        if (loop.size() > 1 && d == prev) loop.erase(loop.begin());  // the start lay mid-run
+        auto& s = shapes[r];
+        for (const auto& q : loop) s.min_x = std::min(s.min_x, q.x), s.min_y = std::min(s.min_y, q.y);
+        s.loops.push_back(std::move(loop));
+      }
+    }
+  return shapes;
+}
+
+std::int64_t twice_area(const Loop& l) {
+  std::int64_t a = 0;
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    const auto& p = l[i];
+    const auto& q = l[(i + 1) % l.size()];
+    a += p.x * q.y - q.x * p.y;
+  }
+  return a;
+}
+
+// Polygon mode: staircases become slopes. Each loop is thinned at half a
+// pixel, so no point moves off the pixel grid and corners stay.
+Loop straighten(const Loop& l) {
+  if (l.size() < 5) return l;
+  std::vector<curve::Point> pts;
+  pts.reserve(l.size() + 1);
+  for (const auto& p : l) pts.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+  pts.push_back(pts.front());
+  auto kept = simplify::douglas_peucker(pts, 0.75);
+  Loop out;
+  for (std::size_t i = 0; i + 1 < kept.size(); ++i)
+    out.push_back({static_cast<std::int64_t>(kept[i].x), static_cast<std::int64_t>(kept[i].y)});
+  return out.size() >= 3 ? out : l;
+}
+
+void hex2(std::string& out, std::uint32_t v) {
+  static constexpr char digits[] = "0123456789abcdef";
+  out += digits[(v >> 4) & 15];
+  out += digits[v & 15];
+}
+
+}  // namespace
+
+kv::Result<std::string> to_svg(const image::Raster& raster, const Settings& settings) {
+  if (raster.rgba.size() != std::size_t{raster.width} * raster.height * 4) return kv::fail("raster size mismatch");
+  Regions g = label_regions(raster, settings.color);
+  const std::uint64_t sp = settings.speckle;
+  merge_speckles(g, raster.width, raster.height, sp * sp);
+  for (auto& l : g.label) l = g.find(l);
+  auto shapes = trace_outlines(g, raster.width, raster.height);
+
+  std::vector<std::uint32_t> order;
+  for (std::uint32_t id = 0; id < shapes.size(); ++id)
+    if (!shapes[id].loops.empty() && g.key[id] != no_shape) order.push_back(id);
+  if (!settings.cutout) {
+    // Stacked: larger shapes underneath; a hole filled by another shape is closed,
+    // since that shape is drawn on top of it.
+    std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return g.area[a] > g.area[b]; });
+  }
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(raster.width) +
+                    "\" height=\"" + std::to_string(raster.height) + "\">\n";
+  for (std::uint32_t id : order) {
+    auto& s = shapes[id];
+    std::string d;
+    for (auto& loop : s.loops) {
+      const bool hole = twice_area(loop) < 0;
+      if (!settings.cutout && hole) {
+        // The pixel inside the hole next to its first edge tells what fills it.
+        const Point a = loop[0], b = loop[1];
+        const int dir = b.x > a.x ? 0 : b.y > a.y ? 1 : b.x < a.x ? 2 : 3;
+        const std::int64_t px = a.x + left_x[dir], py = a.y + left_y[dir];
+        if (px >= 0 && py >= 0 && px < raster.width && py < raster.height &&
+            g.key[g.label[static_cast<std::size_t>(py * raster.width + px)]] != no_shape)
+          continue;
+      }
+      const Loop& pts = settings.path_mode == PathMode::polygon ? straighten(loop) : loop;
+      for (std::size_t i = 0; i < pts.size(); ++i) {
+        if (!d.empty()) d += ' ';
+        d += i == 0 ? 'M' : 'L';
+        svgpath::append_number(d, static_cast<double>(pts[i].x - s.min_x));
+        d += ' ';
+        svgpath::append_number(d, static_cast<double>(pts[i].y - s.min_y));
+      }
+      d += " Z";
+    }
+    if (d.empty()) continue;
+    std::string fill = "#";
+    const std::uint32_t k = settings.color ? g.key[id] : 0;
+    hex2(fill, k), hex2(fill, k >> 8), hex2(fill, k >> 16);
+    out += "<path d=\"" + d + "\" fill=\"" + fill + "\" transform=\"translate(" + std::to_string(s.min_x) + "," +
+           std::to_string(s.min_y) + ")\"/>\n";
+  }
+  out += "</svg>\n";
+  return out;
+}
+
+}  // namespace cluster

@@ -1,0 +1,191 @@
+#include "zarvik-trace/image.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "image_files.h"
+
+namespace {
+
+using testimg::Bytes;
+
+image::Raster sample() {
+  auto r = testimg::solid(7, 5, 10, 20, 30, 255);
+  testimg::set(r, 0, 0, 255, 0, 0, 255);
+  testimg::set(r, 6, 4, 0, 0, 255, 0);
+  testimg::set(r, 3, 2, 0, 200, 0, 128);
+  return r;
+}
+
+struct FormatCase {
+  const char* name;
+  std::function<Bytes(const image::Raster&)> encode;
+  bool lossless_alpha;
+};
+
+std::vector<FormatCase> formats() {
+  return {{"png", testimg::png, true},   {"bmp", testimg::bmp, true}, {"webp", testimg::webp, true},
+          {"tiff", testimg::tiff, true}, {"jpeg", [](const image::Raster& r) { return testimg::jpeg(r); }, false}};
+}
+
+TEST(ImageDecode, EveryFormatFromContent) {
+  const auto src = sample();
+  for (const auto& f : formats()) {
+    SCOPED_TRACE(f.name);
+    auto r = image::decode(f.encode(src));
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r->width, 7u);
+    EXPECT_EQ(r->height, 5u);
+    ASSERT_EQ(r->rgba.size(), 7u * 5 * 4);
+    if (f.lossless_alpha) {
+      // Exact, except that some encoders drop the colour under alpha 0 or
+      // round it under partial alpha.
+      for (std::size_t i = 0; i < src.rgba.size(); ++i) {
+        const int a = src.rgba[i | 3];
+        if ((i & 3) != 3 && a == 0) continue;
+        EXPECT_NEAR(r->rgba[i], src.rgba[i], a == 255 ? 0 : 2) << i;
+      }
+    } else {
+      for (std::size_t i = 3; i < r->rgba.size(); i += 4) EXPECT_EQ(r->rgba[i], 255);  // no alpha: opaque
+    }
+    auto size = image::probe(f.encode(src));
+    ASSERT_TRUE(size.ok());
+    EXPECT_EQ(size->width, 7u);
+  }
+}
+
+TEST(ImageDecode, GifFirstFrame) {
+  // A 2 x 1 GIF89a with a two-colour table: red, blue.
+  const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 255, ',', 0, 0, 0, 0,
+                     2, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, ';'};
+  auto r = image::decode(gif);
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r->width, 2u);
+  EXPECT_EQ(r->height, 1u);
+}
+
+TEST(ImageDecode, RefusesWhatIsNoImage) {
+  const std::vector<Bytes> cases = {{}, Bytes{'h', 'e', 'l', 'l', 'o'}, Bytes{0x89, 'P', 'N', 'G'},
+                                    Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'},
+                                    Bytes{'I', 'I', '*', 0, 8, 0, 0, 0}};
+  for (const auto& b : cases) {
+    auto r = image::decode(b);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.message().rfind("failed to decode image: ", 0), 0u) << r.message();
+  }
+}
+
+Bytes be32(std::uint32_t v) { return {Bytes::value_type(v >> 24), Bytes::value_type(v >> 16), Bytes::value_type(v >> 8), Bytes::value_type(v)}; }
+
+Bytes huge_png() {
+  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  for (auto v : {be32(60000), be32(60000)}) b.insert(b.end(), v.begin(), v.end());
+  b.insert(b.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});  // RGBA 8-bit, CRC (stb does not check it)
+  return b;
+}
+
+Bytes huge_webp() {
+  // VP8X canvas of 60000 x 60000 (stored minus one, 24-bit little endian).
+  Bytes b = {'R', 'I', 'F', 'F', 22, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10, 0, 0, 0, 0, 0, 0, 0};
+  const std::uint32_t m = 59999;
+  for (int k = 0; k < 2; ++k) b.insert(b.end(), {Bytes::value_type(m), Bytes::value_type(m >> 8), Bytes::value_type(m >> 16)});
+  return b;
+}
+
+Bytes huge_tiff() {
+  auto b = testimg::tiff(testimg::solid(2, 2, 0, 0, 0));
+  // Patch the first IFD's width and length entries to 60000.
+  std::uint32_t ifd = b[4] | b[5] << 8 | b[6] << 16 | b[7] << 24;
+  std::uint16_t n = b[ifd] | b[ifd + 1] << 8;
+  for (std::uint16_t i = 0; i < n; ++i) {
+    std::size_t e = ifd + 2 + 12 * i;
+    std::uint16_t tag = b[e] | b[e + 1] << 8;
+    if (tag == 256 || tag == 257) {
+      b[e + 2] = 4, b[e + 3] = 0;  // LONG
+      b[e + 8] = 0x60, b[e + 9] = 0xea, b[e + 10] = 0, b[e + 11] = 0;
+    }
+  }
+  return b;
+}
+
+TEST(ImageDecode, HeaderFirstCap) {
+  for (const auto& b : {huge_png(), huge_webp(), huge_tiff()}) {
+    auto start = std::chrono::steady_clock::now();
+    auto r = image::decode(b);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.message(), "failed to decode image: image is too large (60000 x 60000 pixels)");
+    // Refused from the header: nothing near 14 GB was allocated or decoded.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  }
+}
+
+TEST(ImageDecode, MutatedInputsNeverCrash) {
+  std::mt19937 rng(27);
+  auto src = sample();
+  for (const auto& f : formats()) {
+    const Bytes good = f.encode(src);
+    for (int round = 0; round < 300; ++round) {
+      Bytes b = good;
+      switch (round % 3) {
+        case 0: b.resize(rng() % b.size()); break;
+        case 1:
+          for (int k = 0; k < 4; ++k) b[rng() % b.size()] = static_cast<std::uint8_t>(rng());
+          break;
+        default: b[8 + rng() % (b.size() - 8)] ^= static_cast<std::uint8_t>(1u << (rng() % 8)); break;
+      }
+      auto r = image::decode(b);
+      if (r.ok()) EXPECT_EQ(r->rgba.size(), std::size_t{r->width} * r->height * 4);
+    }
+  }
+}
+
+struct TempDir {
+  std::filesystem::path path = std::filesystem::temp_directory_path() / ("kv-trace-" + std::to_string(getpid()));
+  TempDir() { std::filesystem::create_directories(path); }
+  ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+TEST(ImageReadFile, RegularFilesOnly) {
+  TempDir dir;
+  const std::string file = (dir.path / "a.png").string();
+  const std::string fifo = (dir.path / "pipe").string();
+  const std::string missing = (dir.path / "missing.png").string();
+  { std::ofstream(file) << "abc"; }
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto ok = image::read_file(file);
+  ASSERT_TRUE(ok.ok());
+  EXPECT_EQ(ok->size(), 3u);
+  struct Row {
+    std::string path, message;
+  };
+  const std::vector<Row> rows = {
+      {missing, "failed to read " + missing + ": No such file or directory (os error 2)"},
+      {dir.path.string(), "failed to read " + dir.path.string() + ": Is a directory (os error 21)"},
+      {fifo, "failed to read " + fifo + ": not a regular file"},
+      {"/dev/zero", "failed to read /dev/zero: not a regular file"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(image::read_file(row.path).message(), row.message);
+}
+
+TEST(ImageResize, FiltersAndSides) {
+  auto src = testimg::solid(4, 2, 0, 0, 0, 0);
+  for (std::uint32_t x = 0; x < 4; ++x) testimg::set(src, x, 1, 200, 100, 50, 0);
+  auto down = image::resize(src, 2, 1, image::Filter::triangle);
+  ASSERT_EQ(down.rgba.size(), 8u);
+  EXPECT_EQ(down.rgba[3], 0);    // alpha stays 0
+  EXPECT_NEAR(down.rgba[0], 100, 1);  // RGB of transparent pixels is averaged, not dropped
+  auto up = image::resize(src, 8, 4, image::Filter::catmull_rom);
+  EXPECT_EQ(up.width, 8u);
+  EXPECT_EQ(up.rgba.size(), 8u * 4 * 4);
+  const std::vector<std::pair<double, std::uint32_t>> sides = {
+      {0.2, 1}, {0.5, 1}, {2.5, 3}, {-7, 1}, {1e20, 4294967295u}, {std::nan(""), 1}};
+  for (auto [v, want] : sides) EXPECT_EQ(image::scaled_side(v), want) << v;
+}
+
+}  // namespace
