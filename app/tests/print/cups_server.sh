@@ -88,7 +88,7 @@ done
 # The default queue sorts last, so that listing must move it to the front.
 lpadmin -p kv-pdf -E -v "kvfile://$dir/out/kv-pdf.out" -P "$ppds/test-pdf.ppd" 2>/dev/null
 lpadmin -p kv-raw -E -v "kvfile://$dir/out/kv-raw.out" 2>/dev/null
-lpadmin -p kv-reject -E -v "kvfile://$dir/out/kv-reject.out" 2>/dev/null
+lpadmin -p kv-reject -E -v "kvfile://$dir/out/kv-reject.out" -P "$ppds/test-pdf.ppd" 2>/dev/null
 cupsreject -r "Closed for the test" kv-reject
 lpadmin -p kv-mono -E -v "kvfile://$dir/out/kv-mono.out" -P "$ppds/test-mono.ppd" 2>/dev/null
 lpadmin -p zz-default -E -v "kvfile://$dir/out/zz-default.out" -P "$ppds/test-pdf.ppd" 2>/dev/null
