@@ -23,13 +23,19 @@ struct DestFree {
 struct InfoFree {
   void operator()(cups_dinfo_t* i) const { cupsFreeDestInfo(i); }
 };
-struct DestList {
+// The library's counted arrays (destinations, options), freed as a whole.
+template <class T, void (*Free)(int, T*)>
+struct CountedList {
   int count = 0;
-  cups_dest_t* dests = nullptr;
-  DestList() = default;
-  DestList(const DestList&) = delete;
-  DestList& operator=(const DestList&) = delete;
-  ~DestList() { cupsFreeDests(count, dests); }
+  T* items = nullptr;
+  CountedList() = default;
+  CountedList(const CountedList&) = delete;
+  CountedList& operator=(const CountedList&) = delete;
+  ~CountedList() { Free(count, items); }
+};
+using DestList = CountedList<cups_dest_t, cupsFreeDests>;
+struct Options : CountedList<cups_option_t, cupsFreeOptions> {
+  void set(const char* name, const std::string& value) { count = cupsAddOption(name, value.c_str(), count, &items); }
 };
 using Http = std::unique_ptr<http_t, HttpClose>;
 using Dest = std::unique_ptr<cups_dest_t, DestFree>;

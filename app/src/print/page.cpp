@@ -34,15 +34,7 @@ struct Owned {
 using Surface = Owned<cairo_surface_t, cairo_surface_destroy>;
 using Context = Owned<cairo_t, cairo_destroy>;
 
-struct Options {
-  int count = 0;
-  cups_option_t* list = nullptr;
-  Options() = default;
-  Options(const Options&) = delete;
-  Options& operator=(const Options&) = delete;
-  ~Options() { cupsFreeOptions(count, list); }
-  void set(const char* name, const std::string& value) { count = cupsAddOption(name, value.c_str(), count, &list); }
-};
+using cups::Options;
 
 kv::Result<image::Raster> decode_page(std::span<const std::uint8_t> png) {
   const std::string prefix = "Could not read the print image: ";
@@ -210,7 +202,7 @@ kv::Status print_image(const PrintRequest& req) {
 
   http_t* http = q.http.get();
   int id = 0;
-  if (!cups::ipp_ok(cupsCreateDestJob(http, q.dest.get(), q.info.get(), &id, kPageTitle, options.count, options.list)))
+  if (!cups::ipp_ok(cupsCreateDestJob(http, q.dest.get(), q.info.get(), &id, kPageTitle, options.count, options.items)))
     return kv::fail("StartDoc failed.");
   cups::Job job(q, id);
   if (cupsStartDestDocument(http, q.dest.get(), q.info.get(), id, kPageTitle, CUPS_FORMAT_PDF, 0, nullptr, 1) !=

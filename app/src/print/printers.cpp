@@ -14,7 +14,7 @@ kv::Result<std::vector<Printer>> list_printers() {
   // A print server that is not running means no printers, not a failure.
   if (!http) return std::vector<Printer>{};
   cups::DestList dests;
-  const int count = dests.count = cupsGetDests2(http.get(), &dests.dests);
+  const int count = dests.count = cupsGetDests2(http.get(), &dests.items);
   if (count == 0) {
     const ipp_status_t status = cupsLastError();
     if (status <= IPP_STATUS_OK_EVENTS_COMPLETE || status == IPP_STATUS_ERROR_NOT_FOUND ||
@@ -24,7 +24,7 @@ kv::Result<std::vector<Printer>> list_printers() {
   }
   std::vector<Printer> out;
   for (int i = 0; i < count; ++i) {
-    const cups_dest_t& d = dests.dests[i];
+    const cups_dest_t& d = dests.items[i];
     if (d.instance || !d.name || !*d.name || !unicode::is_valid_utf8(d.name)) continue;
     out.push_back({d.name, true, d.is_default != 0});
   }
