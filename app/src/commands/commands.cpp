@@ -5,6 +5,7 @@
 // answer. Commands of subsystems not built into this program yet decode
 // their arguments as their owners will and answer dispatch::not_available.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "app/online/library.h"
 #include "app/online/support.h"
 #include "app/online/update.h"
+#include "app/print/print_json.h"
 #include "app/shell/recovery.h"
 #include "app/commands/tasks.h"
 #include "app/trace/trace.h"
@@ -225,7 +227,7 @@ Reply stream_gcode(App&, Decoder& d) {
 Reply send_to_print_queue(App&, Decoder& d) {
   KV_TRY(auto bytes, d.byte_list("bytes"));
   KV_TRY(Text queue, d.required<Text>("queue"));
-  return unavailable();
+  return as_null(print::send_to_print_queue(bytes, queue));
 }
 
 // ---- Plot jobs -------------------------------------------------------------
@@ -263,42 +265,45 @@ Reply alignment_pattern(App&, Decoder& d) {
 
 // ---- Printing --------------------------------------------------------------
 
-Reply list_printers(App&, Decoder&) { return unavailable(); }
+Reply list_printers(App&, Decoder&) { return as_json(print::list_printers()); }
 Reply printer_capabilities(App&, Decoder& d) {
   KV_TRY(Text printer, d.required<Text>("printer"));
-  return unavailable();
+  return as_json(kv::Result<print::PrinterCapabilities>(print::printer_capabilities(printer)));
 }
 Reply printer_options(App&, Decoder& d) {
   KV_TRY(Text printer, d.required<Text>("printer"));
-  return unavailable();
+  return as_json(kv::Result<std::vector<print::PrinterOption>>(print::printer_options(printer)));
 }
 Reply printer_margins(App&, Decoder& d) {
   KV_TRY(Text printer, d.required<Text>("printer"));
   KV_TRY(OptText page_size, d.optional<Text>("pageSize"));
-  return unavailable();
+  return as_json(kv::Result<std::optional<print::Margins>>(print::printer_margins(printer, page_size)));
 }
 Reply page_layout(App&, Decoder& d) {
   KV_TRY(Text printer, d.required<Text>("printer"));
   KV_TRY(OptText page_size, d.optional<Text>("pageSize"));
-  KV_TRY(OptText orientation, d.optional<Text>("orientation"));
-  KV_TRY(OptText scaling, d.optional<Text>("scaling"));
+  KV_TRY(auto orientation, d.optional<print::Orientation>("orientation"));
+  KV_TRY(auto scaling, d.optional<print::PrintScaling>("scaling"));
   KV_TRY(double width, d.required<double>("artWidthMm"));
   KV_TRY(double height, d.required<double>("artHeightMm"));
-  KV_TRY(auto content, optional_record(d, "content", "RectMm"));
-  return unavailable();
+  KV_TRY(auto content, d.optional<print::RectMm>("content"));
+  return as_json(kv::Result<std::optional<print::PageLayout>>(
+      print::page_layout(printer, page_size, orientation, scaling, width, height, content)));
 }
 Reply print_image(App&, Decoder& d) {
-  KV_TRY(auto png, d.byte_list("png"));
-  KV_TRY(OptText printer, d.optional<Text>("printer"));
-  KV_TRY(auto copies, d.optional<std::uint32_t>("copies"));
-  KV_TRY(auto fit, d.optional<bool>("fit"));
-  KV_TRY(OptText orientation, d.optional<Text>("orientation"));
-  KV_TRY(auto options, d.optional<json::Value>("options"));
-  KV_TRY(OptText doc, d.optional<Text>("docJson"));
-  KV_TRY(auto marks, optional_record(d, "regMarks", "RegMarkOptions"));
-  KV_TRY(auto scale, d.optional<double>("renderScale"));
-  KV_TRY(auto exact, d.optional<bool>("exact"));
-  return unavailable();
+  print::PrintRequest req;
+  KV_TRY(req.png, d.byte_list("png"));
+  KV_TRY(req.printer, d.optional<Text>("printer"));
+  KV_TRY(req.copies, d.optional<std::uint32_t>("copies"));
+  KV_TRY(auto fit, d.optional<bool>("fit"));  // accepted; the placement follows exact
+  KV_TRY(req.orientation, d.optional<print::Orientation>("orientation"));
+  KV_TRY(auto options, (d.optional<std::map<Text, Text>>("options")));
+  req.options = options.value_or(std::map<Text, Text>{});
+  KV_TRY(req.doc_json, d.optional<Text>("docJson"));
+  KV_TRY(req.reg_marks, d.optional<zarvik_plot::RegMarkOptions>("regMarks"));
+  KV_TRY(req.render_scale, d.optional<double>("renderScale"));
+  KV_TRY(req.exact, d.optional<bool>("exact"));
+  return as_null(print::print_image(req));
 }
 
 // ---- Tracing and line art (blocking) ---------------------------------------
