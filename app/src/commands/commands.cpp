@@ -318,16 +318,16 @@ Job json_job(F body) {
   });
 }
 kv::Result<Job> vectorize_image(App&, Decoder& d) {
-  KV_TRY(Text path, d.required<Text>("path"));
+  KV_TRY(Text path, d.path("path"));
   KV_TRY(auto opts, d.required<zarvik_trace::TraceOptions>("opts"));
   return json_job([path, opts] { return trace::vectorize_job(path, opts); });
 }
 kv::Result<Job> transparent_cutout(App&, Decoder& d) {
-  KV_TRY(Text path, d.required<Text>("path"));
+  KV_TRY(Text path, d.path("path"));
   return json_job([path] { return trace::transparent_cutout_job(path); });
 }
 kv::Result<Job> image_has_transparent_background(App&, Decoder& d) {
-  KV_TRY(Text path, d.required<Text>("path"));
+  KV_TRY(Text path, d.path("path"));
   return json_job([path] { return trace::transparent_background_job(path); });
 }
 kv::Result<Job> svg_clip(App&, Decoder& d) {
@@ -335,7 +335,7 @@ kv::Result<Job> svg_clip(App&, Decoder& d) {
   return json_job([svg] { return trace::svg_clip_job(svg); });
 }
 kv::Result<Job> halftone_from_image(App&, Decoder& d) {
-  KV_TRY(Text path, d.required<Text>("path"));
+  KV_TRY(Text path, d.path("path"));
   KV_TRY(auto opts, record(d, "opts", "HalftoneOptions"));
   KV_TRY(auto source, optional_record(d, "source", "StampSource"));
   return Job([] { return unavailable(); });
