@@ -9,8 +9,10 @@
 #include "zarvik-core/model/model_json.h"
 #include "zarvik-editor/edit/arrays.h"
 #include "zarvik-editor/edit/create.h"
+#include "zarvik-editor/edit/effect_records.h"
 #include "zarvik-editor/edit/nodes.h"
 #include "zarvik-editor/edit/objects.h"
+#include "zarvik-editor/edit/styles.h"
 
 using emscripten::val;
 
@@ -240,42 +242,133 @@ double RawEditor::silhouetteSelection(val, bool, bool, double, bool) { return cr
 double RawEditor::invertSelection(val, bool, const std::string&, double, bool) { return 0; }
 
 // Styles and effects
-void RawEditor::setFill(double, const std::string&) {}
-void RawEditor::clearFill(double) {}
-void RawEditor::setStroke(double, const std::string&, double) {}
-void RawEditor::setStrokeColor(double, const std::string&) {}
-void RawEditor::setStrokeWidth(double, double) {}
-void RawEditor::setStrokeAlign(double, const std::string&) {}
-void RawEditor::setStrokeDash(double, val) {}
-val RawEditor::strokeDash(double) { return crossing::f64({}); }
-void RawEditor::clearStroke(double) {}
-std::string RawEditor::strokeProfile(double) { return {}; }
-void RawEditor::clearStrokeProfile(double) {}
-void RawEditor::setStrokeProfileStop(double, double, double, double) {}
-void RawEditor::removeStrokeProfileStop(double, double) {}
-std::string RawEditor::strokeProfileNearest(double, double, double) { return {}; }
-val RawEditor::strokeProfilePoint(double, double, double) { return val::undefined(); }
-std::string RawEditor::objectArrow(double) { return {}; }
-bool RawEditor::setObjectArrow(double, double, double, double, double, double) { return false; }
-std::string RawEditor::objectShadow(double) { return {}; }
-bool RawEditor::setObjectShadow(double, const std::string&) { return false; }
-void RawEditor::clearObjectShadow(double) {}
-bool RawEditor::setShadowKind(double, const std::string&) { return false; }
-val RawEditor::shadowHandle(double) { return crossing::f64({}); }
-bool RawEditor::setShadowFromHandle(double, double, double) { return false; }
-double RawEditor::bakeShadow(double) { return crossing::kNoneId; }
-std::string RawEditor::objectHatch(double) { return {}; }
-bool RawEditor::setObjectHatch(double, const std::string&) { return false; }
-void RawEditor::clearObjectHatch(double) {}
-std::uint32_t RawEditor::hatchLineCount(double) { return 0; }
-double RawEditor::bakeHatch(double) { return crossing::kNoneId; }
-std::string RawEditor::objectExtrude(double) { return {}; }
-bool RawEditor::setObjectExtrude(double, const std::string&) { return false; }
-void RawEditor::clearObjectExtrude(double) {}
-val RawEditor::bakeExtrude(double) { return crossing::f64({}); }
-std::string RawEditor::objectPlot(double) { return {}; }
-void RawEditor::setObjectPlot(double, const std::string&, double, double, double, double) {}
-void RawEditor::clearObjectPlot(double) {}
+void RawEditor::setFill(double id, const std::string& color) { edit::set_fill(ed_.document_mut(), crossing::id(id), color); }
+void RawEditor::clearFill(double id) { edit::clear_fill(ed_.document_mut(), crossing::id(id)); }
+
+void RawEditor::setStroke(double id, const std::string& color, double width) {
+  edit::set_stroke(ed_.document_mut(), crossing::id(id), color, width);
+}
+
+void RawEditor::setStrokeColor(double id, const std::string& color) {
+  edit::set_stroke_color(ed_.document_mut(), crossing::id(id), color);
+}
+
+void RawEditor::setStrokeWidth(double id, double width) { edit::set_stroke_width(ed_.document_mut(), crossing::id(id), width); }
+
+void RawEditor::setStrokeAlign(double id, const std::string& align) {
+  edit::set_stroke_align(ed_.document_mut(), crossing::id(id), align);
+}
+
+void RawEditor::setStrokeDash(double id, val lengths) {
+  edit::set_stroke_dash(ed_.document_mut(), crossing::id(id), crossing::numbers(lengths));
+}
+
+val RawEditor::strokeDash(double id) { return crossing::f64(edit::stroke_dash(ed_.document(), crossing::id(id))); }
+void RawEditor::clearStroke(double id) { edit::clear_stroke(ed_.document_mut(), crossing::id(id)); }
+
+std::string RawEditor::strokeProfile(double id) {
+  const auto* profile = edit::stroke_profile(ed_.document(), crossing::id(id));
+  return profile ? edit::write_profile(*profile) : std::string();
+}
+
+void RawEditor::clearStrokeProfile(double id) { edit::clear_stroke_profile(ed_.document_mut(), crossing::id(id)); }
+
+void RawEditor::setStrokeProfileStop(double id, double subpath, double t, double width) {
+  edit::set_stroke_profile_stop(ed_.document_mut(), crossing::id(id), subpath, t, width);
+}
+
+void RawEditor::removeStrokeProfileStop(double id, double stop) {
+  edit::remove_stroke_profile_stop(ed_.document_mut(), crossing::id(id), stop);
+}
+
+std::string RawEditor::strokeProfileNearest(double id, double x, double y) {
+  auto hit = edit::stroke_profile_nearest(ed_.document(), crossing::id(id), x, y);
+  return hit ? edit::write_profile_hit(*hit) : std::string();
+}
+
+val RawEditor::strokeProfilePoint(double id, double subpath, double t) {
+  auto p = edit::stroke_profile_point(ed_.document(), crossing::id(id), subpath, t);
+  return p ? crossing::f64({p->x, p->y}) : val::undefined();
+}
+
+std::string RawEditor::objectArrow(double id) {
+  const auto* arrow = edit::object_arrow(ed_.document(), crossing::id(id));
+  return arrow ? edit::write_arrow(*arrow) : std::string();
+}
+
+bool RawEditor::setObjectArrow(double id, double length, double shaftWidth, double headLength, double headWidth,
+                               double headAngle) {
+  return edit::set_object_arrow(ed_.document_mut(), crossing::id(id), {length, shaftWidth, headLength, headWidth, headAngle});
+}
+
+std::string RawEditor::objectShadow(double id) {
+  const auto* o = ed_.find(crossing::id(id));
+  return o && o->shadow ? edit::write_shadow(*o->shadow) : std::string();
+}
+
+bool RawEditor::setObjectShadow(double id, const std::string& shadow) {
+  auto read = edit::read_shadow(shadow);
+  if (!read.ok()) return fail_record(read.message()), false;
+  return edit::set_object_shadow(ed_.document_mut(), crossing::id(id), *read);
+}
+
+void RawEditor::clearObjectShadow(double id) { edit::clear_object_shadow(ed_.document_mut(), crossing::id(id)); }
+
+bool RawEditor::setShadowKind(double id, const std::string& kind) {
+  return edit::set_shadow_kind(ed_.document_mut(), crossing::id(id), kind);
+}
+
+val RawEditor::shadowHandle(double id) {
+  auto p = edit::shadow_handle(ed_.document(), crossing::id(id));
+  return p ? crossing::f64({p->x, p->y}) : crossing::f64({});
+}
+
+bool RawEditor::setShadowFromHandle(double id, double x, double y) {
+  return edit::set_shadow_from_handle(ed_.document_mut(), crossing::id(id), x, y);
+}
+
+double RawEditor::bakeShadow(double id) { return crossing::id_or_none(edit::bake_shadow(ed_.document_mut(), crossing::id(id))); }
+
+std::string RawEditor::objectHatch(double id) {
+  const auto* o = ed_.find(crossing::id(id));
+  return o && o->hatch ? edit::write_hatch(*o->hatch) : std::string();
+}
+
+bool RawEditor::setObjectHatch(double id, const std::string& hatch) {
+  auto read = edit::read_hatch(hatch);
+  if (!read.ok()) return fail_record(read.message()), false;
+  return edit::set_object_hatch(ed_.document_mut(), crossing::id(id), *read);
+}
+
+void RawEditor::clearObjectHatch(double id) { edit::clear_object_hatch(ed_.document_mut(), crossing::id(id)); }
+std::uint32_t RawEditor::hatchLineCount(double id) { return edit::hatch_line_count(ed_.document(), crossing::id(id)); }
+double RawEditor::bakeHatch(double id) { return crossing::id_or_none(edit::bake_hatch(ed_.document_mut(), crossing::id(id))); }
+
+std::string RawEditor::objectExtrude(double id) {
+  const auto* o = ed_.find(crossing::id(id));
+  return o && o->extrude ? edit::write_extrude(*o->extrude) : std::string();
+}
+
+bool RawEditor::setObjectExtrude(double id, const std::string& extrude) {
+  auto read = edit::read_extrude(extrude);
+  if (!read.ok()) return fail_record(read.message()), false;
+  return edit::set_object_extrude(ed_.document_mut(), crossing::id(id), *read);
+}
+
+void RawEditor::clearObjectExtrude(double id) { edit::clear_object_extrude(ed_.document_mut(), crossing::id(id)); }
+val RawEditor::bakeExtrude(double id) { return crossing::f64_ids(edit::bake_extrude(ed_, crossing::id(id))); }
+
+std::string RawEditor::objectPlot(double id) {
+  const auto* o = ed_.find(crossing::id(id));
+  return o && o->plot ? edit::write_plot(*o->plot) : std::string();
+}
+
+void RawEditor::setObjectPlot(double id, const std::string& role, double force, double speed, double passes,
+                              double head) {
+  edit::set_object_plot(ed_.document_mut(), crossing::id(id), role, force, speed, passes, head);
+}
+
+void RawEditor::clearObjectPlot(double id) { edit::clear_object_plot(ed_.document_mut(), crossing::id(id)); }
 
 // Cutting preparation
 std::string RawEditor::nestObjects(val, double, bool, bool) { return "{}"; }

@@ -20,6 +20,11 @@ model::Object* find_mut(model::Document& doc, std::uint64_t id) {
   return at ? &doc.layers[at->layer].objects[at->index] : nullptr;
 }
 
+const model::Object* find_object(const model::Document& doc, std::uint64_t id) {
+  auto at = locate(doc, id);
+  return at ? &doc.layers[at->layer].objects[at->index] : nullptr;
+}
+
 bool locked_in_place(const model::Document& doc, const Place& at) {
   const auto& layer = doc.layers[at.layer];
   return layer.locked || layer.objects[at.index].locked;

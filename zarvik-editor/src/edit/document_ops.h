@@ -26,6 +26,7 @@ inline double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
 
 std::optional<Place> locate(const model::Document& doc, std::uint64_t id);
 model::Object* find_mut(model::Document& doc, std::uint64_t id);
+const model::Object* find_object(const model::Document& doc, std::uint64_t id);
 // The object and whether it or its layer is locked.
 bool locked_in_place(const model::Document& doc, const Place& at);
 

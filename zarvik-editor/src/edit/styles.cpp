@@ -12,11 +12,6 @@
 namespace edit {
 namespace {
 
-const model::Object* find(const model::Document& doc, std::uint64_t id) {
-  auto at = locate(doc, id);
-  return at ? &doc.layers[at->layer].objects[at->index] : nullptr;
-}
-
 // The segments of one subpath, closing one included.
 std::vector<curve::PathSeg> subpath_segments(const model::SubPath& sub) {
   return curve::segments(path::to_bezpath(model::VectorPath{{sub}}));
@@ -76,7 +71,7 @@ void set_stroke_dash(model::Document& doc, std::uint64_t id, std::vector<double>
 }
 
 std::vector<double> stroke_dash(const model::Document& doc, std::uint64_t id) {
-  const model::Object* o = find(doc, id);
+  const model::Object* o = find_object(doc, id);
   return o && o->style.stroke ? o->style.stroke->dash : std::vector<double>{};
 }
 
@@ -85,7 +80,7 @@ void clear_stroke(model::Document& doc, std::uint64_t id) {
 }
 
 const model::StrokeProfile* stroke_profile(const model::Document& doc, std::uint64_t id) {
-  const model::Object* o = find(doc, id);
+  const model::Object* o = find_object(doc, id);
   return o && o->stroke_profile ? &*o->stroke_profile : nullptr;
 }
 
@@ -120,7 +115,7 @@ void remove_stroke_profile_stop(model::Document& doc, std::uint64_t id, double i
 }
 
 std::optional<ProfileHit> stroke_profile_nearest(const model::Document& doc, std::uint64_t id, double x, double y) {
-  const model::Object* o = find(doc, id);
+  const model::Object* o = find_object(doc, id);
   if (!o || !std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
   model::VectorPath p = object_paths::geometry_vector_path(o->geometry);
   std::optional<ProfileHit> best;
@@ -139,7 +134,7 @@ std::optional<ProfileHit> stroke_profile_nearest(const model::Document& doc, std
 
 std::optional<curve::Point> stroke_profile_point(const model::Document& doc, std::uint64_t id, double subpath,
                                                  double t) {
-  const model::Object* o = find(doc, id);
+  const model::Object* o = find_object(doc, id);
   if (!o || !(subpath >= 0) || !std::isfinite(t)) return std::nullopt;
   model::VectorPath p = object_paths::geometry_vector_path(o->geometry);
   if (!(subpath < static_cast<double>(p.subpaths.size()))) return std::nullopt;
@@ -151,7 +146,7 @@ std::optional<curve::Point> stroke_profile_point(const model::Document& doc, std
 }
 
 const model::primitive::Arrow* object_arrow(const model::Document& doc, std::uint64_t id) {
-  const model::Object* o = find(doc, id);
+  const model::Object* o = find_object(doc, id);
   if (!o) return nullptr;
   const auto* prim = std::get_if<model::Primitive>(&o->geometry.value);
   return prim ? std::get_if<model::primitive::Arrow>(&prim->value) : nullptr;
