@@ -114,33 +114,24 @@ std::uint64_t create_path(model::Document& doc) {
 
 namespace {
 
-// The object's path for the pen, a primitive first made its path.
-model::VectorPath* pen_path(model::Document& doc, std::uint64_t id) {
-  model::Object* o = find_mut(doc, id);
-  if (!o) return nullptr;
-  if (auto* p = std::get_if<model::Primitive>(&o->geometry.value))
-    o->geometry = model::Geometry{shape::primitive_path(*p)};
-  return &std::get<model::VectorPath>(o->geometry.value);
-}
-
 }  // namespace
 
 std::optional<std::uint32_t> path_start_subpath(model::Document& doc, std::uint64_t id, double x, double y) {
-  model::VectorPath* p = pen_path(doc, id);
+  model::VectorPath* p = editable_path(doc, id, [](const model::VectorPath&) { return true; });
   if (!p) return std::nullopt;
   p->subpaths.push_back({{corner(x, y)}, false});
   return static_cast<std::uint32_t>(p->subpaths.size() - 1);
 }
 
 void path_append_anchor(model::Document& doc, std::uint64_t id, std::uint32_t subpath, double x, double y) {
-  model::VectorPath* p = pen_path(doc, id);
-  if (!p || subpath >= p->subpaths.size()) return;
+  model::VectorPath* p = path_with_subpath(doc, id, subpath);
+  if (!p) return;
   p->subpaths[subpath].anchors.push_back(corner(x, y));
 }
 
 void path_close_subpath(model::Document& doc, std::uint64_t id, std::uint32_t subpath) {
-  model::VectorPath* p = pen_path(doc, id);
-  if (!p || subpath >= p->subpaths.size()) return;
+  model::VectorPath* p = path_with_subpath(doc, id, subpath);
+  if (!p) return;
   p->subpaths[subpath].closed = true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "zarvik-core/geom/shape.h"
 #include "zarvik-core/model/project.h"
 
 namespace edit {
@@ -32,6 +33,26 @@ bool locked_in_place(const model::Document& doc, const Place& at);
 
 // The counter's id, moving it on (it stays put at the last id).
 std::uint64_t take_id(model::Document& doc);
+
+// The object's path for a node edit that `fits` accepts (its indices in
+// range). A primitive is made its path only then, so an edit that does
+// nothing leaves it as it was.
+template <class Fits>
+model::VectorPath* editable_path(model::Document& doc, std::uint64_t id, Fits fits) {
+  model::Object* o = find_mut(doc, id);
+  if (!o) return nullptr;
+  if (const auto* prim = std::get_if<model::Primitive>(&o->geometry.value)) {
+    model::VectorPath p = shape::primitive_path(*prim);
+    if (!fits(p)) return nullptr;
+    o->geometry = model::Geometry{std::move(p)};
+  }
+  auto* path = &std::get<model::VectorPath>(o->geometry.value);
+  return fits(*path) ? path : nullptr;
+}
+
+inline model::VectorPath* path_with_subpath(model::Document& doc, std::uint64_t id, std::uint32_t subpath) {
+  return editable_path(doc, id, [&](const model::VectorPath& p) { return subpath < p.subpaths.size(); });
+}
 
 // Black, 0.25 px, butt, miter, centred, solid, in the given colour.
 model::Stroke default_stroke(model::Color color = kBlack);

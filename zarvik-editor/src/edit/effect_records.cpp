@@ -99,6 +99,11 @@ void put(json::Writer& w, std::string_view key, double d) {
   w.number(d);
 }
 
+void put_whole(json::Writer& w, std::string_view key, std::uint64_t u) {
+  w.key(key);
+  w.uint(u);
+}
+
 void put_text(json::Writer& w, std::string_view key, std::string_view s) {
   w.key(key);
   w.string(s);
@@ -199,13 +204,13 @@ std::string write_hatch(const model::HatchMeta& h) {
   put_text(w, "color", editor::color_text(h.color));
   put(w, "width", h.width);
   put_text(w, "role", kRoles[static_cast<std::size_t>(h.role)]);
-  if (h.head) put(w, "head", *h.head);
+  if (h.head) put_whole(w, "head", *h.head);
   const auto& m = h.voronoi;
   w.key("voronoi");
   w.begin_object();
-  put(w, "seeds", m.seeds);
-  put(w, "rngSeed", static_cast<double>(m.rng_seed));
-  put(w, "relax", m.relax);
+  put_whole(w, "seeds", m.seeds);
+  put_whole(w, "rngSeed", m.rng_seed);
+  put_whole(w, "relax", m.relax);
   put(w, "minSize", m.min_size);
   put(w, "maxSize", m.max_size);
   put(w, "round", m.round);
@@ -241,10 +246,10 @@ std::string write_plot(const model::ObjectPlot& p) {
   json::Writer w(false);
   w.begin_object();
   put_text(w, "role", kRoles[static_cast<std::size_t>(p.role)]);
-  if (p.head) put(w, "head", *p.head);
+  if (p.head) put_whole(w, "head", *p.head);
   if (p.force) put(w, "force", *p.force);
   if (p.speed) put(w, "speed", *p.speed);
-  if (p.passes) put(w, "passes", *p.passes);
+  if (p.passes) put_whole(w, "passes", *p.passes);
   w.end_object();
   return w.take();
 }
@@ -256,7 +261,7 @@ std::string write_profile(const model::StrokeProfile& profile) {
   w.begin_array();
   for (const auto& s : profile.stops) {
     w.begin_object();
-    put(w, "subpath", static_cast<double>(s.subpath));
+    put_whole(w, "subpath", s.subpath);
     put(w, "t", s.t);
     put(w, "width", s.width);
     w.end_object();
@@ -269,7 +274,7 @@ std::string write_profile(const model::StrokeProfile& profile) {
 std::string write_profile_hit(const ProfileHit& hit) {
   json::Writer w(false);
   w.begin_object();
-  put(w, "subpath", hit.subpath);
+  put_whole(w, "subpath", hit.subpath);
   put(w, "t", hit.t);
   put(w, "x", hit.x);
   put(w, "y", hit.y);

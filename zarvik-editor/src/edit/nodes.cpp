@@ -6,7 +6,6 @@
 #include "document_ops.h"
 #include "zarvik-core/geom/curve.h"
 #include "zarvik-core/geom/path.h"
-#include "zarvik-core/geom/shape.h"
 
 namespace edit {
 namespace {
@@ -15,23 +14,24 @@ using path::to_curve;
 using path::to_model;
 
 model::VectorPath* node_path(model::Document& doc, std::uint64_t id) {
-  model::Object* o = find_mut(doc, id);
-  if (!o) return nullptr;
-  if (auto* p = std::get_if<model::Primitive>(&o->geometry.value))
-    o->geometry = model::Geometry{shape::primitive_path(*p)};
-  return &std::get<model::VectorPath>(o->geometry.value);
+  return editable_path(doc, id, [](const model::VectorPath&) { return true; });
 }
 
 model::SubPath* subpath_of(model::Document& doc, std::uint64_t id, std::uint32_t subpath) {
-  model::VectorPath* p = node_path(doc, id);
-  if (!p || subpath >= p->subpaths.size()) return nullptr;
-  return &p->subpaths[subpath];
+  model::VectorPath* p = path_with_subpath(doc, id, subpath);
+  return p ? &p->subpaths[subpath] : nullptr;
+}
+
+model::VectorPath* path_with_anchor(model::Document& doc, std::uint64_t id, std::uint32_t subpath,
+                                    std::uint32_t anchor) {
+  return editable_path(doc, id, [&](const model::VectorPath& p) {
+    return subpath < p.subpaths.size() && anchor < p.subpaths[subpath].anchors.size();
+  });
 }
 
 model::Anchor* anchor_of(model::Document& doc, std::uint64_t id, std::uint32_t subpath, std::uint32_t anchor) {
-  model::SubPath* s = subpath_of(doc, id, subpath);
-  if (!s || anchor >= s->anchors.size()) return nullptr;
-  return &s->anchors[anchor];
+  model::VectorPath* p = path_with_anchor(doc, id, subpath, anchor);
+  return p ? &p->subpaths[subpath].anchors[anchor] : nullptr;
 }
 
 bool finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
@@ -69,8 +69,9 @@ void move_handle(model::Document& doc, std::uint64_t id, std::uint32_t subpath, 
 
 void set_anchor_smooth(model::Document& doc, std::uint64_t id, std::uint32_t subpath, std::uint32_t anchor,
                        bool smooth) {
-  model::SubPath* s = subpath_of(doc, id, subpath);
-  if (!s || anchor >= s->anchors.size()) return;
+  model::VectorPath* path = path_with_anchor(doc, id, subpath, anchor);
+  if (!path) return;
+  model::SubPath* s = &path->subpaths[subpath];
   model::Anchor& a = s->anchors[anchor];
   if (!smooth) {
     a.handle_in.reset();
@@ -96,11 +97,16 @@ void set_anchor_smooth(model::Document& doc, std::uint64_t id, std::uint32_t sub
 
 std::optional<std::uint32_t> insert_anchor(model::Document& doc, std::uint64_t id, std::uint32_t subpath,
                                            std::uint32_t segment) {
-  model::SubPath* s = subpath_of(doc, id, subpath);
-  if (!s) return std::nullopt;
+  auto segments_of = [](const model::SubPath& s) -> std::size_t {
+    std::size_t n = s.anchors.size();
+    return n < 2 ? 0 : (s.closed ? n : n - 1);
+  };
+  model::VectorPath* path = editable_path(doc, id, [&](const model::VectorPath& p) {
+    return subpath < p.subpaths.size() && segment < segments_of(p.subpaths[subpath]);
+  });
+  if (!path) return std::nullopt;
+  model::SubPath* s = &path->subpaths[subpath];
   std::size_t n = s->anchors.size();
-  std::size_t segments = s->closed ? n : (n > 0 ? n - 1 : 0);
-  if (n < 2 || segment >= segments) return std::nullopt;
   model::Anchor& a = s->anchors[segment];
   model::Anchor& b = s->anchors[(segment + 1) % n];
   model::Anchor mid;
@@ -121,20 +127,22 @@ std::optional<std::uint32_t> insert_anchor(model::Document& doc, std::uint64_t i
 }
 
 void delete_anchor(model::Document& doc, std::uint64_t id, std::uint32_t subpath, std::uint32_t anchor) {
-  model::VectorPath* p = node_path(doc, id);
-  if (!p || subpath >= p->subpaths.size()) return;
+  model::VectorPath* p = path_with_anchor(doc, id, subpath, anchor);
+  if (!p) return;
   auto& anchors = p->subpaths[subpath].anchors;
-  if (anchor >= anchors.size()) return;
   anchors.erase(anchors.begin() + anchor);
   if (anchors.empty()) p->subpaths.erase(p->subpaths.begin() + subpath);
 }
 
 void break_at(model::Document& doc, std::uint64_t id, std::uint32_t subpath, std::uint32_t anchor) {
-  model::VectorPath* p = node_path(doc, id);
-  if (!p || subpath >= p->subpaths.size()) return;
+  // An open subpath's ends do not break.
+  model::VectorPath* p = editable_path(doc, id, [&](const model::VectorPath& v) {
+    if (subpath >= v.subpaths.size() || anchor >= v.subpaths[subpath].anchors.size()) return false;
+    return v.subpaths[subpath].closed || (anchor > 0 && anchor + 1 < v.subpaths[subpath].anchors.size());
+  });
+  if (!p) return;
   model::SubPath& s = p->subpaths[subpath];
   std::size_t n = s.anchors.size();
-  if (anchor >= n) return;
   if (s.closed) {
     model::SubPath opened;
     for (std::size_t k = 0; k <= n; ++k) opened.anchors.push_back(s.anchors[(anchor + k) % n]);
@@ -154,8 +162,10 @@ void break_at(model::Document& doc, std::uint64_t id, std::uint32_t subpath, std
 
 void join_endpoints(model::Document& doc, std::uint64_t id, std::uint32_t subpath_a, End end_a,
                     std::uint32_t subpath_b, End end_b) {
-  model::VectorPath* p = node_path(doc, id);
-  if (!p || subpath_a >= p->subpaths.size() || subpath_b >= p->subpaths.size()) return;
+  model::VectorPath* p = editable_path(doc, id, [&](const model::VectorPath& v) {
+    return subpath_a < v.subpaths.size() && subpath_b < v.subpaths.size();
+  });
+  if (!p) return;
   if (subpath_a == subpath_b) {
     if (end_a != end_b) p->subpaths[subpath_a].closed = true;
     return;
