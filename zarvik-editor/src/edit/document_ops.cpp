@@ -96,6 +96,15 @@ std::vector<std::uint64_t> existing_in_stack_order(const model::Document& doc,
   return out;
 }
 
+curve::Point shadow_offset(const model::ShadowKind& kind) {
+  return std::visit(
+      [](const auto& k) -> curve::Point {
+        if constexpr (requires { k.dx; }) return {k.dx, k.dy};
+        else return {0, 0};
+      },
+      kind.value);
+}
+
 void translate(model::Object& o, double dx, double dy) {
   o.transform[4] += dx;
   o.transform[5] += dy;

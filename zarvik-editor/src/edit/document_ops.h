@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "zarvik-core/geom/curve.h"
 #include "zarvik-core/geom/shape.h"
 #include "zarvik-core/model/project.h"
 
@@ -74,6 +75,9 @@ void drop_if_empty(model::Document& doc, std::vector<std::size_t> layers);
 // Ids as the page lists them, each existing object once, in stacking order
 // (bottom first).
 std::vector<std::uint64_t> existing_in_stack_order(const model::Document& doc, const std::vector<std::uint64_t>& ids);
+
+// A drop or block shadow's offset; (0, 0) for a cast one.
+curve::Point shadow_offset(const model::ShadowKind& kind);
 
 // The same object moved by (dx, dy) in world space.
 void translate(model::Object& o, double dx, double dy);

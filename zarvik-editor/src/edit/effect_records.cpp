@@ -1,5 +1,7 @@
 #include "zarvik-editor/edit/effect_records.h"
 
+#include "document_ops.h"
+
 #include <array>
 #include <cmath>
 #include <span>
@@ -94,6 +96,16 @@ kv::Result<Value> read_object(std::string_view text) {
   return v;
 }
 
+// One record's text, its fields written by `fields`.
+template <class F>
+std::string record(F&& fields) {
+  json::Writer w(false);
+  w.begin_object();
+  fields(w);
+  w.end_object();
+  return w.take();
+}
+
 void put(json::Writer& w, std::string_view key, double d) {
   w.key(key);
   w.number(d);
@@ -137,29 +149,22 @@ kv::Result<model::ShadowMeta> read_shadow(std::string_view text) {
 }
 
 std::string write_shadow(const model::ShadowMeta& s) {
-  json::Writer w(false);
-  w.begin_object();
-  put_text(w, "kind", kShadowKinds[s.kind.value.index()]);
-  if (const auto* cast = std::get_if<model::ShadowKind::Cast>(&s.kind.value)) {
-    put(w, "skewDeg", cast->skew_deg);
-    put(w, "length", cast->length);
-    w.key("mirror");
-    w.boolean(cast->mirror);
-  } else {
-    auto [dx, dy] = std::visit(
-        [](const auto& k) -> std::array<double, 2> {
-          if constexpr (requires { k.dx; }) return {k.dx, k.dy};
-          else return {0.0, 0.0};
-        },
-        s.kind.value);
-    put(w, "dx", dx);
-    put(w, "dy", dy);
-  }
-  put_text(w, "color", editor::color_text(s.color));
-  put(w, "expand", s.expand);
-  put(w, "round", s.round);
-  w.end_object();
-  return w.take();
+  return record([&](json::Writer& w) {
+    put_text(w, "kind", kShadowKinds[s.kind.value.index()]);
+    if (const auto* cast = std::get_if<model::ShadowKind::Cast>(&s.kind.value)) {
+      put(w, "skewDeg", cast->skew_deg);
+      put(w, "length", cast->length);
+      w.key("mirror");
+      w.boolean(cast->mirror);
+    } else {
+      curve::Point offset = shadow_offset(s.kind);
+      put(w, "dx", offset.x);
+      put(w, "dy", offset.y);
+    }
+    put_text(w, "color", editor::color_text(s.color));
+    put(w, "expand", s.expand);
+    put(w, "round", s.round);
+  });
 }
 
 kv::Result<model::HatchMeta> read_hatch(std::string_view text) {
@@ -196,31 +201,29 @@ kv::Result<model::HatchMeta> read_hatch(std::string_view text) {
 }
 
 std::string write_hatch(const model::HatchMeta& h) {
-  json::Writer w(false);
-  w.begin_object();
-  put_text(w, "pattern", kPatterns[static_cast<std::size_t>(h.pattern)]);
-  put(w, "spacing", h.spacing);
-  put(w, "angleDeg", h.angle_deg);
-  put_text(w, "color", editor::color_text(h.color));
-  put(w, "width", h.width);
-  put_text(w, "role", kRoles[static_cast<std::size_t>(h.role)]);
-  if (h.head) put_whole(w, "head", *h.head);
-  const auto& m = h.voronoi;
-  w.key("voronoi");
-  w.begin_object();
-  put_whole(w, "seeds", m.seeds);
-  put_whole(w, "rngSeed", m.rng_seed);
-  put_whole(w, "relax", m.relax);
-  put(w, "minSize", m.min_size);
-  put(w, "maxSize", m.max_size);
-  put(w, "round", m.round);
-  put(w, "gap", m.gap);
-  w.key("clipToShape");
-  w.boolean(m.clip_to_shape);
-  put_text(w, "draw", kVoronoiDraws[static_cast<std::size_t>(m.draw)]);
-  w.end_object();
-  w.end_object();
-  return w.take();
+  return record([&](json::Writer& w) {
+    put_text(w, "pattern", kPatterns[static_cast<std::size_t>(h.pattern)]);
+    put(w, "spacing", h.spacing);
+    put(w, "angleDeg", h.angle_deg);
+    put_text(w, "color", editor::color_text(h.color));
+    put(w, "width", h.width);
+    put_text(w, "role", kRoles[static_cast<std::size_t>(h.role)]);
+    if (h.head) put_whole(w, "head", *h.head);
+    const auto& m = h.voronoi;
+    w.key("voronoi");
+    w.begin_object();
+    put_whole(w, "seeds", m.seeds);
+    put_whole(w, "rngSeed", m.rng_seed);
+    put_whole(w, "relax", m.relax);
+    put(w, "minSize", m.min_size);
+    put(w, "maxSize", m.max_size);
+    put(w, "round", m.round);
+    put(w, "gap", m.gap);
+    w.key("clipToShape");
+    w.boolean(m.clip_to_shape);
+    put_text(w, "draw", kVoronoiDraws[static_cast<std::size_t>(m.draw)]);
+    w.end_object();
+  });
 }
 
 kv::Result<model::ExtrudeMeta> read_extrude(std::string_view text) {
@@ -233,66 +236,56 @@ kv::Result<model::ExtrudeMeta> read_extrude(std::string_view text) {
 }
 
 std::string write_extrude(const model::ExtrudeMeta& e) {
-  json::Writer w(false);
-  w.begin_object();
-  put(w, "depth", e.depth);
-  w.key("shaded");
-  w.boolean(e.shaded);
-  w.end_object();
-  return w.take();
+  return record([&](json::Writer& w) {
+    put(w, "depth", e.depth);
+    w.key("shaded");
+    w.boolean(e.shaded);
+  });
 }
 
 std::string write_plot(const model::ObjectPlot& p) {
-  json::Writer w(false);
-  w.begin_object();
-  put_text(w, "role", kRoles[static_cast<std::size_t>(p.role)]);
-  if (p.head) put_whole(w, "head", *p.head);
-  if (p.force) put(w, "force", *p.force);
-  if (p.speed) put(w, "speed", *p.speed);
-  if (p.passes) put_whole(w, "passes", *p.passes);
-  w.end_object();
-  return w.take();
+  return record([&](json::Writer& w) {
+    put_text(w, "role", kRoles[static_cast<std::size_t>(p.role)]);
+    if (p.head) put_whole(w, "head", *p.head);
+    if (p.force) put(w, "force", *p.force);
+    if (p.speed) put(w, "speed", *p.speed);
+    if (p.passes) put_whole(w, "passes", *p.passes);
+  });
 }
 
 std::string write_profile(const model::StrokeProfile& profile) {
-  json::Writer w(false);
-  w.begin_object();
-  w.key("stops");
-  w.begin_array();
-  for (const auto& s : profile.stops) {
-    w.begin_object();
-    put_whole(w, "subpath", s.subpath);
-    put(w, "t", s.t);
-    put(w, "width", s.width);
-    w.end_object();
-  }
-  w.end_array();
-  w.end_object();
-  return w.take();
+  return record([&](json::Writer& w) {
+    w.key("stops");
+    w.begin_array();
+    for (const auto& s : profile.stops) {
+      w.begin_object();
+      put_whole(w, "subpath", s.subpath);
+      put(w, "t", s.t);
+      put(w, "width", s.width);
+      w.end_object();
+    }
+    w.end_array();
+  });
 }
 
 std::string write_profile_hit(const ProfileHit& hit) {
-  json::Writer w(false);
-  w.begin_object();
-  put_whole(w, "subpath", hit.subpath);
-  put(w, "t", hit.t);
-  put(w, "x", hit.x);
-  put(w, "y", hit.y);
-  put(w, "dist", hit.dist);
-  w.end_object();
-  return w.take();
+  return record([&](json::Writer& w) {
+    put_whole(w, "subpath", hit.subpath);
+    put(w, "t", hit.t);
+    put(w, "x", hit.x);
+    put(w, "y", hit.y);
+    put(w, "dist", hit.dist);
+  });
 }
 
 std::string write_arrow(const model::primitive::Arrow& a) {
-  json::Writer w(false);
-  w.begin_object();
-  put(w, "length", a.length);
-  put(w, "shaftWidth", a.shaft_width);
-  put(w, "headLength", a.head_length);
-  put(w, "headWidth", a.head_width);
-  put(w, "headAngle", a.head_angle);
-  w.end_object();
-  return w.take();
+  return record([&](json::Writer& w) {
+    put(w, "length", a.length);
+    put(w, "shaftWidth", a.shaft_width);
+    put(w, "headLength", a.head_length);
+    put(w, "headWidth", a.head_width);
+    put(w, "headAngle", a.head_angle);
+  });
 }
 
 }  // namespace edit

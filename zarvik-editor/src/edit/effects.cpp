@@ -90,12 +90,7 @@ std::optional<curve::Point> shadow_handle(const model::Document& doc, std::uint6
     double y = cast->mirror ? box->y1 + h * cast->length : box->y1 - h * cast->length;
     local = {cx + h * std::tan(cast->skew_deg / kDegrees), y};
   } else {
-    auto offset = std::visit(
-        [](const auto& k) -> curve::Point {
-          if constexpr (requires { k.dx; }) return {k.dx, k.dy};
-          else return {0, 0};
-        },
-        o->shadow->kind.value);
+    curve::Point offset = shadow_offset(o->shadow->kind);
     local = {cx + offset.x, cy + offset.y};
   }
   return object_paths::world_transform(*o) * local;
