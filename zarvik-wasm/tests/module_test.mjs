@@ -192,7 +192,7 @@ test('every edit followed by commit is one undo step', () => {
   ed.commit();
   const steps = [
     () => ed.translateObject(id, 5, 5),
-    () => ed.moveAnchor(id, 0, 0, 1, 1, 1),
+    () => ed.moveAnchor(id, 0, 0, 1, 1),
     () => ed.setFill(id, '#ff0000'),
     () => ed.setShadowKind(id, 'cast'),
     () => ed.setObjectHatch(id, '{"pattern":"cross","spacing":5}'),

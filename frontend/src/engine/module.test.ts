@@ -198,7 +198,7 @@ describe.skipIf(!dir)('the engine module behind the facade', () => {
     expect(() => ed.loadSvg('<svg/>', 96, false)).not.toThrow();
     expect(ed.addRect(0, 0, 10, 10)).toBe(1);
     expect(ed.toPdf([])).toBeInstanceOf(Uint8Array);
-    expect(ed.nodes(1)).toEqual([]);
+    expect(ed.nodes(999)).toEqual([]);
     expect(ed.groupObjects([1, 2])).toBeUndefined();
     expect(ed.pathStartSubpath(999, 0, 0)).toBeUndefined();
     expect(ed.joinPaths([], 1)).toBeUndefined();

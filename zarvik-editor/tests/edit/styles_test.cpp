@@ -147,6 +147,9 @@ TEST(StylesTest, LineFillCountBakeAndPreview) {
   EXPECT_EQ(edit::hatch_preview(h, 0, 10), "");
   EXPECT_EQ(edit::hatch_preview(h, NAN, 10), "");
   EXPECT_NE(edit::hatch_preview(h, 100, 50), "");
+  auto read = edit::read_hatch(R"({"spacing":10})");
+  ASSERT_TRUE(read.ok()) << read.message();
+  EXPECT_NE(edit::hatch_preview(*read, 100, 50), "");
 }
 
 TEST(StylesTest, ExtrudeBakesOnlyOutsideTheFlatView) {
