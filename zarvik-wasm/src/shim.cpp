@@ -6,11 +6,12 @@
 #include <string>
 
 #include "raw_editor.h"
+#include "zarvik-editor/io/presets.h"
 
 namespace {
 
 std::string core_version() { return "1.2.9"; }
-std::string exportPresets() { return "[]"; }
+std::string exportPresets() { return exports::export_presets_json(); }
 std::string hatchPreview(const std::string&, double, double) { return ""; }
 void start() { std::puts("zarvik engine ready"); }
 
