@@ -1,0 +1,20 @@
+#!/bin/sh
+# The exports opened by readers that are not ours. $1: the editor test
+# binary, $2: a scratch folder.
+set -eu
+tests="$1"
+out="$2"
+mkdir -p "$out"
+KV_IO_OUT="$out" "$tests" --gtest_filter=IoReaders.* > /dev/null
+xmllint --noout "$out/effects.svg"
+rsvg-convert -o "$out/effects_svg.png" "$out/effects_noimage.svg"
+rsvg-convert -o "$out/effects_image.png" "$out/effects.svg"
+qpdf --check "$out/effects.pdf" > /dev/null
+pdfinfo "$out/effects.pdf" | grep -q "^Page size: *300 x 225 pts"
+gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage "$out/effects.eps"
+if command -v admesh > /dev/null; then
+  report=$(admesh "$out/box.stl")
+  echo "$report" | grep -Eq "Number of parts *: *1"
+  echo "$report" | grep -Eq "Total disconnected facets *: *0 "
+fi
+echo "readers ok"
