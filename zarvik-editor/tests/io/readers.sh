@@ -1,11 +1,12 @@
 #!/bin/sh
 # The exports opened by readers that are not ours. $1: the editor test
-# binary, $2: a scratch folder.
+# binary, $2: the folder it writes into, $3 (optional): the engine tree's
+# folder, whose files must be the same bytes once its suite has run.
 set -eu
 tests="$1"
 out="$2"
 mkdir -p "$out"
-KV_IO_OUT="$out" "$tests" --gtest_filter=IoReaders.* > /dev/null
+"$tests" --gtest_filter=IoReaders.* > /dev/null
 xmllint --noout "$out/effects.svg"
 rsvg-convert -o "$out/effects_svg.png" "$out/effects_noimage.svg"
 rsvg-convert -o "$out/effects_image.png" "$out/effects.svg"
@@ -16,5 +17,8 @@ if command -v admesh > /dev/null; then
   report=$(admesh "$out/box.stl")
   echo "$report" | grep -Eq "Number of parts *: *1"
   echo "$report" | grep -Eq "Total disconnected facets *: *0 "
+fi
+if [ $# -ge 3 ] && [ -d "$3" ]; then
+  for f in effects.svg effects.pdf effects.eps effects.dxf box.stl; do cmp "$out/$f" "$3/$f"; done
 fi
 echo "readers ok"

@@ -1,9 +1,10 @@
-// Writes the effects document in every format for the outside readers that
-// readers.sh runs (xmllint, rsvg-convert, qpdf, pdfinfo, gs, admesh); skipped
-// unless KV_IO_OUT names the folder.
+// Writes the effects document in every format into the build tree's
+// KV_IO_OUT_DIR, for the outside readers that readers.sh runs (xmllint,
+// rsvg-convert, qpdf, pdfinfo, gs, admesh) and for comparing the native
+// files with the engine's byte for byte.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "io_fixture.h"
@@ -62,9 +63,8 @@ void save(const std::string& path, const std::string& bytes) {
 }
 
 TEST(IoReaders, WriteEffectsFiles) {
-  const char* dir = std::getenv("KV_IO_OUT");
-  if (!dir) GTEST_SKIP() << "KV_IO_OUT not set";
-  const std::string at = dir;
+  const std::string at = KV_IO_OUT_DIR;
+  std::filesystem::create_directories(at);
   auto doc = effects();
   save(at + "/effects_noimage.svg", exports::to_svg(doc, {}));
   auto img = io_fixture::rect(200, 80, 40, 40);
