@@ -5,6 +5,7 @@
 
 #include "zarvik-core/geom/path.h"
 #include "zarvik-core/svg/svgpath.h"
+#include "zarvik-editor/editor/report.h"
 #include "zarvik-editor/io/export_frame.h"
 
 namespace exports {
@@ -18,7 +19,7 @@ void attr(std::string& out, std::string_view name, std::string_view value) {
   out += ' ';
   out += name;
   out += "=\"";
-  append_escaped(out, value);
+  out += report::escape(value);
   out += '"';
 }
 
@@ -204,18 +205,6 @@ std::string size_text(double px, SvgUnit unit, double extent) {
 }
 
 }  // namespace
-
-void append_escaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-}
 
 std::string write_svg(const model::Document& doc, const SvgWriteOptions& options) {
   const double dpi = std::isfinite(options.dpi) && options.dpi > 0 ? options.dpi : 96.0;

@@ -27,7 +27,4 @@ std::string to_svg(const model::Document& doc, const std::vector<std::uint64_t>&
 std::string to_svg_region(const model::Document& doc, const std::vector<std::uint64_t>& ids, double x, double y,
                           double size);
 
-// Text as an XML attribute value (between double quotes).
-void append_escaped(std::string& out, std::string_view text);
-
 }  // namespace exports
