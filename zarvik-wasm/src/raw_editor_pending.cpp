@@ -13,6 +13,12 @@
 #include "zarvik-editor/edit/nodes.h"
 #include "zarvik-editor/edit/objects.h"
 #include "zarvik-editor/edit/styles.h"
+#include "zarvik-editor/io/eps_export.h"
+#include "zarvik-editor/io/pdf_export.h"
+#include "zarvik-editor/io/presets.h"
+#include "zarvik-editor/io/stl_export.h"
+#include "zarvik-editor/io/svg_entry.h"
+#include "zarvik-editor/io/svg_export.h"
 
 using emscripten::val;
 
@@ -385,19 +391,45 @@ std::string RawEditor::cutCheck(val, const std::string&, double) { return "{}"; 
 std::string RawEditor::cutFix(val, const std::string&, double, const std::string&) { return "{}"; }
 
 // Import and export
-void RawEditor::loadSvg(const std::string&, double, bool, val) {}
-void RawEditor::importSvgFragment(const std::string&, const std::string&) {}
-void RawEditor::loadDxf(const std::string&, val) {}
+void RawEditor::loadSvg(const std::string& text, double dpi, bool fitArtboard, val fileName) {
+  auto status = imports::load_svg(ed_, text, dpi, fitArtboard, crossing::optional_text(fileName));
+  if (!status.ok()) fail(status.message());
+}
+
+void RawEditor::importSvgFragment(const std::string& text, const std::string& origin) {
+  auto status = imports::import_svg_fragment(ed_, text, origin);
+  if (!status.ok()) fail(status.message());
+}
+
+void RawEditor::loadDxf(const std::string& text, val fileName) {
+  auto status = imports::load_dxf(ed_, text, crossing::optional_text(fileName));
+  if (!status.ok()) fail(status.message());
+}
 void RawEditor::loadPdf(val, val) {}
 void RawEditor::loadEps(val, val) {}
 void RawEditor::loadAi(val, val) {}
-std::string RawEditor::toSvg(val) { return {}; }
-std::string RawEditor::toSvgRegion(val, double, double, double) { return {}; }
-val RawEditor::toPdf(val) { return crossing::bytes({}); }
-std::string RawEditor::toEps(val) { return {}; }
-std::string RawEditor::toDxf(val) { return {}; }
-val RawEditor::toStl(val, double) { return crossing::bytes({}); }
-std::string RawEditor::toPreset(val, const std::string&) { return {}; }
+std::string RawEditor::toSvg(val ids) { return exports::to_svg(ed_.document(), crossing::ids(ids)); }
+
+std::string RawEditor::toSvgRegion(val ids, double x, double y, double size) {
+  return exports::to_svg_region(ed_.document(), crossing::ids(ids), x, y, size);
+}
+
+val RawEditor::toPdf(val ids) { return crossing::bytes(exports::to_pdf(ed_.document(), crossing::ids(ids))); }
+std::string RawEditor::toEps(val ids) { return exports::to_eps(ed_.document(), crossing::ids(ids)); }
+std::string RawEditor::toDxf(val ids) { return exports::to_dxf(ed_.document(), crossing::ids(ids)); }
+
+val RawEditor::toStl(val ids, double depth) {
+  return crossing::bytes(exports::to_stl(ed_.document(), crossing::ids(ids), depth));
+}
+
+std::string RawEditor::toPreset(val ids, const std::string& presetId) {
+  auto text = exports::to_preset(ed_.document(), crossing::ids(ids), presetId);
+  if (!text.ok()) {
+    fail(text.message());
+    return {};
+  }
+  return std::move(text).value();
+}
 
 // 3-D models
 std::string RawEditor::loadModel(val, const std::string&) { return "{}"; }

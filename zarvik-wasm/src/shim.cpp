@@ -7,11 +7,12 @@
 
 #include "raw_editor.h"
 #include "zarvik-editor/edit/effect_records.h"
+#include "zarvik-editor/io/presets.h"
 
 namespace {
 
 std::string core_version() { return "1.2.9"; }
-std::string exportPresets() { return "[]"; }
+std::string exportPresets() { return exports::export_presets_json(); }
 // A record that cannot be read previews nothing.
 std::string hatchPreview(const std::string& hatch, double width, double height) {
   auto read = edit::read_hatch(hatch);

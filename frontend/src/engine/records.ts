@@ -62,8 +62,10 @@ export interface ObjectSummary {
 export interface ExportPreset {
   id: string;
   label: string;
-  extension: string;
-  [field: string]: unknown;
+  /** File extension without the dot. */
+  ext: string;
+  status: "documented" | "unverified";
+  note: string;
 }
 
 /** Any record whose fields a later part of the front end reads. */

@@ -18,15 +18,6 @@ bool has_anchor(const model::VectorPath& path) {
                      [](const model::SubPath& s) { return !s.anchors.empty(); });
 }
 
-std::uint8_t join_code(model::StrokeJoin join) {
-  switch (join) {
-    case model::StrokeJoin::Miter: return 1;
-    case model::StrokeJoin::Round: return 0;
-    case model::StrokeJoin::Bevel: return 2;
-  }
-  return 2;
-}
-
 std::optional<curve::BezPath> to_world(const std::optional<model::VectorPath>& path, const model::Object& object) {
   if (!path) return std::nullopt;
   return curve::transformed(path::to_bezpath(*path), world_transform(object));
@@ -52,6 +43,15 @@ bool has_length(const curve::BezPath& piece) {
 }
 
 }  // namespace
+
+std::uint8_t join_code(model::StrokeJoin join) {
+  switch (join) {
+    case model::StrokeJoin::Miter: return 1;
+    case model::StrokeJoin::Round: return 0;
+    case model::StrokeJoin::Bevel: return 2;
+  }
+  return 2;
+}
 
 model::VectorPath geometry_vector_path(const model::Geometry& geometry) {
   if (const auto* stored = std::get_if<model::VectorPath>(&geometry.value)) return *stored;

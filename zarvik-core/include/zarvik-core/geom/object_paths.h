@@ -2,6 +2,7 @@
 // The paths an object's outline and stroke really draw: its geometry in
 // object and world space, the outline of a width-profiled stroke, the
 // inside- or outside-aligned stroke, and the dashes.
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,9 @@ inline constexpr double kMaxDashPeriods = 50000;
 
 // A stored path as it is, a primitive through shape::primitive_path.
 model::VectorPath geometry_vector_path(const model::Geometry& geometry);
+
+// The offsetter's join code for a stroke join.
+std::uint8_t join_code(model::StrokeJoin join);
 
 curve::Affine world_transform(const model::Object& object);
 

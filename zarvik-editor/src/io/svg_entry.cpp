@@ -1,0 +1,44 @@
+#include "zarvik-editor/io/svg_entry.h"
+
+#include "zarvik-core/base/sha256.h"
+#include "zarvik-core/json/json.h"
+#include "zarvik-core/model/model_json.h"
+#include "zarvik-core/svg/svg.h"
+#include "zarvik-editor/io/dxf.h"
+
+namespace imports {
+
+kv::Status load_svg(editor::Editor& ed, std::string_view text, double dpi, bool fit_artboard,
+                    const std::optional<std::string>& file_name) {
+  KV_TRY(model::Document doc, svg::import_svg_with_dpi(text, dpi));
+  const model::Origin origin{model::Origin::Imported{"svg", file_name, sha256::hex_digest(text)}};
+  for (model::Layer& layer : doc.layers)
+    for (model::Object& o : layer.objects) o.origin = origin;
+  if (!fit_artboard) {
+    doc.width = ed.width();
+    doc.height = ed.height();
+  }
+  ed.replace_project({std::move(doc)});
+  return {};
+}
+
+kv::Status load_dxf(editor::Editor& ed, std::string_view text, const std::optional<std::string>& file_name) {
+  KV_TRY(model::Document doc, read_dxf(text, file_name));
+  ed.replace_project({std::move(doc)});
+  return {};
+}
+
+kv::Status import_svg_fragment(editor::Editor& ed, std::string_view text, std::string_view origin) {
+  KV_TRY(model::Origin record, json::from_json<model::Origin>(origin));
+  KV_TRY(xml::Document tree, svg::parse_xml(text));
+  model::Document doc = ed.document();
+  const std::uint64_t first = doc.next_id;
+  svg::import_document(tree.root, model::kIdentity, 1.0, doc);
+  for (model::Layer& layer : doc.layers)
+    for (model::Object& o : layer.objects)
+      if (o.id >= first) o.origin = record;
+  ed.document_mut() = std::move(doc);
+  return {};
+}
+
+}  // namespace imports

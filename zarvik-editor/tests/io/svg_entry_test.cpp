@@ -1,0 +1,66 @@
+#include "zarvik-editor/io/svg_entry.h"
+
+#include <gtest/gtest.h>
+
+#include "io_fixture.h"
+#include "zarvik-editor/io/svg_export.h"
+
+namespace {
+
+TEST(IoSvgEntry, RoundTripKeepsSizeAndBackground) {
+  auto doc = io_fixture::page(400, 300);
+  doc.background = model::Color{0xad, 0xd8, 0xe6, 255};
+  for (int i = 0; i < 3; ++i) {
+    auto r = io_fixture::rect(10.0 * i, 5, 20, 20);
+    r.style.fill = model::Fill{{0, 0, 0, 255}};
+    io_fixture::add(doc, r);
+  }
+  const std::string svg = exports::to_svg(doc, {});
+  editor::Editor ed(100, 100);
+  ASSERT_TRUE(imports::load_svg(ed, svg, 96, true, "a.svg").ok());
+  EXPECT_EQ(ed.width(), 400);
+  EXPECT_EQ(ed.height(), 300);
+  EXPECT_EQ(ed.background(), "#add8e6");
+  std::size_t objects = 0;
+  for (const auto& l : ed.document().layers) objects += l.objects.size();
+  EXPECT_EQ(objects, 3u);
+  editor::Editor kept(100, 100);
+  ASSERT_TRUE(imports::load_svg(kept, svg, 96, false, std::nullopt).ok());
+  EXPECT_EQ(kept.width(), 100);
+}
+
+TEST(IoSvgEntry, SizeRules) {
+  struct Row {
+    std::string root;
+    double dpi, width;
+  };
+  const std::vector<Row> rows = {
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" data-kv-dpi="72" width="720" height="10"/>)", 300, 960},
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="50mm" height="10mm" viewBox="0 0 40 20"/>)", 96, 40},
+      {R"(<svg xmlns="http://www.w3.org/2000/svg"/>)", -5, 1000},
+  };
+  for (const Row& r : rows) {
+    editor::Editor ed(10, 10);
+    ASSERT_TRUE(imports::load_svg(ed, r.root, r.dpi, true, std::nullopt).ok());
+    EXPECT_EQ(ed.width(), r.width) << r.root;
+  }
+}
+
+TEST(IoSvgEntry, FragmentMarksOnlyNewObjects) {
+  editor::Editor ed(100, 100);
+  ASSERT_TRUE(imports::import_svg_fragment(ed, R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="5" height="5"/></svg>)",
+                                           R"({"kind":"imported","format":"svg"})").ok());
+  const std::string before = ed.to_json();
+  EXPECT_FALSE(imports::import_svg_fragment(ed, "<svg", R"({"kind":"traced"})").ok());
+  EXPECT_FALSE(imports::import_svg_fragment(ed, "<svg/>", R"({"kind":12})").ok());
+  EXPECT_EQ(ed.to_json(), before);
+  ASSERT_TRUE(imports::import_svg_fragment(ed, R"(<svg xmlns="http://www.w3.org/2000/svg" width="9in"><rect width="5" height="5"/></svg>)",
+                                           R"({"kind":"traced"})").ok());
+  ASSERT_EQ(ed.document().layers.size(), 2u);
+  EXPECT_EQ(ed.document().layers[0].objects[0].origin,
+            (model::Origin{model::Origin::Imported{"svg", std::nullopt, std::nullopt}}));
+  EXPECT_EQ(ed.document().layers[1].objects[0].origin, (model::Origin{model::Origin::Traced{}}));
+  EXPECT_EQ(ed.width(), 100);
+}
+
+}  // namespace
