@@ -152,6 +152,23 @@ kv::Status Editor::load_json(std::string_view text) {
   return {};
 }
 
+bool Editor::replace_project(std::vector<model::Document> documents) {
+  if (documents.empty()) return false;
+  std::vector<Artboard> sheets;
+  sheets.reserve(documents.size());
+  for (std::size_t i = 0; i < documents.size(); ++i)
+    sheets.push_back(Artboard{model::artboard_name(i + 1), snapshot(documents[i]), {}});
+  sheets_ = std::move(sheets);
+  view_ = model::ViewSettings::defaults();
+  journal_ = {};
+  baseline_.clear();
+  spare_snapshot_ = {};
+  preview_.reset();
+  history_ = {};
+  activate(0);
+  return true;
+}
+
 std::vector<std::string> Editor::sheet_names() const {
   std::vector<std::string> out;
   for (const auto& s : sheets_) out.push_back(s.name);

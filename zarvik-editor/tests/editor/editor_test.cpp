@@ -248,3 +248,39 @@ TEST(EditorQueriesTest, DocumentColours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorTest, ReplaceProjectMakesFreshArtboards) {
+  Editor ed(100, 100);
+  ASSERT_TRUE(ed.load_json(R"({"korvantile":2,"active":1,"view":{"show_grid":true},"journal":{"enabled":true},"sheets":[{"name":"A","doc":{"width":5,"height":5,"layers":[],"next_id":1}},{"name":"B","doc":{"width":6,"height":6,"layers":[],"next_id":1}}]})").ok());
+  ed.set_size(7, 7);
+  ed.commit();
+  ASSERT_TRUE(ed.can_undo());
+  model::Document a, b;
+  a.width = 30;
+  a.height = 40;
+  b.width = 50;
+  b.height = 60;
+  ASSERT_TRUE(ed.replace_project({a, b}));
+  EXPECT_EQ(ed.sheet_names(), (std::vector<std::string>{"Artboard 1", "Artboard 2"}));
+  EXPECT_EQ(ed.active_sheet(), 0u);
+  EXPECT_EQ(ed.width(), 30);
+  EXPECT_EQ(ed.history_size(), 1u);
+  EXPECT_FALSE(ed.can_undo());
+  EXPECT_FALSE(ed.journal_enabled());
+  EXPECT_TRUE(ed.journal().entries.empty());
+  EXPECT_EQ(ed.view(), model::ViewSettings::defaults());
+  ASSERT_TRUE(ed.set_active_sheet(1));
+  EXPECT_EQ(ed.height(), 60);
+}
+
+TEST(EditorTest, ReplaceProjectWithNothingKeepsTheProject) {
+  Editor ed(100, 100);
+  ed.set_size(7, 7);
+  auto before = ed.to_json();
+  EXPECT_FALSE(ed.replace_project({}));
+  EXPECT_EQ(ed.to_json(), before);
+}
+
+}  // namespace

@@ -65,6 +65,12 @@ class Editor {
   void set_background(std::optional<std::string_view> text);
   std::string to_json() const;
   kv::Status load_json(std::string_view text);
+  // Every importer's last step: the documents become artboards "Artboard 1",
+  // "Artboard 2" ... with fresh histories, the first active, the view at its
+  // defaults and the process record emptied; document settings stay. An
+  // empty list changes nothing and answers false, so a failed import that
+  // built nothing cannot blank the project.
+  bool replace_project(std::vector<model::Document> documents);
   std::uint32_t active_sheet() const { return static_cast<std::uint32_t>(active_); }
   std::uint32_t sheet_count() const { return static_cast<std::uint32_t>(sheets_.size()); }
   std::vector<std::string> sheet_names() const;
