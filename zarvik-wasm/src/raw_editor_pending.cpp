@@ -3,8 +3,21 @@
 // false, 0, an empty list or record, or "none".
 #include "crossing.h"
 #include "raw_editor.h"
+#include "zarvik-editor/io/import_load.h"
 
 using emscripten::val;
+
+namespace {
+
+using VectorLoader = kv::Status (*)(editor::Editor&, std::string_view, const std::optional<std::string>&);
+
+kv::Status load_vector_file(editor::Editor& ed, const val& bytes, const val& fileName, VectorLoader load) {
+  const std::vector<std::uint8_t> data = crossing::byte_list(bytes);
+  const std::string_view view(reinterpret_cast<const char*>(data.data()), data.size());
+  return load(ed, view, crossing::optional_text(fileName));
+}
+
+}  // namespace
 
 // Queries
 
@@ -154,9 +167,15 @@ std::string RawEditor::cutFix(val, const std::string&, double, const std::string
 void RawEditor::loadSvg(const std::string&, double, bool, val) {}
 void RawEditor::importSvgFragment(const std::string&, const std::string&) {}
 void RawEditor::loadDxf(const std::string&, val) {}
-void RawEditor::loadPdf(val, val) {}
-void RawEditor::loadEps(val, val) {}
-void RawEditor::loadAi(val, val) {}
+void RawEditor::loadPdf(val bytes, val fileName) {
+  if (auto s = load_vector_file(ed_, bytes, fileName, imports::load_pdf); !s.ok()) fail(s.message());
+}
+void RawEditor::loadEps(val bytes, val fileName) {
+  if (auto s = load_vector_file(ed_, bytes, fileName, imports::load_eps); !s.ok()) fail(s.message());
+}
+void RawEditor::loadAi(val bytes, val fileName) {
+  if (auto s = load_vector_file(ed_, bytes, fileName, imports::load_ai); !s.ok()) fail(s.message());
+}
 std::string RawEditor::toSvg(val) { return {}; }
 std::string RawEditor::toSvgRegion(val, double, double, double) { return {}; }
 val RawEditor::toPdf(val) { return crossing::bytes({}); }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace inflate {
+namespace flate {
 namespace {
 
 constexpr int kMaxBits = 15;
@@ -310,4 +310,4 @@ Output zlib(std::string_view in, std::size_t cap) {
   return Inflater(in.substr(2), cap).run();
 }
 
-}  // namespace inflate
+}  // namespace flate

@@ -12,8 +12,8 @@ std::string flate(std::string_view in, std::size_t cap) {
   std::size_t i = 0;
   while (i < in.size() && is_space(in[i])) ++i;
   in.remove_prefix(i);
-  inflate::Output out = inflate::zlib(in, cap);
-  if (out.bytes.empty()) out = inflate::raw(in, cap);
+  flate::Output out = flate::zlib(in, cap);
+  if (out.bytes.empty()) out = flate::raw(in, cap);
   return std::move(out.bytes);
 }
 

@@ -1,4 +1,4 @@
-// Our inflate against zlib itself (natively): same bytes for whole streams,
+// Our inflate (namespace flate: zlib owns the name inflate) against zlib itself (natively): same bytes for whole streams,
 // for truncated ones (zlib's sync-flush output) and up to zlib's first
 // failure for damaged ones.
 #include "zarvik-editor/io/inflate.h"
@@ -68,10 +68,10 @@ TEST(inflate, matches_zlib_at_every_level_and_strategy) {
     for (int strategy : strategies) {
       const std::string text = random_text(gen, 1 + gen.next_u32() % 70000);
       const std::string z = deflate_with(text, level, strategy, 15);
-      const auto out = inflate::zlib(z, 1u << 28);
-      EXPECT_EQ(out.end, inflate::End::Complete) << level << " " << strategy;
+      const auto out = flate::zlib(z, 1u << 28);
+      EXPECT_EQ(out.end, flate::End::Complete) << level << " " << strategy;
       EXPECT_TRUE(out.bytes == text) << level << " " << strategy;
-      const auto raw = inflate::raw(deflate_with(text, level, strategy, -15), 1u << 28);
+      const auto raw = flate::raw(deflate_with(text, level, strategy, -15), 1u << 28);
       EXPECT_TRUE(raw.bytes == text) << level << " " << strategy;
     }
   }
@@ -84,7 +84,7 @@ TEST(inflate, truncated_streams_give_what_zlib_flushes) {
     const std::string z = deflate_with(text, level, Z_DEFAULT_STRATEGY, -15);
     for (int i = 0; i < 40; ++i) {
       const std::string cut = z.substr(0, gen.next_u32() % z.size());
-      EXPECT_TRUE(inflate::raw(cut, 1u << 28).bytes == zlib_inflate(cut, true))
+      EXPECT_TRUE(flate::raw(cut, 1u << 28).bytes == zlib_inflate(cut, true))
           << level << " at " << cut.size();
     }
   }
@@ -98,7 +98,7 @@ TEST(inflate, bit_flips_agree_up_to_zlibs_failure) {
     std::string bad = z;
     bad[gen.next_u32() % bad.size()] ^= static_cast<char>(1u << (gen.next_u32() % 8));
     const std::string want = zlib_inflate(bad, true);
-    const std::string got = inflate::raw(bad, 1u << 28).bytes;
+    const std::string got = flate::raw(bad, 1u << 28).bytes;
     ASSERT_GE(got.size(), want.size()) << i;
     EXPECT_TRUE(got.compare(0, want.size(), want) == 0) << i;
   }
@@ -106,15 +106,15 @@ TEST(inflate, bit_flips_agree_up_to_zlibs_failure) {
 
 TEST(inflate, stops_after_the_piece_that_crosses_the_cap) {
   const std::string zeros(1 << 20, '\0');
-  const auto out = inflate::zlib(deflate_with(zeros, 9, Z_DEFAULT_STRATEGY, 15), 100000);
-  EXPECT_EQ(out.end, inflate::End::Capped);
-  EXPECT_EQ(out.bytes.size(), 7 * inflate::kPiece);
+  const auto out = flate::zlib(deflate_with(zeros, 9, Z_DEFAULT_STRATEGY, 15), 100000);
+  EXPECT_EQ(out.end, flate::End::Capped);
+  EXPECT_EQ(out.bytes.size(), 7 * flate::kPiece);
 }
 
 TEST(inflate, refuses_bad_headers_and_preset_dictionaries) {
-  EXPECT_EQ(inflate::zlib("\x78\x9d", 100).end, inflate::End::Damaged);  // check bits
-  EXPECT_EQ(inflate::zlib(std::string("\x78\xbb\0\0", 4), 100).end, inflate::End::Damaged);  // FDICT
-  EXPECT_EQ(inflate::zlib("", 100).end, inflate::End::Truncated);
+  EXPECT_EQ(flate::zlib("\x78\x9d", 100).end, flate::End::Damaged);  // check bits
+  EXPECT_EQ(flate::zlib(std::string("\x78\xbb\0\0", 4), 100).end, flate::End::Damaged);  // FDICT
+  EXPECT_EQ(flate::zlib("", 100).end, flate::End::Truncated);
 }
 
 }  // namespace

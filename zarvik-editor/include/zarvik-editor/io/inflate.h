@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace inflate {
+namespace flate {
 
 enum class End { Complete, Truncated, Damaged, Capped };
 
@@ -24,4 +24,4 @@ Output raw(std::string_view in, std::size_t cap);
 // (Damaged, no bytes), the trailing Adler-32 not checked.
 Output zlib(std::string_view in, std::size_t cap);
 
-}  // namespace inflate
+}  // namespace flate
