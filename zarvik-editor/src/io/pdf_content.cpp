@@ -107,6 +107,8 @@ class Interpreter {
           if (ctx_.budget->take(path.size() * sizeof(PathElem))) {
             p.elems = std::move(path);
             out.push_back(std::move(p));
+          } else {
+            out_of_budget_ = true;
           }
         }
       }
@@ -148,7 +150,7 @@ class Interpreter {
       target = to_rgb(file_, space, initial_components(file_, space));
     };
 
-    while (ops_done_ < kMaxOperatorsPerPage && !ctx_.budget->spent) {
+    while (ops_done_ < kMaxOperatorsPerPage && !out_of_budget_) {
       Token t = lex.next();
       if (t.kind == Token::End) break;
       if (t.kind != Token::Keyword || t.text == "true" || t.text == "false" || t.text == "null") {
@@ -378,6 +380,9 @@ class Interpreter {
   const PdfPageContext& ctx_;
   const PdfFile& file_;
   long ops_done_ = 0;
+  // Set when painting no longer fits the budget; content decoded before the
+  // budget ran out is still interpreted.
+  bool out_of_budget_ = false;
   std::vector<bool> marked_;
   long overflow_ = 0;
   int hidden_count_ = 0;

@@ -187,7 +187,9 @@ kv::Result<std::string> decode_stream(const PdfFile& file, const PdfValue& strea
   for (std::size_t i = 0; i < filters.size(); ++i) {
     const std::string name = filters[i].kind == PdfValue::Name ? filters[i].text : std::string();
     const PdfDict* parm = i < parms.size() && parms[i].kind == PdfValue::Dict ? parms[i].dict.get() : nullptr;
-    const std::size_t cap = std::min(kFlateCap, budget.left());
+    // The inflater keeps the piece that crosses its cap: leave room for it.
+    const std::size_t left = budget.left();
+    const std::size_t cap = std::min(kFlateCap, left > flate::kPiece ? left - flate::kPiece : 0);
     std::string out;
     if (name == "FlateDecode" || name == "Fl") {
       out = predict(file, parm, flate(data, cap));

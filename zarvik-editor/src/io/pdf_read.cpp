@@ -113,6 +113,7 @@ std::string page_content(const PdfFile& file, const PdfDict& page, ImportBudget&
   else streams.push_back(&r);
   std::string all;
   for (const PdfValue* s : streams) {
+    if (budget.spent) break;
     auto data = decode_stream(file, *s, budget);
     if (!data.ok()) continue;
     if (!all.empty() && budget.take(1)) all.push_back('\n');
@@ -196,6 +197,7 @@ kv::Result<std::vector<model::Document>> read_pdf(std::string_view bytes, std::s
     painted = painted || !paths.empty();
     KV_TRY(model::Document doc, build_document(paths, out_box, format));
     docs.push_back(std::move(doc));
+    if (budget.spent) break;  // as at a cap: the pages read so far are kept
   }
   if (!painted) return kv::fail("No vector artwork was found in the PDF. Text and images are not imported.");
   return docs;
