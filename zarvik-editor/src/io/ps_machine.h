@@ -484,10 +484,10 @@ class PsInterp {
   }
   // Illustrator's custom colours: components, the name, the tint.
   void custom(bool rgb_kind) {
-    const double t = num();
-    pop();  // name
     double type = 0;
     if (rgb_kind) type = num();
+    const double t = num();
+    pop();  // name
     if (rgb_kind && type == 1) {
       const auto [r, g, b] = nums<3>();
       const auto lift = [&](double v) { return 1 - (1 - t) * (1 - clamp01(v)); };
