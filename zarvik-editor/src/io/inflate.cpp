@@ -279,13 +279,10 @@ class Inflater {
       if (d > buf_.size()) return Step::Damaged;
       if (!room()) return Step::Ok;
       const std::size_t from = buf_.size() - d;
-      if (d >= len) {
-        buf_.append(buf_, from, len);
-      } else {
-        buf_.resize(buf_.size() + len);
-        char* out = buf_.data() + from;
-        for (std::size_t i = 0; i < len; ++i) out[d + i] = out[i];
-      }
+      buf_.resize(buf_.size() + len);
+      char* out = buf_.data() + from;
+      if (d >= len) std::memcpy(out + d, out, len);
+      else for (std::size_t i = 0; i < len; ++i) out[d + i] = out[i];
     }
   }
 

@@ -7,6 +7,7 @@ namespace imports {
 
 namespace {
 const PdfValue kNull{};
+}  // namespace
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -14,7 +15,59 @@ int hex_digit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-}  // namespace
+
+std::string read_literal_string(std::string_view s, std::size_t& pos) {
+  std::string out;
+  int depth = 1;
+  while (pos < s.size()) {
+    char ch = s[pos++];
+    if (ch == '(') {
+      ++depth;
+    } else if (ch == ')') {
+      if (--depth == 0) break;
+    } else if (ch == '\\' && pos < s.size()) {
+      ch = s[pos++];
+      switch (ch) {
+        case 'n': out.push_back('\n'); continue;
+        case 'r': out.push_back('\r'); continue;
+        case 't': out.push_back('\t'); continue;
+        case 'b': out.push_back('\b'); continue;
+        case 'f': out.push_back('\f'); continue;
+        case '\r':
+          if (pos < s.size() && s[pos] == '\n') ++pos;
+          continue;
+        case '\n': continue;
+        default: break;
+      }
+      if (ch >= '0' && ch <= '7') {
+        int v = ch - '0';
+        for (int k = 0; k < 2 && pos < s.size() && s[pos] >= '0' && s[pos] <= '7'; ++k) v = v * 8 + (s[pos++] - '0');
+        out.push_back(static_cast<char>(v & 255));
+        continue;
+      }
+    }
+    out.push_back(ch);
+  }
+  return out;
+}
+
+std::string read_hex_string(std::string_view s, std::size_t& pos) {
+  std::string out;
+  int high = -1;
+  while (pos < s.size() && s[pos] != '>') {
+    const int d = hex_digit(s[pos++]);
+    if (d < 0) continue;
+    if (high < 0) {
+      high = d;
+    } else {
+      out.push_back(static_cast<char>(high * 16 + d));
+      high = -1;
+    }
+  }
+  if (high >= 0) out.push_back(static_cast<char>(high * 16));
+  if (pos < s.size()) ++pos;
+  return out;
+}
 
 bool is_space(char c) {
   return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
@@ -62,55 +115,13 @@ Token Lexer::next() {
   if (c == '(') {
     ++pos_;
     t.kind = Token::String;
-    int depth = 1;
-    while (pos_ < s_.size()) {
-      char ch = s_[pos_++];
-      if (ch == '(') {
-        ++depth;
-      } else if (ch == ')') {
-        if (--depth == 0) break;
-      } else if (ch == '\\' && pos_ < s_.size()) {
-        ch = s_[pos_++];
-        switch (ch) {
-          case 'n': t.text.push_back('\n'); continue;
-          case 'r': t.text.push_back('\r'); continue;
-          case 't': t.text.push_back('\t'); continue;
-          case 'b': t.text.push_back('\b'); continue;
-          case 'f': t.text.push_back('\f'); continue;
-          case '\r':
-            if (pos_ < s_.size() && s_[pos_] == '\n') ++pos_;
-            continue;
-          case '\n': continue;
-          default: break;
-        }
-        if (ch >= '0' && ch <= '7') {
-          int v = ch - '0';
-          for (int k = 0; k < 2 && pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '7'; ++k)
-            v = v * 8 + (s_[pos_++] - '0');
-          t.text.push_back(static_cast<char>(v & 255));
-          continue;
-        }
-      }
-      t.text.push_back(ch);
-    }
+    t.text = read_literal_string(s_, pos_);
     return t;
   }
   if (c == '<') {
     ++pos_;
     t.kind = Token::String;
-    int high = -1;
-    while (pos_ < s_.size() && s_[pos_] != '>') {
-      const int d = hex_digit(s_[pos_++]);
-      if (d < 0) continue;
-      if (high < 0) {
-        high = d;
-      } else {
-        t.text.push_back(static_cast<char>(high * 16 + d));
-        high = -1;
-      }
-    }
-    if (high >= 0) t.text.push_back(static_cast<char>(high * 16));
-    if (pos_ < s_.size()) ++pos_;
+    t.text = read_hex_string(s_, pos_);
     return t;
   }
   if (c == '/') {

@@ -62,8 +62,13 @@ class Lexer {
   std::size_t pos_;
 };
 
+// PDF and PostScript share white space, delimiters and string syntax.
 bool is_space(char c);
 bool is_delim(char c);
+int hex_digit(char c);  // -1 for a non-digit
+// From just after "(" or "<" to just after the closing bracket.
+std::string read_literal_string(std::string_view s, std::size_t& pos);
+std::string read_hex_string(std::string_view s, std::size_t& pos);
 
 struct PdfFile {
   std::string_view bytes;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "pdf_filters.h"
+#include "pdf_objects.h"
 #include "ps_value.h"
 
 namespace imports {
@@ -10,17 +11,8 @@ namespace {
 
 constexpr int kMaxBraces = 256;
 
-bool space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
-bool delim(char c) {
-  return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
-         c == '/' || c == '%';
-}
-int hexval(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+bool space(char c) { return is_space(c); }
+bool delim(char c) { return is_delim(c); }
 bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 std::string lower(std::string_view s) {
@@ -221,22 +213,13 @@ class Tokenizer {
       return 1;
     }
     if (c == '(') {
-      v = PsValue::text(literal_string());
+      ++pos_;
+      v = PsValue::text(read_literal_string(s_, pos_));
       return 1;
     }
     if (c == '<') {
       ++pos_;
-      std::string out;
-      int high = -1;
-      while (pos_ < s_.size() && s_[pos_] != '>') {
-        const int d = hexval(s_[pos_++]);
-        if (d < 0) continue;
-        if (high < 0) high = d;
-        else { out.push_back(static_cast<char>(high * 16 + d)); high = -1; }
-      }
-      if (high >= 0) out.push_back(static_cast<char>(high * 16));
-      if (pos_ < s_.size()) ++pos_;
-      v = PsValue::text(std::move(out));
+      v = PsValue::text(read_hex_string(s_, pos_));
       return 1;
     }
     bool literal = false;
@@ -261,39 +244,6 @@ class Tokenizer {
     v = PsValue::literal(std::string(w));
     v.exec = !literal;
     return 1;
-  }
-
-  std::string literal_string() {
-    std::string out;
-    ++pos_;
-    int depth = 1;
-    while (pos_ < s_.size()) {
-      char ch = s_[pos_++];
-      if (ch == '(') ++depth;
-      else if (ch == ')' && --depth == 0) break;
-      else if (ch == '\\' && pos_ < s_.size()) {
-        ch = s_[pos_++];
-        switch (ch) {
-          case 'n': out.push_back('\n'); continue;
-          case 'r': out.push_back('\r'); continue;
-          case 't': out.push_back('\t'); continue;
-          case 'b': out.push_back('\b'); continue;
-          case 'f': out.push_back('\f'); continue;
-          case '\r': if (pos_ < s_.size() && s_[pos_] == '\n') ++pos_; continue;
-          case '\n': continue;
-          default: break;
-        }
-        if (ch >= '0' && ch <= '7') {
-          int v = ch - '0';
-          for (int k = 0; k < 2 && pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '7'; ++k)
-            v = v * 8 + (s_[pos_++] - '0');
-          out.push_back(static_cast<char>(v & 255));
-          continue;
-        }
-      }
-      out.push_back(ch);
-    }
-    return out;
   }
 
   std::string_view s_;
