@@ -34,15 +34,9 @@ constexpr std::size_t kMaxSaved = 256;
 constexpr std::size_t kMaxMarked = 1024;
 constexpr int kMaxFormDepth = 16;
 
-struct GState {
+struct GState : PaintState {
   Matrix ctm;
   PdfValue fill_space, stroke_space;
-  std::optional<model::Color> fill = model::Color{0, 0, 0, 255};
-  std::optional<model::Color> stroke = model::Color{0, 0, 0, 255};
-  double width = 1;
-  model::StrokeCap cap = model::StrokeCap::Butt;
-  model::StrokeJoin join = model::StrokeJoin::Miter;
-  std::vector<double> dash;
   double fill_alpha = 1, stroke_alpha = 1;
 };
 
@@ -53,12 +47,6 @@ PdfValue name_value(const char* n) {
   return v;
 }
 
-model::StrokeCap cap_of(double v) {
-  return v == 1 ? model::StrokeCap::Round : v == 2 ? model::StrokeCap::Square : model::StrokeCap::Butt;
-}
-model::StrokeJoin join_of(double v) {
-  return v == 1 ? model::StrokeJoin::Round : v == 2 ? model::StrokeJoin::Bevel : model::StrokeJoin::Miter;
-}
 
 class Interpreter {
  public:

@@ -1,5 +1,6 @@
 #pragma once
 // The content-stream interpreter: painting operators into painted paths.
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,24 @@ struct Matrix {
             e * m.a + f * m.c + m.e, e * m.b + f * m.d + m.f};
   }
 };
+
+// What painting takes from the graphics state, in PDF and PostScript alike.
+struct PaintState {
+  std::optional<model::Color> fill = model::Color{0, 0, 0, 255};
+  std::optional<model::Color> stroke = model::Color{0, 0, 0, 255};
+  double width = 1;
+  model::StrokeCap cap = model::StrokeCap::Butt;
+  model::StrokeJoin join = model::StrokeJoin::Miter;
+  std::vector<double> dash;
+};
+
+// Line cap 1 round, 2 square, else butt; join 1 round, 2 bevel, else miter.
+inline model::StrokeCap cap_of(double v) {
+  return v == 1 ? model::StrokeCap::Round : v == 2 ? model::StrokeCap::Square : model::StrokeCap::Butt;
+}
+inline model::StrokeJoin join_of(double v) {
+  return v == 1 ? model::StrokeJoin::Round : v == 2 ? model::StrokeJoin::Bevel : model::StrokeJoin::Miter;
+}
 
 struct PdfPageContext {
   const PdfFile* file = nullptr;

@@ -29,17 +29,11 @@ constexpr double kMaxLength = 1000000;
 constexpr std::size_t kMaxPutIndex = 65535;
 constexpr double kPi = 3.14159265358979323846;
 
-struct PsGState {
+struct PsGState : PaintState {
   Matrix ctm;
   bool has_cur = false;
   Pt cur;  // device space
   Pt start;
-  std::optional<model::Color> fill = model::Color{0, 0, 0, 255};
-  std::optional<model::Color> stroke = model::Color{0, 0, 0, 255};
-  double width = 1;
-  model::StrokeCap cap = model::StrokeCap::Butt;
-  model::StrokeJoin join = model::StrokeJoin::Miter;
-  std::vector<double> dash;
   bool even_odd = false;
   PsValue space = PsValue::literal("DeviceGray");
 };

@@ -100,12 +100,6 @@ void dash(I& in) {
   if (is_array(a))
     for (const auto& x : *a.arr) in.gs_.dash.push_back(x.number() ? std::fabs(x.num) : 0.0);
 }
-model::StrokeCap cap_of(double v) {
-  return v == 1 ? model::StrokeCap::Round : v == 2 ? model::StrokeCap::Square : model::StrokeCap::Butt;
-}
-model::StrokeJoin join_of(double v) {
-  return v == 1 ? model::StrokeJoin::Round : v == 2 ? model::StrokeJoin::Bevel : model::StrokeJoin::Miter;
-}
 
 void moveto(I& in) { const auto [x, y] = in.nums<2>(); in.move_dev(in.user(x, y)); }
 void lineto(I& in) { const auto [x, y] = in.nums<2>(); in.line_dev(in.user(x, y)); }
