@@ -136,7 +136,7 @@ class Inflater {
     Output out;
     out.end = blocks();
     if (capped_) out.end = End::Capped;
-    if (buf_.size() > limit_) buf_.resize(limit_);
+    buf_.resize(std::min(len_, limit_));
     out.bytes = std::move(buf_);
     return out;
   }
@@ -158,8 +158,18 @@ class Inflater {
     }
   }
 
+  // Room for n more bytes at len_; the buffer grows by doubling, never
+  // from a count the input declares.
+  char* ensure(std::size_t n) {
+    if (len_ + n > buf_.size()) {
+      const std::size_t grown = std::max({buf_.size() * 2, len_ + n, std::size_t{65536}});
+      buf_.resize(std::min(grown, std::max(limit_ + 512, len_ + n)));  // never far past the cap
+    }
+    return buf_.data() + len_;
+  }
+
   bool room() {
-    if (buf_.size() < limit_) return true;
+    if (len_ < limit_) return true;
     capped_ = true;
     return false;
   }
@@ -174,15 +184,17 @@ class Inflater {
     // Whole bytes still in the bit buffer come first.
     while (left > 0 && r_.have >= 8) {
       if (!room()) return Step::Ok;
-      buf_.push_back(static_cast<char>(r_.take(8)));
+      *ensure(1) = static_cast<char>(r_.take(8));
+      ++len_;
       --left;
     }
     while (left > 0) {
       if (r_.p == r_.end) return Step::Truncated;
       if (!room()) return Step::Ok;
       std::size_t n = std::min<std::size_t>({left, static_cast<std::size_t>(r_.end - r_.p),
-                                             limit_ - buf_.size()});
-      buf_.append(reinterpret_cast<const char*>(r_.p), n);
+                                             limit_ - len_});
+      std::memcpy(ensure(n), r_.p, n);
+      len_ += n;
       r_.p += n;
       left -= n;
     }
@@ -261,7 +273,8 @@ class Inflater {
       if (sym < 0) return Step::Damaged;
       if (sym < 256) {
         if (!room()) return Step::Ok;
-        buf_.push_back(static_cast<char>(sym));
+        *ensure(1) = static_cast<char>(sym);
+        ++len_;
         continue;
       }
       if (sym == 256) return Step::Ok;
@@ -276,19 +289,20 @@ class Inflater {
       if (ds < 0 || ds >= 30) return Step::Damaged;
       if (!r_.need(kDistExtra[ds])) { r_ = save; return Step::Truncated; }
       const std::size_t d = kDistBase[ds] + r_.take(kDistExtra[ds]);
-      if (d > buf_.size()) return Step::Damaged;
+      if (d > len_) return Step::Damaged;
       if (!room()) return Step::Ok;
-      const std::size_t from = buf_.size() - d;
-      buf_.resize(buf_.size() + len);
-      char* out = buf_.data() + from;
-      if (d >= len) std::memcpy(out + d, out, len);
-      else for (std::size_t i = 0; i < len; ++i) out[d + i] = out[i];
+      char* to = ensure(len);
+      const char* from = to - d;
+      if (d >= len) std::memcpy(to, from, len);
+      else for (std::size_t i = 0; i < len; ++i) to[i] = from[i];
+      len_ += len;
     }
   }
 
   Reader r_;
   std::size_t limit_;
-  std::string buf_;
+  std::string buf_;  // bytes past len_ are spare room
+  std::size_t len_ = 0;
   bool capped_ = false;
   bool fixed_built_ = false;
   Huffman fixed_lit_, fixed_dist_;
