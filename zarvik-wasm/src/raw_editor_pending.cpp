@@ -19,8 +19,21 @@
 #include "zarvik-editor/io/stl_export.h"
 #include "zarvik-editor/io/svg_entry.h"
 #include "zarvik-editor/io/svg_export.h"
+#include "zarvik-editor/io/import_load.h"
 
 using emscripten::val;
+
+namespace {
+
+using VectorLoader = kv::Status (*)(editor::Editor&, std::string_view, const std::optional<std::string>&);
+
+kv::Status load_vector_file(editor::Editor& ed, const val& bytes, const val& fileName, VectorLoader load) {
+  const std::vector<std::uint8_t> data = crossing::byte_list(bytes);
+  const std::string_view view(reinterpret_cast<const char*>(data.data()), data.size());
+  return load(ed, view, crossing::optional_text(fileName));
+}
+
+}  // namespace
 
 // Queries
 
@@ -405,9 +418,15 @@ void RawEditor::loadDxf(const std::string& text, val fileName) {
   auto status = imports::load_dxf(ed_, text, crossing::optional_text(fileName));
   if (!status.ok()) fail(status.message());
 }
-void RawEditor::loadPdf(val, val) {}
-void RawEditor::loadEps(val, val) {}
-void RawEditor::loadAi(val, val) {}
+void RawEditor::loadPdf(val bytes, val fileName) {
+  if (auto s = load_vector_file(ed_, bytes, fileName, imports::load_pdf); !s.ok()) fail(s.message());
+}
+void RawEditor::loadEps(val bytes, val fileName) {
+  if (auto s = load_vector_file(ed_, bytes, fileName, imports::load_eps); !s.ok()) fail(s.message());
+}
+void RawEditor::loadAi(val bytes, val fileName) {
+  if (auto s = load_vector_file(ed_, bytes, fileName, imports::load_ai); !s.ok()) fail(s.message());
+}
 std::string RawEditor::toSvg(val ids) { return exports::to_svg(ed_.document(), crossing::ids(ids)); }
 
 std::string RawEditor::toSvgRegion(val ids, double x, double y, double size) {

@@ -1,0 +1,27 @@
+#pragma once
+// zlib (RFC 1950) and raw deflate (RFC 1951) decoding that keeps what was
+// decoded before a damaged or missing part and stops at an output cap.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace flate {
+
+enum class End { Complete, Truncated, Damaged, Capped };
+
+struct Output {
+  std::string bytes;
+  End end = End::Complete;
+};
+
+// Output is produced in pieces of this many bytes; the piece that crosses the
+// cap is kept whole, so a capped result ends on a piece boundary.
+inline constexpr std::size_t kPiece = 16384;
+
+// Raw deflate data.
+Output raw(std::string_view in, std::size_t cap);
+// A zlib stream: the two header bytes checked, a preset dictionary refused
+// (Damaged, no bytes), the trailing Adler-32 not checked.
+Output zlib(std::string_view in, std::size_t cap);
+
+}  // namespace flate

@@ -1,0 +1,217 @@
+#include "pdf_filters.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "zarvik-editor/io/inflate.h"
+
+namespace imports {
+namespace {
+
+std::string flate(std::string_view in, std::size_t cap) {
+  std::size_t i = 0;
+  while (i < in.size() && is_space(in[i])) ++i;
+  in.remove_prefix(i);
+  flate::Output out = flate::zlib(in, cap);
+  if (out.bytes.empty()) out = flate::raw(in, cap);
+  return std::move(out.bytes);
+}
+
+std::string lzw(std::string_view in, int early, std::size_t cap) {
+  std::string out;
+  std::vector<std::string> table;
+  const auto reset = [&] {
+    table.clear();
+    for (int i = 0; i < 256; ++i) table.emplace_back(1, static_cast<char>(i));
+    table.emplace_back();  // 256 clear
+    table.emplace_back();  // 257 end
+  };
+  reset();
+  int width = 9;
+  std::uint32_t bits = 0;
+  int have = 0;
+  std::string prev;
+  bool have_prev = false;
+  for (std::size_t i = 0; i < in.size() && out.size() <= cap;) {
+    while (have < width && i < in.size()) {
+      bits = (bits << 8) | static_cast<std::uint8_t>(in[i++]);
+      have += 8;
+    }
+    if (have < width) break;
+    const std::uint32_t code = (bits >> (have - width)) & ((1u << width) - 1);
+    have -= width;
+    if (code == 256) {
+      reset();
+      width = 9;
+      have_prev = false;
+      continue;
+    }
+    if (code == 257) break;
+    std::string entry;
+    if (code < table.size()) entry = table[code];
+    else if (have_prev && code == table.size()) entry = prev + prev[0];
+    else break;
+    out += entry;
+    if (have_prev && table.size() < 4096) table.push_back(prev + entry[0]);
+    prev = std::move(entry);
+    have_prev = true;
+    const std::size_t next = table.size() + static_cast<std::size_t>(early);
+    if (next >= 4096) width = 12;
+    else if (next >= 2048) width = 12;
+    else if (next >= 1024) width = 11;
+    else if (next >= 512) width = 10;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string decode_ascii85(std::string_view in) {
+  std::string out;
+  std::uint32_t group = 0;
+  int n = 0;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const char c = in[i];
+    if (c == '~') break;
+    if (is_space(c)) continue;
+    if (c == 'z' && n == 0) {
+      out.append(4, '\0');
+      continue;
+    }
+    if (c < '!' || c > 'u') continue;
+    group = group * 85 + static_cast<std::uint32_t>(c - '!');
+    if (++n == 5) {
+      for (int k = 3; k >= 0; --k) out.push_back(static_cast<char>((group >> (8 * k)) & 255));
+      group = 0;
+      n = 0;
+    }
+  }
+  if (n > 1) {
+    for (int k = n; k < 5; ++k) group = group * 85 + 84;
+    for (int k = 0; k < n - 1; ++k) out.push_back(static_cast<char>((group >> (24 - 8 * k)) & 255));
+  }
+  return out;
+}
+
+namespace {
+
+std::string ascii_hex(std::string_view in) {
+  // The hex-string reader of the tokenizer does the same, to ">".
+  Lexer lex(std::string("<") + std::string(in.substr(0, in.find('>'))) + ">");
+  return lex.next().text;
+}
+
+std::string run_length(std::string_view in, std::size_t cap) {
+  std::string out;
+  for (std::size_t i = 0; i < in.size() && out.size() <= cap;) {
+    const int n = static_cast<std::uint8_t>(in[i++]);
+    if (n == 128) break;
+    if (n < 128) {
+      const std::size_t len = std::min<std::size_t>(n + 1, in.size() - i);
+      out.append(in.substr(i, len));
+      i += len;
+    } else if (i < in.size()) {
+      out.append(static_cast<std::size_t>(257 - n), in[i++]);
+    }
+  }
+  return out;
+}
+
+int int_param(const PdfFile& file, const PdfDict* parms, std::string_view key, int fallback) {
+  double v = 0;
+  if (!parms || !file.number(parms->find(key), v)) return fallback;
+  return static_cast<int>(std::clamp(v, -1e6, 1e6));
+}
+
+std::string predict(const PdfFile& file, const PdfDict* parms, std::string data) {
+  const int predictor = int_param(file, parms, "Predictor", 1);
+  const int colors = std::max(1, int_param(file, parms, "Colors", 1));
+  const int bpc = std::max(1, int_param(file, parms, "BitsPerComponent", 8));
+  const int columns = std::max(1, int_param(file, parms, "Columns", 1));
+  if (predictor == 2) {
+    if (bpc != 8) return data;
+    const std::size_t row = static_cast<std::size_t>(colors) * columns;
+    for (std::size_t r = 0; r < data.size(); r += row)
+      for (std::size_t i = r + colors; i < std::min(r + row, data.size()); ++i)
+        data[i] = static_cast<char>(data[i] + data[i - colors]);
+    return data;
+  }
+  if (predictor < 10 || predictor > 15) return data;
+  const std::size_t bpp = std::max<std::size_t>(1, (static_cast<std::size_t>(colors) * bpc + 7) / 8);
+  const std::size_t row = (static_cast<std::size_t>(colors) * bpc * columns + 7) / 8;
+  std::string out;
+  std::string prior(row, '\0');
+  for (std::size_t r = 0; r < data.size(); r += row + 1) {
+    const int type = static_cast<std::uint8_t>(data[r]);
+    std::string cur = data.substr(r + 1, row);
+    cur.resize(row, '\0');
+    for (std::size_t i = 0; i < row; ++i) {
+      const int a = i >= bpp ? static_cast<std::uint8_t>(cur[i - bpp]) : 0;
+      const int b = static_cast<std::uint8_t>(prior[i]);
+      const int c = i >= bpp ? static_cast<std::uint8_t>(prior[i - bpp]) : 0;
+      int add = 0;
+      if (type == 1) add = a;
+      else if (type == 2) add = b;
+      else if (type == 3) add = (a + b) / 2;
+      else if (type == 4) {
+        const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+        add = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+      }
+      cur[i] = static_cast<char>(static_cast<std::uint8_t>(cur[i]) + add);
+    }
+    const std::size_t kept = std::min(row, data.size() - r - 1);
+    out.append(cur, 0, kept);
+    prior = std::move(cur);
+  }
+  return out;
+}
+
+}  // namespace
+
+kv::Result<std::string> decode_stream(const PdfFile& file, const PdfValue& stream, ImportBudget& budget) {
+  const PdfValue& s = file.resolve(stream);
+  if (s.kind != PdfValue::Stream) return std::string();
+  const PdfDict& dict = *s.dict;
+  std::vector<PdfValue> filters, parms;
+  const PdfValue* f = file.get(dict, "Filter");
+  if (!f) f = file.get(dict, "F");
+  if (f && f->kind == PdfValue::Array) for (const auto& x : *f->array) filters.push_back(file.resolve(x));
+  else if (f) filters.push_back(*f);
+  const PdfValue* p = file.get(dict, "DecodeParms");
+  if (!p) p = file.get(dict, "DP");
+  if (p && p->kind == PdfValue::Array) for (const auto& x : *p->array) parms.push_back(file.resolve(x));
+  else if (p) parms.push_back(*p);
+
+  std::string data(s.data);
+  if (!budget.take(data.size())) return std::string();
+  for (std::size_t i = 0; i < filters.size(); ++i) {
+    const std::string name = filters[i].kind == PdfValue::Name ? filters[i].text : std::string();
+    const PdfDict* parm = i < parms.size() && parms[i].kind == PdfValue::Dict ? parms[i].dict.get() : nullptr;
+    // The inflater keeps the piece that crosses its cap: leave room for it.
+    const std::size_t left = budget.left();
+    const std::size_t cap = std::min(kFlateCap, left > flate::kPiece ? left - flate::kPiece : 0);
+    std::string out;
+    if (name == "FlateDecode" || name == "Fl") {
+      out = predict(file, parm, flate(data, cap));
+    } else if (name == "LZWDecode" || name == "LZW") {
+      out = predict(file, parm, lzw(data, int_param(file, parm, "EarlyChange", 1) != 0 ? 1 : 0, cap));
+    } else if (name == "ASCII85Decode" || name == "A85") {
+      out = decode_ascii85(data);
+    } else if (name == "ASCIIHexDecode" || name == "AHx") {
+      out = ascii_hex(data);
+    } else if (name == "RunLengthDecode" || name == "RL") {
+      out = run_length(data, cap);
+    } else if (name == "Crypt") {
+      continue;
+    } else {
+      budget.give(data.size());
+      return kv::fail("stream filter " + name + " is not supported");
+    }
+    budget.give(data.size());
+    if (!budget.take(out.size())) return std::string();
+    data = std::move(out);
+  }
+  return data;
+}
+
+}  // namespace imports

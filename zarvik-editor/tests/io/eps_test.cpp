@@ -1,0 +1,186 @@
+#include "zarvik-editor/io/eps.h"
+
+#include <gtest/gtest.h>
+
+#include "io/import_fixture.h"
+
+namespace {
+
+using import_test::fixture;
+using import_test::object;
+using import_test::path_of;
+
+model::Document eps(const std::string& text, const std::string& format = "eps") {
+  imports::ImportBudget budget;
+  auto r = imports::read_eps(text, format, budget);
+  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.message());
+  return r.ok() ? std::move(r).value() : model::Document{};
+}
+
+const std::string kBox = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 72\n";
+
+TEST(io_eps, a_line_in_a_one_inch_box) {
+  const auto doc = eps(kBox + "0 0 moveto 72 72 lineto stroke\nshowpage\n");
+  EXPECT_DOUBLE_EQ(doc.width, 96);
+  EXPECT_DOUBLE_EQ(doc.height, 96);
+  ASSERT_EQ(doc.layers.size(), 1u);
+  const auto& line = object(doc, 0);
+  EXPECT_EQ(line.name, "EPS");
+  ASSERT_TRUE(line.style.stroke);
+  EXPECT_NEAR(line.style.stroke->width, 4.0 / 3, 1e-9);
+  EXPECT_EQ(line.style.stroke->color, (model::Color{0, 0, 0, 255}));
+  const auto& anchors = path_of(line).subpaths.at(0).anchors;
+  ASSERT_EQ(anchors.size(), 2u);
+  EXPECT_EQ(anchors[0].point, (model::Point{0, 96}));
+  EXPECT_EQ(anchors[1].point, (model::Point{96, 0}));
+}
+
+TEST(io_eps, bounding_boxes) {
+  struct Row {
+    std::string head;
+    double width;
+  };
+  const std::vector<Row> rows{
+      {"%%BoundingBox: 0 0 72 72\n%%HiResBoundingBox: 0 0 36.5 72\n", 36.5 * 4 / 3},
+      {"%%BoundingBox: 72 72 0 0\n", 96},                               // corners ordered
+      {"%%BoundingBox: (atend)\n", 10 * 4.0 / 3},                         // the artwork's own bounds
+      {"%%BoundingBox: 0 0 72\n%%BoundingBox: 0 0 144 72\n", 192},        // the last readable line
+      {"%%BoundingBox: 0 0 0 72\n", 10 * 4.0 / 3},                        // empty: unused
+  };
+  for (const auto& row : rows) {
+    const auto doc = eps("%!PS\n" + row.head + "5 5 10 10 rectfill\n");
+    EXPECT_NEAR(doc.width, row.width, 1e-9) << row.head;
+  }
+}
+
+TEST(io_eps, skipped_sections_paint_nothing) {
+  const std::string body = kBox +
+      "%%BeginPreview: 1 1 1 1\n0 0 moveto 9 9 lineto stroke\n%%EndPreview\n"
+      "%%BeginFont: Foo\n0 0 moveto 9 9 lineto stroke\n%%EndFont\n"
+      "%%BeginResource: font Bar\n0 0 moveto 9 9 lineto stroke\n%%EndResource\n"
+      "%%BeginDocument: inner.eps\n%%BeginDocument: deeper.eps\n0 0 m\n%%EndDocument\n"
+      "0 0 moveto 9 9 lineto stroke\n%%EndDocument\n"
+      "currentfile eexec 0 0 moveto 9 9 lineto stroke cleartomark\n"
+      "1 0 0 setrgbcolor 0 0 10 10 rectfill\n";
+  const auto doc = eps(body);
+  ASSERT_EQ(doc.layers.size(), 1u);
+  EXPECT_EQ(object(doc, 0).style.fill->color, (model::Color{255, 0, 0, 255}));
+}
+
+TEST(io_eps, colours) {
+  struct Row {
+    std::string program;
+    model::Color fill;
+  };
+  const std::vector<Row> rows{
+      {"[/Indexed /DeviceRGB 1 <FF0000 0000FF>] setcolorspace 1 setcolor", {0, 0, 255, 255}},
+      {"[/Separation /Spot /DeviceCMYK {dup 0 0}] setcolorspace 1 setcolor", {0, 0, 255, 255}},
+      {"/DeviceCMYK setcolorspace", {0, 0, 0, 255}},
+      {"/Foo [/DeviceRGB] def /Foo setcolorspace 0 1 0 setcolor", {0, 255, 0, 255}},
+      {"0 1 1 0 setcmykcolor", {255, 0, 0, 255}},
+      {"0.5 setgray", {128, 128, 128, 255}},
+      {"0 1 1 sethsbcolor", {255, 0, 0, 255}},
+      {"<< /PatternType 1 >> setpattern", {128, 128, 128, 255}},
+      {"2 -1 0.5 setrgbcolor", {255, 0, 128, 255}},
+  };
+  for (const auto& row : rows) {
+    const auto doc = eps(kBox + row.program + "\n0 0 10 10 rectfill\n");
+    ASSERT_EQ(doc.layers.size(), 1u) << row.program;
+    EXPECT_EQ(object(doc, 0).style.fill->color, row.fill) << row.program;
+  }
+}
+
+TEST(io_eps, the_language_runs_prologs) {
+  // Procedures, dictionaries, loops and the matrix: four squares in a row.
+  const std::string prolog = kBox +
+      "/md 10 dict def md begin /sq { newpath 0 0 moveto 4 0 rlineto 0 4 rlineto -4 0 rlineto closepath fill } bind def end\n"
+      "md begin gsave 0 1 3 { pop sq 8 0 translate } for grestore end\n"
+      "/a 3 array def a 5 (x) put a length 6 eq { 0 0 moveto 1 1 lineto stroke } if\n";
+  const auto doc = eps(prolog);
+  ASSERT_EQ(doc.layers.size(), 5u);
+  EXPECT_NEAR(path_of(object(doc, 3)).subpaths[0].anchors[0].point.x, 24 * 4.0 / 3, 1e-9);
+}
+
+TEST(io_eps, illustrator_mode) {
+  const std::string ai = "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n%%BoundingBox: 0 0 100 100\n";
+  // k with pure cyan then F: cyan fill, stroke colour unchanged.
+  auto doc = eps(ai + "1 0 0 0 k 0 0 m 10 0 l 10 10 l F\n", "ai");
+  ASSERT_EQ(doc.layers.size(), 1u);
+  EXPECT_EQ(object(doc, 0).style.fill->color, (model::Color{0, 255, 255, 255}));
+  EXPECT_EQ(object(doc, 0).name, "AI");
+  // A compound path is one object holding all its subpaths.
+  doc = eps(ai + "*u\n0 0 m 50 0 l 50 50 l f\n10 10 m 20 10 l 20 20 l f\n*U\n", "ai");
+  ASSERT_EQ(doc.layers.size(), 1u);
+  EXPECT_EQ(path_of(object(doc, 0)).subpaths.size(), 2u);
+  // Custom colours with a tint; XR even-odd.
+  doc = eps(ai + "0 1 1 0 (Red) 0.5 x 0 0 m 10 0 l 10 10 l f\n1 0 0 (R) 0.5 1 Xx 0 0 m 5 0 l 5 5 l f\n", "ai");
+  ASSERT_EQ(doc.layers.size(), 2u);
+  EXPECT_EQ(object(doc, 0).style.fill->color, (model::Color{255, 128, 128, 255}));
+  EXPECT_EQ(object(doc, 1).style.fill->color, (model::Color{255, 128, 128, 255}));
+  // Without the prolog or the Illustrator comments, m l c f S still work.
+  doc = eps("%!PS\n%%BoundingBox: 0 0 100 100\n0 0 m 10 0 l 10 10 20 20 30 30 c f 0 0 m 5 5 l S\n");
+  EXPECT_EQ(doc.layers.size(), 2u);
+}
+
+TEST(io_eps, made_by_cairo) {
+  // cairo trims the box to the ink, blends the half-transparent circle into
+  // an opaque colour and paints the faint square as an image (not imported).
+  const auto cairo = eps(fixture("cairo.eps"));
+  EXPECT_NEAR(cairo.width, 138 * 4.0 / 3, 1e-9);
+  EXPECT_NEAR(cairo.height, 96 * 4.0 / 3, 1e-9);
+  ASSERT_EQ(cairo.layers.size(), 3u);
+  EXPECT_EQ(object(cairo, 0).style.fill->color, (model::Color{0xe0, 0x30, 0x20, 255}));
+  const auto& dashed = object(cairo, 2);
+  ASSERT_TRUE(dashed.style.stroke);
+  EXPECT_NEAR(dashed.style.stroke->width, 6, 1e-6);
+  EXPECT_EQ(dashed.style.stroke->dash.size(), 2u);
+}
+
+TEST(io_eps, hostile_programs_end) {
+  // A loop forever stops at the token cap and keeps what it painted; a loop
+  // making strings stops at the budget.
+  auto doc = eps(kBox + "0 0 10 10 rectfill { 1 pop } loop\n");
+  EXPECT_EQ(doc.layers.size(), 1u);
+  imports::ImportBudget budget;
+  budget.limit = 64u << 20;
+  auto r = imports::read_eps(kBox + "0 0 10 10 rectfill /k 0 def { /k k 1 add def 1000000 string k exch def } loop\n",
+                             "eps", budget);
+  ASSERT_TRUE(r.ok());
+  EXPECT_LE(budget.used, budget.limit);
+  // Deep braces end the tokens instead of the stack.
+  doc = eps(kBox + "0 0 10 10 rectfill " + std::string(100000, '{'));
+  EXPECT_EQ(doc.layers.size(), 1u);
+}
+
+TEST(io_eps, refusals_are_their_sentences) {
+  struct Row {
+    std::string bytes;
+    bool ai;
+    std::string sentence;
+  };
+  const std::vector<Row> rows{
+      {"just words", false, "Not a readable EPS file."},
+      {"%!PS\n(text) show\n", false, "No vector artwork was found in the EPS file. Text and images are not imported."},
+      {"%!PS\n(text) show\n", true, "No vector artwork was found in the AI file. Text and images are not imported."},
+      {"plain words", true, "Not an Illustrator file this importer can read."},
+      {fixture("text_only.pdf"), true,
+       "No vector artwork was found. If the file was saved without \"Create PDF Compatible File\", save it again "
+       "from Illustrator with that option on."},
+  };
+  for (const auto& row : rows) {
+    imports::ImportBudget budget;
+    const std::string message = row.ai ? imports::read_ai(row.bytes, budget).message()
+                                       : imports::read_eps(row.bytes, "eps", budget).message();
+    EXPECT_EQ(message, row.sentence);
+  }
+}
+
+TEST(io_ai, pdf_based_files_give_a_document_per_page) {
+  imports::ImportBudget budget;
+  const auto r = imports::read_ai(fixture("two_pages.pdf"), budget);
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r->size(), 2u);
+  EXPECT_EQ(object(r->at(0), 0).name, "AI");
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include "zarvik-editor/io/pdf.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "io/import_fixture.h"
+#include "zarvik-editor/io/import_load.h"
+
+namespace {
+
+using import_test::fixture;
+using import_test::object;
+using import_test::path_of;
+
+std::vector<model::Document> read(const std::string& name) {
+  imports::ImportBudget budget;
+  auto r = imports::read_pdf(fixture(name), "pdf", budget);
+  EXPECT_TRUE(r.ok()) << name << ": " << (r.ok() ? "" : r.message());
+  return r.ok() ? std::move(r).value() : std::vector<model::Document>{};
+}
+
+TEST(io_pdf, features_page_by_page) {
+  for (const char* name : {"features.pdf", "features_objstm.pdf"}) {
+    SCOPED_TRACE(name);
+    const auto docs = read(name);
+    ASSERT_EQ(docs.size(), 4u);
+    const model::Document& p1 = docs[0];
+    EXPECT_DOUBLE_EQ(p1.width, 816);
+    EXPECT_DOUBLE_EQ(p1.height, 1056);
+    // Hidden optional content (BDC /OC and the form's /OC) adds nothing.
+    ASSERT_EQ(p1.layers.size(), 5u);
+    const auto& line = object(p1, 0);
+    ASSERT_TRUE(line.style.stroke);
+    EXPECT_DOUBLE_EQ(line.style.stroke->width, 0.75);
+    EXPECT_FALSE(line.style.fill);
+    EXPECT_EQ(line.name, "PDF");
+    EXPECT_EQ(line.id, 1u);
+    EXPECT_EQ(p1.layers[0].id, 2u);
+    EXPECT_EQ(path_of(line).subpaths[0].anchors[0].point, (model::Point{0, 1056}));
+
+    const auto& red = object(p1, 1);
+    ASSERT_TRUE(red.style.fill);
+    EXPECT_EQ(red.style.fill->color, (model::Color{255, 0, 0, 255}));
+
+    // The ring's inner circle runs the other way, so non-zero shows a hole.
+    const auto& ring = path_of(object(p1, 2));
+    ASSERT_EQ(ring.subpaths.size(), 2u);
+    const auto area = [](const model::SubPath& s) {
+      double a = 0;
+      for (std::size_t i = 0; i < s.anchors.size(); ++i) {
+        const auto& p = s.anchors[i].point;
+        const auto& q = s.anchors[(i + 1) % s.anchors.size()].point;
+        a += p.x * q.y - q.x * p.y;
+      }
+      return a;
+    };
+    EXPECT_LT(area(ring.subpaths[0]) * area(ring.subpaths[1]), 0);
+    EXPECT_TRUE(ring.subpaths[0].closed && ring.subpaths[1].closed);
+
+    EXPECT_DOUBLE_EQ(object(p1, 3).opacity, 0.5);
+    const auto& dashed = object(p1, 4);
+    EXPECT_DOUBLE_EQ(dashed.opacity, 0.25);
+    ASSERT_TRUE(dashed.style.stroke);
+    EXPECT_EQ(dashed.style.stroke->color, (model::Color{0, 0, 255, 255}));
+    EXPECT_NEAR(dashed.style.stroke->width, 8.0 / 3, 1e-9);
+    ASSERT_EQ(dashed.style.stroke->dash.size(), 2u);
+    EXPECT_NEAR(dashed.style.stroke->dash[0], 16.0 / 3, 1e-9);
+
+    // A text-only page among drawn ones is an empty artboard.
+    EXPECT_TRUE(docs[1].layers.empty());
+    EXPECT_DOUBLE_EQ(docs[1].width, 400);
+    // The DCTDecode content stream is left out; the next one is read.
+    ASSERT_EQ(docs[2].layers.size(), 1u);
+    EXPECT_EQ(object(docs[2], 0).style.fill->color, (model::Color{0, 255, 0, 255}));
+    // Rotate 90: width and height swap, the lower-left square turns to the top left.
+    EXPECT_NEAR(docs[3].width, 400.0 / 3, 1e-9);
+    EXPECT_NEAR(docs[3].height, 800.0 / 3, 1e-9);
+    double min_x = 1e9, min_y = 1e9;
+    for (const auto& a : path_of(object(docs[3], 0)).subpaths[0].anchors) {
+      min_x = std::min(min_x, a.point.x);
+      min_y = std::min(min_y, a.point.y);
+    }
+    EXPECT_NEAR(min_x, 0, 1e-9);
+    EXPECT_NEAR(min_y, 0, 1e-9);
+  }
+}
+
+TEST(io_pdf, the_later_definition_of_an_object_wins) {
+  const auto docs = read("incremental.pdf");
+  ASSERT_EQ(docs.size(), 1u);
+  ASSERT_EQ(docs[0].layers.size(), 1u);
+  EXPECT_EQ(object(docs[0], 0).style.fill->color, (model::Color{0, 255, 0, 255}));
+}
+
+TEST(io_pdf, made_by_ghostscript_and_cairo) {
+  const auto gs = read("gs_letter.pdf");
+  ASSERT_EQ(gs.size(), 1u);
+  EXPECT_DOUBLE_EQ(gs[0].width, 816);
+  EXPECT_DOUBLE_EQ(gs[0].height, 1056);
+  ASSERT_EQ(gs[0].layers.size(), 2u);
+  EXPECT_DOUBLE_EQ(object(gs[0], 0).style.stroke->width, 0.75);
+  EXPECT_EQ(object(gs[0], 1).style.fill->color, (model::Color{255, 0, 0, 255}));
+
+  const auto cairo = read("cairo.pdf");
+  ASSERT_EQ(cairo.size(), 1u);
+  EXPECT_NEAR(cairo[0].width, 200, 1e-6);
+  EXPECT_NEAR(cairo[0].height, 150, 1e-6);
+  ASSERT_EQ(cairo[0].layers.size(), 4u);
+  EXPECT_EQ(object(cairo[0], 0).style.fill->color, (model::Color{0xe0, 0x30, 0x20, 255}));
+  EXPECT_NEAR(object(cairo[0], 1).opacity, 0.5, 0.005);  // cairo writes 128/255
+  const auto& curve = object(cairo[0], 2);
+  ASSERT_TRUE(curve.style.stroke);
+  EXPECT_NEAR(curve.style.stroke->width, 6, 1e-6);
+  EXPECT_EQ(curve.style.stroke->dash.size(), 2u);
+  EXPECT_NEAR(object(cairo[0], 3).opacity, 0.25, 0.005);
+}
+
+TEST(io_pdf, refusals_are_their_sentences) {
+  struct Row {
+    std::string bytes;
+    std::string sentence;
+  };
+  const std::vector<Row> rows{
+      {"%PD", "Not a PDF file."},
+      {"hello world, nothing here", "Not a PDF file."},
+      {"%PDF-1.4\nno objects at all", "Not a readable PDF file."},
+      {fixture("encrypted.pdf"), "The PDF is encrypted. Save an unprotected copy from a PDF viewer and import that."},
+      {"%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj", "No pages were found in the PDF."},
+      {fixture("text_only.pdf"), "No vector artwork was found in the PDF. Text and images are not imported."},
+  };
+  for (const auto& row : rows) {
+    imports::ImportBudget budget;
+    const auto r = imports::read_pdf(row.bytes, "pdf", budget);
+    ASSERT_FALSE(r.ok()) << row.sentence;
+    EXPECT_EQ(r.message(), row.sentence);
+  }
+}
+
+TEST(io_pdf, hostile_nesting_and_values_stay_safe) {
+  // 100,000 nested arrays, a matrix that overflows to infinity, and a page
+  // with one good square: the square is what comes through.
+  std::string deep = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                     "2 0 obj << /Type /Pages /Kids [3 0 R] >> endobj\n"
+                     "3 0 obj << /Type /Page /MediaBox [0 0 100 100] /Contents 4 0 R /X ";
+  deep += std::string(100000, '[') + std::string(100000, ']');
+  const std::string big = "1" + std::string(308, '0');  // PDF numbers have no exponent
+  const std::string cm = big + " 0 0 " + big + " 0 0 cm ";
+  deep += " >> endobj\n4 0 obj << >> stream\nq " + cm + cm + "0 0 m 1 1 l S Q 0 0 10 10 re f\nendstream endobj\n";
+  imports::ImportBudget budget;
+  const auto r = imports::read_pdf(deep, "pdf", budget);
+  ASSERT_TRUE(r.ok()) << r.message();
+  ASSERT_EQ(r->at(0).layers.size(), 1u);
+}
+
+TEST(io_pdf, a_spent_budget_keeps_what_was_painted) {
+  imports::ImportBudget budget;
+  budget.limit = 8u << 20;
+  const auto r = imports::read_pdf(fixture("zeros.pdf"), "pdf", budget);
+  ASSERT_TRUE(r.ok()) << r.message();
+  // The blue square before the zeros survives; the red one after them does not.
+  ASSERT_EQ(r->at(0).layers.size(), 1u);
+  EXPECT_EQ(object(r->at(0), 0).style.fill->color, (model::Color{0, 0, 255, 255}));
+  EXPECT_LE(budget.used, budget.limit);
+}
+
+TEST(io_pdf, load_replaces_the_project_or_leaves_it) {
+  editor::Editor ed(500, 400);
+  const std::string before = ed.to_json();
+  const auto failed = imports::load_pdf(ed, fixture("text_only.pdf"), std::string("t.pdf"));
+  EXPECT_FALSE(failed.ok());
+  EXPECT_EQ(ed.to_json(), before);
+
+  const std::string bytes = fixture("two_pages.pdf");
+  ASSERT_TRUE(imports::load_pdf(ed, bytes, std::string("two.pdf")).ok());
+  EXPECT_EQ(ed.sheet_names(), (std::vector<std::string>{"Artboard 1", "Artboard 2"}));
+  EXPECT_EQ(ed.active_sheet(), 0u);
+  const model::Origin* origin = ed.object_origin(1);
+  ASSERT_TRUE(origin);
+  const auto& imported = std::get<model::Origin::Imported>(origin->value);
+  EXPECT_EQ(imported.format, "pdf");
+  EXPECT_EQ(imported.source, std::optional<std::string>("two.pdf"));
+  EXPECT_EQ(imported.hash->size(), 64u);
+}
+
+}  // namespace
