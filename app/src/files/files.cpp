@@ -34,7 +34,8 @@ kv::Error save_error(const std::string& path, int code) {
   return kv::fail("Could not save " + path + ": " + syserr::os_error(code));
 }
 
-// Reads the whole file; 0 or an errno value.
+}  // namespace
+
 int read_whole(const std::string& path, std::vector<std::uint8_t>& out) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.fd < 0) return errno;
@@ -51,6 +52,8 @@ int read_whole(const std::string& path, std::vector<std::uint8_t>& out) {
     out.insert(out.end(), buf, buf + n);
   }
 }
+
+namespace {
 
 std::string dir_of(const std::string& path) {
   size_t slash = path.rfind('/');

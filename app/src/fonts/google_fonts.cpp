@@ -2,6 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <climits>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/files/files.h"
 #include "app/shell/paths.h"
 #include "app/shell/syserr.h"
@@ -47,6 +53,23 @@ std::vector<DownloadedFont> downloaded_fonts(const std::string& identifier) {
   for (DownloadedFont& font : read_downloaded_index(*dir))
     if (is_regular_file(font.path)) kept.push_back(std::move(font));
   return kept;
+}
+
+kv::Result<std::vector<std::uint8_t>> downloaded_font_bytes(const std::string& identifier,
+                                                           const std::string& path) {
+  KV_TRY(std::string dir, fonts_dir(identifier));
+  char buf[PATH_MAX];
+  if (::realpath(dir.c_str(), buf) == nullptr)
+    return kv::fail("Could not resolve fonts dir: " + syserr::os_error(errno));
+  const std::filesystem::path root(buf);
+  if (::realpath(path.c_str(), buf) == nullptr) return kv::fail("Font not found: " + syserr::os_error(errno));
+  const std::filesystem::path file(buf);
+  // Component by component, so "/data/fonts-old" is not inside "/data/fonts".
+  auto [r, f] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  if (r != root.end()) return kv::fail("Refusing to read outside the fonts directory");
+  std::vector<std::uint8_t> bytes;
+  if (int err = files::read_whole(file.string(), bytes)) return kv::fail("Could not read font: " + syserr::os_error(err));
+  return bytes;
 }
 
 Variant parse_variant(const std::string& variant) {

@@ -194,3 +194,41 @@ TEST(RegisterDownloadedFonts, CreatesTheFontsFolderWhenMissing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DownloadedFontBytes, InsideTheFontsFolderOnly) {
+  FontsEnv env;
+  const std::string inside = env.add("DejaVuSans.ttf", "Kv_Test-regular.ttf");
+  std::filesystem::create_directories(env.fonts() + "/sub");
+  spit(env.fonts() + "/sub/x.bin", "abc");
+  spit(env.dir / "x", "secret");
+  spit(env.dir / "fonts-old", "secret");
+  std::filesystem::create_symlink(env.dir / "x", env.fonts() + "/link.ttf");
+  std::filesystem::create_symlink(inside, env.fonts() + "/inner.ttf");
+
+  auto bytes = google_fonts::downloaded_font_bytes(id, inside);
+  ASSERT_TRUE(bytes) << bytes.message();
+  EXPECT_EQ(bytes->size(), std::filesystem::file_size(inside));
+  auto nested = google_fonts::downloaded_font_bytes(id, env.fonts() + "/sub/../sub/x.bin");
+  ASSERT_TRUE(nested) << nested.message();
+  EXPECT_EQ(std::string(nested->begin(), nested->end()), "abc");
+  EXPECT_TRUE(google_fonts::downloaded_font_bytes(id, env.fonts() + "/inner.ttf"));
+
+  const std::string refused = "Refusing to read outside the fonts directory";
+  for (const std::string& path : {env.fonts() + "/../x", env.fonts() + "/link.ttf", env.dir / (id + "/fonts-old"),
+                                  std::string("/etc/hostname")}) {
+    if (!std::filesystem::exists(path)) continue;
+    auto r = google_fonts::downloaded_font_bytes(id, path);
+    ASSERT_FALSE(r) << path;
+    EXPECT_EQ(r.message(), refused) << path;
+  }
+  auto missing = google_fonts::downloaded_font_bytes(id, env.fonts() + "/none.ttf");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.message(), "Font not found: No such file or directory (os error 2)");
+  auto folder = google_fonts::downloaded_font_bytes(id, env.fonts());
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.message(), "Could not read font: Is a directory (os error 21)");
+}
+
+}  // namespace

@@ -27,5 +27,7 @@ kv::Status write_file_contents(const std::string& path, std::span<const std::uin
 // Low-level helpers shared with the recovery snapshot: errors are errno values.
 int write_all(int fd, const void* data, std::size_t size);
 int fsync_dir(const std::string& dir);
+// Reads the whole file into `out`.
+int read_whole(const std::string& path, std::vector<std::uint8_t>& out);
 
 }  // namespace files

@@ -42,6 +42,11 @@ void write_downloaded_index(const std::string& dir, const std::vector<Downloaded
 // order; empty when the fonts folder cannot be had.
 std::vector<DownloadedFont> downloaded_fonts(const std::string& identifier);
 
+// The bytes of a file inside the fonts folder (links and ".." resolved
+// first); anything that resolves outside is refused with "Refusing to read
+// outside the fonts directory".
+kv::Result<std::vector<std::uint8_t>> downloaded_font_bytes(const std::string& identifier, const std::string& path);
+
 // Weight from the leading digits (400 for none, 0 or above 65,535); italic
 // when the name contains "italic".
 Variant parse_variant(const std::string& variant);
