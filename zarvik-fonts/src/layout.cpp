@@ -20,17 +20,18 @@ double line_shift(const ShapedText& text, const ShapedLine& line, std::uint8_t a
   return text.width - line.width;
 }
 
-curve::BezPath translated(const curve::BezPath& path, double dx, double dy) {
-  curve::BezPath out = path;
-  for (curve::PathEl& el : out.els)
+// Appends the path moved by (dx, dy) to `out`.
+void append_translated(curve::BezPath& out, const curve::BezPath& path, double dx, double dy) {
+  for (curve::PathEl el : path.els) {
     for (int i = 0; i < el.point_count(); ++i) {
       auto& p = el.p[static_cast<std::size_t>(i)];
       p = {p.x + dx, p.y + dy};
     }
-  return out;
+    out.push(el);
+  }
 }
 
-// Calls f(glyph outline moved into place) for every glyph of the block, in order.
+// Calls f(outline, dx, dy) for every glyph of the block with an outline, in order.
 template <class F>
 void for_each_placed_glyph(const ShapedText& shaped, const ShapeParams& params, double height, std::uint8_t align,
                            F&& f) {
@@ -39,7 +40,7 @@ void for_each_placed_glyph(const ShapedText& shaped, const ShapeParams& params, 
     const double dx = line_shift(shaped, line, align);
     const double dy = static_cast<double>(i) * height + params.size;
     for (const ShapedGlyph& glyph : line.glyphs)
-      if (!glyph.outline.empty()) f(translated(glyph.outline, dx, dy));
+      if (!glyph.outline.empty()) f(glyph.outline, dx, dy);
   }
 }
 
@@ -64,7 +65,12 @@ kv::Result<curve::BezPath> layout_text(std::string_view text, const ShapeParams&
   const double height = line_height(params, leading);
   KV_TRY(ShapedText shaped, shape_lines(text, params));
   curve::BezPath out;
-  for_each_placed_glyph(shaped, params, height, align, [&](const curve::BezPath& g) { out.append(g); });
+  std::size_t elements = 0;
+  for (const ShapedLine& line : shaped.lines)
+    for (const ShapedGlyph& glyph : line.glyphs) elements += glyph.outline.els.size();
+  out.els.reserve(elements);
+  for_each_placed_glyph(shaped, params, height, align,
+                        [&](const curve::BezPath& g, double dx, double dy) { append_translated(out, g, dx, dy); });
   return out;
 }
 
@@ -79,8 +85,11 @@ kv::Result<std::string> text_svg_document(std::string_view text, const ShapePara
   const double height = line_height(params, leading);
   KV_TRY(ShapedText shaped, shape_lines(text, params));
   std::string body;
-  for_each_placed_glyph(shaped, params, height, align, [&](const curve::BezPath& g) {
-    const model::VectorPath p = path::from_bezpath(g);
+  curve::BezPath placed;
+  for_each_placed_glyph(shaped, params, height, align, [&](const curve::BezPath& g, double dx, double dy) {
+    placed.els.clear();
+    append_translated(placed, g, dx, dy);
+    const model::VectorPath p = path::from_bezpath(placed);
     if (path::is_empty(p)) return;
     body += "  <path d=\"";
     path::append_svg_data(body, p);

@@ -165,7 +165,9 @@ Reply text_to_paths(App&, Decoder& d) {
   KV_TRY(auto req, d.required<zarvik_fonts::TextReq>("req"));
   return as_json(zarvik_fonts::text_to_paths(req));
 }
-Reply google_fonts_available(App&, Decoder&) { return unavailable(); }
+Reply google_fonts_available(App&, Decoder&) {
+  return as_json(kv::Result<bool>(google_fonts::api_key().has_value()));
+}
 Reply google_fonts_catalog(App&, Decoder& d) {
   KV_TRY(auto force, d.optional<bool>("forceRefresh"));
   return unavailable();

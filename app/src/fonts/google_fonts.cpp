@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 
 #include "app/files/files.h"
+#include "app/shell/config.h"
 #include "app/shell/paths.h"
 #include "app/shell/syserr.h"
+#include "zarvik-core/base/unicode.h"
 #include "zarvik-fonts/registry.h"
 
 namespace google_fonts {
@@ -32,12 +35,52 @@ kv::Result<std::string> fonts_dir(const std::string& identifier) {
   return dir;
 }
 
-std::vector<DownloadedFont> read_downloaded_index(const std::string& dir) {
-  auto text = files::read_text_file(dir + "/" + index_name);
-  if (!text) return {};
-  auto fonts = json::from_json<std::vector<DownloadedFont>>(*text);
-  if (!fonts) return {};
+std::optional<std::string> api_key() {
+  if (const char* env = std::getenv("GOOGLE_FONTS_API_KEY")) {
+    const std::string_view key = unicode::trim(env);
+    if (!key.empty() && unicode::is_valid_utf8(env)) return std::string(key);
+  }
+  const std::string_view built_in = unicode::trim(config::webfont_key());
+  if (!built_in.empty()) return std::string(built_in);
+  return std::nullopt;
+}
+
+namespace {
+
+// The index's records, or none when the file exists but cannot be read.
+std::optional<std::vector<DownloadedFont>> read_index_for_update(const std::string& dir) {
+  std::vector<std::uint8_t> bytes;
+  if (int err = files::read_whole(dir + "/" + index_name, bytes)) {
+    if (err == ENOENT) return std::vector<DownloadedFont>{};
+    return std::nullopt;
+  }
+  const std::string text(bytes.begin(), bytes.end());
+  if (!unicode::is_valid_utf8(text)) return std::vector<DownloadedFont>{};
+  auto fonts = json::from_json<std::vector<DownloadedFont>>(text);
+  if (!fonts) return std::vector<DownloadedFont>{};
   return std::move(fonts).value();
+}
+
+}  // namespace
+
+std::vector<DownloadedFont> read_downloaded_index(const std::string& dir) {
+  return read_index_for_update(dir).value_or(std::vector<DownloadedFont>{});
+}
+
+void update_downloaded_index(const std::string& dir, const std::vector<DownloadedFont>& saved) {
+  static std::mutex index_lock;
+  std::lock_guard lock(index_lock);
+  auto index = read_index_for_update(dir);
+  if (!index) return;
+  std::erase_if(*index, [&](const DownloadedFont& f) {
+    return std::any_of(saved.begin(), saved.end(),
+                       [&](const DownloadedFont& s) { return s.family == f.family && s.variant == f.variant; });
+  });
+  index->insert(index->end(), saved.begin(), saved.end());
+  std::stable_sort(index->begin(), index->end(), [](const DownloadedFont& a, const DownloadedFont& b) {
+    return a.family != b.family ? a.family < b.family : a.variant < b.variant;
+  });
+  write_downloaded_index(dir, *index);
 }
 
 void write_downloaded_index(const std::string& dir, const std::vector<DownloadedFont>& fonts) {

@@ -86,6 +86,16 @@ TEST(FontCommands, ListingsAsJson) {
   EXPECT_EQ(families.find(R"("KvList Family")"), families.rfind(R"("KvList Family")"));
 }
 
+TEST(FontCommands, WebFontsAvailableWithAKey) {
+  Commands cmd;
+  {
+    ScopedEnv key("GOOGLE_FONTS_API_KEY", "k");
+    EXPECT_EQ(cmd.text("google_fonts_available", "{}"), "true");
+  }
+  ScopedEnv none("GOOGLE_FONTS_API_KEY", "  ");
+  EXPECT_EQ(cmd.text("google_fonts_available", "{}"), "false");  // no built-in key in this build
+}
+
 TEST(TextCommands, OutlineAndDocument) {
   TestDir dir;
   Commands cmd;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "testdir.h"
 #include "zarvik-fonts/registry.h"
@@ -229,6 +230,49 @@ TEST(DownloadedFontBytes, InsideTheFontsFolderOnly) {
   auto folder = google_fonts::downloaded_font_bytes(id, env.fonts());
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.message(), "Could not read font: Is a directory (os error 21)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UpdateDownloadedIndex, ReplacesSameVariantsAndKeepsSortOrder) {
+  FontsEnv env;
+  env.write_index("[" + record("Zed", "regular", "/z") + "," + record("Abel", "700", "/a7") + "," +
+                  record("Abel", "regular", "/ar") + "]");
+  google_fonts::update_downloaded_index(env.fonts(), {{"Abel", "regular", "/new"}, {"Abel", "100", "/a1"}});
+  EXPECT_EQ(google_fonts::read_downloaded_index(env.fonts()),
+            (std::vector<DownloadedFont>{{"Abel", "100", "/a1"}, {"Abel", "700", "/a7"}, {"Abel", "regular", "/new"},
+                                         {"Zed", "regular", "/z"}}));
+
+  env.write_index("not json");
+  google_fonts::update_downloaded_index(env.fonts(), {{"Abel", "100", "/a1"}});
+  EXPECT_EQ(google_fonts::read_downloaded_index(env.fonts()), (std::vector<DownloadedFont>{{"Abel", "100", "/a1"}}));
+}
+
+TEST(UpdateDownloadedIndex, OverlappingUpdatesKeepEveryRecord) {
+  FontsEnv env;
+  std::filesystem::create_directories(env.fonts());
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 10; ++i)
+        google_fonts::update_downloaded_index(env.fonts(), {{"F" + std::to_string(t), std::to_string(i), "/p"}});
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(google_fonts::read_downloaded_index(env.fonts()).size(), 80u);
+}
+
+TEST(ApiKey, EnvironmentTrimmedThenTheBuiltInKey) {
+  {
+    ScopedEnv key("GOOGLE_FONTS_API_KEY", " \t test-key\xE3\x80\x80");
+    EXPECT_EQ(google_fonts::api_key(), std::optional<std::string>("test-key"));
+  }
+  // The built-in key is empty in this build.
+  ScopedEnv blank("GOOGLE_FONTS_API_KEY", " \n ");
+  EXPECT_EQ(google_fonts::api_key(), std::nullopt);
+  ScopedEnv unset("GOOGLE_FONTS_API_KEY", nullptr);
+  EXPECT_EQ(google_fonts::api_key(), std::nullopt);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // "downloaded.json", and their registration with the font registry so that
 // downloads survive restarts.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct Variant {
 // folder's sentences or "Could not create fonts dir: {}".
 kv::Result<std::string> fonts_dir(const std::string& identifier);
 
+// The catalogue service's key: GOOGLE_FONTS_API_KEY trimmed, else the
+// built-in key trimmed; none when both are blank.
+std::optional<std::string> api_key();
+
 // The records of "downloaded.json" in `dir`; empty for a missing or
 // unreadable file, text that is not UTF-8, or anything but an array of
 // records.
@@ -37,6 +42,13 @@ std::vector<DownloadedFont> read_downloaded_index(const std::string& dir);
 // Replaces "downloaded.json" in `dir` (two-space indented); failures are
 // ignored.
 void write_downloaded_index(const std::string& dir, const std::vector<DownloadedFont>& fonts);
+
+// Replaces the index's records of the same (family, variant) by `saved`,
+// keeping the index sorted by family then variant. One process-wide lock
+// orders overlapping updates, so concurrent downloads keep each other's
+// records; an index that exists but cannot be read (other than a missing
+// file or unparsable text) is left as it is rather than overwritten.
+void update_downloaded_index(const std::string& dir, const std::vector<DownloadedFont>& saved);
 
 // The index's records whose path names an existing regular file, in index
 // order; empty when the fonts folder cannot be had.
