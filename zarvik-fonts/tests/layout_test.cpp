@@ -16,12 +16,7 @@ namespace {
 const std::string kFamily = "KvLayout Sans";
 
 TextReq request(std::string text, double size = 100) {
-  static TempDir dir;
-  static const bool registered = [] {
-    register_font_file(kFamily, 400, false, dir.copy("DejaVuSans.ttf", "sans.ttf"));
-    return true;
-  }();
-  (void)registered;
+  registered_once(kFamily, "DejaVuSans.ttf");
   TextReq r;
   r.text = std::move(text);
   r.family = kFamily;

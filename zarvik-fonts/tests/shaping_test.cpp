@@ -17,12 +17,7 @@ namespace {
 const std::string kFamily = "KvShape Sans";
 
 ShapeParams params(double size = 2048) {
-  static TempDir dir;
-  static const bool registered = [] {
-    register_font_file(kFamily, 400, false, dir.copy("DejaVuSans.ttf", "sans.ttf"));
-    return true;
-  }();
-  (void)registered;
+  registered_once(kFamily, "DejaVuSans.ttf");
   ShapeParams p;
   p.family = kFamily;
   p.size = size;
