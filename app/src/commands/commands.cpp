@@ -168,14 +168,14 @@ Reply text_to_paths(App&, Decoder& d) {
 Reply google_fonts_available(App&, Decoder&) {
   return as_json(kv::Result<bool>(google_fonts::api_key().has_value()));
 }
-Reply google_fonts_catalog(App&, Decoder& d) {
+Reply google_fonts_catalog(App& app, Decoder& d) {
   KV_TRY(auto force, d.optional<bool>("forceRefresh"));
-  return unavailable();
+  return as_json(google_fonts::load_catalog(app.identifier(), force.value_or(false)));
 }
-Reply download_google_font(App&, Decoder& d) {
+Reply download_google_font(App& app, Decoder& d) {
   KV_TRY(Text family, d.required<Text>("family"));
   KV_TRY(OptText variant, d.optional<Text>("variant"));
-  return unavailable();
+  return as_json(google_fonts::download_google_font(app.identifier(), family, variant));
 }
 
 // ---- Cutters, serial and network -----------------------------------------
