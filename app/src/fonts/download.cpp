@@ -113,6 +113,8 @@ kv::Result<std::string> check_font_url(const std::string& url) {
   const std::string parent = file_host_name.substr(file_host_name.find('.'));
   const bool under_parent = host.size() > parent.size() && host.ends_with(parent);
   if (!under_parent && host != second_file_host) return kv::fail("Font URL host '" + host + "' is not allowed");
+  // Requested as checked: the host in the lower-case form it was allowed in.
+  if (curl_url_set(u.get(), CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK) return kv::fail("Invalid font URL");
   return url_part(u.get(), CURLUPART_URL);
 }
 
