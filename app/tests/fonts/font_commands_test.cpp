@@ -137,3 +137,27 @@ TEST(TextCommands, OutlineAndDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WebFontCommands, CatalogueAndDownloadArguments) {
+  TestDir dir;
+  ScopedEnv xdg{"XDG_CONFIG_HOME", dir.path.c_str()};
+  ScopedEnv no_key{"GOOGLE_FONTS_API_KEY", nullptr};
+  Commands cmd;
+  for (const std::string args : {"{}", R"({"forceRefresh":null})", R"({"forceRefresh":true})"}) {
+    Answer a = cmd.call("google_fonts_catalog", args);
+    ASSERT_EQ(a.kind, Answer::Kind::json) << args << a.text;
+    EXPECT_TRUE(a.text.starts_with(R"({"fonts":[{"family":")")) << args;
+    EXPECT_TRUE(a.text.ends_with(R"(],"source":"bundled"})")) << args;
+  }
+  for (const std::string args : {R"({"forceRefresh":"yes"})", R"({"forceRefresh":1})"})
+    EXPECT_EQ(cmd.call("google_fonts_catalog", args).kind, Answer::Kind::error) << args;
+  EXPECT_EQ(cmd.call("download_google_font", "{}").kind, Answer::Kind::error);
+  EXPECT_EQ(cmd.call("download_google_font", R"({"family":"Kv","variant":7})").kind, Answer::Kind::error);
+  Answer missing = cmd.call("download_google_font", R"({"family":"No Such Family"})");
+  EXPECT_EQ(missing.kind, Answer::Kind::error);
+  EXPECT_EQ(missing.text, "Font family 'No Such Family' not found in catalog");
+}
+
+}  // namespace
