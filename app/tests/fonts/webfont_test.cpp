@@ -131,6 +131,30 @@ TEST(Catalog, ServerDownOrNoKeyGivesTheBuiltInList) {
   }
 }
 
+TEST(Catalog, ClockBeforeTheEpochAndRefusedAnswers) {
+  WebEnv env;
+  HttpsServer server(online_test::hosts());
+  ASSERT_TRUE(server.running());
+  const google_fonts::Clock before_epoch = [] { return std::optional<std::uint64_t>(); };
+  server.routes(R"({")" + live_path + R"(":{"body":"{\"items\":[]}"}})");
+  auto live = google_fonts::load_catalog(id, false, before_epoch);
+  ASSERT_TRUE(live);
+  EXPECT_EQ(live->source, CatalogSource::live);
+  EXPECT_EQ(google_fonts::read_catalog_cache(env.cache())->fetched_at, 0u);
+  env.write_cache(1, "[]");
+  EXPECT_EQ(google_fonts::load_catalog(id, false, before_epoch)->source, CatalogSource::cached);
+
+  // A redirect, a body that is not a list or not UTF-8: the built-in list, quietly.
+  std::filesystem::remove(env.cache());
+  for (const std::string route : {R"({"status":302,"headers":{"Location":"/x"}})", R"({"body":"42"})",
+                                  R"({"body_hex":"7b226974656d73223a5b5d2c226b696e64223a2280ff227d"})"}) {
+    server.routes(R"({")" + live_path + R"(":)" + route + "}");
+    auto got = google_fonts::load_catalog(id, false);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->source, CatalogSource::bundled) << route;
+  }
+}
+
 TEST(Catalog, CacheRecordRules) {
   TestDir dir;
   const std::string path = dir / "c.json";
