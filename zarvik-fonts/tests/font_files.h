@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "zarvik-fonts/registry.h"
 
 inline const std::string dejavu_dir = "/usr/share/fonts/truetype/dejavu/";
 
@@ -40,3 +43,12 @@ struct TempDir {
     return to;
   }
 };
+
+// Registers a copy of an installed DejaVu file as the family's regular face,
+// once per family and test program; the copies live as long as the program.
+inline void registered_once(const std::string& family, const std::string& dejavu_name) {
+  static TempDir dir;
+  static std::set<std::string> done;
+  if (!done.insert(family).second) return;
+  zarvik_fonts::register_font_file(family, 400, false, dir.copy(dejavu_name, std::to_string(done.size()) + ".ttf"));
+}

@@ -20,12 +20,17 @@
 #include "app/online/support.h"
 #include "app/online/update.h"
 #include "app/print/print_json.h"
+#include "app/fonts/google_fonts.h"
 #include "app/shell/recovery.h"
 #include "app/commands/tasks.h"
 #include "app/trace/trace.h"
 #include "zarvik-plot/options_json.h"
 #include "zarvik-plot/plot.h"
 #include "zarvik-plot/profile.h"
+#include "zarvik-core/model/model_json.h"
+#include "zarvik-fonts/layout.h"
+#include "zarvik-fonts/listing.h"
+#include "zarvik-fonts/registry.h"
 
 // Bindings of subsystems not built yet decode values their bodies will use.
 #pragma GCC diagnostic ignored "-Wunused-variable"
@@ -140,37 +145,43 @@ Reply font_bytes(App&, Decoder& d) {
   KV_TRY(Text family, d.required<Text>("family"));
   KV_TRY(auto weight, d.optional<std::uint16_t>("weight"));
   KV_TRY(auto italic, d.optional<bool>("italic"));
-  return unavailable();
+  return as_bytes(zarvik_fonts::face_bytes(family, weight.value_or(400), italic.value_or(false)));
 }
-Reply downloaded_font_bytes(App&, Decoder& d) {
-  KV_TRY(Text path, d.required<Text>("path"));
-  return unavailable();
+Reply downloaded_font_bytes(App& app, Decoder& d) {
+  KV_TRY(Text path, d.path("path"));
+  return as_bytes(google_fonts::downloaded_font_bytes(app.identifier(), path));
 }
-Reply list_downloaded_fonts(App&, Decoder&) { return unavailable(); }
-Reply list_font_families(App&, Decoder&) { return unavailable(); }
+Reply list_downloaded_fonts(App& app, Decoder&) {
+  return as_json(kv::Result<std::vector<google_fonts::DownloadedFont>>(google_fonts::downloaded_fonts(app.identifier())));
+}
+Reply list_font_families(App&, Decoder&) {
+  return as_json(kv::Result<std::vector<Text>>(zarvik_fonts::list_families()));
+}
 Reply list_font_faces(App&, Decoder& d) {
   KV_TRY(Text family, d.required<Text>("family"));
-  return unavailable();
+  return as_json(kv::Result<std::vector<zarvik_fonts::FontFace>>(zarvik_fonts::list_faces(family)));
 }
 Reply text_outline(App&, Decoder& d) {
-  KV_TRY(auto req, record(d, "req", "TextReq"));
-  KV_TRY(auto layout, optional_record(d, "layout", "TextLayout"));
-  KV_TRY(auto distort, optional_record(d, "distort", "TextDistort"));
-  return unavailable();
+  KV_TRY(auto req, d.required<zarvik_fonts::TextReq>("req"));
+  KV_TRY(auto layout, d.optional<model::TextLayout>("layout"));
+  KV_TRY(auto distort, d.optional<model::TextDistort>("distort"));
+  return as_json(zarvik_fonts::text_outline(req, layout, distort));
 }
 Reply text_to_paths(App&, Decoder& d) {
-  KV_TRY(auto req, record(d, "req", "TextReq"));
-  return unavailable();
+  KV_TRY(auto req, d.required<zarvik_fonts::TextReq>("req"));
+  return as_json(zarvik_fonts::text_to_paths(req));
 }
-Reply google_fonts_available(App&, Decoder&) { return unavailable(); }
-Reply google_fonts_catalog(App&, Decoder& d) {
+Reply google_fonts_available(App&, Decoder&) {
+  return as_json(kv::Result<bool>(google_fonts::api_key().has_value()));
+}
+Reply google_fonts_catalog(App& app, Decoder& d) {
   KV_TRY(auto force, d.optional<bool>("forceRefresh"));
-  return unavailable();
+  return as_json(google_fonts::load_catalog(app.identifier(), force.value_or(false)));
 }
-Reply download_google_font(App&, Decoder& d) {
+Reply download_google_font(App& app, Decoder& d) {
   KV_TRY(Text family, d.required<Text>("family"));
   KV_TRY(OptText variant, d.optional<Text>("variant"));
-  return unavailable();
+  return as_json(google_fonts::download_google_font(app.identifier(), family, variant));
 }
 
 // ---- Cutters, serial and network -----------------------------------------

@@ -126,6 +126,21 @@ int fsync_dir(const std::string& dir) {
   return ::fsync(fd.fd) == 0 ? 0 : errno;
 }
 
+int read_whole(const std::string& path, std::vector<std::uint8_t>& out) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.fd < 0) return errno;
+  struct stat st {};
+  if (::fstat(fd.fd, &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return EINVAL;
+  const auto size = static_cast<std::size_t>(st.st_size);
+  out.resize(size);
+  std::size_t got = 0;
+  int err = read_into(fd.fd, out.data(), size, got);
+  out.resize(got);
+  return err;
+}
+
 kv::Result<std::vector<std::uint8_t>> read_binary_file(const std::string& path) {
   Fd fd(-1);
   std::size_t size = 0;

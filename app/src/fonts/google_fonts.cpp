@@ -2,9 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <climits>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
 #include "app/files/files.h"
+#include "app/shell/config.h"
 #include "app/shell/paths.h"
 #include "app/shell/syserr.h"
+#include "zarvik-core/base/unicode.h"
 #include "zarvik-fonts/registry.h"
 
 namespace google_fonts {
@@ -26,12 +35,52 @@ kv::Result<std::string> fonts_dir(const std::string& identifier) {
   return dir;
 }
 
-std::vector<DownloadedFont> read_downloaded_index(const std::string& dir) {
-  auto text = files::read_text_file(dir + "/" + index_name);
-  if (!text) return {};
-  auto fonts = json::from_json<std::vector<DownloadedFont>>(*text);
-  if (!fonts) return {};
+std::optional<std::string> api_key() {
+  if (const char* env = std::getenv("GOOGLE_FONTS_API_KEY")) {
+    const std::string_view key = unicode::trim(env);
+    if (!key.empty() && unicode::is_valid_utf8(env)) return std::string(key);
+  }
+  const std::string_view built_in = unicode::trim(config::webfont_key());
+  if (!built_in.empty()) return std::string(built_in);
+  return std::nullopt;
+}
+
+namespace {
+
+// The index's records, or none when the file exists but cannot be read.
+std::optional<std::vector<DownloadedFont>> read_index_for_update(const std::string& dir) {
+  std::vector<std::uint8_t> bytes;
+  if (int err = files::read_whole(dir + "/" + index_name, bytes)) {
+    if (err == ENOENT) return std::vector<DownloadedFont>{};
+    return std::nullopt;
+  }
+  const std::string text(bytes.begin(), bytes.end());
+  if (!unicode::is_valid_utf8(text)) return std::vector<DownloadedFont>{};
+  auto fonts = json::from_json<std::vector<DownloadedFont>>(text);
+  if (!fonts) return std::vector<DownloadedFont>{};
   return std::move(fonts).value();
+}
+
+}  // namespace
+
+std::vector<DownloadedFont> read_downloaded_index(const std::string& dir) {
+  return read_index_for_update(dir).value_or(std::vector<DownloadedFont>{});
+}
+
+void update_downloaded_index(const std::string& dir, const std::vector<DownloadedFont>& saved) {
+  static std::mutex index_lock;
+  std::lock_guard lock(index_lock);
+  auto index = read_index_for_update(dir);
+  if (!index) return;
+  std::erase_if(*index, [&](const DownloadedFont& f) {
+    return std::any_of(saved.begin(), saved.end(),
+                       [&](const DownloadedFont& s) { return s.family == f.family && s.variant == f.variant; });
+  });
+  index->insert(index->end(), saved.begin(), saved.end());
+  std::stable_sort(index->begin(), index->end(), [](const DownloadedFont& a, const DownloadedFont& b) {
+    return a.family != b.family ? a.family < b.family : a.variant < b.variant;
+  });
+  write_downloaded_index(dir, *index);
 }
 
 void write_downloaded_index(const std::string& dir, const std::vector<DownloadedFont>& fonts) {
@@ -47,6 +96,23 @@ std::vector<DownloadedFont> downloaded_fonts(const std::string& identifier) {
   for (DownloadedFont& font : read_downloaded_index(*dir))
     if (is_regular_file(font.path)) kept.push_back(std::move(font));
   return kept;
+}
+
+kv::Result<std::vector<std::uint8_t>> downloaded_font_bytes(const std::string& identifier,
+                                                           const std::string& path) {
+  KV_TRY(std::string dir, fonts_dir(identifier));
+  char buf[PATH_MAX];
+  if (::realpath(dir.c_str(), buf) == nullptr)
+    return kv::fail("Could not resolve fonts dir: " + syserr::os_error(errno));
+  const std::filesystem::path root(buf);
+  if (::realpath(path.c_str(), buf) == nullptr) return kv::fail("Font not found: " + syserr::os_error(errno));
+  const std::filesystem::path file(buf);
+  // Component by component, so "/data/fonts-old" is not inside "/data/fonts".
+  auto [r, f] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  if (r != root.end()) return kv::fail("Refusing to read outside the fonts directory");
+  std::vector<std::uint8_t> bytes;
+  if (int err = files::read_whole(file.string(), bytes)) return kv::fail("Could not read font: " + syserr::os_error(err));
+  return bytes;
 }
 
 Variant parse_variant(const std::string& variant) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "testdir.h"
 #include "zarvik-fonts/registry.h"
@@ -191,6 +192,87 @@ TEST(RegisterDownloadedFonts, CreatesTheFontsFolderWhenMissing) {
   FontsEnv env;
   google_fonts::register_downloaded_fonts(id);
   EXPECT_TRUE(std::filesystem::is_directory(env.fonts()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DownloadedFontBytes, InsideTheFontsFolderOnly) {
+  FontsEnv env;
+  const std::string inside = env.add("DejaVuSans.ttf", "Kv_Test-regular.ttf");
+  std::filesystem::create_directories(env.fonts() + "/sub");
+  spit(env.fonts() + "/sub/x.bin", "abc");
+  spit(env.dir / "x", "secret");
+  spit(env.dir / "fonts-old", "secret");
+  std::filesystem::create_symlink(env.dir / "x", env.fonts() + "/link.ttf");
+  std::filesystem::create_symlink(inside, env.fonts() + "/inner.ttf");
+
+  auto bytes = google_fonts::downloaded_font_bytes(id, inside);
+  ASSERT_TRUE(bytes) << bytes.message();
+  EXPECT_EQ(bytes->size(), std::filesystem::file_size(inside));
+  auto nested = google_fonts::downloaded_font_bytes(id, env.fonts() + "/sub/../sub/x.bin");
+  ASSERT_TRUE(nested) << nested.message();
+  EXPECT_EQ(std::string(nested->begin(), nested->end()), "abc");
+  EXPECT_TRUE(google_fonts::downloaded_font_bytes(id, env.fonts() + "/inner.ttf"));
+
+  const std::string refused = "Refusing to read outside the fonts directory";
+  for (const std::string& path : {env.fonts() + "/../x", env.fonts() + "/link.ttf", env.dir / (id + "/fonts-old"),
+                                  std::string("/etc/hostname")}) {
+    if (!std::filesystem::exists(path)) continue;
+    auto r = google_fonts::downloaded_font_bytes(id, path);
+    ASSERT_FALSE(r) << path;
+    EXPECT_EQ(r.message(), refused) << path;
+  }
+  auto missing = google_fonts::downloaded_font_bytes(id, env.fonts() + "/none.ttf");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.message(), "Font not found: No such file or directory (os error 2)");
+  auto folder = google_fonts::downloaded_font_bytes(id, env.fonts());
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.message(), "Could not read font: Is a directory (os error 21)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UpdateDownloadedIndex, ReplacesSameVariantsAndKeepsSortOrder) {
+  FontsEnv env;
+  env.write_index("[" + record("Zed", "regular", "/z") + "," + record("Abel", "700", "/a7") + "," +
+                  record("Abel", "regular", "/ar") + "]");
+  google_fonts::update_downloaded_index(env.fonts(), {{"Abel", "regular", "/new"}, {"Abel", "100", "/a1"}});
+  EXPECT_EQ(google_fonts::read_downloaded_index(env.fonts()),
+            (std::vector<DownloadedFont>{{"Abel", "100", "/a1"}, {"Abel", "700", "/a7"}, {"Abel", "regular", "/new"},
+                                         {"Zed", "regular", "/z"}}));
+
+  env.write_index("not json");
+  google_fonts::update_downloaded_index(env.fonts(), {{"Abel", "100", "/a1"}});
+  EXPECT_EQ(google_fonts::read_downloaded_index(env.fonts()), (std::vector<DownloadedFont>{{"Abel", "100", "/a1"}}));
+}
+
+TEST(UpdateDownloadedIndex, OverlappingUpdatesKeepEveryRecord) {
+  FontsEnv env;
+  std::filesystem::create_directories(env.fonts());
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 10; ++i)
+        google_fonts::update_downloaded_index(env.fonts(), {{"F" + std::to_string(t), std::to_string(i), "/p"}});
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(google_fonts::read_downloaded_index(env.fonts()).size(), 80u);
+}
+
+TEST(ApiKey, EnvironmentTrimmedThenTheBuiltInKey) {
+  {
+    ScopedEnv key("GOOGLE_FONTS_API_KEY", " \t test-key\xE3\x80\x80");
+    EXPECT_EQ(google_fonts::api_key(), std::optional<std::string>("test-key"));
+  }
+  // The built-in key is empty in this build.
+  ScopedEnv blank("GOOGLE_FONTS_API_KEY", " \n ");
+  EXPECT_EQ(google_fonts::api_key(), std::nullopt);
+  ScopedEnv unset("GOOGLE_FONTS_API_KEY", nullptr);
+  EXPECT_EQ(google_fonts::api_key(), std::nullopt);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #pragma once
 // The host names the online tests route to their local server: the maker's
-// hosts of this build, one blob host, the test update host and a stranger.
+// hosts of this build, one blob host, the test update host, a stranger and
+// the web-font hosts.
 #include <string>
 #include <vector>
 
+#include "app/fonts/google_fonts.h"
 #include "app/online/site.h"
 
 namespace online_test {
@@ -15,7 +17,9 @@ inline std::string stranger_host() { return "elsewhere.test"; }
 
 inline const std::vector<std::string>& hosts() {
   static const std::vector<std::string> all = {site::www_host(), site::maker_domain(), blob_host(), update_host(),
-                                               stranger_host()};
+                                               stranger_host(),
+                                               google_fonts::catalog_host, google_fonts::file_host,
+                                               google_fonts::second_file_host};
   return all;
 }
 

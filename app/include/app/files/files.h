@@ -35,5 +35,8 @@ int replace_file(const std::string& path, std::span<const std::uint8_t> bytes, c
 // Low-level helpers shared with the recovery snapshot: errors are errno values.
 int write_all(int fd, const void* data, std::size_t size);
 int fsync_dir(const std::string& dir);
+// Reads the whole of a regular file into `out` (EINVAL for a FIFO or a
+// device, which could block or never end).
+int read_whole(const std::string& path, std::vector<std::uint8_t>& out);
 
 }  // namespace files

@@ -1,0 +1,45 @@
+#pragma once
+// A text request laid out as outlines: a block of straight lines, written as
+// path data or as a small SVG document, or a single line on an arc or a
+// path, then distorted. Output units are the request's size, y downwards.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zarvik-core/base/result.h"
+#include "zarvik-core/geom/curve.h"
+#include "zarvik-core/model/text_meta.h"
+#include "zarvik-fonts/shaping.h"
+
+namespace zarvik_fonts {
+
+// A request's align: "center" 1, "right" 2, anything else 0.
+std::uint8_t request_align_code(std::string_view align);
+// An arc or path layout's align: "center" 1, "end" 2, anything else 0.
+std::uint8_t layout_align_code(std::string_view align);
+
+// Line i's baseline at y = size + i line height (leading as given, else
+// 1.2 size); lines shifted by the alignment against the widest line.
+kv::Result<curve::BezPath> layout_text(std::string_view text, const ShapeParams& params,
+                                       std::optional<double> leading, std::uint8_t align);
+
+kv::Result<std::string> text_path_data(std::string_view text, const ShapeParams& params,
+                                       std::optional<double> leading, std::uint8_t align);
+
+// One black path element per drawn glyph in an svg element sized to the block.
+kv::Result<std::string> text_svg_document(std::string_view text, const ShapeParams& params,
+                                          std::optional<double> leading, std::uint8_t align);
+
+// Straight, arc or path layout, then the distortion; a font error comes
+// before a bad shape path.
+kv::Result<std::string> text_outline_paths(std::string_view text, const ShapeParams& params,
+                                           std::optional<double> leading, std::uint8_t align,
+                                           const model::TextLayout& layout, const model::TextDistort& distortion);
+
+// The two text commands' bodies over a decoded request.
+kv::Result<std::string> text_outline(const TextReq& req, const std::optional<model::TextLayout>& layout,
+                                     const std::optional<model::TextDistort>& distortion);
+kv::Result<std::string> text_to_paths(const TextReq& req);
+
+}  // namespace zarvik_fonts
