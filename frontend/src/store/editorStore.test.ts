@@ -402,7 +402,9 @@ describe('camera pivot and default paint', () => {
     const { store } = makeStore({ fillColor: 'none', strokeColor: '#ff0000' });
     const id = store.editor.addRect(0, 0, 1, 1);
     store.applyDefaultPaint(id);
-    expect(store.editor.renderItems()[0]).toMatchObject({ fill: null, stroke: '#ff0000' });
+    const item = store.editor.renderItems()[0];
+    expect(item.fill).toBeUndefined();
+    expect(item.stroke?.color).toBe('#ff0000');
   });
 });
 
