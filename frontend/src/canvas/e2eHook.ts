@@ -12,5 +12,6 @@ export function exposeForTests(store: EditorStore, rt: CanvasRuntime): void {
     get frames() { return rt.frames; },
     store,
     redraw: () => rt.redraw(),
+    setView: (v: CanvasRuntime['view']) => rt.setView(v),
   };
 }

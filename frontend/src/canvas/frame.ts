@@ -413,6 +413,8 @@ export function drawRuler(canvas: HTMLCanvasElement, side: 'top' | 'left', f: {
   sizeBackingStore(canvas, w, h, f.dpr);
   const ctx = canvas.getContext('2d');
   if (!ctx) return;
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, canvas.width, canvas.height);
   ctx.setTransform(f.dpr, 0, 0, f.dpr, 0, 0);
   ctx.fillStyle = f.theme.panel;
   ctx.fillRect(0, 0, w, h);

@@ -37,7 +37,7 @@ export function usePrinterOverlay(store: EditorStore, state: StoreState): void {
   useEffect(() => {
     if (store.getState().pncPrinter) return;
     listPrinters().then((list) => {
-      const first = list.find((p) => p.installed);
+      const first = Array.isArray(list) ? list.find((p) => p.installed) : undefined;
       if (first && !store.getState().pncPrinter) store.setPncPrinter(first.name);
     }, () => undefined);
   }, [store]);
