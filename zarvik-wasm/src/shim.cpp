@@ -6,12 +6,17 @@
 #include <string>
 
 #include "raw_editor.h"
+#include "zarvik-editor/edit/effect_records.h"
 
 namespace {
 
 std::string core_version() { return "1.2.9"; }
 std::string exportPresets() { return "[]"; }
-std::string hatchPreview(const std::string&, double, double) { return ""; }
+// A record that cannot be read previews nothing.
+std::string hatchPreview(const std::string& hatch, double width, double height) {
+  auto read = edit::read_hatch(hatch);
+  return read.ok() ? edit::hatch_preview(*read, width, height) : std::string();
+}
 void start() { std::puts("zarvik engine ready"); }
 
 }  // namespace

@@ -156,3 +156,67 @@ test('a large bulk array comes in pieces of whole elements', () => {
   assert.equal(parsed(ed.objectSummaries())[7].name, 'box 7 ✂ ]\n[');
   ed.delete();
 });
+
+test('edits cross with their ids, none values and failures', () => {
+  const ed = new mod.Editor(500, 500);
+  assert.equal(ed.addRect(10, 10, 50, 50), 1);
+  assert.equal(ed.addRect(0, 0, 5, 5), 3);
+  assert.equal(ed.pathStartSubpath(999, 0, 0), NONE_SMALL);
+  assert.equal(ed.groupObjects(new Float64Array([1, 999])), NONE_ID);
+  const clip = ed.copyObjects(new Float64Array([1]));
+  assert.deepEqual(Array.from(ed.pasteObjects(clip, 10, 10)), [5]);
+  assert.deepEqual(Array.from(ed.pasteObjects(clip, 20, 20)), [7]);
+  assert.deepEqual(Array.from(ed.pasteObjects('nonsense', 0, 0)), []);
+  assert.deepEqual(Array.from(ed.arrayGrid(new Float64Array([1]), 1, 3, 10, 10)).length, 2);
+  assert.deepEqual(Array.from(ed.objectTransform(9)), [1, 0, 0, 1, 70, 10]);
+
+  ed.setPathD(1, 'M 0 0 L');
+  assert.equal(typeof ed.takeError(), 'string');
+  assert.equal(ed.nodeCount(1), 4);
+  assert.equal(ed.setObjectShadow(1, '{"kind":5}'), false);
+  assert.ok(ed.takeError() instanceof Error);
+  assert.equal(ed.addText(0, 0, '{"font":', 'M0 0'), 0);
+  assert.ok(ed.takeError() instanceof Error);
+
+  const line = ed.addLine(0, 0, 30, 40);
+  assert.deepEqual(Array.from(ed.openEndpoints(400)), [line, 0, 0, line, 30, 40]);
+  ed.setObjectTransform(1, NaN, 0, 0, 1, 0, 0);
+  ed.loadJson(text(ed.toJson()));
+  assert.equal(ed.takeError(), undefined);
+  ed.delete();
+});
+
+test('every edit followed by commit is one undo step', () => {
+  const ed = new mod.Editor(500, 500);
+  const id = ed.addStar(100, 100, 5, 40, 20);
+  ed.commit();
+  const steps = [
+    () => ed.translateObject(id, 5, 5),
+    () => ed.moveAnchor(id, 0, 0, 1, 1, 1),
+    () => ed.setFill(id, '#ff0000'),
+    () => ed.setShadowKind(id, 'cast'),
+    () => ed.setObjectHatch(id, '{"pattern":"cross","spacing":5}'),
+    () => ed.markerStroke(new Float64Array([0, 0, 40, 10]), 6, '#00f', 20),
+    () => ed.eraseStroke(new Float64Array([60, 100, 140, 100]), 10, 0),
+  ];
+  for (const step of steps) {
+    const before = text(ed.toJson());
+    step();
+    ed.commit();
+    const after = text(ed.toJson());
+    assert.notEqual(after, before);
+    assert.ok(ed.undo());
+    assert.equal(text(ed.toJson()), before);
+    assert.ok(ed.redo());
+    assert.equal(text(ed.toJson()), after);
+  }
+  ed.translateObject(999, 5, 5);
+  ed.moveAnchor(id, 7, 0, 1, 1);
+  ed.commit();
+  assert.ok(ed.undo());
+  assert.ok(ed.redo());
+  assert.equal(ed.canRedo(), false);
+  assert.ok(mod.hatchPreview('{"spacing":5}', 50, 50).startsWith('M'));
+  assert.equal(mod.hatchPreview('{"spacing":5}', 0, 50), '');
+  ed.delete();
+});

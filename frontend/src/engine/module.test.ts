@@ -196,15 +196,53 @@ describe.skipIf(!dir)('the engine module behind the facade', () => {
 
   it('pads short calls and answers the methods still to come neutrally', () => withEditor((ed) => {
     expect(() => ed.loadSvg('<svg/>', 96, false)).not.toThrow();
-    expect(ed.addRect(0, 0, 10, 10)).toBe(0);
+    expect(ed.addRect(0, 0, 10, 10)).toBe(1);
     expect(ed.toPdf([])).toBeInstanceOf(Uint8Array);
     expect(ed.nodes(1)).toEqual([]);
     expect(ed.groupObjects([1, 2])).toBeUndefined();
-    expect(ed.pathStartSubpath(1, 0, 0)).toBeUndefined();
+    expect(ed.pathStartSubpath(999, 0, 0)).toBeUndefined();
     expect(ed.joinPaths([], 1)).toBeUndefined();
     expect(ed.breakApart(1)).toBeInstanceOf(Float64Array);
     expect(ed.nestObjects([], 1, false, false)).toEqual({});
   }));
+
+  it('edits through the facade: ids, placements and refused input', () => withEditor((ed) => {
+    expect([ed.addRect(0, 0, 50, 50), ed.addRect(100, 0, 10, 10)]).toEqual([1, 3]);
+    const clip = ed.copyObjects([1]);
+    const first = Array.from(ed.pasteObjects(clip, 10, 10));
+    const second = Array.from(ed.pasteObjects(clip, 20, 20));
+    expect(first).toEqual([5]);
+    expect(second).toEqual([7]);
+    const grid = Array.from(ed.arrayGrid([1], 1, 3, 10, 10));
+    expect(grid.map((id) => ed.objectTransform(id)![4])).toEqual([60, 120]);
+
+    const before = ed.toJson();
+    expect(() => ed.addText(0, 0, { size: 'big' }, 'M0 0 L1 1')).toThrow(Error);
+    expect(ed.toJson()).toBe(before);
+    const thrown = thrownBy(() => ed.setPathD(1, 'M 0 0 L'));
+    expect(typeof thrown).toBe('string');
+    expect(ed.nodeCount(1)).toBe(4);
+    expect(() => ed.setObjectShadow(1, { kind: 5 })).toThrow(Error);
+    ed.setObjectTransform(1, Number.NaN, 0, 0, 1, 0, 0);
+    expect(() => ed.loadJson(ed.toJson())).not.toThrow();
+    expect(ed.pathStartSubpath(999, 0, 0)).toBeUndefined();
+
+    ed.setPathD(3, 'M0 0 L10 0 L10 10 L0 10 Z M3 3 L3 7 L7 7 L7 3 Z');
+    expect(Array.from(ed.breakApart(3))).toEqual([]);
+    ed.setPathD(3, 'M0 0 L2 0 L2 2 L0 2 Z M0 4 L2 4 L2 12 L0 12 Z');
+    expect(ed.breakApart(3).length).toBe(2);
+
+    ed.commit();
+    expect(ed.setShadowKind(1, 'drop')).toBe(true);
+    expect(ed.objectShadow(1)).toMatchObject({ kind: 'drop', dx: 6, dy: 6 });
+    expect(ed.shadowHandle(1).length).toBe(2);
+    ed.commit();
+    expect(ed.undo()).toBe(true);
+    expect(ed.objectShadow(1)).toBeUndefined();
+    ed.translateObject(999, 1, 1);
+    ed.commit();
+    expect(ed.canRedo()).toBe(true);
+  }, 500, 500));
 
   it('keeps instances apart and refuses a released one', () => {
     const a = engine.createEditor(100, 100);

@@ -332,4 +332,30 @@ TEST(Overlay, ResultsAreTheSameOnEveryPlatform) {
                                       << " shrunk " << shrunk.size() << " clipped " << clipped.size();
 }
 
+TEST(OverlayTest, DifferenceAndIntersectionByArea) {
+  auto shapes = [](std::vector<Ring> rings) { return overlay::union_rings(rings); };
+  struct Row {
+    const char* name;
+    std::vector<Ring> a, b;
+    double difference, intersection;
+    std::size_t difference_holes;
+  };
+  const std::vector<Row> rows = {
+      {"overlap", {rect(0, 0, 10, 10)}, {rect(5, 0, 15, 10)}, 50, 50, 0},
+      {"apart", {rect(0, 0, 10, 10)}, {rect(20, 0, 30, 10)}, 100, 0, 0},
+      {"punched", {rect(0, 0, 10, 10)}, {rect(4, 4, 6, 6)}, 96, 4, 1},
+      {"covered", {rect(2, 2, 4, 4)}, {rect(0, 0, 10, 10)}, 0, 4, 0},
+      // Orientation and self-overlap of an operand do not count.
+      {"clockwise, doubled", {reversed(rect(0, 0, 10, 10)), reversed(rect(0, 0, 10, 10))}, {reversed(rect(5, 0, 15, 10))}, 50, 50, 0},
+      {"empty subtrahend", {rect(0, 0, 10, 10)}, {}, 100, 0, 0},
+  };
+  for (const auto& r : rows) {
+    auto a = shapes(r.a), b = shapes(r.b);
+    auto d = overlay::difference(a, b);
+    EXPECT_NEAR(total_area(d), r.difference, 1e-6) << r.name;
+    EXPECT_EQ(hole_count(d), r.difference_holes) << r.name;
+    EXPECT_NEAR(total_area(overlay::intersection(a, b)), r.intersection, 1e-6) << r.name;
+  }
+}
+
 }  // namespace

@@ -49,6 +49,13 @@ std::vector<Shape> union_rings(const std::vector<Ring>& rings, FillRule rule = F
 // Every ring of every shape (outers and holes, as oriented) in one union.
 std::vector<Shape> union_shapes(const std::vector<Shape>& shapes, FillRule rule = FillRule::NonZero);
 
+// The area of `a` outside `b`, and the area both cover. Each operand is
+// first made one non-zero union, so its own overlaps and orientation do not
+// count; the result is read by the positive rule (the subtrahend reversed,
+// or both operands over one reversed ring around them).
+std::vector<Shape> difference(const std::vector<Shape>& a, const std::vector<Shape>& b);
+std::vector<Shape> intersection(const std::vector<Shape>& a, const std::vector<Shape>& b);
+
 // Moves the boundaries of the shapes by delta away from the filled area
 // (delta > 0 grows outers and shrinks holes). `value` is the round join's
 // angle step (kept within pi/100..pi/4) or the miter join's limit angle (kept
