@@ -116,6 +116,15 @@ describe('selection', () => {
     expect(store.getState().selectedIds).toEqual([ids[0]]);
     expect(store.getState().selectedId).toBe(ids[0]);
   });
+
+  it('drops a selected object that no longer exists at the next update', () => {
+    const { store, ids } = withObjects();
+    store.setSelection([ids[0], ids[1]]);
+    store.editor.removeObject(ids[1]);
+    store.refresh();
+    expect(store.getState().selectedIds).toEqual([ids[0]]);
+    expect(store.getState().selectedId).toBe(ids[0]);
+  });
 });
 
 describe('undo and redo', () => {

@@ -194,6 +194,53 @@ describe('keys, rulers and menus', () => {
   });
 });
 
+describe('clipboard and nudges', () => {
+  const count = (page: Page) => kv<number>(page, 'kv.editor.objectSummaries().length');
+
+  it('Ctrl+V three times places copies 16, 32 and 48 px away; three Ctrl+Z remove them one by one', async () => {
+    const page = await openWithProject(suite, twoRectsAndGroup, { viewport: VIEWPORT });
+    await page.mouse.click(...(await at(page, 200, 150)));
+    await page.keyboard.press('Control+c');
+    const xs: number[] = [];
+    for (let i = 0; i < 3; i++) {
+      await page.keyboard.press('Control+v');
+      const [id] = await kv<number[]>(page, 'kv.state.selectedIds');
+      xs.push((await kv<number[]>(page, `Array.from(kv.editor.objectBounds(${id}))`))[0]);
+    }
+    expect(xs.map((x) => Math.round(x - 100))).toEqual([16, 32, 48]);
+    const counts = [await count(page)];
+    for (let i = 0; i < 3; i++) {
+      await page.keyboard.press('Control+z');
+      counts.push(await count(page));
+    }
+    expect(counts).toEqual([6, 5, 4, 3]);
+    await page.close();
+  });
+
+  it('five quick ArrowRight presses in a mm document move 5 mm in one undo step', async () => {
+    const page = await openWithProject(suite, twoRectsAndGroup, { viewport: VIEWPORT });
+    await page.evaluate(() => (window as never as { __kv: { store: { setUnit(u: string): void } } }).__kv.store.setUnit('mm'));
+    await page.mouse.click(...(await at(page, 200, 150)));
+    for (let i = 0; i < 5; i++) await page.keyboard.press('ArrowRight');
+    await page.waitForTimeout(600);
+    const x = async () => (await kv<number[]>(page, 'Array.from(kv.editor.objectBounds(1))'))[0];
+    expect(await x()).toBeCloseTo(100 + (5 * 96) / 25.4, 6);
+    await page.keyboard.press('Control+z');
+    expect(await x()).toBeCloseTo(100, 6);
+    await page.close();
+  });
+
+  it('an Alt-drag of a group member duplicates the whole group', async () => {
+    const page = await openWithProject(suite, twoRectsAndGroup, { viewport: VIEWPORT });
+    await page.keyboard.down('Alt');
+    await drag(page, await at(page, 550, 150), await at(page, 550, 400));
+    await page.keyboard.up('Alt');
+    expect(await count(page)).toBe(5);
+    expect(await kv<number[]>(page, 'kv.state.selectedIds')).toHaveLength(2);
+    await page.close();
+  });
+});
+
 describe('release bundle', () => {
   it('carries no test hook', () => {
     const assets = path.join(distDir(), 'assets');
