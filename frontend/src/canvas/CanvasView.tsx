@@ -100,9 +100,13 @@ export function CanvasView() {
     live.frames += 1;
   };
 
+  // Fits measure the container afresh: the layout around it may have settled since the last resize callback.
   const fitArtboard = useCallback((w: number, h: number) => {
     const editor = store.editor;
-    live.setView(fitRect([0, 0, editor.width, editor.height], w, h));
+    const el = containerRef.current;
+    if (el && el.clientWidth > 0) live.size = { w: el.clientWidth, h: el.clientHeight };
+    else live.size = { w, h };
+    live.setView(fitRect([0, 0, editor.width, editor.height], live.size.w, live.size.h));
   }, [store, live]);
 
   // First measure fits the artboard once; later resizes only change the viewport.
