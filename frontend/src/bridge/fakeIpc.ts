@@ -11,6 +11,8 @@ export interface FakeIpcConfig {
   failures?: Record<string, unknown>;
   /** Hold every "plugin:event|listen" answer until releaseListens(). */
   holdListens?: boolean;
+  /** Commands whose answers wait until `settle` resolves or rejects them, in any order. */
+  hold?: string[];
 }
 
 export interface FakeLogEntry {
@@ -26,6 +28,10 @@ export interface FakeIpcHandle {
   setAnswer(cmd: string, value: unknown): void;
   setFailure(cmd: string, value: unknown): void;
   releaseListens(): void;
+  /** The held calls not yet settled, oldest first, with their arguments. */
+  pending(): { id: number; cmd: string; args?: Record<string, unknown> }[];
+  /** Resolves (ok) or rejects a held call by id; false when there is none. */
+  settle(id: number, ok: boolean, value: unknown): boolean;
   emit(event: string, payload: unknown): number;
   listeners(event: string): number;
 }
@@ -40,6 +46,9 @@ export function installFakeIpc(target: Record<string, unknown>, config: FakeIpcC
   const listeners = new Map<number, { event: string; handler: number }>();
   const held: (() => void)[] = [];
   let holding = config.holdListens === true;
+  const holdCmds = new Set(config.hold ?? []);
+  const waiting = new Map<number, { cmd: string; args?: Record<string, unknown>; settle: (ok: boolean, v: unknown) => void }>();
+  let nextHeld = 1;
   let nextCallback = 1;
   let nextEvent = 1;
 
@@ -65,6 +74,11 @@ export function installFakeIpc(target: Record<string, unknown>, config: FakeIpcC
         listeners.delete(Number(args.eventId));
         return Promise.resolve().then(() => answer(cmd, null));
       }
+      if (holdCmds.has(cmd)) {
+        return new Promise((resolve, reject) => {
+          waiting.set(nextHeld++, { cmd, args, settle: (ok, v) => (ok ? resolve(answer(cmd, v)) : reject(v)) });
+        });
+      }
       const value = cmd in answers ? answers[cmd] : null;
       return Promise.resolve().then(() => answer(cmd, value));
     },
@@ -87,6 +101,14 @@ export function installFakeIpc(target: Record<string, unknown>, config: FakeIpcC
     releaseListens: () => {
       holding = false;
       held.splice(0).forEach((release) => release());
+    },
+    pending: () => [...waiting].map(([id, w]) => ({ id, cmd: w.cmd, args: w.args })),
+    settle: (id, ok, value) => {
+      const w = waiting.get(id);
+      if (!w) return false;
+      waiting.delete(id);
+      w.settle(ok, value);
+      return true;
     },
     emit: (event, payload) => {
       let delivered = 0;

@@ -48,9 +48,39 @@ export interface DocSettings {
   showMargins: boolean;
 }
 
+/** Six numbers a, b, c, d, e, f of a 2-D affine map. */
+export type Affine = [number, number, number, number, number, number];
+
+export interface RenderStroke {
+  color: string;
+  width: number;
+  cap: CanvasLineCap;
+  join: CanvasLineJoin;
+  dash?: number[];
+  align: 'center' | 'inside' | 'outside';
+}
+
+export interface RenderPiece {
+  d: string;
+  fill: string;
+}
+
+/** The engine's drawing record of one object; optional fields are absent when empty. */
 export interface RenderItem {
   id: number;
-  [field: string]: unknown;
+  name: string;
+  transform: Affine;
+  fill?: string;
+  stroke?: RenderStroke;
+  d: string;
+  opacity: number;
+  image?: { key: string; width: number; height: number };
+  stroke_band?: string;
+  stroke_d?: string;
+  faces?: RenderPiece[];
+  shadow?: RenderPiece[];
+  hatch?: { d: string; color: string; width: number };
+  fill_d?: string;
 }
 
 export interface ObjectSummary {

@@ -300,8 +300,18 @@ class StandInEditor {
   }
 
   renderItems(): RenderItem[] {
-    return this.doc.objects.filter((o) => o.visible).map((o) => ({ id: o.id, kind: o.kind,
-      bounds: [...o.box], fill: o.fill, stroke: o.stroke }));
+    return this.doc.objects.filter((o) => o.visible).map((o) => {
+      const [x0, y0, x1, y1] = o.box;
+      const rx = (x1 - x0) / 2, ry = (y1 - y0) / 2;
+      const d = o.kind === 'ellipse'
+        ? `M${x0} ${y0 + ry}A${rx} ${ry} 0 1 0 ${x1} ${y0 + ry}A${rx} ${ry} 0 1 0 ${x0} ${y0 + ry}Z`
+        : `M${x0} ${y0}H${x1}V${y1}H${x0}Z`;
+      return {
+        id: o.id, name: o.name, transform: [1, 0, 0, 1, 0, 0], d, opacity: 1,
+        ...(o.fill ? { fill: o.fill } : {}),
+        ...(o.stroke ? { stroke: { color: o.stroke, width: 1, cap: 'butt', join: 'miter', align: 'center' } } : {}),
+      } satisfies RenderItem;
+    });
   }
   objectSummaries(): { id: number; name: string }[] {
     return this.doc.objects.map((o) => ({ id: o.id, name: o.name, locked: o.locked, visible: o.visible }));
@@ -324,6 +334,10 @@ class StandInEditor {
     }));
   }
   isLocked(id: number): boolean { return this.find(id)?.locked ?? false; }
+  /** Boxes are kept in artboard coordinates, so every object's own frame is the artboard's. */
+  objectTransform(id: number): Float64Array | undefined {
+    return this.find(id) ? Float64Array.of(1, 0, 0, 1, 0, 0) : undefined;
+  }
   setObjectLocked(id: number, locked: boolean): void {
     const o = this.find(id);
     if (o) o.locked = locked;

@@ -1,6 +1,6 @@
 import clsx from 'clsx';
 import { Plus } from 'lucide-react';
-import { useEffect, useRef } from 'react';
+import { CanvasView } from '../canvas/CanvasView';
 import { useEditorStore } from '../store/EditorProvider';
 import { NEW_DOC_PX } from '../store/units';
 
@@ -39,38 +39,11 @@ function SheetTabs() {
   );
 }
 
-/** The drawing surface; for now it shows the artboard fitted into the view. */
-function Canvas() {
-  const { store, revision, activeProject } = useEditorStore();
-  const ref = useRef<HTMLCanvasElement>(null);
-  useEffect(() => {
-    const canvas = ref.current;
-    const ctx = canvas?.getContext('2d');
-    if (!canvas || !ctx) return;
-    const { clientWidth: cw, clientHeight: ch } = canvas;
-    canvas.width = cw * devicePixelRatio;
-    canvas.height = ch * devicePixelRatio;
-    ctx.setTransform(devicePixelRatio, 0, 0, devicePixelRatio, 0, 0);
-    ctx.clearRect(0, 0, cw, ch);
-    const { width, height } = store.editor;
-    const scale = Math.min((cw - 40) / width, (ch - 40) / height);
-    if (!(scale > 0)) return;
-    ctx.fillStyle = store.editor.background() ?? '#ffffff';
-    ctx.fillRect((cw - width * scale) / 2, (ch - height * scale) / 2, width * scale, height * scale);
-  }, [store, revision, activeProject]);
-  return <canvas ref={ref} className="pm-canvas" data-tour="canvas" />;
-}
-
 export function CanvasArea() {
   return (
     <main className="pm-canvas-area">
       <ProjectTabs />
-      <div className="pm-canvas-frame">
-        <div className="pm-ruler-corner" />
-        <div className="pm-ruler pm-ruler-h" />
-        <div className="pm-ruler pm-ruler-v" />
-        <Canvas />
-      </div>
+      <CanvasView />
       <SheetTabs />
     </main>
   );

@@ -1,35 +1,20 @@
 import clsx from 'clsx';
 import {
-  ArrowRight, Circle, Eraser, Hand, Highlighter, type LucideIcon, MousePointer2, Orbit, PenTool,
-  Pentagon, Pipette, Scissors, Slash, Spline, Square, Star, Type, Waypoints, Crop, Combine, Brush,
-  ZoomIn, ZoomOut, Maximize, ArrowLeftRight, SquaresUnite, SquaresSubtract, SquaresIntersect, Unlink, Link,
+  ArrowLeftRight, ArrowRight, Brush, Circle, CircleDot, Combine, Crop, Eraser, Hand, Highlighter, Link, type LucideIcon,
+  Maximize, MousePointer2, Orbit, PenTool, Pentagon, Pipette, Scan, Scissors, Slash, Spline, Square, SquareDashed,
+  SquaresExclude, SquaresIntersect, SquaresSubtract, SquaresUnite, Star, Type, Unlink, Waypoints, ZoomIn, ZoomOut,
 } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { type ReactNode, useEffect, useState } from 'react';
+import { pairOf, TOOLS, toolInfo, tooltip, VARIANT_PAIRS } from '../canvas/tools';
 import { useEditorStore } from '../store/EditorProvider';
 import { railColumns } from './railColumns';
 
-const TOOLS: { id: string; label: string; icon: LucideIcon; only3d?: boolean }[] = [
-  { id: 'select', label: 'Select (S)', icon: MousePointer2 },
-  { id: 'node', label: 'Edit nodes (N)', icon: Spline },
-  { id: 'pen', label: 'Pen (P)', icon: PenTool },
-  { id: 'pan', label: 'Pan (H)', icon: Hand },
-  { id: 'orbit', label: 'Orbit (V)', icon: Orbit, only3d: true },
-  { id: 'text', label: 'Text (T)', icon: Type },
-  { id: 'marker', label: 'Marker (M)', icon: Highlighter },
-  { id: 'eraser', label: 'Eraser (E)', icon: Eraser },
-  { id: 'profile', label: 'Stroke Profile (W)', icon: Brush },
-  { id: 'round', label: 'Round corners (C)', icon: Waypoints },
-  { id: 'eyedropper', label: 'Eyedropper (I)', icon: Pipette },
-  { id: 'knife', label: 'Knife (K)', icon: Scissors },
-  { id: 'crop', label: 'Crop (F)', icon: Crop },
-  { id: 'rect', label: 'Rectangle and Square (R)', icon: Square },
-  { id: 'ellipse', label: 'Ellipse and Circle (O)', icon: Circle },
-  { id: 'line', label: 'Line (L)', icon: Slash },
-  { id: 'polygon', label: 'Polygon (G)', icon: Pentagon },
-  { id: 'star', label: 'Star (X)', icon: Star },
-  { id: 'arrow', label: 'Arrow (B)', icon: ArrowRight },
-  { id: 'join', label: 'Join (J)', icon: Combine },
-];
+const ICONS: Record<string, LucideIcon> = {
+  select: MousePointer2, node: Spline, pen: PenTool, pan: Hand, orbit: Orbit, text: Type, marker: Highlighter,
+  eraser: Eraser, profile: Brush, round: Waypoints, eyedropper: Pipette, knife: Scissors, crop: Crop,
+  rect: Square, square: SquareDashed, ellipse: Circle, circle: CircleDot, line: Slash, polygon: Pentagon,
+  star: Star, arrow: ArrowRight,
+};
 
 function useWindowHeight(): number {
   const [height, setHeight] = useState(() => window.innerHeight);
@@ -41,33 +26,85 @@ function useWindowHeight(): number {
   return height;
 }
 
+function Flyout({ tour, label, icon: Icon, children }: { tour: string; label: string; icon: LucideIcon; children: ReactNode }) {
+  return (
+    <div className="pm-rail-pair" data-tour={tour}>
+      <button type="button" className="pm-tool" title={label} aria-label={label} aria-haspopup="menu"><Icon aria-hidden /></button>
+      <div className="pm-flyout" role="menu" aria-label={label}>{children}</div>
+    </div>
+  );
+}
+
+function FlyoutItem({ label, icon: Icon, onClick, disabled }: { label: string; icon: LucideIcon; onClick?: () => void;
+  disabled?: boolean }) {
+  return (
+    <button type="button" role="menuitem" className="pm-tool pm-flyout-item" title={label} aria-label={label}
+      disabled={disabled} onClick={onClick}><Icon aria-hidden /></button>
+  );
+}
+
+/** The tool buttons (variant pairs share one, showing the variant last chosen there), then Join and the fly-outs. */
 export function ToolRail() {
-  const { store, tool, enable3d, iconSize } = useEditorStore();
+  const { store, tool, enable3d, iconSize, selectedId } = useEditorStore();
   const columns = railColumns(useWindowHeight(), iconSize);
+  const [lastVariant, setLastVariant] = useState<Record<string, string>>({});
+  useEffect(() => {
+    const pair = pairOf(tool);
+    if (pair) setLastVariant((v) => (v[pair[0]] === tool ? v : { ...v, [pair[0]]: tool }));
+  }, [tool]);
+  const toolButton = (id: string, shown: string, pressed: boolean) => {
+    const info = toolInfo(shown)!;
+    const Icon = ICONS[shown];
+    return (
+      <button type="button" title={tooltip(info)} aria-label={info.label} aria-pressed={pressed}
+        data-tour={`tool-${id}`} className={clsx('pm-tool', pressed && 'pm-tool-active')}
+        onClick={() => store.setTool(shown)}>
+        <Icon aria-hidden />
+      </button>
+    );
+  };
+  const buttons = TOOLS.filter((t) => (!t.only3d || enable3d) && !VARIANT_PAIRS.some((p) => p[1] === t.tool));
   return (
     <nav className="pm-rail" data-tour="rail" data-columns={columns}
       style={{ gridTemplateColumns: `repeat(${columns}, auto)` }} aria-label="Tools">
-      {TOOLS.filter((t) => !t.only3d || enable3d).map(({ id, label, icon: Icon }) => (
-        <button key={id} type="button" title={label} aria-label={label} aria-pressed={tool === id}
-          data-tour={`tool-${id}`} className={clsx('pm-tool', tool === id && 'pm-tool-active')}
-          onClick={() => store.setTool(id)}>
-          <Icon aria-hidden />
-        </button>
-      ))}
-      <div className="pm-rail-group" data-tour="rail-nodes">
-        <button type="button" className="pm-tool" aria-label="Break at node" disabled><Unlink aria-hidden /></button>
-        <button type="button" className="pm-tool" aria-label="Join end nodes" disabled><Link aria-hidden /></button>
-      </div>
-      <div className="pm-rail-group" data-tour="rail-boolean">
-        <button type="button" className="pm-tool" aria-label="Union" disabled><SquaresUnite aria-hidden /></button>
-        <button type="button" className="pm-tool" aria-label="Subtract" disabled><SquaresSubtract aria-hidden /></button>
-        <button type="button" className="pm-tool" aria-label="Intersect" disabled><SquaresIntersect aria-hidden /></button>
-      </div>
-      <div className="pm-rail-group" data-tour="rail-zoom">
-        <button type="button" className="pm-tool" aria-label="Zoom in" onClick={store.zoomIn}><ZoomIn aria-hidden /></button>
-        <button type="button" className="pm-tool" aria-label="Zoom out" onClick={store.zoomOut}><ZoomOut aria-hidden /></button>
-        <button type="button" className="pm-tool" aria-label="Zoom to fit" onClick={store.zoomToFit}><Maximize aria-hidden /></button>
-      </div>
+      {buttons.map(({ tool: id }) => {
+        const pair = pairOf(id);
+        if (!pair) return <span key={id} className="pm-rail-cell">{toolButton(id, id, tool === id)}</span>;
+        const shown = lastVariant[id] ?? id;
+        return (
+          <div key={id} className="pm-rail-pair">
+            {toolButton(id, shown, pair.includes(tool))}
+            <div className="pm-flyout" role="menu" aria-label={`${toolInfo(pair[0])!.label} and ${toolInfo(pair[1])!.label}`}>
+              {pair.map((variant) => (
+                <FlyoutItem key={variant} label={tooltip(toolInfo(variant)!)} icon={ICONS[variant]}
+                  onClick={() => store.setTool(variant)} />
+              ))}
+            </div>
+          </div>
+        );
+      })}
+      <div className="pm-rail-sep" role="separator" />
+      <button type="button" className="pm-tool" data-tour="tool-join" title="Join (weld selected open paths into one outline) (J)"
+        aria-label="Join" onClick={() => store.setDialogOpen('joinOpen', true)}>
+        <Combine aria-hidden />
+      </button>
+      <Flyout tour="rail-nodes" label="Node tools" icon={Spline}>
+        <FlyoutItem label="Break at node" icon={Unlink} disabled />
+        <FlyoutItem label="Join end nodes" icon={Link} disabled />
+      </Flyout>
+      <Flyout tour="rail-boolean" label="Boolean" icon={SquaresUnite}>
+        {([['Union', SquaresUnite], ['Intersect', SquaresIntersect], ['Difference', SquaresSubtract],
+          ['Exclude', SquaresExclude], ['Knockout', Scan]] as const).map(([label, icon]) => (
+          <FlyoutItem key={label} label={label} icon={icon} disabled={selectedId === null} />
+        ))}
+      </Flyout>
+      <Flyout tour="rail-zoom" label="Zoom" icon={ZoomIn}>
+        <FlyoutItem label="Zoom in" icon={ZoomIn} onClick={store.zoomIn} />
+        <FlyoutItem label="Zoom out" icon={ZoomOut} onClick={store.zoomOut} />
+        <FlyoutItem label="View artboard" icon={Maximize} onClick={store.zoomToFit} />
+        <FlyoutItem label="View selected" icon={Scan} onClick={store.zoomToSelection} />
+      </Flyout>
+      <div className="pm-rail-sep" role="separator" />
       <PaintSwatches />
     </nav>
   );

@@ -1,15 +1,15 @@
 import clsx from 'clsx';
 import {
-  Box, CircleHelp, FilePlus, Grid3x3, Image, Magnet, MessageCircleQuestion, Redo2, ScanLine, Settings,
+  Box, CircleHelp, FilePlus, Image, MessageCircleQuestion, Redo2, ScanLine, Settings,
   Undo2, Box as Cube, Send, Type, LayoutGrid,
 } from 'lucide-react';
 import { useEditorStore } from '../store/EditorProvider';
 import { NEW_DOC_PX } from '../store/units';
+import { ViewGroup } from '../canvas/ViewGroup';
 
 /** The two toolbar rows; the menus and dialogs behind the buttons mount their own parts. */
 export function Toolbar() {
-  const { store, projects, activeProject, enable3d } = useEditorStore();
-  const view = projects[activeProject].view;
+  const { store, enable3d } = useEditorStore();
   return (
     <header className="pm-toolbar">
       <div className="pm-toolbar-row">
@@ -43,15 +43,10 @@ export function Toolbar() {
       </div>
       <div className="pm-toolbar-row">
         <div className="pm-toolbar-group" data-tour="undo-redo">
-          <button type="button" className="pm-icon-button" aria-label="Undo" onClick={store.undo}><Undo2 aria-hidden /></button>
-          <button type="button" className="pm-icon-button" aria-label="Redo" onClick={store.redo}><Redo2 aria-hidden /></button>
+          <button type="button" className="pm-icon-button" aria-label="Undo" title="Undo (Cmd/Ctrl+Z)" onClick={store.undo}><Undo2 aria-hidden /></button>
+          <button type="button" className="pm-icon-button" aria-label="Redo" title="Redo (Cmd/Ctrl+Shift+Z)" onClick={store.redo}><Redo2 aria-hidden /></button>
         </div>
-        <div className="pm-toolbar-group" data-tour="toolbar-view">
-          <button type="button" className={clsx('pm-icon-button', view.showGrid && 'pm-on')} aria-label="Show grid"
-            aria-pressed={view.showGrid} onClick={store.toggleGrid}><Grid3x3 aria-hidden /></button>
-          <button type="button" className={clsx('pm-icon-button', view.snapToGrid && 'pm-on')} aria-label="Snap to grid"
-            aria-pressed={view.snapToGrid} onClick={store.toggleSnap}><Magnet aria-hidden /></button>
-        </div>
+        <ViewGroup />
         <div className="pm-tool-options" />
         <div className="pm-toolbar-group" data-tour="toolbar-dialogs">
           <button type="button" className="pm-button" onClick={() => store.setArrayOpen(true)}>

@@ -116,6 +116,15 @@ describe('selection', () => {
     expect(store.getState().selectedIds).toEqual([ids[0]]);
     expect(store.getState().selectedId).toBe(ids[0]);
   });
+
+  it('drops a selected object that no longer exists at the next update', () => {
+    const { store, ids } = withObjects();
+    store.setSelection([ids[0], ids[1]]);
+    store.editor.removeObject(ids[1]);
+    store.refresh();
+    expect(store.getState().selectedIds).toEqual([ids[0]]);
+    expect(store.getState().selectedId).toBe(ids[0]);
+  });
 });
 
 describe('undo and redo', () => {
@@ -402,7 +411,9 @@ describe('camera pivot and default paint', () => {
     const { store } = makeStore({ fillColor: 'none', strokeColor: '#ff0000' });
     const id = store.editor.addRect(0, 0, 1, 1);
     store.applyDefaultPaint(id);
-    expect(store.editor.renderItems()[0]).toMatchObject({ fill: null, stroke: '#ff0000' });
+    const item = store.editor.renderItems()[0];
+    expect(item.fill).toBeUndefined();
+    expect(item.stroke?.color).toBe('#ff0000');
   });
 });
 

@@ -104,8 +104,9 @@ export class EditorStore {
     for (const l of [...this.listeners]) l();
   }
 
+  /** Selected ids that are locked or no longer exist (no transform) leave the selection. */
   private dropLocked(s: StoreState, editor: Editor): StoreState {
-    const kept = s.selectedIds.filter((id) => !editor.isLocked(id));
+    const kept = s.selectedIds.filter((id) => !editor.isLocked(id) && editor.objectTransform(id) !== undefined);
     if (kept.length === s.selectedIds.length) return s;
     const primary = s.selectedId !== null && kept.includes(s.selectedId) ? s.selectedId : lastOrNull(kept);
     return { ...s, selectedIds: kept, selectedId: primary };

@@ -93,8 +93,11 @@ export function withRegMarkDefaults(value: unknown): RegMarkSettings {
   return { ...REG_MARK_DEFAULTS, ...(over as Partial<RegMarkSettings>) };
 }
 
+export const MIN_GRID_FACTOR = 0.125;
+export const MAX_GRID_FACTOR = 16;
+
 export function clampGridFactor(f: number): number {
-  return Number.isFinite(f) ? clamp(f, 0.125, 16) : 1;
+  return Number.isFinite(f) ? clamp(f, MIN_GRID_FACTOR, MAX_GRID_FACTOR) : 1;
 }
 
 export interface ArrowDefaults {

@@ -18,7 +18,7 @@ describe('boot', () => {
     expect(await page.locator('.pm-loading').count()).toBe(0);
     expect(await page.locator('.pm-project-tab').allTextContents()).toEqual(['Untitled 1']);
     for (const region of ['.pm-toolbar', '.pm-rail', '.pm-palette', '.pm-canvas-area', '.pm-project-tabs',
-      '.pm-ruler-h', '.pm-ruler-v', '.pm-canvas', '.pm-sheet-tabs', '.pm-sidebar', '.pm-inspector', '.pm-objects']) {
+      '.pm-ruler-top', '.pm-ruler-left', '.pm-canvas', '.pm-sheet-tabs', '.pm-sidebar', '.pm-inspector', '.pm-objects']) {
       expect(await page.locator(region).count(), region).toBe(1);
     }
     await page.waitForSelector('.pm-start');

@@ -51,6 +51,10 @@ export function launch(): Promise<Browser> {
 
 export interface PageSetup {
   fake?: FakeIpcConfig;
+  /** Record every draw call of the canvases (see `installDrawRecorder`). */
+  recordDraws?: boolean;
+  viewport?: { width: number; height: number };
+  deviceScaleFactor?: number;
   /** Local storage values by preference name (without the prefix). */
   prefs?: Record<string, string>;
   /** Hold the engine start until `releaseEngine(page)`. */
@@ -64,6 +68,7 @@ export function newContext(browser: Browser): Promise<BrowserContext> {
 
 export interface PageSuite {
   readonly context: BrowserContext;
+  readonly browser: Browser;
   readonly url: string;
   open(setup?: PageSetup): Promise<Page>;
 }
@@ -72,7 +77,7 @@ export interface PageSuite {
  * A test file's page set-up: the built page served (or a development build
  * made for the file and removed afterwards), one browser and one context.
  */
-export function pageSuite(build?: { development: boolean }): PageSuite {
+export function pageSuite(build?: { development?: boolean; mode?: 'e2e' }): PageSuite {
   let dir: string | undefined;
   let browser: Browser | undefined;
   let context: BrowserContext | undefined;
@@ -90,6 +95,7 @@ export function pageSuite(build?: { development: boolean }): PageSuite {
   });
   return {
     get context() { return context!; },
+    get browser() { return browser!; },
     get url() { return server!.url; },
     open: (setup) => openPage(context!, server!.url, setup),
   };
@@ -97,6 +103,8 @@ export function pageSuite(build?: { development: boolean }): PageSuite {
 
 export async function openPage(context: BrowserContext, url: string, setup: PageSetup = {}): Promise<Page> {
   const page = await context.newPage();
+  if (setup.viewport) await page.setViewportSize(setup.viewport);
+  if (setup.recordDraws) await page.addInitScript({ content: `(${installDrawRecorder.toString()})(window);` });
   await page.addInitScript({
     content: `(${installFakeIpc.toString()})(window, ${JSON.stringify(setup.fake ?? {})});`,
   });
@@ -142,16 +150,106 @@ export function fakeCall(page: Page, method: 'releaseListens'): Promise<void> {
  * A build of the page in a temporary folder: `development` has React's
  * double effects on; `wasmDir` builds against an engine module in that folder.
  */
-export function buildDist(options: { development?: boolean; wasmDir?: string } = {}): string {
+export function buildDist(options: { development?: boolean; wasmDir?: string; mode?: 'e2e' } = {}): string {
   const out = fs.mkdtempSync(path.join(os.tmpdir(), 'kv-dist-'));
   const root = path.join(import.meta.dirname, '../..');
-  const env: Record<string, string | undefined> = { ...process.env, KV_WASM_MODULE_DIR: options.wasmDir };
+  const env: Record<string, string | undefined> = { ...process.env };
+  if (options.wasmDir) env.KV_WASM_MODULE_DIR = options.wasmDir;
+  else if (options.mode === 'e2e') env.KV_WASM_MODULE_DIR ??= path.join(root, '../build/wasm/zarvik-wasm');
   if (options.development) env.NODE_ENV = 'development';
   else delete env.NODE_ENV;
-  const mode = options.development ? ['--mode', 'development'] : [];
+  const mode = options.mode ? ['--mode', options.mode] : options.development ? ['--mode', 'development'] : [];
   const run = spawnSync(path.join(root, 'node_modules/.bin/vite'),
     ['build', ...mode, '--outDir', out, '--emptyOutDir', '--logLevel', 'error'],
     { cwd: root, env, encoding: 'utf8' });
   if (run.status !== 0) throw new Error(`page build failed: ${run.stderr}`);
   return out;
+}
+
+/** One recorded draw call: the operation, its arguments and the context's state at that moment. */
+export interface DrawCall {
+  op: string;
+  args: unknown[];
+  fill: string;
+  stroke: string;
+  width: number;
+  cap: string;
+  join: string;
+  dash: number[];
+  alpha: number;
+  font: string;
+  transform: number[];
+}
+
+/**
+ * An init script that records the draw calls of every `.pm-canvas` and
+ * `.pm-ruler` canvas. A frame starts at each clear of the whole backing
+ * store; `window.__kvDraws[className]` holds the last frames of each canvas.
+ */
+export function installDrawRecorder(target: Record<string, unknown>): void {
+  const store: Record<string, unknown[][]> = {};
+  target.__kvDraws = store;
+  const proto = CanvasRenderingContext2D.prototype as unknown as Record<string, (...a: unknown[]) => unknown>;
+  const ops = ['fill', 'stroke', 'fillRect', 'strokeRect', 'clearRect', 'fillText', 'drawImage', 'moveTo', 'lineTo',
+    'arc', 'rect', 'clip', 'setLineDash'];
+  const plain = (a: unknown): unknown => (typeof a === 'number' || typeof a === 'string' || typeof a === 'boolean' ? a
+    : Array.isArray(a) ? a.slice() : a && typeof (a as { constructor?: { name?: string } }).constructor?.name === 'string'
+      ? (a as { constructor: { name: string } }).constructor.name : null);
+  for (const op of ops) {
+    const original = proto[op];
+    proto[op] = function (this: CanvasRenderingContext2D, ...args: unknown[]) {
+      const canvas = this.canvas as HTMLCanvasElement;
+      const cls = typeof canvas?.className === 'string' ? canvas.className : '';
+      const key = cls.split(' ').find((c) => c === 'pm-canvas' || c === 'pm-ruler-top' || c === 'pm-ruler-left');
+      if (key) {
+        const frames = (store[key] ??= [[]]);
+        if (op === 'clearRect' && args[0] === 0 && args[1] === 0 && args[2] === canvas.width && args[3] === canvas.height) {
+          frames.push([]);
+          if (frames.length > 4) frames.shift();
+        }
+        const m = this.getTransform();
+        frames[frames.length - 1].push({
+          op, args: args.map(plain), fill: String(this.fillStyle), stroke: String(this.strokeStyle), width: this.lineWidth,
+          cap: this.lineCap, join: this.lineJoin, dash: this.getLineDash(), alpha: this.globalAlpha, font: this.font,
+          transform: [m.a, m.b, m.c, m.d, m.e, m.f],
+        });
+      }
+      return original.apply(this, args);
+    };
+  }
+}
+
+/** The last complete frame drawn on a canvas (`pm-canvas`, `pm-ruler-top` or `pm-ruler-left`). */
+export async function lastFrame(page: Page, canvas = 'pm-canvas'): Promise<DrawCall[]> {
+  return page.evaluate((key) => {
+    const frames = (window as unknown as { __kvDraws: Record<string, unknown[][]> }).__kvDraws[key] ?? [];
+    return (frames[frames.length - 1] ?? []) as never;
+  }, canvas);
+}
+
+/** Waits for the next frame after whatever the page is doing, then gives it. */
+export async function nextFrame(page: Page, canvas = 'pm-canvas'): Promise<DrawCall[]> {
+  await page.evaluate(() => (window as unknown as { __kv: { redraw(): void } }).__kv.redraw());
+  return lastFrame(page, canvas);
+}
+
+/** Opens a project file in a new tab the way the shell hands files over at start. */
+export async function openWithProject(suite: PageSuite, text: string, setup: PageSetup = {}): Promise<Page> {
+  const page = await suite.open({
+    ...setup,
+    prefs: { tourAutoStart: 'false', ...(setup.prefs ?? {}) },
+    fake: { ...setup.fake, answers: { take_pending_open_files: ['/work/fixture.kv'], read_text_file: text,
+      ...(setup.fake?.answers ?? {}) } },
+  });
+  await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
+  await page.waitForFunction(() => (window as unknown as { __kv?: unknown }).__kv !== undefined);
+  return page;
+}
+
+/** Reads a value from the page's `window.__kv` (the e2e build's view of the store and canvas). */
+export function kv<T>(page: Page, read: string): Promise<T> {
+  return page.evaluate((expr) => {
+    const kvHandle = (window as unknown as { __kv: unknown }).__kv;
+    return new Function('kv', `return (${expr});`)(kvHandle) as T;
+  }, read);
 }

@@ -1,0 +1,308 @@
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import type { Editor } from '../engine/editor';
+import type { RenderItem } from '../engine/records';
+import { useEditorStore } from '../store/EditorProvider';
+import type { EditorStore } from '../store/editorStore';
+import { ContextMenu } from './ContextMenu';
+import { exposeForTests } from './e2eHook';
+import { drawFrame, drawRuler, readTheme } from './frame';
+import { ImageCache } from './images';
+import { handleKey, handleKeyUp } from './keys';
+import { usePrinterOverlay, useRegMarkOverlay } from './overlayData';
+import { PathCache } from './paint';
+import { handleUnder, move, openContextMenu, press, release } from './pointer';
+import { type CanvasRuntime, type OpenMenu, selectionOf, snapFor } from './runtime';
+import { cursorFor, HANDLE_CURSORS, ROTATE_CURSOR } from './tools';
+import { fitRect, INITIAL_VIEW, toWorld, wheelFactor, ZOOM_STEP, zoomAbout, type ViewTransform } from './view';
+import { TOOL_HINTS } from './hints';
+
+/** Render items of one engine revision, asked for once however many frames paint them. */
+function useItemSource() {
+  const cache = useRef<{ editor: Editor | null; revision: number; items: RenderItem[] }>({ editor: null, revision: -1, items: [] });
+  return useCallback((store: EditorStore): RenderItem[] => {
+    const { revision } = store.getState();
+    const editor = store.editor;
+    const c = cache.current;
+    if (c.editor !== editor || c.revision !== revision) {
+      cache.current = { editor, revision, items: editor.renderItems() };
+    }
+    return cache.current.items;
+  }, []);
+}
+
+type PointerLike = Pick<MouseEvent, 'clientX' | 'clientY' | 'button' | 'shiftKey' | 'altKey' | 'ctrlKey' | 'metaKey'>;
+
+function pointerInfo(e: PointerLike, canvas: HTMLCanvasElement) {
+  const r = canvas.getBoundingClientRect();
+  return {
+    screen: [e.clientX - r.left, e.clientY - r.top] as [number, number],
+    button: e.button, shift: e.shiftKey, alt: e.altKey, ctrl: e.ctrlKey || e.metaKey,
+  };
+}
+
+/** The central drawing surface with its rulers, overlays and the select tool. */
+export function CanvasView() {
+  const state = useEditorStore();
+  const { store } = state;
+  const project = state.projects[state.activeProject];
+  const containerRef = useRef<HTMLDivElement>(null);
+  const canvasRef = useRef<HTMLCanvasElement>(null);
+  const topRef = useRef<HTMLCanvasElement>(null);
+  const leftRef = useRef<HTMLCanvasElement>(null);
+  const [view, setViewState] = useState<ViewTransform>(INITIAL_VIEW);
+  const [size, setSize] = useState({ w: 800, h: 600 });
+  const [menu, setMenu] = useState<OpenMenu | null>(null);
+  const [cursor, setCursor] = useState('default');
+  const items = useItemSource();
+  const paths = useMemo(() => new PathCache(), []);
+  const fitted = useRef<{ once: boolean; projectId: number }>({ once: false, projectId: project.id });
+
+  const rt = useRef<CanvasRuntime>(null as unknown as CanvasRuntime);
+  if (!rt.current) {
+    rt.current = {
+      store, view: INITIAL_VIEW, size: { w: 800, h: 600 },
+      setView: (v) => { rt.current.view = v; setViewState(v); },
+      redraw: () => undefined, canvas: () => canvasRef.current, openMenu: (m) => setMenu(m), menuOpen: false,
+      drag: null, pointer: null, hoverHandle: null, snapped: { center: null, end: null },
+      targets: { centers: new Float64Array(), ends: new Float64Array() }, marquee: null, guidePreview: null,
+      dragMatrix: null, clipboard: { blob: null, count: 0 }, nudgeTimer: null, spaceDown: false,
+      suppressMenu: false, frames: 0,
+    };
+  }
+  const live = rt.current;
+  live.store = store;
+  live.menuOpen = menu !== null;
+  const images = useMemo(() => new ImageCache(() => live.redraw()), [live]);
+
+  live.redraw = () => {
+    const canvas = canvasRef.current;
+    if (!canvas) return;
+    const s = store.getState();
+    const p = s.projects[s.activeProject];
+    const dpr = window.devicePixelRatio || 1;
+    const theme = readTheme();
+    const editor = p.editor;
+    const targets = drawFrame(canvas, {
+      editor, items: items(store), paths, image: (key) => images.get(editor, key),
+      view: live.view, width: live.size.w, height: live.size.h, dpr, unit: p.settings.unit,
+      showFill: s.showFill, showGrid: p.view.showGrid, gridStyle: p.view.gridStyle, gridFactor: p.view.gridFactor,
+      guides: p.view.guides, snapToCenters: p.view.snapToCenters, showOpenEnds: s.showOpenEnds,
+      selection: selectionOf(store), dragMatrix: live.dragMatrix, marquee: live.marquee,
+      guidePreview: live.guidePreview, pointer: live.pointer, snappedCenter: live.snapped.center,
+      snappedEnd: live.snapped.end, previewToolpath: s.previewToolpath, regMarkOverlay: s.regMarkOverlay,
+      printerMargins: s.printerMargins, showMargins: p.settings.showMargins, theme,
+    });
+    if (targets) live.targets = targets;
+    const ruler = { view: live.view, width: live.size.w, height: live.size.h, dpr, unit: p.settings.unit, theme,
+      pointer: live.pointer };
+    if (topRef.current) drawRuler(topRef.current, 'top', ruler);
+    if (leftRef.current) drawRuler(leftRef.current, 'left', ruler);
+    live.frames += 1;
+  };
+
+  // Fits measure the container afresh: the layout around it may have settled since the last resize callback.
+  const fitArtboard = useCallback((w: number, h: number) => {
+    const editor = store.editor;
+    const el = containerRef.current;
+    if (el && el.clientWidth > 0) live.size = { w: el.clientWidth, h: el.clientHeight };
+    else live.size = { w, h };
+    live.setView(fitRect([0, 0, editor.width, editor.height], live.size.w, live.size.h));
+  }, [store, live]);
+
+  // First measure fits the artboard once; later resizes only change the viewport.
+  useLayoutEffect(() => {
+    const el = containerRef.current;
+    if (!el) return;
+    const measure = () => {
+      const w = el.clientWidth, h = el.clientHeight;
+      if (!(w > 0)) return;
+      live.size = { w, h };
+      setSize({ w, h });
+      if (!fitted.current.once) {
+        fitted.current = { once: true, projectId: store.getState().projects[store.getState().activeProject].id };
+        fitArtboard(w, h);
+      }
+    };
+    measure();
+    const ro = new ResizeObserver(measure);
+    ro.observe(el);
+    return () => ro.disconnect();
+  }, [live, store, fitArtboard]);
+
+  useEffect(() => {
+    if (!fitted.current.once || fitted.current.projectId === project.id) return;
+    fitted.current.projectId = project.id;
+    fitArtboard(live.size.w, live.size.h);
+  }, [project.id, fitArtboard, live]);
+
+  // Every update that can change the picture draws a frame.
+  useLayoutEffect(() => live.redraw());
+
+  useEffect(() => {
+    const zoomBy = (f: number) => live.setView(zoomAbout(live.view, f, [live.size.w / 2, live.size.h / 2]));
+    const fitBox = (b: ArrayLike<number> | undefined) => {
+      if (b && b.length === 4 && [0, 1, 2, 3].every((k) => Number.isFinite(b[k]))) {
+        live.setView(fitRect([b[0], b[1], b[2], b[3]], live.size.w, live.size.h));
+      } else {
+        fitArtboard(live.size.w, live.size.h);
+      }
+    };
+    store.registerViewControls({
+      zoomIn: () => zoomBy(ZOOM_STEP),
+      zoomOut: () => zoomBy(1 / ZOOM_STEP),
+      zoomToFit: () => fitArtboard(live.size.w, live.size.h),
+      zoomToSelection: () => {
+        const ids = selectionOf(store);
+        fitBox(ids.length ? store.editor.selectionBounds(ids) : undefined);
+      },
+      zoomToObjects: (ids) => fitBox(ids.length ? store.editor.selectionBounds(ids) : undefined),
+    });
+  });
+  useEffect(() => () => store.registerViewControls(null), [store]);
+
+  useEffect(() => {
+    const canvas = canvasRef.current;
+    if (!canvas) return;
+    const onWheel = (e: WheelEvent) => {
+      e.preventDefault();
+      const p = pointerInfo(e, canvas).screen;
+      live.setView(zoomAbout(live.view, wheelFactor(e.deltaY), p));
+    };
+    canvas.addEventListener('wheel', onWheel, { passive: false });
+    return () => canvas.removeEventListener('wheel', onWheel);
+  }, [live]);
+
+  useEffect(() => {
+    const down = (e: KeyboardEvent) => {
+      if (handleKey(live, e)) e.preventDefault();
+    };
+    const up = (e: KeyboardEvent) => handleKeyUp(live, e);
+    window.addEventListener('keydown', down);
+    window.addEventListener('keyup', up);
+    return () => {
+      window.removeEventListener('keydown', down);
+      window.removeEventListener('keyup', up);
+      if (live.nudgeTimer) {
+        clearTimeout(live.nudgeTimer);
+        live.nudgeTimer = null;
+        store.bump();
+      }
+    };
+  }, [live, store]);
+
+  useEffect(() => exposeForTests(store, live), [store, live]);
+  useRegMarkOverlay(store, state);
+  usePrinterOverlay(store, state);
+
+  const hoverCursor = (screen: [number, number]) => {
+    const s = store.getState();
+    if (live.drag?.mode === 'pan' && live.drag.moved && live.drag.button === 2) return 'grabbing';
+    if (s.modelPanel.open) return s.tool === 'pan' ? 'grab' : 'default';
+    if (s.tool === 'select') {
+      const h = handleUnder(live, screen);
+      live.hoverHandle = h;
+      if (h) return h === 'ne' ? ROTATE_CURSOR : HANDLE_CURSORS[h];
+    }
+    return cursorFor(s.tool);
+  };
+
+  const onPointerDown = (e: React.PointerEvent<HTMLCanvasElement>) => {
+    const canvas = e.currentTarget;
+    const info = pointerInfo(e, canvas);
+    if (press(live, info) && store.getState().tool !== 'text') canvas.setPointerCapture(e.pointerId);
+    live.redraw();
+  };
+  const onPointerMove = (e: React.PointerEvent<HTMLCanvasElement>) => {
+    const info = pointerInfo(e, e.currentTarget);
+    live.pointer = info.screen;
+    if (live.drag) {
+      move(live, info);
+      if (live.drag?.mode === 'pan') setCursor(hoverCursor(info.screen));
+      return;
+    }
+    const next = hoverCursor(info.screen);
+    if (next !== cursor) setCursor(next);
+    const tool = store.getState().tool;
+    if (tool !== 'select' && tool !== 'pan' && tool !== 'text') {
+      const w = toWorld(live.view, info.screen);
+      snapFor(live, w[0], w[1]);
+    }
+    live.redraw();
+  };
+  const onPointerUp = (e: React.PointerEvent<HTMLCanvasElement>) => {
+    release(live, pointerInfo(e, e.currentTarget));
+    setCursor(hoverCursor(pointerInfo(e, e.currentTarget).screen));
+  };
+  const onPointerLeave = () => {
+    live.pointer = null;
+    live.hoverHandle = null;
+    live.snapped = { center: null, end: null };
+    live.redraw();
+  };
+  const onContextMenu = (e: React.MouseEvent<HTMLCanvasElement>) => {
+    e.preventDefault();
+    if (live.suppressMenu) {
+      live.suppressMenu = false;
+      return;
+    }
+    if (live.drag?.mode === 'pan' && live.drag.button === 2) {
+      live.drag.menuAsked = true;
+      return;
+    }
+    openContextMenu(live, pointerInfo(e, e.currentTarget).screen);
+  };
+  const onDoubleClick = () => {
+    const s = store.getState();
+    if (s.modelPanel.open) return;
+    if (s.tool === 'orbit') store.setCamera(0, 0);
+  };
+
+  // Guides dragged out of the rulers, followed anywhere in the window.
+  const startGuide = (kind: 'h' | 'v') => (e: React.PointerEvent) => {
+    e.preventDefault();
+    const canvas = canvasRef.current;
+    if (!canvas) return;
+    const position = (ev: PointerEvent) => {
+      const r = canvas.getBoundingClientRect();
+      const sx = ev.clientX - r.left, sy = ev.clientY - r.top;
+      const w = toWorld(live.view, [sx, sy]);
+      const snapped = snapFor(live, w[0], w[1]).point;
+      return { inside: sx >= 0 && sy >= 0 && sx <= r.width && sy <= r.height, pos: kind === 'h' ? snapped[1] : snapped[0] };
+    };
+    const onMove = (ev: PointerEvent) => {
+      live.guidePreview = { kind, pos: position(ev).pos };
+      live.redraw();
+    };
+    const onUp = (ev: PointerEvent) => {
+      window.removeEventListener('pointermove', onMove);
+      window.removeEventListener('pointerup', onUp);
+      live.guidePreview = null;
+      live.snapped = { center: null, end: null };
+      const { inside, pos } = position(ev);
+      if (inside) store.addGuide(kind, pos);
+      live.redraw();
+    };
+    window.addEventListener('pointermove', onMove);
+    window.addEventListener('pointerup', onUp);
+  };
+
+  const hint = TOOL_HINTS[state.tool];
+  void view;
+  return (
+    <div className="pm-canvas-frame">
+      <div className="pm-ruler-corner">{project.settings.unit}</div>
+      <canvas ref={topRef} className="pm-ruler pm-ruler-top" title="Drag down for a horizontal guide line"
+        onPointerDown={startGuide('h')} />
+      <canvas ref={leftRef} className="pm-ruler pm-ruler-left" title="Drag right for a vertical guide line"
+        onPointerDown={startGuide('v')} />
+      <div ref={containerRef} className="pm-canvas-container" data-tour="canvas">
+        <canvas ref={canvasRef} className="pm-canvas" style={{ cursor }}
+          onPointerDown={onPointerDown} onPointerMove={onPointerMove} onPointerUp={onPointerUp}
+          onPointerCancel={onPointerUp} onPointerLeave={onPointerLeave} onContextMenu={onContextMenu}
+          onDoubleClick={onDoubleClick} />
+        {hint && <div className="pm-node-hint">{hint}</div>}
+        {menu && <ContextMenu menu={menu} bounds={size} onClose={() => setMenu(null)} />}
+      </div>
+    </div>
+  );
+}

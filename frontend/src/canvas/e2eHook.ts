@@ -1,0 +1,17 @@
+// The page-test build (vite --mode e2e) exposes the canvas's live state as
+// `window.__kv`; the release bundle leaves this out entirely.
+import type { EditorStore } from '../store/editorStore';
+import type { CanvasRuntime } from './runtime';
+
+export function exposeForTests(store: EditorStore, rt: CanvasRuntime): void {
+  if (import.meta.env.MODE !== 'e2e') return;
+  (window as unknown as Record<string, unknown>).__kv = {
+    get state() { return store.getState(); },
+    get editor() { return store.editor; },
+    get view() { return { ...rt.view }; },
+    get frames() { return rt.frames; },
+    store,
+    redraw: () => rt.redraw(),
+    setView: (v: CanvasRuntime['view']) => rt.setView(v),
+  };
+}

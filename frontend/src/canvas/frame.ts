@@ -1,0 +1,462 @@
+// One canvas frame: artboard, grid, render items, off-artboard outlines,
+// guides, tool overlays and the rulers, drawn from a plain record of inputs.
+import type { Editor } from '../engine/editor';
+import type { Affine, Guide, Point, RenderItem, Unit } from '../engine/records';
+import type { GridStyle } from '../engine/records';
+import { multiply } from './matrix';
+import { paintItem, type PathCache } from './paint';
+import { footOnLine } from './snap';
+import { drawToolpath, drawRegMarks, drawMargins } from './overlays';
+import { HANDLE_PX, handlePoints, unionBox } from './transforms';
+import { gridStep, GRID_MIN_PX, RULER_PX, rulerLabel, rulerSteps, type ViewTransform } from './view';
+
+export const ACCENT = '#2f7bff';
+
+export interface Theme {
+  panel: string;
+  muted: string;
+  accent: string;
+  rulerMinor: string;
+  rulerMajor: string;
+}
+
+export function readTheme(): Theme {
+  const cs = getComputedStyle(document.documentElement);
+  const v = (name: string, fallback: string) => cs.getPropertyValue(name).trim() || fallback;
+  return {
+    panel: v('--pm-panel', '#26282c'), muted: v('--pm-muted', '#9aa0a6'), accent: v('--pm-accent', '#2f7bff'),
+    rulerMinor: v('--pm-ruler-minor', '#44474d'), rulerMajor: v('--pm-ruler-major', '#5a5e66'),
+  };
+}
+
+export interface Marquee {
+  x0: number; y0: number; x1: number; y1: number;
+  touching: boolean; adding: boolean; node?: boolean;
+}
+
+export interface FrameInput {
+  editor: Editor;
+  items: readonly RenderItem[];
+  paths: PathCache;
+  image: (key: string) => CanvasImageSource | undefined;
+  view: ViewTransform;
+  width: number;
+  height: number;
+  dpr: number;
+  unit: Unit;
+  showFill: boolean;
+  showGrid: boolean;
+  gridStyle: GridStyle;
+  gridFactor: number;
+  guides: readonly Guide[];
+  snapToCenters: boolean;
+  showOpenEnds: boolean;
+  selection: readonly number[];
+  /** Applied to the selected items' transforms during a move, scale or rotate drag. */
+  dragMatrix: Affine | null;
+  marquee: Marquee | null;
+  guidePreview: { kind: 'h' | 'v'; pos: number } | null;
+  pointer: Point | null;
+  snappedCenter: Point | null;
+  snappedEnd: Point | null;
+  previewToolpath: unknown;
+  regMarkOverlay: unknown;
+  printerMargins: unknown;
+  showMargins: boolean;
+  theme: Theme;
+}
+
+export interface FrameTargets {
+  centers: Float64Array;
+  ends: Float64Array;
+}
+
+type Ctx = CanvasRenderingContext2D;
+
+let checker: CanvasPattern | null = null;
+
+function checkerPattern(ctx: Ctx): CanvasPattern | null {
+  if (checker) return checker;
+  const tile = document.createElement('canvas');
+  tile.width = 16;
+  tile.height = 16;
+  const t = tile.getContext('2d');
+  if (!t) return null;
+  t.fillStyle = '#ffffff';
+  t.fillRect(0, 0, 16, 16);
+  t.fillStyle = '#e4e4e7';
+  t.fillRect(0, 0, 8, 8);
+  t.fillRect(8, 8, 8, 8);
+  checker = ctx.createPattern(tile, 'repeat');
+  return checker;
+}
+
+/** Sizes a canvas's backing store to its CSS size times the ratio, only when it differs. */
+export function sizeBackingStore(canvas: HTMLCanvasElement, w: number, h: number, dpr: number): void {
+  const bw = Math.round(w * dpr), bh = Math.round(h * dpr);
+  if (canvas.width !== bw) canvas.width = bw;
+  if (canvas.height !== bh) canvas.height = bh;
+}
+
+function screenRect(f: FrameInput): [number, number, number, number] {
+  const { scale, tx, ty } = f.view;
+  return [tx, ty, f.editor.width * scale, f.editor.height * scale];
+}
+
+function drawArtboard(ctx: Ctx, f: FrameInput, doc: Affine): void {
+  const r = f.dpr;
+  const bg = f.editor.background();
+  const [sx, sy, sw, sh] = screenRect(f);
+  if (bg) {
+    ctx.setTransform(...doc);
+    ctx.fillStyle = bg;
+    ctx.fillRect(0, 0, f.editor.width, f.editor.height);
+  } else {
+    const pattern = checkerPattern(ctx);
+    ctx.setTransform(r, 0, 0, r, 0, 0);
+    if (pattern) {
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(sx, sy, sw, sh);
+      ctx.clip();
+      ctx.translate(sx, sy);
+      ctx.fillStyle = pattern;
+      ctx.fillRect(0, 0, sw, sh);
+      ctx.restore();
+    }
+  }
+  ctx.setTransform(r, 0, 0, r, 0, 0);
+  ctx.strokeStyle = 'rgba(0,0,0,0.18)';
+  ctx.lineWidth = 1;
+  ctx.strokeRect(sx, sy, sw, sh);
+}
+
+function drawGrid(ctx: Ctx, f: FrameInput): void {
+  const step = gridStep(f.unit, f.gridFactor);
+  const px = step * f.view.scale;
+  if (!(px >= GRID_MIN_PX)) return;
+  const { scale, tx, ty } = f.view;
+  const i0 = Math.floor(-tx / px), i1 = Math.ceil((f.width - tx) / px);
+  const j0 = Math.floor(-ty / px), j1 = Math.ceil((f.height - ty) / px);
+  ctx.setTransform(f.dpr, 0, 0, f.dpr, 0, 0);
+  const at = (i: number, t: number) => Math.round(i * step * scale + t);
+  if (f.gridStyle === 'dots') {
+    for (const [every, side, color] of [[1, 2, 'rgba(130,130,140,0.5)'], [5, 3, 'rgba(130,130,140,0.75)']] as const) {
+      ctx.fillStyle = color;
+      for (let i = i0; i <= i1; i++) {
+        if (i % every) continue;
+        for (let j = j0; j <= j1; j++) {
+          if (j % every) continue;
+          ctx.fillRect(at(i, tx) - side / 2, at(j, ty) - side / 2, side, side);
+        }
+      }
+    }
+    return;
+  }
+  for (const [every, color] of [[1, 'rgba(130,130,140,0.22)'], [5, 'rgba(130,130,140,0.40)']] as const) {
+    ctx.strokeStyle = color;
+    ctx.lineWidth = 1;
+    ctx.beginPath();
+    for (let i = i0; i <= i1; i++) {
+      if (i % every) continue;
+      const x = at(i, tx) + 0.5;
+      ctx.moveTo(x, 0);
+      ctx.lineTo(x, f.height);
+    }
+    for (let j = j0; j <= j1; j++) {
+      if (j % every) continue;
+      const y = at(j, ty) + 0.5;
+      ctx.moveTo(0, y);
+      ctx.lineTo(f.width, y);
+    }
+    ctx.stroke();
+  }
+}
+
+function itemMatrix(f: FrameInput, item: RenderItem, selected: Set<number>): RenderItem {
+  if (!f.dragMatrix || !selected.has(item.id)) return item;
+  return { ...item, transform: multiply(f.dragMatrix, item.transform) };
+}
+
+function drawOffArtboard(ctx: Ctx, f: FrameInput, doc: Affine, centers: Float64Array, items: RenderItem[]): void {
+  const w = f.editor.width, h = f.editor.height;
+  const outside = new Set<number>();
+  for (let k = 0; k + 4 < centers.length; k += 5) {
+    const [cx, cy, bw, bh] = [centers[k + 1], centers[k + 2], centers[k + 3], centers[k + 4]];
+    if (cx - bw / 2 < 0 || cy - bh / 2 < 0 || cx + bw / 2 > w || cy + bh / 2 > h) outside.add(centers[k]);
+  }
+  if (f.dragMatrix) for (const id of f.selection) outside.add(id);
+  if (outside.size === 0) return;
+  const [sx, sy, sw, sh] = screenRect(f);
+  ctx.save();
+  ctx.setTransform(f.dpr, 0, 0, f.dpr, 0, 0);
+  ctx.beginPath();
+  ctx.rect(0, 0, f.width, f.height);
+  ctx.rect(sx, sy, sw, sh);
+  ctx.clip('evenodd');
+  ctx.strokeStyle = f.theme.muted;
+  ctx.lineJoin = 'round';
+  ctx.setLineDash([]);
+  for (const item of items) {
+    if (!outside.has(item.id)) continue;
+    const m = multiply(doc, item.transform);
+    ctx.setTransform(...m);
+    const root = Math.sqrt(Math.abs(item.transform[0] * item.transform[3] - item.transform[1] * item.transform[2]));
+    ctx.lineWidth = 1 / (f.view.scale * (root > 1e-9 ? root : 1));
+    for (const d of item.faces ? item.faces.map((x) => x.d) : [item.d]) ctx.stroke(f.paths.get(d));
+  }
+  ctx.restore();
+}
+
+function drawGuides(ctx: Ctx, f: FrameInput): void {
+  ctx.setTransform(f.dpr, 0, 0, f.dpr, 0, 0);
+  ctx.strokeStyle = 'rgba(6,182,212,0.85)';
+  ctx.lineWidth = 1;
+  ctx.setLineDash([]);
+  const { scale, tx, ty } = f.view;
+  for (const g of f.guides) {
+    ctx.beginPath();
+    if (g.kind === 'line') {
+      const a: Point = [g.a[0] * scale + tx, g.a[1] * scale + ty];
+      const b: Point = [g.b[0] * scale + tx, g.b[1] * scale + ty];
+      const dx = b[0] - a[0], dy = b[1] - a[1];
+      const len = Math.hypot(dx, dy);
+      if (!(len > 1e-9)) continue;
+      const foot = footOnLine([f.width / 2, f.height / 2], a, b)!;
+      const reach = Math.hypot(f.width, f.height);
+      if (Math.hypot(foot[0] - f.width / 2, foot[1] - f.height / 2) > reach / 2) continue;
+      ctx.moveTo(foot[0] - (dx / len) * reach, foot[1] - (dy / len) * reach);
+      ctx.lineTo(foot[0] + (dx / len) * reach, foot[1] + (dy / len) * reach);
+    } else if (g.kind === 'h') {
+      const y = Math.round(g.pos * scale + ty) + 0.5;
+      if (y < 0 || y > f.height) continue;
+      ctx.moveTo(0, y);
+      ctx.lineTo(f.width, y);
+    } else {
+      const x = Math.round(g.pos * scale + tx) + 0.5;
+      if (x < 0 || x > f.width) continue;
+      ctx.moveTo(x, 0);
+      ctx.lineTo(x, f.height);
+    }
+    ctx.stroke();
+  }
+  if (f.guidePreview) {
+    ctx.setLineDash([4, 3]);
+    ctx.strokeStyle = ACCENT;
+    ctx.beginPath();
+    if (f.guidePreview.kind === 'h') {
+      const y = Math.round(f.guidePreview.pos * scale + ty) + 0.5;
+      ctx.moveTo(0, y);
+      ctx.lineTo(f.width, y);
+    } else {
+      const x = Math.round(f.guidePreview.pos * scale + tx) + 0.5;
+      ctx.moveTo(x, 0);
+      ctx.lineTo(x, f.height);
+    }
+    ctx.stroke();
+    ctx.setLineDash([]);
+  }
+}
+
+function drawCenterMarkers(ctx: Ctx, f: FrameInput, centers: Float64Array): void {
+  const { scale, tx, ty } = f.view;
+  ctx.strokeStyle = 'rgba(47,123,255,0.35)';
+  ctx.lineWidth = 1;
+  ctx.beginPath();
+  for (let k = 0; k + 4 < centers.length; k += 5) {
+    if (Math.max(centers[k + 3], centers[k + 4]) * scale < 14) continue;
+    const x = centers[k + 1] * scale + tx, y = centers[k + 2] * scale + ty;
+    ctx.moveTo(x - 4, y);
+    ctx.lineTo(x + 4, y);
+    ctx.moveTo(x, y - 4);
+    ctx.lineTo(x, y + 4);
+  }
+  ctx.stroke();
+  if (f.snappedCenter) {
+    const x = f.snappedCenter[0] * scale + tx, y = f.snappedCenter[1] * scale + ty;
+    ctx.strokeStyle = ACCENT;
+    ctx.beginPath();
+    ctx.moveTo(x - 6, y);
+    ctx.lineTo(x + 6, y);
+    ctx.moveTo(x, y - 6);
+    ctx.lineTo(x, y + 6);
+    ctx.moveTo(x + 6, y);
+    ctx.arc(x, y, 6, 0, Math.PI * 2);
+    ctx.stroke();
+  }
+}
+
+/** The selection's boxes in world units, moved by the drag matrix while dragging. */
+export function selectionBoxes(f: Pick<FrameInput, 'editor' | 'selection' | 'dragMatrix'>): [number, number, number, number][] {
+  const boxes: [number, number, number, number][] = [];
+  for (const id of f.selection) {
+    const b = f.editor.objectBounds(id);
+    if (!b || b.length < 4) continue;
+    let box: [number, number, number, number] = [b[0], b[1], b[2], b[3]];
+    if (f.dragMatrix) {
+      const m = f.dragMatrix;
+      const pts = [[b[0], b[1]], [b[2], b[1]], [b[2], b[3]], [b[0], b[3]]].map(([x, y]) =>
+        [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]]);
+      box = [Math.min(...pts.map((p) => p[0])), Math.min(...pts.map((p) => p[1])),
+        Math.max(...pts.map((p) => p[0])), Math.max(...pts.map((p) => p[1]))];
+    }
+    boxes.push(box);
+  }
+  return boxes;
+}
+
+function drawSelection(ctx: Ctx, f: FrameInput): void {
+  const boxes = selectionBoxes(f);
+  if (boxes.length === 0) return;
+  const { scale, tx, ty } = f.view;
+  const sc = (b: readonly number[]) => [b[0] * scale + tx, b[1] * scale + ty, b[2] * scale + tx, b[3] * scale + ty];
+  ctx.strokeStyle = ACCENT;
+  ctx.lineWidth = 1;
+  ctx.setLineDash([4, 3]);
+  for (const b of boxes) {
+    const [x0, y0, x1, y1] = sc(b);
+    ctx.strokeRect(x0, y0, x1 - x0, y1 - y0);
+  }
+  ctx.setLineDash([]);
+  const union = unionBox(boxes)!;
+  for (const [h, [hx, hy]] of handlePoints(sc(union))) {
+    ctx.fillStyle = '#ffffff';
+    ctx.beginPath();
+    if (h === 'ne') ctx.arc(hx, hy, 4.5, 0, Math.PI * 2);
+    else ctx.rect(hx - HANDLE_PX / 2, hy - HANDLE_PX / 2, HANDLE_PX, HANDLE_PX);
+    ctx.fill();
+    ctx.stroke();
+  }
+}
+
+function drawMarquee(ctx: Ctx, f: FrameInput): void {
+  const m = f.marquee;
+  if (!m) return;
+  const { scale, tx, ty } = f.view;
+  const x0 = Math.min(m.x0, m.x1) * scale + tx, y0 = Math.min(m.y0, m.y1) * scale + ty;
+  const w = Math.abs(m.x1 - m.x0) * scale, h = Math.abs(m.y1 - m.y0) * scale;
+  ctx.fillStyle = 'rgba(47,123,255,0.12)';
+  ctx.fillRect(x0, y0, w, h);
+  ctx.strokeStyle = ACCENT;
+  ctx.setLineDash(m.node || m.touching ? [4, 3] : []);
+  ctx.strokeRect(x0, y0, w, h);
+  ctx.setLineDash([]);
+  if (!m.node && w > 40 && h > 20) {
+    ctx.font = '11px sans-serif';
+    ctx.fillStyle = ACCENT;
+    ctx.fillText(marqueeLabel(m), x0, y0 - 4);
+  }
+}
+
+export function marqueeLabel(m: Pick<Marquee, 'touching' | 'adding'>): string {
+  return (m.touching ? 'Touching' : 'Enclosed') + (m.adding ? ' + add' : '');
+}
+
+function drawOpenEnds(ctx: Ctx, f: FrameInput, ends: Float64Array): void {
+  const { scale, tx, ty } = f.view;
+  ctx.lineWidth = 1.5;
+  ctx.strokeStyle = '#e11d48';
+  if (f.showOpenEnds) {
+    ctx.fillStyle = '#ffffff';
+    for (let k = 0; k + 2 < ends.length; k += 3) {
+      ctx.beginPath();
+      ctx.arc(ends[k + 1] * scale + tx, ends[k + 2] * scale + ty, 3, 0, Math.PI * 2);
+      ctx.fill();
+      ctx.stroke();
+    }
+  }
+  if (f.snappedEnd) {
+    ctx.fillStyle = '#e11d48';
+    ctx.beginPath();
+    ctx.arc(f.snappedEnd[0] * scale + tx, f.snappedEnd[1] * scale + ty, 4.5, 0, Math.PI * 2);
+    ctx.fill();
+  }
+}
+
+export function drawFrame(canvas: HTMLCanvasElement, f: FrameInput): FrameTargets | null {
+  sizeBackingStore(canvas, f.width, f.height, f.dpr);
+  const ctx = canvas.getContext('2d');
+  if (!ctx) return null;
+  const r = f.dpr;
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, canvas.width, canvas.height);
+  const doc: Affine = [f.view.scale * r, 0, 0, f.view.scale * r, f.view.tx * r, f.view.ty * r];
+  drawArtboard(ctx, f, doc);
+  if (f.showGrid) drawGrid(ctx, f);
+  const selected = new Set(f.selection);
+  const items = f.items.map((item) => itemMatrix(f, item, selected));
+  const options = { showFill: f.showFill, image: f.image, outlineWidth: 1 / f.view.scale };
+  for (const item of items) paintItem(ctx, item, doc, options, f.paths);
+  const centers = f.editor.objectCenters();
+  drawOffArtboard(ctx, f, doc, centers, items);
+  const ends = f.editor.openEndpoints(400);
+  drawGuides(ctx, f);
+  ctx.setTransform(r, 0, 0, r, 0, 0);
+  if (f.snapToCenters) drawCenterMarkers(ctx, f, centers);
+  drawSelection(ctx, f);
+  drawMarquee(ctx, f);
+  const toScreen = (p: Point): Point => [p[0] * f.view.scale + f.view.tx, p[1] * f.view.scale + f.view.ty];
+  drawToolpath(ctx, f.previewToolpath, f.editor.width, f.editor.height, toScreen);
+  if (f.showMargins) drawMargins(ctx, f.printerMargins, f.editor.width, f.editor.height, toScreen);
+  drawRegMarks(ctx, f.regMarkOverlay, f.view.scale, toScreen);
+  drawOpenEnds(ctx, f, ends);
+  f.paths.sweep();
+  return { centers: f.snapToCenters ? centers : new Float64Array(), ends };
+}
+
+/** A ruler along the top (horizontal) or the left edge. */
+export function drawRuler(canvas: HTMLCanvasElement, side: 'top' | 'left', f: {
+  view: ViewTransform; width: number; height: number; dpr: number; unit: Unit; theme: Theme; pointer: Point | null;
+}): void {
+  const horizontal = side === 'top';
+  const w = horizontal ? f.width : RULER_PX, h = horizontal ? RULER_PX : f.height;
+  sizeBackingStore(canvas, w, h, f.dpr);
+  const ctx = canvas.getContext('2d');
+  if (!ctx) return;
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, canvas.width, canvas.height);
+  ctx.setTransform(f.dpr, 0, 0, f.dpr, 0, 0);
+  ctx.fillStyle = f.theme.panel;
+  ctx.fillRect(0, 0, w, h);
+  ctx.font = '10px Inter, system-ui, sans-serif';
+  const { major, minor } = rulerSteps(f.unit, f.view.scale);
+  const scale = f.view.scale, t = horizontal ? f.view.tx : f.view.ty;
+  const length = horizontal ? f.width : f.height;
+  const v0 = -t / scale, v1 = (length - t) / scale;
+  const tick = (v: number, len: number) => {
+    const s = Math.round(v * scale + t) + 0.5;
+    if (horizontal) { ctx.moveTo(s, RULER_PX); ctx.lineTo(s, RULER_PX - len); }
+    else { ctx.moveTo(RULER_PX, s); ctx.lineTo(RULER_PX - len, s); }
+  };
+  ctx.lineWidth = 1;
+  ctx.strokeStyle = f.theme.rulerMinor;
+  ctx.beginPath();
+  for (let i = Math.floor(v0 / minor); i * minor <= v1; i++) if (i % 5) tick(i * minor, 4);
+  ctx.stroke();
+  ctx.strokeStyle = f.theme.rulerMajor;
+  ctx.fillStyle = f.theme.muted;
+  ctx.beginPath();
+  for (let i = Math.floor(v0 / major); i * major <= v1; i++) {
+    const v = i * major;
+    tick(v, 9);
+    const s = v * scale + t;
+    const label = rulerLabel(v, f.unit);
+    if (horizontal) {
+      ctx.fillText(label, s + 3, 9);
+    } else {
+      ctx.save();
+      ctx.translate(9, s - 3);
+      ctx.rotate(-Math.PI / 2);
+      ctx.fillText(label, 0, 0);
+      ctx.restore();
+    }
+  }
+  ctx.stroke();
+  if (f.pointer) {
+    ctx.strokeStyle = ACCENT;
+    ctx.beginPath();
+    const s = Math.round(horizontal ? f.pointer[0] : f.pointer[1]) + 0.5;
+    if (horizontal) { ctx.moveTo(s, 0); ctx.lineTo(s, RULER_PX); } else { ctx.moveTo(0, s); ctx.lineTo(RULER_PX, s); }
+    ctx.stroke();
+  }
+}

@@ -1,0 +1,34 @@
+// Bitmaps of image objects by key: the data URL is asked of the engine once
+// per key for the life of the page; each canvas keeps its own loaded bitmaps.
+import type { Editor } from '../engine/editor';
+
+const hrefs = new Map<string, string>();
+
+export function imageHref(editor: Editor, key: string): string | undefined {
+  let href = hrefs.get(key);
+  if (href === undefined) {
+    href = editor.imageHref(key);
+    if (href !== undefined) hrefs.set(key, href);
+  }
+  return href;
+}
+
+export class ImageCache {
+  private images = new Map<string, HTMLImageElement>();
+
+  constructor(private readonly loaded: () => void) {}
+
+  /** The bitmap once it is complete with a non-zero natural width; starts loading on first use. */
+  get(editor: Editor, key: string): HTMLImageElement | undefined {
+    let img = this.images.get(key);
+    if (!img) {
+      const href = imageHref(editor, key);
+      if (!href) return undefined;
+      img = new Image();
+      img.onload = () => this.loaded();
+      img.src = href;
+      this.images.set(key, img);
+    }
+    return img.complete && img.naturalWidth > 0 ? img : undefined;
+  }
+}

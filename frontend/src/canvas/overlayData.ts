@@ -1,0 +1,57 @@
+// Overlay data the canvas fetches itself: registration marks, the
+// print-and-cut printer and its margins. Each keeps only its newest answer.
+import { useEffect, useRef } from 'react';
+import { listPrinters, printerMargins, registrationMarks } from '../bridge/commands';
+import type { EditorStore } from '../store/editorStore';
+import { docJson, LatestRequest } from '../store/latestRequest';
+import type { StoreState } from '../store/state';
+
+/** The active machine's horizontal flip plot option; false when it has none. */
+export function machineFlipX(state: Pick<StoreState, 'machines'>): boolean {
+  const { machines, activeId } = state.machines;
+  const m = machines.find((x) => (x as { id?: unknown }).id === activeId) as
+    { plot_options?: { flip_x?: unknown }; flip_x?: unknown } | undefined;
+  return (m?.plot_options?.flip_x ?? m?.flip_x) === true;
+}
+
+export function useRegMarkOverlay(store: EditorStore, state: StoreState): void {
+  const latest = useRef<LatestRequest<unknown> | null>(null);
+  latest.current ??= new LatestRequest((r) => store.setRegMarkOverlay(r.ok ? r.value : null));
+  const project = state.projects[state.activeProject];
+  const marks = project.settings.regMarks;
+  const flipX = machineFlipX(state);
+  const key = JSON.stringify(marks);
+  useEffect(() => {
+    const req = latest.current!;
+    if (!marks.enabled) {
+      req.cancel();
+      if (store.getState().regMarkOverlay !== null) store.setRegMarkOverlay(null);
+      return;
+    }
+    const json = docJson(project.editor, state.revision);
+    req.request(() => registrationMarks(json, marks as unknown as Record<string, unknown>, flipX));
+  }, [key, state.revision, project.editor, flipX]);
+}
+
+export function usePrinterOverlay(store: EditorStore, state: StoreState): void {
+  useEffect(() => {
+    if (store.getState().pncPrinter) return;
+    listPrinters().then((list) => {
+      const first = Array.isArray(list) ? list.find((p) => p.installed) : undefined;
+      if (first && !store.getState().pncPrinter) store.setPncPrinter(first.name);
+    }, () => undefined);
+  }, [store]);
+  const latest = useRef<LatestRequest<unknown> | null>(null);
+  latest.current ??= new LatestRequest((r) => store.setPrinterMargins(r.ok ? r.value : null));
+  const show = state.projects[state.activeProject].settings.showMargins;
+  const { pncPrinter, pncPaper } = state;
+  useEffect(() => {
+    const req = latest.current!;
+    if (!show || !pncPrinter) {
+      req.cancel();
+      if (store.getState().printerMargins !== null) store.setPrinterMargins(null);
+      return;
+    }
+    req.request(() => printerMargins(pncPrinter, pncPaper));
+  }, [store, show, pncPrinter, pncPaper]);
+}

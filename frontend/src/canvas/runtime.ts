@@ -1,0 +1,78 @@
+// The canvas's live state between frames. Pointer and key handlers keep
+// their state here and ask for frames through `redraw` instead of causing
+// component updates.
+import type { Affine, Point } from '../engine/records';
+import type { EditorStore } from '../store/editorStore';
+import type { FrameTargets, Marquee } from './frame';
+import type { SnapResult, SnapTargets } from './snap';
+import { snapPoint } from './snap';
+import type { Handle } from './transforms';
+import { gridStep, type ViewTransform } from './view';
+
+export type Drag =
+  | { mode: 'pan'; start: Point; view: ViewTransform; button: number; moved: boolean; menuAsked: boolean }
+  | { mode: 'move'; start: Point; startScreen: Point; started: boolean; ids: number[]; recorded: Map<number, Affine>;
+      box: number[] | null; deselectOnClick: number | null; delta: Point; duplicated: boolean }
+  | { mode: 'scale'; handle: Handle; box: number[]; ids: number[]; recorded: Map<number, Affine>; matrix: Affine | null }
+  | { mode: 'rotate'; center: Point; press: Point; ids: number[]; recorded: Map<number, Affine>; matrix: Affine | null }
+  | { mode: 'marquee'; start: Point; end: Point };
+
+export interface MenuItem {
+  label: string;
+  action: () => void;
+  disabled?: boolean;
+}
+
+export interface OpenMenu {
+  x: number;
+  y: number;
+  items: MenuItem[];
+}
+
+export interface CanvasRuntime {
+  store: EditorStore;
+  view: ViewTransform;
+  size: { w: number; h: number };
+  setView(v: ViewTransform): void;
+  redraw(): void;
+  canvas(): HTMLCanvasElement | null;
+  openMenu(menu: OpenMenu | null): void;
+  menuOpen: boolean;
+  drag: Drag | null;
+  pointer: Point | null;
+  hoverHandle: Handle | null;
+  snapped: { center: Point | null; end: Point | null };
+  targets: FrameTargets;
+  marquee: Marquee | null;
+  guidePreview: { kind: 'h' | 'v'; pos: number } | null;
+  dragMatrix: Affine | null;
+  clipboard: { blob: string | null; count: number };
+  nudgeTimer: ReturnType<typeof setTimeout> | null;
+  spaceDown: boolean;
+  /** A right-button press ended a pan: the platform's menu that follows is ignored. */
+  suppressMenu: boolean;
+  frames: number;
+}
+
+/** The selection as the tools mean it: `selectedIds`, else the primary id, else nothing. */
+export function selectionOf(store: EditorStore): number[] {
+  const { selectedIds, selectedId } = store.getState();
+  if (selectedIds.length) return selectedIds;
+  return selectedId !== null ? [selectedId] : [];
+}
+
+export function snapTargets(rt: CanvasRuntime): SnapTargets {
+  const s = rt.store;
+  return {
+    ends: rt.targets.ends, centers: rt.targets.centers, guides: s.guides,
+    snapToGrid: s.snapToGrid, snapToGuides: s.snapToScaffold, snapToCenters: s.snapToCenters,
+    gridStep: gridStep(s.unit, s.gridFactor), scale: rt.view.scale,
+  };
+}
+
+/** Snaps a placed point and remembers what it snapped to, for the canvas to mark. */
+export function snapFor(rt: CanvasRuntime, x: number, y: number, excludeId: number | null = null): SnapResult {
+  const r = snapPoint(x, y, excludeId, snapTargets(rt));
+  rt.snapped = { center: r.center, end: r.end ? [r.end.x, r.end.y] : null };
+  return r;
+}
