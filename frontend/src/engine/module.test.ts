@@ -67,7 +67,10 @@ describe.skipIf(!dir)('the engine module behind the facade', () => {
     expect(Object.keys(SLICER_METHODS).filter((name) => typeof slicerProto[name] !== 'function')).toEqual([]);
     expect(engine.standIn).toBe(false);
     expect(engine.coreVersion()).toBe('1.2.9');
-    expect(engine.exportPresets()).toEqual([]);
+    expect(engine.exportPresets().map((p) => [p.id, p.ext])).toEqual([
+      ['cricut-design-space', 'svg'], ['silhouette-studio-svg', 'svg'],
+      ['silhouette-studio-dxf', 'dxf'], ['brother-canvasworkspace', 'svg'],
+    ]);
   });
 
   it('starts one white artboard named "Artboard 1"', () => withEditor((ed) => {
