@@ -79,3 +79,17 @@ function(kv_tests lib)
     add_test(NAME ${exe} COMMAND ${exe})
   endif()
 endfunction()
+
+# kv_node_timings(LIBRARY NAME...): the engine build's counterparts of a
+# library's benchmarks, bench/LIBRARY/NAME.cpp, run by hand under node (never
+# by ctest); they may read fixtures from disk.
+function(kv_node_timings lib)
+  if(NOT EMSCRIPTEN)
+    return()
+  endif()
+  foreach(timing ${ARGN})
+    add_executable(${timing} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../bench/${lib}/${timing}.cpp)
+    target_link_libraries(${timing} PRIVATE ${lib})
+    target_link_options(${timing} PRIVATE -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sNODERAWFS=1)
+  endforeach()
+endfunction()
