@@ -88,43 +88,56 @@ std::string decode_key(std::string_view literal) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> scan_byte_list(std::string_view t) {
+namespace {
+
+// Walks a JSON array's elements: `element(i)` reads the element starting at
+// t[i] and moves i past it, or answers false to give up. True when the text
+// is the whole array, well separated.
+template <class Element>
+bool walk_list(std::string_view t, Element element) {
   size_t i = skip_space(t, 0);
-  if (i >= t.size() || t[i] != '[') return std::nullopt;
-  std::vector<std::uint8_t> out;
-  // One element takes at least two characters ("1,").
-  out.reserve(t.size() / 2);
+  if (i >= t.size() || t[i] != '[') return false;
   i = skip_space(t, i + 1);
-  if (i < t.size() && t[i] == ']') return skip_space(t, i + 1) == t.size() ? std::optional(std::move(out)) : std::nullopt;
+  if (i < t.size() && t[i] == ']') return skip_space(t, i + 1) == t.size();
   for (;;) {
-    unsigned value = 0;
-    size_t start = i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && i - start < 4) value = value * 10 + (t[i++] - '0');
-    size_t digits = i - start;
-    if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && t[start] == '0')) return std::nullopt;
-    out.push_back(static_cast<std::uint8_t>(value));
+    if (!element(i)) return false;
     i = skip_space(t, i);
     if (i < t.size() && t[i] == ',') {
       i = skip_space(t, i + 1);
       continue;
     }
     if (i < t.size() && t[i] == ']') break;
-    return std::nullopt;
+    return false;
   }
-  if (skip_space(t, i + 1) != t.size()) return std::nullopt;
+  return skip_space(t, i + 1) == t.size();
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> scan_byte_list(std::string_view t) {
+  std::vector<std::uint8_t> out;
+  // One element takes at least two characters ("1,").
+  out.reserve(t.size() / 2);
+  const bool whole = walk_list(t, [&](size_t& i) {
+    unsigned value = 0;
+    size_t start = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && i - start < 4) value = value * 10 + (t[i++] - '0');
+    size_t digits = i - start;
+    if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && t[start] == '0')) return false;
+    out.push_back(static_cast<std::uint8_t>(value));
+    return true;
+  });
+  if (!whole) return std::nullopt;
   return out;
 }
 
 std::optional<std::string> byte_list_refusal(std::string_view t) {
-  size_t i = skip_space(t, 0);
-  if (i >= t.size() || t[i] != '[') return std::nullopt;
-  i = skip_space(t, i + 1);
-  if (i < t.size() && t[i] == ']') return std::nullopt;
   std::optional<std::string> refusal;
-  for (;;) {
+  const bool whole = walk_list(t, [&](size_t& i) {
     const size_t end = skip_value(t, i);
-    if (end == std::string_view::npos || end == i) return std::nullopt;
+    if (end == std::string_view::npos || end == i) return false;
     const std::string_view element = t.substr(i, end - i);
+    i = end;
     // Plain small integers are the common case and need no JSON value.
     unsigned value = 0;
     bool plain = element.size() <= 3 && (element.size() == 1 || element[0] != '0');
@@ -132,26 +145,18 @@ std::optional<std::string> byte_list_refusal(std::string_view t) {
       plain = plain && c >= '0' && c <= '9';
       value = value * 10 + static_cast<unsigned>(c - '0');
     }
-    if (!plain || value > 255) {
-      // Every element must still be valid JSON: the whole list's syntax
-      // error, wherever it stands, comes before any element's value error.
-      auto parsed = json::parse(element);
-      if (!parsed) return std::nullopt;
-      if (!refusal) {
-        auto byte = json::from_value<std::uint8_t>(*parsed);
-        if (!byte) refusal = byte.message();
-      }
+    if (plain && value <= 255) return true;
+    // Every element must still be valid JSON: the whole list's syntax error,
+    // wherever it stands, comes before any element's value error.
+    auto parsed = json::parse(element);
+    if (!parsed) return false;
+    if (!refusal) {
+      auto byte = json::from_value<std::uint8_t>(*parsed);
+      if (!byte) refusal = byte.message();
     }
-    i = skip_space(t, end);
-    if (i < t.size() && t[i] == ',') {
-      i = skip_space(t, i + 1);
-      continue;
-    }
-    if (i < t.size() && t[i] == ']') break;
-    return std::nullopt;
-  }
-  if (skip_space(t, i + 1) != t.size()) return std::nullopt;
-  return refusal;
+    return true;
+  });
+  return whole ? refusal : std::nullopt;
 }
 
 Decoder::Decoder(std::string_view command, const command::Payload& payload)
