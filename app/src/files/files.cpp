@@ -35,18 +35,27 @@ kv::Error save_error(const std::string& path, int code) {
   return kv::fail("Could not save " + path + ": " + syserr::os_error(code));
 }
 
+// What open_regular answers for a FIFO, a device or anything else that is
+// no regular file (errno values are positive).
+constexpr int kNotRegular = -1;
+
 // Opens a file for reading without waiting on a FIFO's writer, and refuses
 // anything but a regular file: a FIFO or a device would block the command
 // thread or never end. `size` is the length fstat gave; reads stop there.
-kv::Status open_regular(const std::string& path, Fd& fd, std::size_t& size) {
+// 0, an errno value or kNotRegular.
+int open_regular(const std::string& path, Fd& fd, std::size_t& size) {
   fd.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd.fd < 0) return read_error(path, syserr::os_error(errno));
+  if (fd.fd < 0) return errno;
   struct stat st {};
-  if (::fstat(fd.fd, &st) != 0) return read_error(path, syserr::os_error(errno));
-  if (S_ISDIR(st.st_mode)) return read_error(path, syserr::os_error(EISDIR));
-  if (!S_ISREG(st.st_mode)) return read_error(path, syserr::not_regular_file);
+  if (::fstat(fd.fd, &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return kNotRegular;
   size = static_cast<std::size_t>(st.st_size);
-  return {};
+  return 0;
+}
+
+kv::Error read_failure(const std::string& path, int err) {
+  return read_error(path, err == kNotRegular ? std::string(syserr::not_regular_file) : syserr::os_error(err));
 }
 
 // Reads into `dst` until it is full or the file ends; 0 or an errno value.
@@ -62,6 +71,18 @@ int read_into(int fd, std::uint8_t* dst, std::size_t want, std::size_t& got) {
     got += static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+// The whole regular file; 0, an errno value or kNotRegular.
+int read_regular(const std::string& path, std::vector<std::uint8_t>& out) {
+  Fd fd(-1);
+  std::size_t size = 0;
+  if (int err = open_regular(path, fd, size)) return err;
+  out.resize(size);
+  std::size_t got = 0;
+  int err = read_into(fd.fd, out.data(), size, got);
+  out.resize(got);
+  return err;
 }
 
 std::string dir_of(const std::string& path) {
@@ -127,28 +148,13 @@ int fsync_dir(const std::string& dir) {
 }
 
 int read_whole(const std::string& path, std::vector<std::uint8_t>& out) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.fd < 0) return errno;
-  struct stat st {};
-  if (::fstat(fd.fd, &st) != 0) return errno;
-  if (S_ISDIR(st.st_mode)) return EISDIR;
-  if (!S_ISREG(st.st_mode)) return EINVAL;
-  const auto size = static_cast<std::size_t>(st.st_size);
-  out.resize(size);
-  std::size_t got = 0;
-  int err = read_into(fd.fd, out.data(), size, got);
-  out.resize(got);
-  return err;
+  const int err = read_regular(path, out);
+  return err == kNotRegular ? EINVAL : err;
 }
 
 kv::Result<std::vector<std::uint8_t>> read_binary_file(const std::string& path) {
-  Fd fd(-1);
-  std::size_t size = 0;
-  KV_CHECK(open_regular(path, fd, size));
-  std::vector<std::uint8_t> bytes(size);
-  std::size_t got = 0;
-  if (int err = read_into(fd.fd, bytes.data(), size, got)) return read_error(path, syserr::os_error(err));
-  bytes.resize(got);
+  std::vector<std::uint8_t> bytes;
+  if (int err = read_regular(path, bytes)) return read_failure(path, err);
   return bytes;
 }
 
@@ -162,14 +168,13 @@ kv::Result<std::string> read_text_file(const std::string& path) {
 kv::Result<std::string> file_digest(const std::string& path) {
   Fd fd(-1);
   std::size_t size = 0;
-  KV_CHECK(open_regular(path, fd, size));
+  if (int err = open_regular(path, fd, size)) return read_failure(path, err);
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
   std::vector<std::uint8_t> buf(1 << 20);
   for (std::size_t left = size; left > 0;) {
     std::size_t got = 0;
-    if (int err = read_into(fd.fd, buf.data(), std::min(buf.size(), left), got))
-      return read_error(path, syserr::os_error(err));
+    if (int err = read_into(fd.fd, buf.data(), std::min(buf.size(), left), got)) return read_failure(path, err);
     if (got == 0) break;
     EVP_DigestUpdate(ctx.get(), buf.data(), got);
     left -= got;
