@@ -1,5 +1,4 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import type { Editor } from '../engine/editor';
 import type { RenderItem } from '../engine/records';
 import { useEditorStore } from '../store/EditorProvider';
 import type { EditorStore } from '../store/editorStore';
@@ -7,6 +6,7 @@ import { ContextMenu } from './ContextMenu';
 import { exposeForTests } from './e2eHook';
 import { drawFrame, drawRuler, readTheme } from './frame';
 import { ImageCache } from './images';
+import { ItemSource } from './itemSource';
 import { handleKey, handleKeyUp } from './keys';
 import { usePrinterOverlay, useRegMarkOverlay } from './overlayData';
 import { PathCache } from './paint';
@@ -16,18 +16,10 @@ import { cursorFor, HANDLE_CURSORS, ROTATE_CURSOR } from './tools';
 import { fitRect, INITIAL_VIEW, toWorld, wheelFactor, ZOOM_STEP, zoomAbout, type ViewTransform } from './view';
 import { TOOL_HINTS } from './hints';
 
-/** Render items of one engine revision, asked for once however many frames paint them. */
+/** Render items, asked for again only once the engine document may have changed. */
 function useItemSource() {
-  const cache = useRef<{ editor: Editor | null; revision: number; items: RenderItem[] }>({ editor: null, revision: -1, items: [] });
-  return useCallback((store: EditorStore): RenderItem[] => {
-    const { revision } = store.getState();
-    const editor = store.editor;
-    const c = cache.current;
-    if (c.editor !== editor || c.revision !== revision) {
-      cache.current = { editor, revision, items: editor.renderItems() };
-    }
-    return cache.current.items;
-  }, []);
+  const source = useMemo(() => new ItemSource(), []);
+  return useCallback((store: EditorStore): RenderItem[] => source.of(store.editor), [source]);
 }
 
 type PointerLike = Pick<MouseEvent, 'clientX' | 'clientY' | 'button' | 'shiftKey' | 'altKey' | 'ctrlKey' | 'metaKey'>;

@@ -6,12 +6,16 @@ import type { EditorStore } from '../store/editorStore';
 import { docJson, LatestRequest } from '../store/latestRequest';
 import type { StoreState } from '../store/state';
 
-/** The active machine's horizontal flip plot option; false when it has none. */
+/**
+ * The active machine's horizontal flip: the `flip_x` job option of the entry
+ * whose `profileId` is the active id; false with no machine or no option.
+ */
 export function machineFlipX(state: Pick<StoreState, 'machines'>): boolean {
   const { machines, activeId } = state.machines;
-  const m = machines.find((x) => (x as { id?: unknown }).id === activeId) as
-    { plot_options?: { flip_x?: unknown }; flip_x?: unknown } | undefined;
-  return (m?.plot_options?.flip_x ?? m?.flip_x) === true;
+  if (activeId === null) return false;
+  const m = machines.find((x) => (x as { profileId?: unknown } | null)?.profileId === activeId) as
+    { options?: { flip_x?: unknown } } | undefined;
+  return m?.options?.flip_x === true;
 }
 
 export function useRegMarkOverlay(store: EditorStore, state: StoreState): void {
@@ -21,6 +25,9 @@ export function useRegMarkOverlay(store: EditorStore, state: StoreState): void {
   const marks = project.settings.regMarks;
   const flipX = machineFlipX(state);
   const key = JSON.stringify(marks);
+  // Keyed on the engine's own change count: the overlay's answer updates the
+  // store, and a key that moved with every store update would ask again.
+  const changes = project.editor.changeCount;
   useEffect(() => {
     const req = latest.current!;
     if (!marks.enabled) {
@@ -28,9 +35,9 @@ export function useRegMarkOverlay(store: EditorStore, state: StoreState): void {
       if (store.getState().regMarkOverlay !== null) store.setRegMarkOverlay(null);
       return;
     }
-    const json = docJson(project.editor, state.revision);
+    const json = docJson(project.editor, changes);
     req.request(() => registrationMarks(json, marks as unknown as Record<string, unknown>, flipX));
-  }, [key, state.revision, project.editor, flipX]);
+  }, [key, changes, project.editor, flipX]);
 }
 
 export function usePrinterOverlay(store: EditorStore, state: StoreState): void {

@@ -114,6 +114,19 @@ describe('bindEditor', () => {
     expect(() => ed.setView({ showGrid: true } as never)).not.toThrow();
   });
 
+  it('counts the calls that may change the document, failed ones too', () => {
+    const ed = bindEditor(rawEditor().raw);
+    ed.renderItems();
+    ed.objectBounds(1);
+    ed.toJson();
+    ed.sheetNames();
+    expect(ed.changeCount).toBe(0);
+    ed.setView({ show3d: true } as never);
+    ed.setObjectPlot(1, 'cut', 0, 0, 0, 0);
+    expect(() => ed.loadJson('x')).toThrow();
+    expect(ed.changeCount).toBe(3);
+  });
+
   it('answers neutral results for methods the module does not offer', () => {
     const ed = bindEditor(rawEditor().raw);
     expect(ed.objectsWithColor('#000')).toEqual(new Float64Array(0));

@@ -9,7 +9,7 @@
 // failure for `takeError`, and the facade throws that: the message string,
 // or an Error for a record it could not read.
 import type { Editor, Engine, ModelSlicer } from './editor';
-import { EDITOR_METHODS, neutralResult, SLICER_METHODS, splitKinds } from './methods';
+import { EDITOR_METHODS, neutralResult, QUERY_METHODS, SLICER_METHODS, splitKinds } from './methods';
 import type { ExportPreset } from './records';
 
 export const NONE_ID = 9007199254740991;
@@ -146,10 +146,14 @@ function bindInstance(raw: RawInstance, table: Record<string, string>,
     if (live) live.delete();
     live = null;
   };
+  let changes = 0;
+  Object.defineProperty(facade, 'changeCount', { get: () => changes });
   for (const [name, kinds] of Object.entries(table)) {
     const { args, result } = splitKinds(kinds);
+    const edits = !QUERY_METHODS.has(name);
     facade[name] = (...given: unknown[]) => {
       const self = target();
+      if (edits) changes += 1;
       const method = self[name];
       if (typeof method !== 'function') return neutralResult(result);
       // embind refuses short calls: every declared argument is passed.

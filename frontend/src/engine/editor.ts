@@ -19,6 +19,8 @@ export interface Editor {
   free(): void;
   readonly width: number;
   readonly height: number;
+  /** Advances on every call that may change the document; queries leave it. */
+  readonly changeCount: number;
 
   // Document, artboards and settings
   reset(widthPx: number, heightPx: number): void;

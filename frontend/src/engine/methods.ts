@@ -76,6 +76,24 @@ export const EDITOR_METHODS = {
   loadModel: 'us>j', clearModel: '>', placeModelDrawing: 'rnnr>f', placeModelPaths: 'rrnnr>f',
 } as const;
 
+/**
+ * The methods that only read the document. Every other call may change what
+ * the document draws (the view's 3-D switch and the active sheet included),
+ * so the facade counts it as a change; a method missing here costs a redraw,
+ * never a stale one.
+ */
+export const QUERY_METHODS: ReadonlySet<string> = new Set([
+  'background', 'toJson', 'activeSheet', 'sheetCount', 'sheetNames', 'view', 'settings', 'cameraPivot',
+  'canUndo', 'canRedo', 'renderItems', 'objectRenderItem', 'objectSummaries', 'layerTree', 'layerObjectIds',
+  'groupLayerOf', 'objectBounds', 'selectionBounds', 'objectCenters', 'objectTransform', 'objectOpacity',
+  'objectOrigin', 'textMeta', 'isImage', 'isCroppedImage', 'isLocked', 'imageHref', 'documentColors',
+  'objectsWithColor', 'objectsInRect', 'hitTest', 'nodes', 'nodeCount', 'objectPathDInLocalOf', 'copyObjects',
+  'objectCorners', 'cornerList', 'cornerCount', 'openEndpoints', 'strokeDash', 'strokeProfile',
+  'strokeProfileNearest', 'strokeProfilePoint', 'objectArrow', 'objectShadow', 'shadowHandle', 'objectHatch',
+  'hatchLineCount', 'objectExtrude', 'objectPlot', 'toSvg', 'toSvgRegion', 'toPdf', 'toEps', 'toDxf', 'toStl',
+  'toPreset', 'journalEnabled', 'journalSummary', 'journalFrameDue',
+]);
+
 /** The methods of a `ModelSlicer` (the model worker's instance), same notation. */
 export const SLICER_METHODS = { load: 'us>j', render: 'r>j', clear: '>' } as const;
 

@@ -4,7 +4,7 @@
 // per-artboard history and the view and settings records; every other method
 // answers its neutral result.
 import type { Editor, Engine, ModelSlicer } from './editor';
-import { EDITOR_METHODS, type EditorMethod, methodKinds, neutralResult } from './methods';
+import { EDITOR_METHODS, type EditorMethod, methodKinds, neutralResult, QUERY_METHODS } from './methods';
 import type { DocSettings, RenderItem, ViewSettings } from './records';
 
 interface StandInObject {
@@ -407,11 +407,15 @@ class StandInEditor {
 function createStandInEditor(width: number, height: number): Editor {
   const inner = new StandInEditor(width, height) as unknown as Record<string, unknown>;
   const proto = StandInEditor.prototype as unknown as Record<string, unknown>;
+  let changes = 0;
+  Object.defineProperty(inner, 'changeCount', { get: () => changes });
   for (const name of Object.keys(EDITOR_METHODS) as EditorMethod[]) {
     if (typeof proto[name] === 'function') {
       const own = proto[name] as (...a: unknown[]) => unknown;
+      const edits = !QUERY_METHODS.has(name);
       inner[name] = (...a: unknown[]) => {
         (inner as unknown as StandInEditor).guard();
+        if (edits) changes += 1;
         return own.apply(inner, a);
       };
     } else {
