@@ -13,15 +13,14 @@
 #include "zarvik-editor/edit/objects.h"
 #include "zarvik-editor/editor/editor.h"
 #include "zarvik-editor/render/render_items.h"
+#include "edit_scenes.h"
 
 namespace {
 
 void BM_NodeDrag20000(benchmark::State& state) {
   editor::Editor ed(1152, 1152);
+  auto id = add_long_path(ed);
   auto& doc = ed.document_mut();
-  auto id = edit::create_path(doc);
-  edit::path_start_subpath(doc, id, 0, 0);
-  for (int i = 1; i < 20000; ++i) edit::path_append_anchor(doc, id, 0, i * 0.05, 100 + 50 * std::sin(i * 0.01));
   double x = 0;
   for (auto _ : state) {
     edit::move_anchor(doc, id, 0, 10000, x += 0.5, 40);
@@ -34,9 +33,9 @@ void BM_Erase500(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     editor::Editor ed(1152, 1152);
-    for (int i = 0; i < 500; ++i) edit::add_rect(ed.document_mut(), (i % 25) * 40, (i / 25) * 40, 30, 30);
+    add_erase_targets(ed);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(edit::erase_stroke(ed.document_mut(), {0, 15, 1000, 400, 0, 800}, 12, 0));
+    benchmark::DoNotOptimize(edit::erase_stroke(ed.document_mut(), kEraseStroke, 12, 0));
   }
 }
 BENCHMARK(BM_Erase500)->Unit(benchmark::kMillisecond);
