@@ -32,7 +32,7 @@ int main() {
     for (int i = 0; i < 50; ++i) {
       auto start = Clock::now();
       edit::move_anchor(ed.document_mut(), id, 0, 10000, x += 0.5, 40);
-      bytes = render_items::object_render_item_json(ed, id).size();
+      bytes = render_items::object_render_item_json(ed, id).value_or("").size();
       if (double d = ms_since(start); d < best) best = d;
     }
     std::printf("node drag, 20000 anchors (moveAnchor + objectRenderItem): %.2f ms (best of 50), %zu bytes\n", best,
