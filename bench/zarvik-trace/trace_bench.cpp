@@ -17,6 +17,7 @@
 #include "zarvik-trace/palette.h"
 #include "zarvik-trace/trace.h"
 #include "../../zarvik-trace/tests/pbm.h"
+#include "bmp.h"
 
 namespace {
 
@@ -43,24 +44,6 @@ image::Raster photo(std::uint32_t w, std::uint32_t h) {
   for (std::size_t i = 0; i < r.rgba.size(); ++i)
     if (i % 4 != 3) r.rgba[i] = static_cast<std::uint8_t>(std::clamp(r.rgba[i] + noise(rng), 0.0, 255.0));
   return r;
-}
-
-// 32-bit BMP, bottom-up, so that end-to-end runs include decoding.
-std::vector<std::uint8_t> bmp(const image::Raster& r) {
-  std::vector<std::uint8_t> b(54 + r.rgba.size());
-  auto le = [&](std::size_t at, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
-  };
-  b[0] = 'B', b[1] = 'M';
-  le(2, std::uint32_t(b.size()), 4), le(10, 54, 4), le(14, 40, 4), le(18, r.width, 4), le(22, r.height, 4);
-  le(26, 1, 2), le(28, 32, 2), le(34, std::uint32_t(r.rgba.size()), 4);
-  for (std::uint32_t y = 0; y < r.height; ++y)
-    for (std::uint32_t x = 0; x < r.width; ++x) {
-      const auto* p = &r.rgba[(std::size_t{r.height - 1 - y} * r.width + x) * 4];
-      auto* q = &b[54 + (std::size_t{y} * r.width + x) * 4];
-      q[0] = p[2], q[1] = p[1], q[2] = p[0], q[3] = p[3];
-    }
-  return b;
 }
 
 void peak_memory(benchmark::State& st) {

@@ -75,6 +75,21 @@ TEST(KvInvoke, RawBytesAnswerAsBytes) {
   EXPECT_EQ(r.out, std::string("\0\x01\xff\n", 4));
 }
 
+TEST(KvInvoke, CentreLineTracing) {
+  TestDir dir;
+  const std::string fixtures = std::string(KV_FIXTURES) + "/trace/";
+  Outcome tee = invoke("vectorize_image", R"({"path":")" + fixtures + R"(centerline_tee.png","opts":{"colorMode":"centerline"}})", dir);
+  EXPECT_EQ(tee.status, 0) << tee.err;
+  EXPECT_NE(tee.out.find(R"("paths":2,)"), std::string::npos) << tee.out;
+  EXPECT_NE(tee.out.find(R"("palette":[])"), std::string::npos);
+  EXPECT_NE(tee.out.find(R"(stroke-width=\"5.00\")"), std::string::npos) << tee.out;
+  EXPECT_NE(tee.out.find(R"(width=\"130\" height=\"100\")"), std::string::npos);
+
+  Outcome white = invoke("vectorize_image", R"({"path":")" + fixtures + R"(white.png","opts":{"colorMode":"centerline"}})", dir);
+  EXPECT_EQ(white.status, 1);
+  EXPECT_EQ(white.err, "found no lines to trace (try a higher Ink cutoff, or Black & white for solid artwork)\n");
+}
+
 TEST(AssetPacker, OutputIsDeterministic) {
   TestDir dir;
   const std::string dist = std::string(KV_FIXTURES) + "/dist";

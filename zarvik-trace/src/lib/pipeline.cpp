@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "zarvik-core/base/numeric.h"
+#include "zarvik-trace/centerline/centerline.h"
 #include "zarvik-trace/cluster.h"
 #include "zarvik-trace/image.h"
 #include "zarvik-trace/masks.h"
@@ -53,7 +54,11 @@ kv::Result<TraceOutput> trace_image(std::span<const std::uint8_t> bytes, const T
   const std::uint32_t w = r.width, h = r.height;
   const double s = static_cast<double>(std::max(ow, oh)) / std::max<double>(std::max(w, h), 1);
 
-  if (o.color_mode == ColorMode::centerline) return kv::fail("centre-line tracing is not available yet");
+  if (o.color_mode == ColorMode::centerline) {
+    KV_TRY(auto traced, centerline::trace_centerline(r, o, f, s));
+    auto lines = centerline_svg(traced, w, h);
+    return TraceOutput{wrap_svg_document(lines.svg, w, h, ow, oh), lines.paths, lines.nodes, {}};
+  }
   if (o.color_mode == ColorMode::binary) {
     auto grey = grey_on_white(r);
     const std::uint8_t t = o.threshold != 0 ? o.threshold : otsu_threshold(grey);
