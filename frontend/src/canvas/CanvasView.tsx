@@ -15,6 +15,10 @@ import { type CanvasRuntime, type OpenMenu, selectionOf, snapFor } from './runti
 import { cursorFor, HANDLE_CURSORS, ROTATE_CURSOR } from './tools';
 import { fitRect, INITIAL_VIEW, toWorld, wheelFactor, ZOOM_STEP, zoomAbout, type ViewTransform } from './view';
 import { TOOL_HINTS } from './hints';
+import { doubleClickTool, hoverTool, toolChanged } from './tools/interact';
+import { drawToolOverlay } from './tools/overlay';
+import { toolHint } from './tools/hints';
+import { toolState } from './tools/toolState';
 
 /** Render items of one engine revision, asked for once however many frames paint them. */
 function useItemSource() {
@@ -93,6 +97,8 @@ export function CanvasView() {
       printerMargins: s.printerMargins, showMargins: p.settings.showMargins, theme,
     });
     if (targets) live.targets = targets;
+    const ctx = canvas.getContext('2d');
+    if (ctx) drawToolOverlay(ctx, live, dpr);
     const ruler = { view: live.view, width: live.size.w, height: live.size.h, dpr, unit: p.settings.unit, theme,
       pointer: live.pointer };
     if (topRef.current) drawRuler(topRef.current, 'top', ruler);
@@ -191,6 +197,7 @@ export function CanvasView() {
   }, [live, store]);
 
   useEffect(() => exposeForTests(store, live), [store, live]);
+  useEffect(() => toolChanged(live, state.tool), [live, state.tool]);
   useRegMarkOverlay(store, state);
   usePrinterOverlay(store, state);
 
@@ -222,6 +229,7 @@ export function CanvasView() {
     }
     const next = hoverCursor(info.screen);
     if (next !== cursor) setCursor(next);
+    hoverTool(live, info.screen, info.shift);
     const tool = store.getState().tool;
     if (tool !== 'select' && tool !== 'pan' && tool !== 'text') {
       const w = toWorld(live.view, info.screen);
@@ -251,9 +259,10 @@ export function CanvasView() {
     }
     openContextMenu(live, pointerInfo(e, e.currentTarget).screen);
   };
-  const onDoubleClick = () => {
+  const onDoubleClick = (e: React.MouseEvent<HTMLCanvasElement>) => {
     const s = store.getState();
     if (s.modelPanel.open) return;
+    if (doubleClickTool(live, pointerInfo(e, e.currentTarget).screen)) return;
     if (s.tool === 'orbit') store.setCamera(0, 0);
   };
 
@@ -286,7 +295,12 @@ export function CanvasView() {
     window.addEventListener('pointerup', onUp);
   };
 
-  const hint = TOOL_HINTS[state.tool];
+  const selected = selectionOf(store);
+  const hint = TOOL_HINTS[state.tool] ?? toolHint({
+    tool: state.tool, snapToCenters: project.view.snapToCenters, hasSelection: selected.length > 0,
+    arrowSelected: selected.length === 1 && !!store.editor.objectArrow(selected[0]),
+    hoverArrow: toolState(live).hoverArrow,
+  });
   void view;
   return (
     <div className="pm-canvas-frame">

@@ -12,6 +12,7 @@ import {
   scaledTransform, scaleFactors, unionBox,
 } from './transforms';
 import { toWorld } from './view';
+import { isToolDrag, moveTool, pressArrowHandle, pressTool, releaseTool } from './tools/interact';
 
 /** The object's whole group when it belongs to one, else the object alone. */
 export function withGroup(editor: Editor, id: number): number[] {
@@ -80,8 +81,8 @@ export function press(rt: CanvasRuntime, p: PointerInfo): boolean {
     return true;
   }
   if (p.button !== 0) return false;
-  if (state.tool === 'select') return pressSelect(rt, p);
-  return false;
+  if (state.tool === 'select') return pressArrowHandle(rt, p) || pressSelect(rt, p);
+  return pressTool(rt, p);
 }
 
 function pressSelect(rt: CanvasRuntime, p: PointerInfo): boolean {
@@ -130,6 +131,10 @@ function applyAll(editor: Editor, recorded: Map<number, Affine>, transform: (t: 
 export function move(rt: CanvasRuntime, p: PointerInfo): void {
   const drag = rt.drag;
   if (!drag) return;
+  if (isToolDrag(drag)) {
+    moveTool(rt, drag, p);
+    return;
+  }
   const editor = rt.store.editor;
   const world = toWorld(drag.mode === 'pan' ? drag.view : rt.view, p.screen);
   switch (drag.mode) {
@@ -187,6 +192,10 @@ export function release(rt: CanvasRuntime, p: PointerInfo): void {
   rt.dragMatrix = null;
   rt.marquee = null;
   if (!drag) return;
+  if (isToolDrag(drag)) {
+    releaseTool(rt, drag);
+    return;
+  }
   const { store } = rt;
   if (drag.mode === 'pan') {
     rt.setView(rt.view);
