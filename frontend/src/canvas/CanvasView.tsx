@@ -10,7 +10,8 @@ import { ImageCache } from './images';
 import { handleKey, handleKeyUp } from './keys';
 import { usePrinterOverlay, useRegMarkOverlay } from './overlayData';
 import { PathCache } from './paint';
-import { handleUnder, move, openContextMenu, press, release } from './pointer';
+import { handleUnder, move, openContextMenu, press, release, setObjectMenuBuilder } from './pointer';
+import { buildCommands, commandSubject, commandTargets, enabledEntries } from './tools/commandList';
 import { type CanvasRuntime, type OpenMenu, selectionOf, snapFor } from './runtime';
 import { cursorFor, HANDLE_CURSORS, ROTATE_CURSOR } from './tools';
 import { fitRect, INITIAL_VIEW, toWorld, wheelFactor, ZOOM_STEP, zoomAbout, type ViewTransform } from './view';
@@ -198,6 +199,13 @@ export function CanvasView() {
 
   useEffect(() => exposeForTests(store, live), [store, live]);
   useEffect(() => toolChanged(live, state.tool), [live, state.tool]);
+  useEffect(() => {
+    setObjectMenuBuilder((hit) => {
+      const subject = commandSubject(store, hit);
+      return enabledEntries(buildCommands(store, subject, commandTargets(store, subject)));
+    });
+    return () => setObjectMenuBuilder(null);
+  }, [store]);
   useRegMarkOverlay(store, state);
   usePrinterOverlay(store, state);
 

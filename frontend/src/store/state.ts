@@ -44,7 +44,7 @@ export interface MachinesState {
 export const DIALOG_FLAGS = [
   'weedBoxOpen', 'packagingOpen', 'knockoutOpen', 'bridgeOpen', 'silhouetteOpen', 'invertOpen',
   'imagePathOpen', 'printOpen', 'joinOpen', 'cutCheckOpen', 'colorLayersOpen', 'colorChooserOpen',
-  'googleFontsOpen', 'libraryOpen', 'kerningOpen',
+  'googleFontsOpen', 'libraryOpen', 'kerningOpen', 'offsetOpen', 'simplifyOpen', 'plotSettingsOpen',
 ] as const;
 export type DialogFlag = (typeof DIALOG_FLAGS)[number];
 
