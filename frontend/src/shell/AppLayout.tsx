@@ -5,6 +5,7 @@ import { Autosave, AUTOSAVE_TICK_MS } from './autosave';
 import { useEditorStore } from '../store/EditorProvider';
 import { CanvasArea } from './CanvasArea';
 import { CloseGuard } from './CloseGuard';
+import { PlotSettingsDialog } from '../dialogs/plotSettings/PlotSettingsDialog';
 import { FileErrorProvider } from './FileErrorDialog';
 import { PendingFiles } from './PendingFiles';
 import { readOfferedSnapshot } from './recovery';
@@ -86,6 +87,7 @@ export function AppLayout() {
         </div>
         <div className="pm-floating" />
         <CloseGuard store={store} />
+        <PlotSettingsDialog />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
         <Tour />

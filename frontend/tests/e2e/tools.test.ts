@@ -165,10 +165,10 @@ describe('pen and nodes', () => {
     await page.keyboard.press('Delete');
     const left = await kv<{ anchors: { point: number[] }[] }[]>(page, `kv.editor.nodes(${id})`);
     expect(left[0].anchors.map((a) => a.point)).toEqual([[100, 100], [300, 100], [200, 200]]);
-    // Double-clicks 10 px and 6 px from the first segment.
-    await page.mouse.dblclick(...(await at(page, 150, 90)));
+    // Double-clicks 10 px and 6 px from the middle of the first segment.
+    await page.mouse.dblclick(...(await at(page, 200, 90)));
     expect(await count()).toBe(3);
-    await page.mouse.dblclick(...(await at(page, 150, 94)));
+    await page.mouse.dblclick(...(await at(page, 200, 94)));
     expect(await count()).toBe(4);
     // Alt-click: a corner becomes smooth and back.
     await page.keyboard.down('Alt');

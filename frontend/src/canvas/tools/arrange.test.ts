@@ -20,7 +20,7 @@ describe('the stacking rule on a plain list', () => {
     { how: 'top', list: [1, 2, 3, 4], moving: [1, 3], want: [2, 4, 1, 3] },
     { how: 'bottom', list: [1, 2, 3, 4], moving: [2, 4], want: [2, 4, 1, 3] },
   ] as const)('$how of $moving in $list', ({ how, list, moving, want }) => {
-    let ids = [...list];
+    let ids: number[] = [...list];
     restack(how, new Set(moving), () => [...ids], (id, before) => {
       ids = ids.filter((x) => x !== id);
       if (before === 0) ids.push(id);
