@@ -6,6 +6,7 @@ import {
 import { useEditorStore } from '../store/EditorProvider';
 import { NEW_DOC_PX } from '../store/units';
 import { ViewGroup } from '../canvas/ViewGroup';
+import { ToolOptions } from '../panels/ToolOptions';
 
 /** The two toolbar rows; the menus and dialogs behind the buttons mount their own parts. */
 export function Toolbar() {
@@ -47,7 +48,7 @@ export function Toolbar() {
           <button type="button" className="pm-icon-button" aria-label="Redo" title="Redo (Cmd/Ctrl+Shift+Z)" onClick={store.redo}><Redo2 aria-hidden /></button>
         </div>
         <ViewGroup />
-        <div className="pm-tool-options" />
+        <ToolOptions />
         <div className="pm-toolbar-group" data-tour="toolbar-dialogs">
           <button type="button" className="pm-button" onClick={() => store.setArrayOpen(true)}>
             <LayoutGrid aria-hidden /> Array

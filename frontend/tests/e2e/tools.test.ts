@@ -86,6 +86,22 @@ describe('shape tools', () => {
   });
 });
 
+describe('tool options', () => {
+  it('clamps typed sides and keeps them as a preference', async () => {
+    const page = await openFlat();
+    await tool(page, 'polygon');
+    const sides = page.getByLabel('Sides');
+    await sides.fill('70');
+    await sides.press('Enter');
+    await expect.poll(() => sides.inputValue()).toBe('64');
+    expect(await page.evaluate(() => localStorage.getItem('pelmorastix.polygonSides'))).toBe('64');
+    await page.mouse.click(...(await at(page, 300, 300)));
+    const [poly] = await objects(page);
+    expect(poly.geometry).toMatchObject({ sides: 64 });
+    await page.close();
+  });
+});
+
 describe('marker and knife', () => {
   it('sends a straight two-point stroke with Shift and never shrinks the diameter below 1 px', async () => {
     const page = await openFlat();

@@ -6,6 +6,7 @@ import { PX_PER_IN, PX_PER_MM } from '../../store/units';
 import { apply, invert } from '../matrix';
 import { type CanvasRuntime, selectionOf, snapFor } from '../runtime';
 import { toWorld } from '../view';
+import { nudgeStep } from '../keys';
 import { arrowHandleAt, dragArrowHandle, readArrow } from './arrow';
 import {
   anchorsInBox, angleGuide, deletionOrder, nearestGuide, neighbours, nodeAt, PEN_CLOSE_PX, readNodes, segmentAt,
@@ -515,7 +516,7 @@ export function handleToolKey(rt: CanvasRuntime, e: KeyboardEvent, inField: bool
   if (ctrl || e.altKey) return false;
   const arrows: Record<string, Point> = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
   if (e.key in arrows && state.nodeSelIds.length) {
-    const step = store.unit === 'mm' ? (e.shiftKey ? 0.1 : 1) * PX_PER_MM : (e.shiftKey ? 1 / 64 : 1 / 16) * PX_PER_IN;
+    const step = nudgeStep(store.unit, e.shiftKey);
     const m = transformOf(editor, id);
     const inv = invert(m);
     // The screen-axis step taken into the object's frame, so rotated nodes move along the screen.
