@@ -12,7 +12,7 @@ import {
   scaledTransform, scaleFactors, unionBox,
 } from './transforms';
 import { toWorld } from './view';
-import { isToolDrag, moveTool, pressArrowHandle, pressTool, releaseTool } from './tools/interact';
+import { isToolDrag, moveTool, pressArrowHandle, pressPick, pressTool, releaseTool } from './tools/interact';
 
 /** The object's whole group when it belongs to one, else the object alone. */
 export function withGroup(editor: Editor, id: number): number[] {
@@ -72,7 +72,10 @@ function pickPending(rt: CanvasRuntime): boolean {
 /** A press on the drawing surface; true when it started or consumed something. */
 export function press(rt: CanvasRuntime, p: PointerInfo): boolean {
   rt.openMenu(null);
-  if (pickPending(rt)) return true;
+  if (pickPending(rt)) {
+    pressPick(rt, p);
+    return true;
+  }
   const state = rt.store.getState();
   const pan = isPanGesture(rt, p);
   if (state.modelPanel.open && !pan) return false;

@@ -6,6 +6,7 @@ import { useEditorStore } from '../store/EditorProvider';
 import { CanvasArea } from './CanvasArea';
 import { CloseGuard } from './CloseGuard';
 import { PlotSettingsDialog } from '../dialogs/plotSettings/PlotSettingsDialog';
+import { ArrayPanel } from '../panels/array/ArrayPanel';
 import { FileErrorProvider } from './FileErrorDialog';
 import { PendingFiles } from './PendingFiles';
 import { readOfferedSnapshot } from './recovery';
@@ -88,6 +89,7 @@ export function AppLayout() {
         <div className="pm-floating" />
         <CloseGuard store={store} />
         <PlotSettingsDialog />
+        <ArrayPanel />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
         <Tour />

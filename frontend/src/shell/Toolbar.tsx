@@ -10,7 +10,8 @@ import { ToolOptions } from '../panels/ToolOptions';
 
 /** The two toolbar rows; the menus and dialogs behind the buttons mount their own parts. */
 export function Toolbar() {
-  const { store, enable3d } = useEditorStore();
+  const { store, enable3d, selectedIds, selectedId } = useEditorStore();
+  const canArray = selectedIds.length > 0 || selectedId !== null;
   return (
     <header className="pm-toolbar">
       <div className="pm-toolbar-row">
@@ -50,7 +51,9 @@ export function Toolbar() {
         <ViewGroup />
         <ToolOptions />
         <div className="pm-toolbar-group" data-tour="toolbar-dialogs">
-          <button type="button" className="pm-button" onClick={() => store.setArrayOpen(true)}>
+          <button type="button" className="pm-button" disabled={!canArray}
+            title={canArray ? 'Array (duplicate in a pattern) (A)' : 'Select objects to array'}
+            onClick={() => store.setArrayOpen(true)}>
             <LayoutGrid aria-hidden /> Array
           </button>
         </div>

@@ -48,7 +48,7 @@ export const DIALOG_FLAGS = [
 ] as const;
 export type DialogFlag = (typeof DIALOG_FLAGS)[number];
 
-export type ArrayType = 'xy' | 'circle' | 'path';
+export type ArrayType = 'x' | 'y' | 'xy' | 'circle' | 'path';
 export type Paint = 'fill' | 'stroke';
 
 export interface StoreState extends PrefValues, Record<DialogFlag, boolean> {

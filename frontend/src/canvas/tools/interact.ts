@@ -61,6 +61,22 @@ export function pressArrowHandle(rt: CanvasRuntime, p: ToolPointer): boolean {
   return true;
 }
 
+/** A press while a panel waits for a path: the request ends, and the object hit (if any) is the answer. */
+export function pressPick(rt: CanvasRuntime, p: ToolPointer): void {
+  const { store } = rt;
+  const s = store.getState();
+  const world = toWorld(rt.view, p.screen);
+  const hit = store.editor.hitTest(world[0], world[1], 7 / rt.view.scale);
+  if (s.pickArrayPath) {
+    store.setPickArrayPath(false);
+    if (hit !== undefined) store.setArrayPathId(hit);
+  } else if (s.pickWarpPath) {
+    store.setPickWarpPath(false);
+    const session = s.warpSession as { id?: number } | null;
+    if (hit !== undefined && session && hit !== session.id) store.setWarpSession({ ...session, pathId: hit });
+  }
+}
+
 /** A press of any tool other than select; true when it started or consumed something. */
 export function pressTool(rt: CanvasRuntime, p: ToolPointer): boolean {
   const { store } = rt;
