@@ -52,3 +52,34 @@ describe('object context menu', () => {
     await page.close();
   });
 });
+
+describe('array panel', () => {
+  it('previews a 3 x 4 grid live, cancels cleanly and creates one undo step', async () => {
+    const page = await openWithProject(suite, twoRects, { viewport: VIEWPORT });
+    await page.mouse.click(...(await at(page, 450, 150)));
+    await page.keyboard.press('a');
+    const panel = page.getByRole('dialog', { name: 'Array' });
+    await page.getByLabel('Rows').fill('3');
+    await page.getByLabel('Cols').fill('4');
+    await expect.poll(() => panel.locator('.pm-array-header span').textContent()).toBe('Array: 11 copies');
+    const dir = path.join(distDir(), '..', 'test-screens');
+    fs.mkdirSync(dir, { recursive: true });
+    await page.screenshot({ path: path.join(dir, 'tools-array.png') });
+    expect(await kv(page, 'kv.editor.objectSummaries().length')).toBe(13);
+    await page.getByLabel('Rows').fill('40');
+    await page.getByLabel('Cols').fill('30');
+    await expect.poll(() => panel.getByRole('alert').textContent()).toBe('That is more than 1000 copies.');
+    expect(await kv(page, 'kv.editor.objectSummaries().length')).toBe(2);
+    await panel.getByRole('button', { name: 'Cancel' }).first().click();
+    expect(await kv(page, 'kv.editor.objectSummaries().length')).toBe(2);
+    await page.keyboard.press('a');
+    await page.getByLabel('Rows').fill('1');
+    await page.getByLabel('Cols').fill('3');
+    await expect.poll(() => page.locator('.pm-array-header span').textContent()).toBe('Array: 2 copies');
+    await page.getByRole('button', { name: 'Create' }).click();
+    expect(await kv(page, 'kv.state.selectedIds.length')).toBe(3);
+    await page.keyboard.press('Control+z');
+    expect(await kv(page, 'kv.editor.objectSummaries().length')).toBe(2);
+    await page.close();
+  });
+});
