@@ -1,3 +1,4 @@
+import { CircleDashed, Grid3x3, MoveHorizontal, MoveVertical, Spline } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { useEditorStore } from '../../store/EditorProvider';
 import type { ArrayType } from '../../store/state';
@@ -7,10 +8,10 @@ import {
 
 export const PREVIEW_DELAY_MS = 140;
 
-const TYPES: { type: ArrayType; title: string; label: string }[] = [
-  { type: 'x', title: 'Horizontal row', label: '↔' }, { type: 'y', title: 'Vertical column', label: '↕' },
-  { type: 'xy', title: 'Grid', label: '▦' }, { type: 'circle', title: 'Circular ring', label: '◯' },
-  { type: 'path', title: 'Along a path', label: '〰' },
+const TYPES: { type: ArrayType; title: string; Icon: typeof Grid3x3 }[] = [
+  { type: 'x', title: 'Horizontal row', Icon: MoveHorizontal }, { type: 'y', title: 'Vertical column', Icon: MoveVertical },
+  { type: 'xy', title: 'Grid', Icon: Grid3x3 }, { type: 'circle', title: 'Circular ring', Icon: CircleDashed },
+  { type: 'path', title: 'Along a path', Icon: Spline },
 ];
 
 /** The floating Array panel, mounted while `arrayOpen` is set. */
@@ -90,12 +91,12 @@ function ArrayPanelBody() {
         {TYPES.map((t) => (
           <button key={t.type} type="button" title={t.title} aria-pressed={type === t.type}
             className={type === t.type ? 'pm-button pm-on' : 'pm-button'} onClick={() => store.setArrayOpen(true, t.type)}>
-            {t.label}
+            <t.Icon aria-hidden />
           </button>
         ))}
       </div>
       <div className="pm-array-fields" key={type}>
-        {(type === 'x' || type === 'y') && <>{field('Count', 'count', { count: true })}{field('Gap', type === 'x' ? 'gapX' : 'gapX')}</>}
+        {(type === 'x' || type === 'y') && <>{field('Count', 'count', { count: true })}{field('Gap', type === 'x' ? 'gapX' : 'gapY')}</>}
         {type === 'xy' && <>
           {field('Rows', 'rows', { count: true })}{field('Cols', 'cols', { count: true })}
           {field('H gap', 'gapX', { title: 'Horizontal gap between columns' })}

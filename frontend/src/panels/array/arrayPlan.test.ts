@@ -40,8 +40,8 @@ describe.skipIf(!engineModuleDir)('array previews', () => {
 
   it('ignores the column type\'s unused gap and refuses a blank one', () => withEditor((ed) => {
     const cap = capture(ed, [ed.addRect(0, 0, 10, 10)]);
-    expect('preview' in buildPreview(ed, 'y', cap, { ...defaultFields('in'), count: 2, gapY: Number.NaN }, 'in')).toBe(true);
-    expect(buildPreview(ed, 'y', cap, { ...defaultFields('in'), count: 2, gapX: Number.NaN }, 'in'))
+    expect('preview' in buildPreview(ed, 'y', cap, { ...defaultFields('in'), count: 2, gapX: Number.NaN }, 'in')).toBe(true);
+    expect(buildPreview(ed, 'y', cap, { ...defaultFields('in'), count: 2, gapY: Number.NaN }, 'in'))
       .toEqual({ error: 'Enter a spacing.' });
   }));
 

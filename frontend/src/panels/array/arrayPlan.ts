@@ -93,8 +93,9 @@ export function buildPreview(editor: Editor, type: ArrayType, cap: Captured, f: 
   const cols = type === 'x' ? f.count : type === 'y' ? 1 : f.cols;
   if (rows * cols < 2) return { error: 'Enter counts that produce at least two items.' };
   if (rows * cols - 1 > MAX_COPIES) return { error: tooMany };
-  const gx = cols > 1 ? (type === 'xy' || type === 'x' ? f.gapX : 0) : 0;
-  const gy = rows > 1 ? (type === 'y' ? f.gapX : f.gapY) : 0;
+  // A row uses the first gap, a column the second; a gap counts only along an axis with more than one item.
+  const gx = cols > 1 ? f.gapX : 0;
+  const gy = rows > 1 ? f.gapY : 0;
   if (!Number.isFinite(gx) || !Number.isFinite(gy)) return { error: 'Enter a spacing.' };
   const box = editor.selectionBounds(cap.ids);
   const w = box ? box[2] - box[0] : 0, h = box ? box[3] - box[1] : 0;
@@ -114,6 +115,8 @@ export function arrayNotes(type: ArrayType, f: ArrayFields, unit: Unit, copies: 
   if (type === 'xy') {
     if (cols > 1 && f.gapX < 0) overlaps.push(over(f.gapX, ' across'));
     if (rows > 1 && f.gapY < 0) overlaps.push(over(f.gapY, ' down'));
+  } else if (type === 'y') {
+    if (f.gapY < 0) overlaps.push(over(f.gapY));
   } else if (type !== 'circle' && f.gapX < 0) overlaps.push(over(f.gapX));
   if (overlaps.length) notes.push(`Overlapping by ${overlaps.join(' and ')}.`);
   if (type === 'path' && copies > 0 && objects > 0) {
