@@ -142,6 +142,31 @@ describe('marker and knife', () => {
   });
 });
 
+describe('crop', () => {
+  it('edits the box without committing, drops it with Escape and applies it with Enter', async () => {
+    const page = await openFlat(project(1152, 1152, [[{ id: 1, x: 100, y: 100, w: 200, h: 100 }]]));
+    await page.mouse.click(...(await at(page, 150, 150)));
+    const before = await kv<string>(page, 'kv.editor.toJson()');
+    await tool(page, 'crop');
+    await drag(page, await at(page, 50, 50), await at(page, 200, 160));
+    expect(await kv(page, 'kv.state.cropRect')).toEqual({ x0: 50, y0: 50, x1: 200, y1: 160 });
+    // The se handle moves two sides; a press inside moves the whole box.
+    await drag(page, await at(page, 200, 160), await at(page, 250, 180));
+    await drag(page, await at(page, 100, 100), await at(page, 110, 90));
+    expect(await kv(page, 'kv.state.cropRect')).toEqual({ x0: 60, y0: 40, x1: 260, y1: 170 });
+    expect(await kv<string>(page, 'kv.editor.toJson()')).toBe(before);
+    await page.keyboard.press('Escape');
+    expect(await kv(page, 'kv.state.cropRect')).toBeNull();
+    await drag(page, await at(page, 500, 500), await at(page, 501, 501), 2);
+    expect(await kv(page, 'kv.state.cropRect')).toBeNull();
+    await drag(page, await at(page, 50, 50), await at(page, 200, 160));
+    await page.keyboard.press('Enter');
+    expect(await kv(page, 'kv.state.cropRect')).toBeNull();
+    expect(await kv(page, 'kv.state.tool')).toBe('select');
+    await page.close();
+  });
+});
+
 describe('pen and nodes', () => {
   it('press, press, Escape leaves an open two-anchor path in the node tool; press, Escape leaves nothing', async () => {
     const page = await openFlat();

@@ -12,6 +12,7 @@ import {
   anchorsInBox, angleGuide, deletionOrder, nearestGuide, neighbours, nodeAt, PEN_CLOSE_PX, readNodes, segmentAt,
   transformOf,
 } from './nodes';
+import { applyCrop, moveCrop, pressCrop, releaseCrop } from './crop';
 import { createShape, roundDirection } from './shapes';
 import { isToolDrag, type ToolDrag, toolState } from './toolState';
 import { SHAPE_TOOLS } from '../tools';
@@ -103,6 +104,9 @@ export function pressTool(rt: CanvasRuntime, p: ToolPointer): boolean {
       return pressNode(rt, p, world);
     case 'pen':
       return pressPen(rt, p);
+    case 'crop':
+      rt.drag = pressCrop(rt, p.screen);
+      return true;
   }
   return false;
 }
@@ -365,6 +369,10 @@ export function moveTool(rt: CanvasRuntime, drag: ToolDrag, p: ToolPointer): voi
       store.refresh();
       break;
     }
+    case 'crop-draw':
+    case 'crop-adjust':
+      moveCrop(rt, drag, p.screen, p.shift);
+      break;
     case 'node-marquee':
       drag.end = world;
       rt.marquee = { x0: drag.start[0], y0: drag.start[1], x1: world[0], y1: world[1], touching: false, adding: drag.adding };
@@ -462,6 +470,11 @@ export function releaseTool(rt: CanvasRuntime, drag: ToolDrag): void {
     case 'pen-drag':
       store.bump();
       return;
+    case 'crop-draw':
+    case 'crop-adjust':
+      releaseCrop(rt, drag);
+      rt.redraw();
+      return;
   }
 }
 
@@ -522,6 +535,10 @@ export function handleToolKey(rt: CanvasRuntime, e: KeyboardEvent, inField: bool
     }
     if (e.key === 'Shift') { rt.redraw(); return false; }
   }
+  if (state.tool === 'crop' && state.cropRect && !inField) {
+    if (e.key === 'Enter') { applyCrop(rt); return true; }
+    if (e.key === 'Escape') { store.setCropRect(null); return true; }
+  }
   if (state.tool !== 'node' || state.selectedId === null || inField) return false;
   const id = state.selectedId;
   if (ctrl && e.key.toLowerCase() === 'a') {
@@ -566,5 +583,6 @@ export function toolChanged(rt: CanvasRuntime, tool: string): void {
   const last = ts.lastTool;
   ts.lastTool = tool;
   if (last === 'pen' && tool !== 'pen' && ts.pen) finishPen(rt, true);
+  if (last === 'crop' && tool !== 'crop' && rt.store.getState().cropRect) rt.store.setCropRect(null);
 }
 

@@ -6,7 +6,9 @@ import { apply } from '../matrix';
 import { type CanvasRuntime, selectionOf } from '../runtime';
 import { arrowHandles, ARROW_HANDLE_ORDER, readArrow } from './arrow';
 import { type AngleGuide, handleShown, readNodes, transformOf } from './nodes';
+import { readCrop } from './crop';
 import { dragBox, isClick } from './shapes';
+import { handlePoints } from '../transforms';
 import { isToolDrag, toolState } from './toolState';
 
 type Ctx = CanvasRenderingContext2D;
@@ -51,6 +53,20 @@ export function drawToolOverlay(ctx: Ctx, rt: CanvasRuntime, dpr: number): void 
   if (drag?.mode === 'arrow-handle') drawArrowHandles(ctx, rt, toScreen);
   if (state.tool === 'node' && state.selectedId !== null) drawNodes(ctx, rt, state.selectedId, toScreen, false);
   if (state.tool === 'pen') drawPen(ctx, rt, toScreen);
+  const crop = state.tool === 'crop' ? readCrop(state.cropRect) : null;
+  if (crop) {
+    const a = toScreen([crop.x0, crop.y0]), z = toScreen([crop.x1, crop.y1]);
+    ctx.strokeStyle = '#f59e0b';
+    ctx.lineWidth = 1;
+    ctx.setLineDash([6, 4]);
+    ctx.strokeRect(a[0], a[1], z[0] - a[0], z[1] - a[1]);
+    ctx.setLineDash([]);
+    ctx.fillStyle = '#ffffff';
+    for (const [, q] of handlePoints([a[0], a[1], z[0], z[1]])) {
+      ctx.fillRect(q[0] - 3.5, q[1] - 3.5, 7, 7);
+      ctx.strokeRect(q[0] - 3.5, q[1] - 3.5, 7, 7);
+    }
+  }
   const ts = toolState(rt);
   if (ts.guide) drawGuide(ctx, ts.guide, toScreen, rt.size);
   ctx.restore();

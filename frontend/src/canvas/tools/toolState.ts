@@ -4,6 +4,7 @@ import type { Point } from '../../engine/records';
 import type { NodeRef } from '../../store/state';
 import type { CanvasRuntime } from '../runtime';
 import type { ArrowHandle, ArrowParams } from './arrow';
+import type { CropDrag } from './crop';
 import type { AngleGuide } from './nodes';
 
 export type ToolDrag =
@@ -16,10 +17,11 @@ export type ToolDrag =
   | { mode: 'handle-move'; id: number; ref: NodeRef; side: 'in' | 'out'; mirror: boolean }
   | { mode: 'handle-pull'; id: number; ref: NodeRef; startScreen: Point; started: boolean }
   | { mode: 'node-marquee'; id: number; start: Point; end: Point; adding: boolean }
-  | { mode: 'pen-drag'; id: number; si: number; ai: number; startScreen: Point; started: boolean };
+  | { mode: 'pen-drag'; id: number; si: number; ai: number; startScreen: Point; started: boolean }
+  | CropDrag;
 
 export const TOOL_DRAG_MODES = new Set(['create', 'arrow-handle', 'stroke', 'knife', 'node-move', 'handle-move',
-  'handle-pull', 'node-marquee', 'pen-drag']);
+  'handle-pull', 'node-marquee', 'pen-drag', 'crop-draw', 'crop-adjust']);
 
 export function isToolDrag(drag: { mode: string } | null): drag is ToolDrag {
   return !!drag && TOOL_DRAG_MODES.has(drag.mode);
