@@ -16,7 +16,7 @@ import { type CanvasRuntime, type OpenMenu, selectionOf, snapFor } from './runti
 import { cursorFor, HANDLE_CURSORS, ROTATE_CURSOR } from './tools';
 import { fitRect, INITIAL_VIEW, toWorld, wheelFactor, ZOOM_STEP, zoomAbout, type ViewTransform } from './view';
 import { TOOL_HINTS } from './hints';
-import { doubleClickTool, hoverTool, toolChanged } from './tools/interact';
+import { arrowHandleUnder, doubleClickTool, hoverTool, toolChanged } from './tools/interact';
 import { drawToolOverlay } from './tools/overlay';
 import { toolHint } from './tools/hints';
 import { toolState } from './tools/toolState';
@@ -214,6 +214,7 @@ export function CanvasView() {
     if (live.drag?.mode === 'pan' && live.drag.moved && live.drag.button === 2) return 'grabbing';
     if (s.modelPanel.open) return s.tool === 'pan' ? 'grab' : 'default';
     if (s.tool === 'select') {
+      if (arrowHandleUnder(live, screen)) return 'move';
       const h = handleUnder(live, screen);
       live.hoverHandle = h;
       if (h) return h === 'ne' ? ROTATE_CURSOR : HANDLE_CURSORS[h];
@@ -308,6 +309,7 @@ export function CanvasView() {
     tool: state.tool, snapToCenters: project.view.snapToCenters, hasSelection: selected.length > 0,
     arrowSelected: selected.length === 1 && !!store.editor.objectArrow(selected[0]),
     hoverArrow: toolState(live).hoverArrow,
+    camera: { on: store.show3d, tilt: project.view.camTilt, turn: project.view.camTurn },
   });
   void view;
   return (

@@ -142,6 +142,21 @@ describe('marker and knife', () => {
   });
 });
 
+describe('orbit', () => {
+  it('turns the camera by 0.4° per pixel and locks an axis with Shift', async () => {
+    const page = await openWithProject(suite, empty, { viewport: VIEWPORT, prefs: { enable3d: 'true' } });
+    await tool(page, 'orbit');
+    await drag(page, await at(page, 400, 400), [(await at(page, 400, 400))[0] + 50, (await at(page, 400, 400))[1] + 20]);
+    const cam = () => kv<number[]>(page, '[Math.round(kv.store.active.view.camTilt * 100) / 100, Math.round(kv.store.active.view.camTurn * 100) / 100, kv.store.active.view.show3d]');
+    expect(await cam()).toEqual([8, 20, true]);
+    await page.keyboard.down('Shift');
+    await drag(page, await at(page, 400, 400), [(await at(page, 400, 400))[0] + 10, (await at(page, 400, 400))[1] + 30]);
+    await page.keyboard.up('Shift');
+    expect(await cam()).toEqual([20, 20, true]);
+    await page.close();
+  });
+});
+
 describe('crop', () => {
   it('edits the box without committing, drops it with Escape and applies it with Enter', async () => {
     const page = await openFlat(project(1152, 1152, [[{ id: 1, x: 100, y: 100, w: 200, h: 100 }]]));

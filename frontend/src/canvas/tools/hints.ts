@@ -9,6 +9,7 @@ export interface HintInput {
   hasSelection: boolean;
   arrowSelected: boolean;
   hoverArrow: ArrowHandle | null;
+  camera?: { on: boolean; tilt: number; turn: number };
 }
 
 export function toolHint(h: HintInput, alt = altKey()): string | undefined {
@@ -28,6 +29,10 @@ export function toolHint(h: HintInput, alt = altKey()): string | undefined {
       return `Drag nodes/handles · Shift while dragging holds 15° steps · ${alt}-drag a node to pull out handles · ${alt}-click toggles smooth/corner · Shift-click extends · drag empty space to box-select · double-click a segment to add · Delete removes`;
     case 'pen':
       return 'Click to add points · drag for curves · Shift holds 15° steps · click the first point or press Enter to finish · right-drag pans · Esc cancels';
+    case 'orbit':
+      return h.camera?.on
+        ? `Drag to turn the scene · Shift locks an axis · double-click for straight on · tilt ${Math.round(h.camera.tilt)}°, turn ${Math.round(h.camera.turn)}°`
+        : 'Drag to turn the scene. This also switches the 3D view on';
     case 'select':
       return h.arrowSelected ? ARROW_HINTS[h.hoverArrow ?? 'none'] : undefined;
   }

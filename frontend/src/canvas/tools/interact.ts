@@ -27,6 +27,7 @@ export interface ToolPointer {
 
 export const KNIFE_MIN_PX = 3;
 export const STROKE_STEP_PX = 2;
+export const ORBIT_DEG_PER_PX = 0.4;
 const DRAG_PX = 3;
 
 const toScreenOf = (rt: CanvasRuntime) => (p: Point): Point =>
@@ -107,6 +108,11 @@ export function pressTool(rt: CanvasRuntime, p: ToolPointer): boolean {
     case 'crop':
       rt.drag = pressCrop(rt, p.screen);
       return true;
+    case 'orbit': {
+      const v = state.projects[state.activeProject].view;
+      rt.drag = { mode: 'orbit', startScreen: p.screen, tilt: v.camTilt, turn: v.camTurn };
+      return true;
+    }
   }
   return false;
 }
@@ -373,6 +379,12 @@ export function moveTool(rt: CanvasRuntime, drag: ToolDrag, p: ToolPointer): voi
     case 'crop-adjust':
       moveCrop(rt, drag, p.screen, p.shift);
       break;
+    case 'orbit': {
+      let dx = p.screen[0] - drag.startScreen[0], dy = p.screen[1] - drag.startScreen[1];
+      if (p.shift) { if (Math.abs(dx) >= Math.abs(dy)) dy = 0; else dx = 0; }
+      store.setCamera(drag.tilt + ORBIT_DEG_PER_PX * dy, drag.turn + ORBIT_DEG_PER_PX * dx);
+      break;
+    }
     case 'node-marquee':
       drag.end = world;
       rt.marquee = { x0: drag.start[0], y0: drag.start[1], x1: world[0], y1: world[1], touching: false, adding: drag.adding };
@@ -473,6 +485,9 @@ export function releaseTool(rt: CanvasRuntime, drag: ToolDrag): void {
     case 'crop-draw':
     case 'crop-adjust':
       releaseCrop(rt, drag);
+      rt.redraw();
+      return;
+    case 'orbit':
       rt.redraw();
       return;
   }

@@ -18,10 +18,11 @@ export type ToolDrag =
   | { mode: 'handle-pull'; id: number; ref: NodeRef; startScreen: Point; started: boolean }
   | { mode: 'node-marquee'; id: number; start: Point; end: Point; adding: boolean }
   | { mode: 'pen-drag'; id: number; si: number; ai: number; startScreen: Point; started: boolean }
-  | CropDrag;
+  | CropDrag
+  | { mode: 'orbit'; startScreen: Point; tilt: number; turn: number };
 
 export const TOOL_DRAG_MODES = new Set(['create', 'arrow-handle', 'stroke', 'knife', 'node-move', 'handle-move',
-  'handle-pull', 'node-marquee', 'pen-drag', 'crop-draw', 'crop-adjust']);
+  'handle-pull', 'node-marquee', 'pen-drag', 'crop-draw', 'crop-adjust', 'orbit']);
 
 export function isToolDrag(drag: { mode: string } | null): drag is ToolDrag {
   return !!drag && TOOL_DRAG_MODES.has(drag.mode);
