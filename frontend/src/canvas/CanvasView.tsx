@@ -10,11 +10,16 @@ import { ItemSource } from './itemSource';
 import { handleKey, handleKeyUp } from './keys';
 import { usePrinterOverlay, useRegMarkOverlay } from './overlayData';
 import { PathCache } from './paint';
-import { handleUnder, move, openContextMenu, press, release } from './pointer';
+import { handleUnder, move, openContextMenu, press, release, setObjectMenuBuilder } from './pointer';
+import { buildCommands, commandSubject, commandTargets, enabledEntries } from './tools/commandList';
 import { type CanvasRuntime, type OpenMenu, selectionOf, snapFor } from './runtime';
 import { cursorFor, HANDLE_CURSORS, ROTATE_CURSOR } from './tools';
 import { fitRect, INITIAL_VIEW, toWorld, wheelFactor, ZOOM_STEP, zoomAbout, type ViewTransform } from './view';
 import { TOOL_HINTS } from './hints';
+import { arrowHandleUnder, doubleClickTool, hoverTool, toolChanged } from './tools/interact';
+import { drawToolOverlay } from './tools/overlay';
+import { toolHint } from './tools/hints';
+import { toolState } from './tools/toolState';
 
 /** Render items, asked for again only once the engine document may have changed. */
 function useItemSource() {
@@ -85,6 +90,8 @@ export function CanvasView() {
       printerMargins: s.printerMargins, showMargins: p.settings.showMargins, theme,
     });
     if (targets) live.targets = targets;
+    const ctx = canvas.getContext('2d');
+    if (ctx) drawToolOverlay(ctx, live, dpr);
     const ruler = { view: live.view, width: live.size.w, height: live.size.h, dpr, unit: p.settings.unit, theme,
       pointer: live.pointer };
     if (topRef.current) drawRuler(topRef.current, 'top', ruler);
@@ -183,6 +190,14 @@ export function CanvasView() {
   }, [live, store]);
 
   useEffect(() => exposeForTests(store, live), [store, live]);
+  useEffect(() => toolChanged(live, state.tool), [live, state.tool]);
+  useEffect(() => {
+    setObjectMenuBuilder((hit) => {
+      const subject = commandSubject(store, hit);
+      return enabledEntries(buildCommands(store, subject, commandTargets(store, subject)));
+    });
+    return () => setObjectMenuBuilder(null);
+  }, [store]);
   useRegMarkOverlay(store, state);
   usePrinterOverlay(store, state);
 
@@ -191,6 +206,7 @@ export function CanvasView() {
     if (live.drag?.mode === 'pan' && live.drag.moved && live.drag.button === 2) return 'grabbing';
     if (s.modelPanel.open) return s.tool === 'pan' ? 'grab' : 'default';
     if (s.tool === 'select') {
+      if (arrowHandleUnder(live, screen)) return 'move';
       const h = handleUnder(live, screen);
       live.hoverHandle = h;
       if (h) return h === 'ne' ? ROTATE_CURSOR : HANDLE_CURSORS[h];
@@ -214,6 +230,7 @@ export function CanvasView() {
     }
     const next = hoverCursor(info.screen);
     if (next !== cursor) setCursor(next);
+    hoverTool(live, info.screen, info.shift);
     const tool = store.getState().tool;
     if (tool !== 'select' && tool !== 'pan' && tool !== 'text') {
       const w = toWorld(live.view, info.screen);
@@ -243,9 +260,10 @@ export function CanvasView() {
     }
     openContextMenu(live, pointerInfo(e, e.currentTarget).screen);
   };
-  const onDoubleClick = () => {
+  const onDoubleClick = (e: React.MouseEvent<HTMLCanvasElement>) => {
     const s = store.getState();
     if (s.modelPanel.open) return;
+    if (doubleClickTool(live, pointerInfo(e, e.currentTarget).screen)) return;
     if (s.tool === 'orbit') store.setCamera(0, 0);
   };
 
@@ -278,7 +296,13 @@ export function CanvasView() {
     window.addEventListener('pointerup', onUp);
   };
 
-  const hint = TOOL_HINTS[state.tool];
+  const selected = selectionOf(store);
+  const hint = TOOL_HINTS[state.tool] ?? toolHint({
+    tool: state.tool, snapToCenters: project.view.snapToCenters, hasSelection: selected.length > 0,
+    arrowSelected: selected.length === 1 && !!store.editor.objectArrow(selected[0]),
+    hoverArrow: toolState(live).hoverArrow,
+    camera: { on: store.show3d, tilt: project.view.camTilt, turn: project.view.camTurn },
+  });
   void view;
   return (
     <div className="pm-canvas-frame">

@@ -2,6 +2,7 @@
 import { PX_PER_IN, PX_PER_MM } from '../store/units';
 import { type CanvasRuntime, selectionOf } from './runtime';
 import { toolForKey } from './tools';
+import { handleToolKey } from './tools/interact';
 
 export const NUDGE_COMMIT_MS = 400;
 export const PASTE_OFFSET_PX = 16;
@@ -41,6 +42,7 @@ export function handleKey(rt: CanvasRuntime, e: KeyboardEvent): boolean {
   const state = store.getState();
   if (state.modelPanel.open) return false;
   const field = inField(target);
+  if (handleToolKey(rt, e, field)) return true;
   const ctrl = e.ctrlKey || e.metaKey;
   const key = e.key.length === 1 ? e.key.toLowerCase() : e.key;
   if (!field && ctrl) {

@@ -12,6 +12,7 @@ import {
   scaledTransform, scaleFactors, unionBox,
 } from './transforms';
 import { toWorld } from './view';
+import { isToolDrag, moveTool, pressArrowHandle, pressPick, pressTool, releaseTool } from './tools/interact';
 
 /** The object's whole group when it belongs to one, else the object alone. */
 export function withGroup(editor: Editor, id: number): number[] {
@@ -71,7 +72,10 @@ function pickPending(rt: CanvasRuntime): boolean {
 /** A press on the drawing surface; true when it started or consumed something. */
 export function press(rt: CanvasRuntime, p: PointerInfo): boolean {
   rt.openMenu(null);
-  if (pickPending(rt)) return true;
+  if (pickPending(rt)) {
+    pressPick(rt, p);
+    return true;
+  }
   const state = rt.store.getState();
   const pan = isPanGesture(rt, p);
   if (state.modelPanel.open && !pan) return false;
@@ -80,8 +84,8 @@ export function press(rt: CanvasRuntime, p: PointerInfo): boolean {
     return true;
   }
   if (p.button !== 0) return false;
-  if (state.tool === 'select') return pressSelect(rt, p);
-  return false;
+  if (state.tool === 'select') return pressArrowHandle(rt, p) || pressSelect(rt, p);
+  return pressTool(rt, p);
 }
 
 function pressSelect(rt: CanvasRuntime, p: PointerInfo): boolean {
@@ -130,6 +134,10 @@ function applyAll(editor: Editor, recorded: Map<number, Affine>, transform: (t: 
 export function move(rt: CanvasRuntime, p: PointerInfo): void {
   const drag = rt.drag;
   if (!drag) return;
+  if (isToolDrag(drag)) {
+    moveTool(rt, drag, p);
+    return;
+  }
   const editor = rt.store.editor;
   const world = toWorld(drag.mode === 'pan' ? drag.view : rt.view, p.screen);
   switch (drag.mode) {
@@ -187,6 +195,10 @@ export function release(rt: CanvasRuntime, p: PointerInfo): void {
   rt.dragMatrix = null;
   rt.marquee = null;
   if (!drag) return;
+  if (isToolDrag(drag)) {
+    releaseTool(rt, drag);
+    return;
+  }
   const { store } = rt;
   if (drag.mode === 'pan') {
     rt.setView(rt.view);

@@ -7,6 +7,7 @@ import type { FrameTargets, Marquee } from './frame';
 import type { SnapResult, SnapTargets } from './snap';
 import { snapPoint } from './snap';
 import type { Handle } from './transforms';
+import type { ToolDrag } from './tools/toolState';
 import { gridStep, type ViewTransform } from './view';
 
 export type Drag =
@@ -15,7 +16,8 @@ export type Drag =
       box: number[] | null; deselectOnClick: number | null; delta: Point; duplicated: boolean }
   | { mode: 'scale'; handle: Handle; box: number[]; ids: number[]; recorded: Map<number, Affine>; matrix: Affine | null }
   | { mode: 'rotate'; center: Point; press: Point; ids: number[]; recorded: Map<number, Affine>; matrix: Affine | null }
-  | { mode: 'marquee'; start: Point; end: Point };
+  | { mode: 'marquee'; start: Point; end: Point }
+  | ToolDrag;
 
 export interface MenuItem {
   label: string;

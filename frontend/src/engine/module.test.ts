@@ -1,30 +1,16 @@
 // The facade over the real engine module (built by emscripten), run from
 // ctest with KV_ENGINE_MODULE_DIR naming the folder that holds it; skipped
 // by the plain unit run, which has no module.
-import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { bindModule, type RawModule } from './binding';
 import type { Editor, Engine } from './editor';
 import { EDITOR_METHODS, SLICER_METHODS } from './methods';
+import { engineModuleDir, loadModule } from './testModule';
 
-const dir = process.env.KV_ENGINE_MODULE_DIR;
+const dir = engineModuleDir;
 
 let raw: RawModule;
 let engine: Engine;
-
-async function loadModule(folder: string): Promise<RawModule> {
-  // The 3.1.6 ES module still reaches for the CommonJS globals under node.
-  const g = globalThis as Record<string, unknown>;
-  g.__dirname = folder;
-  g.require = createRequire(import.meta.url);
-  const url = pathToFileURL(join(folder, 'zarvik_wasm.js')).href;
-  const { default: create } = await import(/* @vite-ignore */ url);
-  // Given the bytes, the module never tries to fetch them.
-  return (await create({ wasmBinary: readFileSync(join(folder, 'zarvik_wasm_bg.wasm')) })) as RawModule;
-}
 
 function thrownBy(call: () => unknown): unknown {
   try {

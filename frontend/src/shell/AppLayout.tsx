@@ -5,6 +5,8 @@ import { Autosave, AUTOSAVE_TICK_MS } from './autosave';
 import { useEditorStore } from '../store/EditorProvider';
 import { CanvasArea } from './CanvasArea';
 import { CloseGuard } from './CloseGuard';
+import { PlotSettingsDialog } from '../dialogs/plotSettings/PlotSettingsDialog';
+import { ArrayPanel } from '../panels/array/ArrayPanel';
 import { FileErrorProvider } from './FileErrorDialog';
 import { PendingFiles } from './PendingFiles';
 import { readOfferedSnapshot } from './recovery';
@@ -86,6 +88,8 @@ export function AppLayout() {
         </div>
         <div className="pm-floating" />
         <CloseGuard store={store} />
+        <PlotSettingsDialog />
+        <ArrayPanel />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
         <Tour />

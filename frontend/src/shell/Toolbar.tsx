@@ -6,10 +6,12 @@ import {
 import { useEditorStore } from '../store/EditorProvider';
 import { NEW_DOC_PX } from '../store/units';
 import { ViewGroup } from '../canvas/ViewGroup';
+import { ToolOptions } from '../panels/ToolOptions';
 
 /** The two toolbar rows; the menus and dialogs behind the buttons mount their own parts. */
 export function Toolbar() {
-  const { store, enable3d } = useEditorStore();
+  const { store, enable3d, selectedIds, selectedId } = useEditorStore();
+  const canArray = selectedIds.length > 0 || selectedId !== null;
   return (
     <header className="pm-toolbar">
       <div className="pm-toolbar-row">
@@ -47,9 +49,11 @@ export function Toolbar() {
           <button type="button" className="pm-icon-button" aria-label="Redo" title="Redo (Cmd/Ctrl+Shift+Z)" onClick={store.redo}><Redo2 aria-hidden /></button>
         </div>
         <ViewGroup />
-        <div className="pm-tool-options" />
+        <ToolOptions />
         <div className="pm-toolbar-group" data-tour="toolbar-dialogs">
-          <button type="button" className="pm-button" onClick={() => store.setArrayOpen(true)}>
+          <button type="button" className="pm-button" disabled={!canArray}
+            title={canArray ? 'Array (duplicate in a pattern) (A)' : 'Select objects to array'}
+            onClick={() => store.setArrayOpen(true)}>
             <LayoutGrid aria-hidden /> Array
           </button>
         </div>

@@ -44,11 +44,11 @@ export interface MachinesState {
 export const DIALOG_FLAGS = [
   'weedBoxOpen', 'packagingOpen', 'knockoutOpen', 'bridgeOpen', 'silhouetteOpen', 'invertOpen',
   'imagePathOpen', 'printOpen', 'joinOpen', 'cutCheckOpen', 'colorLayersOpen', 'colorChooserOpen',
-  'googleFontsOpen', 'libraryOpen', 'kerningOpen',
+  'googleFontsOpen', 'libraryOpen', 'kerningOpen', 'offsetOpen', 'simplifyOpen', 'plotSettingsOpen',
 ] as const;
 export type DialogFlag = (typeof DIALOG_FLAGS)[number];
 
-export type ArrayType = 'xy' | 'circle' | 'path';
+export type ArrayType = 'x' | 'y' | 'xy' | 'circle' | 'path';
 export type Paint = 'fill' | 'stroke';
 
 export interface StoreState extends PrefValues, Record<DialogFlag, boolean> {

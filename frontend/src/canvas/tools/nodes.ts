@@ -1,0 +1,184 @@
+// A path's nodes in screen space for the node tool and the pen: reading
+// them, hit tests culled to the viewport, the 15 degree angle guide, the
+// segment nearest a point, and the order in which anchors are deleted.
+import type { Editor } from '../../engine/editor';
+import type { Affine, Point } from '../../engine/records';
+import type { NodeRef } from '../../store/state';
+import { apply, IDENTITY, toAffine } from '../matrix';
+
+export const NODE_HIT_PX = 7;
+export const HANDLE_HIT_PX = 7;
+/** A handle this close to its anchor (both axes) is neither drawn nor hit. */
+export const HANDLE_HIDDEN_PX = 4;
+export const SEGMENT_HIT_PX = 8;
+export const SEGMENT_SAMPLES = 21;
+export const PEN_CLOSE_PX = 7;
+
+export interface Anchor {
+  point: Point;
+  handleIn?: Point | null;
+  handleOut?: Point | null;
+}
+
+export interface Subpath {
+  anchors: Anchor[];
+  closed: boolean;
+}
+
+const isPoint = (p: unknown): p is Point =>
+  Array.isArray(p) && p.length >= 2 && Number.isFinite(p[0]) && Number.isFinite(p[1]);
+
+/** The object's subpaths as the engine lists them, dropping anything unreadable. */
+export function readNodes(editor: Editor, id: number): Subpath[] {
+  const out: Subpath[] = [];
+  for (const raw of editor.nodes(id) as unknown[]) {
+    const sp = raw as { anchors?: unknown[]; closed?: unknown };
+    if (!Array.isArray(sp?.anchors)) continue;
+    const anchors: Anchor[] = [];
+    for (const a of sp.anchors as Record<string, unknown>[]) {
+      if (!a || !isPoint(a.point)) continue;
+      anchors.push({ point: a.point, handleIn: isPoint(a.handleIn) ? a.handleIn : null,
+        handleOut: isPoint(a.handleOut) ? a.handleOut : null });
+    }
+    out.push({ anchors, closed: sp.closed === true });
+  }
+  return out;
+}
+
+export function transformOf(editor: Editor, id: number): Affine {
+  return toAffine(editor.objectTransform(id)) ?? IDENTITY;
+}
+
+export type NodeHit =
+  | { kind: 'handle'; si: number; ai: number; side: 'in' | 'out' }
+  | { kind: 'anchor'; si: number; ai: number };
+
+export interface ScreenBox {
+  w: number;
+  h: number;
+}
+
+const near = (a: Point, b: Point, tol: number) => Math.abs(a[0] - b[0]) <= tol && Math.abs(a[1] - b[1]) <= tol;
+
+/** Whether a handle is far enough from its anchor to be drawn and hit. */
+export function handleShown(anchor: Point, handle: Point): boolean {
+  return !(Math.abs(anchor[0] - handle[0]) < HANDLE_HIDDEN_PX && Math.abs(anchor[1] - handle[1]) < HANDLE_HIDDEN_PX);
+}
+
+/**
+ * The node under a screen point: handles before anchors, first match in
+ * subpath and anchor order. Points off the viewport are skipped without
+ * further work: traced paths have tens of thousands of anchors.
+ */
+export function nodeAt(nodes: readonly Subpath[], toScreen: (p: Point) => Point, screen: Point,
+  viewport: ScreenBox): NodeHit | null {
+  const margin = 20;
+  const onView = (q: Point) => q[0] >= -margin && q[1] >= -margin && q[0] <= viewport.w + margin && q[1] <= viewport.h + margin;
+  for (let si = 0; si < nodes.length; si++) {
+    const anchors = nodes[si].anchors;
+    for (let ai = 0; ai < anchors.length; ai++) {
+      const a = anchors[ai];
+      for (const side of ['in', 'out'] as const) {
+        const h = side === 'in' ? a.handleIn : a.handleOut;
+        if (!h) continue;
+        const hs = toScreen(h);
+        if (!onView(hs)) continue;
+        const as = toScreen(a.point);
+        if (!handleShown(as, hs)) continue;
+        if (Math.hypot(hs[0] - screen[0], hs[1] - screen[1]) <= HANDLE_HIT_PX) return { kind: 'handle', si, ai, side };
+      }
+    }
+  }
+  for (let si = 0; si < nodes.length; si++) {
+    const anchors = nodes[si].anchors;
+    for (let ai = 0; ai < anchors.length; ai++) {
+      if (near(toScreen(anchors[ai].point), screen, NODE_HIT_PX)) return { kind: 'anchor', si, ai };
+    }
+  }
+  return null;
+}
+
+export interface AngleGuide {
+  from: Point;
+  to: Point;
+  deg: number;
+}
+
+/** The point from `from` toward `pointer` on the nearest 15 degree ray, with its angle counted counter-clockwise. */
+export function angleGuide(from: Point, pointer: Point): AngleGuide {
+  const dx = pointer[0] - from[0], dy = pointer[1] - from[1];
+  const len = Math.hypot(dx, dy);
+  if (len === 0) return { from: pointer, to: pointer, deg: 0 };
+  const step = Math.PI / 12;
+  const a = Math.round(Math.atan2(dy, dx) / step) * step;
+  const to: Point = [from[0] + len * Math.cos(a), from[1] + len * Math.sin(a)];
+  const deg = (((Math.round((-a * 180) / Math.PI) + 360) % 360) + 360) % 360;
+  return { from, to, deg };
+}
+
+/** The guide among several starts whose point lies nearest the pointer. */
+export function nearestGuide(starts: readonly Point[], pointer: Point): AngleGuide | null {
+  let best: AngleGuide | null = null, bestD = Infinity;
+  for (const s of starts) {
+    const g = angleGuide(s, pointer);
+    const d = Math.hypot(g.to[0] - pointer[0], g.to[1] - pointer[1]);
+    if (d < bestD) { bestD = d; best = g; }
+  }
+  return best;
+}
+
+function cubic(p0: Point, p1: Point, p2: Point, p3: Point, t: number): Point {
+  const u = 1 - t;
+  const a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+  return [a * p0[0] + b * p1[0] + c * p2[0] + d * p3[0], a * p0[1] + b * p1[1] + c * p2[1] + d * p3[1]];
+}
+
+/** The segment whose samples come within 8 screen px of the point, nearest first; null when none does. */
+export function segmentAt(nodes: readonly Subpath[], toScreen: (p: Point) => Point,
+  screen: Point): { si: number; segment: number } | null {
+  let best: { si: number; segment: number } | null = null, bestD = SEGMENT_HIT_PX;
+  for (let si = 0; si < nodes.length; si++) {
+    const { anchors, closed } = nodes[si];
+    const count = closed ? anchors.length : anchors.length - 1;
+    for (let k = 0; k < count; k++) {
+      const a = anchors[k], b = anchors[(k + 1) % anchors.length];
+      const p0 = a.point, p1 = a.handleOut ?? a.point, p2 = b.handleIn ?? b.point, p3 = b.point;
+      for (let i = 0; i < SEGMENT_SAMPLES; i++) {
+        const q = toScreen(cubic(p0, p1, p2, p3, i / (SEGMENT_SAMPLES - 1)));
+        const d = Math.hypot(q[0] - screen[0], q[1] - screen[1]);
+        if (d <= bestD) { bestD = d; best = { si, segment: k }; }
+      }
+    }
+  }
+  return best;
+}
+
+/** Anchors in the order that keeps the remaining indices valid: descending subpath, then anchor. */
+export function deletionOrder(list: readonly NodeRef[]): NodeRef[] {
+  return [...list].sort((a, b) => b.si - a.si || b.ai - a.ai);
+}
+
+/** Every anchor whose world point lies inside the box, edges included. */
+export function anchorsInBox(nodes: readonly Subpath[], m: Affine, box: [number, number, number, number]): NodeRef[] {
+  const out: NodeRef[] = [];
+  nodes.forEach((sp, si) => sp.anchors.forEach((a, ai) => {
+    const w = apply(m, a.point);
+    if (w[0] >= box[0] && w[0] <= box[2] && w[1] >= box[1] && w[1] <= box[3]) out.push({ si, ai });
+  }));
+  return out;
+}
+
+/** The neighbours of an anchor in its subpath (wrapping when closed), leaving out those listed. */
+export function neighbours(nodes: readonly Subpath[], ref: NodeRef, skip: readonly NodeRef[]): NodeRef[] {
+  const sp = nodes[ref.si];
+  if (!sp) return [];
+  const n = sp.anchors.length;
+  const out: NodeRef[] = [];
+  for (const ai of [ref.ai - 1, ref.ai + 1]) {
+    const k = sp.closed ? (ai + n) % n : ai;
+    if (k < 0 || k >= n || k === ref.ai) continue;
+    if (skip.some((s) => s.si === ref.si && s.ai === k)) continue;
+    if (!out.some((o) => o.ai === k)) out.push({ si: ref.si, ai: k });
+  }
+  return out;
+}

@@ -1,0 +1,212 @@
+// What the drawing tools draw over the frame: the shape being dragged, the
+// marker's stroke and brush, the knife line, arrow handles, the node
+// overlay, the pen's rubber band and the 15 degree angle guide.
+import type { Point } from '../../engine/records';
+import { apply } from '../matrix';
+import { type CanvasRuntime, selectionOf } from '../runtime';
+import { arrowHandles, ARROW_HANDLE_ORDER, readArrow } from './arrow';
+import { type AngleGuide, handleShown, readNodes, transformOf } from './nodes';
+import { readCrop } from './crop';
+import { dragBox, isClick } from './shapes';
+import { handlePoints } from '../transforms';
+import { isToolDrag, toolState } from './toolState';
+
+type Ctx = CanvasRenderingContext2D;
+const NODE_PX = 8;
+
+export function drawToolOverlay(ctx: Ctx, rt: CanvasRuntime, dpr: number): void {
+  const state = rt.store.getState();
+  const toScreen = (p: Point): Point => [p[0] * rt.view.scale + rt.view.tx, p[1] * rt.view.scale + rt.view.ty];
+  ctx.save();
+  ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+  const drag = isToolDrag(rt.drag) ? rt.drag : null;
+  if (drag?.mode === 'create' && !isClick(drag.start, drag.current)) drawCreate(ctx, drag, toScreen);
+  if (drag?.mode === 'stroke') {
+    const d = state.markerDiameter * rt.view.scale;
+    ctx.strokeStyle = drag.tool === 'marker' ? 'rgba(0,0,0,0.55)' : 'rgba(239,68,68,0.45)';
+    ctx.lineWidth = Math.max(1, d);
+    ctx.lineCap = 'round';
+    ctx.lineJoin = 'round';
+    ctx.beginPath();
+    drag.points.forEach((q, i) => { const s = toScreen(q); if (i) ctx.lineTo(s[0], s[1]); else ctx.moveTo(s[0], s[1]); });
+    if (drag.points.length === 1) { const s = toScreen(drag.points[0]); ctx.lineTo(s[0] + 0.01, s[1]); }
+    ctx.stroke();
+  }
+  if (drag?.mode === 'knife') {
+    ctx.strokeStyle = '#ef4444';
+    ctx.lineWidth = 1.5;
+    ctx.setLineDash([6, 3]);
+    ctx.beginPath();
+    ctx.moveTo(drag.startScreen[0], drag.startScreen[1]);
+    ctx.lineTo(drag.endScreen[0], drag.endScreen[1]);
+    ctx.stroke();
+    ctx.setLineDash([]);
+  }
+  if ((state.tool === 'marker' || state.tool === 'eraser') && rt.pointer) {
+    ctx.strokeStyle = '#2f7bff';
+    ctx.lineWidth = 1;
+    ctx.beginPath();
+    ctx.arc(rt.pointer[0], rt.pointer[1], Math.max(0.5, (state.markerDiameter * rt.view.scale) / 2), 0, Math.PI * 2);
+    ctx.stroke();
+  }
+  if (state.tool === 'select' && !rt.drag) drawArrowHandles(ctx, rt, toScreen);
+  if (drag?.mode === 'arrow-handle') drawArrowHandles(ctx, rt, toScreen);
+  if (state.tool === 'node' && state.selectedId !== null) drawNodes(ctx, rt, state.selectedId, toScreen, false);
+  if (state.tool === 'pen') drawPen(ctx, rt, toScreen);
+  const crop = state.tool === 'crop' ? readCrop(state.cropRect) : null;
+  if (crop) {
+    const a = toScreen([crop.x0, crop.y0]), z = toScreen([crop.x1, crop.y1]);
+    ctx.strokeStyle = '#f59e0b';
+    ctx.lineWidth = 1;
+    ctx.setLineDash([6, 4]);
+    ctx.strokeRect(a[0], a[1], z[0] - a[0], z[1] - a[1]);
+    ctx.setLineDash([]);
+    ctx.fillStyle = '#ffffff';
+    for (const [, q] of handlePoints([a[0], a[1], z[0], z[1]])) {
+      ctx.fillRect(q[0] - 3.5, q[1] - 3.5, 7, 7);
+      ctx.strokeRect(q[0] - 3.5, q[1] - 3.5, 7, 7);
+    }
+  }
+  const ts = toolState(rt);
+  if (ts.guide) drawGuide(ctx, ts.guide, toScreen, rt.size);
+  ctx.restore();
+}
+
+function drawCreate(ctx: Ctx, drag: { tool: string; start: Point; current: Point; alt: boolean; shift: boolean },
+  toScreen: (p: Point) => Point): void {
+  ctx.strokeStyle = '#2f7bff';
+  ctx.lineWidth = 1;
+  ctx.setLineDash([4, 3]);
+  ctx.beginPath();
+  const { tool, start: s, current: c } = drag;
+  if (tool === 'line' || tool === 'arrow') {
+    const from = toScreen(drag.alt ? [2 * s[0] - c[0], 2 * s[1] - c[1]] : s), to = toScreen(c);
+    ctx.moveTo(from[0], from[1]);
+    ctx.lineTo(to[0], to[1]);
+  } else if (tool === 'polygon' || tool === 'star') {
+    const cs = toScreen(s), r = Math.hypot(toScreen(c)[0] - cs[0], toScreen(c)[1] - cs[1]);
+    ctx.arc(cs[0], cs[1], r, 0, Math.PI * 2);
+  } else {
+    const b = dragBox(tool, s, c, drag.alt);
+    const a = toScreen([b[0], b[1]]), z = toScreen([b[2], b[3]]);
+    if (tool === 'ellipse' || tool === 'circle') {
+      ctx.ellipse((a[0] + z[0]) / 2, (a[1] + z[1]) / 2, (z[0] - a[0]) / 2, (z[1] - a[1]) / 2, 0, 0, Math.PI * 2);
+    } else ctx.rect(a[0], a[1], z[0] - a[0], z[1] - a[1]);
+  }
+  ctx.stroke();
+  ctx.setLineDash([]);
+}
+
+function drawArrowHandles(ctx: Ctx, rt: CanvasRuntime, toScreen: (p: Point) => Point): void {
+  const ids = selectionOf(rt.store);
+  if (ids.length !== 1) return;
+  const params = readArrow(rt.store.editor.objectArrow(ids[0]));
+  if (!params) return;
+  const m = transformOf(rt.store.editor, ids[0]);
+  const h = arrowHandles(params);
+  const hover = toolState(rt).hoverArrow;
+  for (const name of [...ARROW_HANDLE_ORDER].reverse()) {
+    const q = toScreen(apply(m, h[name]));
+    const on = name === hover;
+    ctx.fillStyle = on ? '#ffffff' : '#f59e0b';
+    ctx.strokeStyle = on ? '#f59e0b' : '#ffffff';
+    ctx.lineWidth = 1;
+    ctx.fillRect(q[0] - 3.5, q[1] - 3.5, 7, 7);
+    ctx.strokeRect(q[0] - 3.5, q[1] - 3.5, 7, 7);
+  }
+}
+
+/** Anchors and handles of one object, culled to the viewport. */
+function drawNodes(ctx: Ctx, rt: CanvasRuntime, id: number, toScreen: (p: Point) => Point, pen: boolean): void {
+  const editor = rt.store.editor;
+  const nodes = readNodes(editor, id);
+  const m = transformOf(editor, id);
+  const sel = rt.store.getState().nodeSelIds;
+  const { w, h } = rt.size;
+  const on = (q: Point) => q[0] >= -10 && q[1] >= -10 && q[0] <= w + 10 && q[1] <= h + 10;
+  ctx.lineWidth = 1;
+  nodes.forEach((sp, si) => sp.anchors.forEach((a, ai) => {
+    const as = toScreen(apply(m, a.point));
+    for (const hp of [a.handleIn, a.handleOut]) {
+      if (!hp) continue;
+      const hs = toScreen(apply(m, hp));
+      if (!handleShown(as, hs) || (!on(as) && !on(hs))) continue;
+      ctx.strokeStyle = pen ? '#2f7bff' : '#8ab4ff';
+      ctx.fillStyle = pen ? '#2f7bff' : '#8ab4ff';
+      ctx.beginPath();
+      ctx.moveTo(as[0], as[1]);
+      ctx.lineTo(hs[0], hs[1]);
+      ctx.stroke();
+      ctx.beginPath();
+      ctx.arc(hs[0], hs[1], 3, 0, Math.PI * 2);
+      ctx.fill();
+    }
+    if (!on(as)) return;
+    const selected = !pen && sel.some((n) => n.si === si && n.ai === ai);
+    ctx.fillStyle = selected ? '#2f7bff' : '#ffffff';
+    ctx.strokeStyle = '#2f7bff';
+    ctx.fillRect(as[0] - NODE_PX / 2, as[1] - NODE_PX / 2, NODE_PX, NODE_PX);
+    ctx.strokeRect(as[0] - NODE_PX / 2, as[1] - NODE_PX / 2, NODE_PX, NODE_PX);
+  }));
+}
+
+function drawPen(ctx: Ctx, rt: CanvasRuntime, toScreen: (p: Point) => Point): void {
+  const ts = toolState(rt);
+  if (!ts.pen) return;
+  drawNodes(ctx, rt, ts.pen.id, toScreen, true);
+  const editor = rt.store.editor;
+  const sp = readNodes(editor, ts.pen.id)[ts.pen.si];
+  if (!sp || !sp.anchors.length) return;
+  const m = transformOf(editor, ts.pen.id);
+  const last = sp.anchors[sp.anchors.length - 1];
+  const target = ts.penTarget;
+  if (target) {
+    const from = toScreen(apply(m, last.handleOut ?? last.point)), to = toScreen(target);
+    ctx.strokeStyle = '#8ab4ff';
+    ctx.setLineDash([4, 3]);
+    ctx.beginPath();
+    ctx.moveTo(from[0], from[1]);
+    ctx.lineTo(to[0], to[1]);
+    ctx.stroke();
+    ctx.setLineDash([]);
+  }
+  if (sp.anchors.length >= 2 && rt.pointer) {
+    const first = toScreen(apply(m, sp.anchors[0].point));
+    if (Math.hypot(first[0] - rt.pointer[0], first[1] - rt.pointer[1]) <= 7) {
+      ctx.strokeStyle = '#2f7bff';
+      ctx.beginPath();
+      ctx.arc(first[0], first[1], 6, 0, Math.PI * 2);
+      ctx.stroke();
+    }
+  }
+}
+
+function drawGuide(ctx: Ctx, g: AngleGuide, toScreen: (p: Point) => Point, size: { w: number; h: number }): void {
+  const a = toScreen(g.from), b = toScreen(g.to);
+  const dx = b[0] - a[0], dy = b[1] - a[1];
+  const len = Math.hypot(dx, dy);
+  const reach = Math.hypot(size.w, size.h) * 2;
+  ctx.strokeStyle = '#2f7bff';
+  ctx.lineWidth = 1;
+  ctx.setLineDash([5, 3]);
+  if (len > 0) {
+    ctx.beginPath();
+    ctx.moveTo(a[0] - (dx / len) * reach, a[1] - (dy / len) * reach);
+    ctx.lineTo(a[0] + (dx / len) * reach, a[1] + (dy / len) * reach);
+    ctx.stroke();
+  }
+  ctx.setLineDash([]);
+  ctx.fillStyle = '#2f7bff';
+  ctx.beginPath();
+  ctx.arc(a[0], a[1], 3.5, 0, Math.PI * 2);
+  ctx.fill();
+  const text = `${g.deg}°`;
+  ctx.font = '11px sans-serif';
+  const tw = ctx.measureText(text).width;
+  const x = b[0] + 14, y = b[1] - 14;
+  ctx.fillStyle = '#000000aa';
+  ctx.fillRect(x - 3, y - 11, tw + 6, 15);
+  ctx.fillStyle = '#ffffff';
+  ctx.fillText(text, x, y);
+}
+

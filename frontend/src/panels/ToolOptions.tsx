@@ -1,0 +1,91 @@
+import { useEffect, useState } from 'react';
+import { useEditorStore } from '../store/EditorProvider';
+import { fromPx, toPx } from '../store/units';
+
+/** A number field that shows the store's value and hands each accepted edit back. */
+function NumberField({ value, onCommit, title, min, max, step, label }: {
+  value: number; onCommit: (v: number) => void; title: string; min?: number; max?: number; step: number; label: string;
+}) {
+  const [text, setText] = useState(String(value));
+  useEffect(() => setText(String(value)), [value]);
+  const commit = () => {
+    const n = Number(text);
+    if (text.trim() !== '' && Number.isFinite(n)) onCommit(n);
+    else setText(String(value));
+  };
+  return (
+    <input type="number" className="pm-tool-number" aria-label={label} title={title} value={text} min={min} max={max}
+      step={step} onChange={(e) => setText(e.target.value)} onBlur={commit}
+      onKeyDown={(e) => { if (e.key === 'Enter') commit(); }} />
+  );
+}
+
+const round3 = (v: number) => Math.round(v * 1000) / 1000;
+
+/** The active tool's options on the toolbar: marker and eraser, polygon, star, arrow. */
+export function ToolOptions() {
+  const state = useEditorStore();
+  const { store, tool } = state;
+  const unit = store.unit;
+  const lenStep = unit === 'mm' ? 1 : 0.05;
+  const length = (px: number) => round3(fromPx(px, unit));
+  const positive = (set: (px: number) => void) => (v: number) => { if (v > 0) set(toPx(v, unit)); };
+  if (tool === 'marker' || tool === 'eraser') {
+    return (
+      <div className="pm-tool-options">
+        <span>{tool === 'marker' ? 'Marker' : 'Eraser'} ⌀</span>
+        <NumberField label="Tool diameter" title={`Tool diameter (${unit})`} value={length(state.markerDiameter)} step={lenStep}
+          onCommit={positive(store.setMarkerDiameter)} />
+        <span>{unit}</span>
+        <span>Smoothing</span>
+        <NumberField label="Smoothing" title="How much hand jitter to smooth away (0 keeps every drawn point)" min={0} max={100}
+          step={5} value={state.markerSmoothing} onCommit={store.setMarkerSmoothing} />
+      </div>
+    );
+  }
+  if (tool === 'polygon') {
+    return (
+      <div className="pm-tool-options">
+        <span>Sides</span>
+        <NumberField label="Sides" title="Sides of the next polygon (3–64)" min={3} max={64} step={1}
+          value={state.polygonSides} onCommit={store.setPolygonSides} />
+      </div>
+    );
+  }
+  if (tool === 'star') {
+    return (
+      <div className="pm-tool-options">
+        <span>Points</span>
+        <NumberField label="Points" title="Points of the next star (2–64)" min={2} max={64} step={1}
+          value={state.starPoints} onCommit={store.setStarPoints} />
+        <span>Inner</span>
+        <NumberField label="Inner" title="How far the points cut in, as a percentage of the outer radius. Lower is spikier."
+          min={5} max={95} step={5} value={Math.round(state.starInnerRatio * 100)} onCommit={(v) => store.setStarInnerRatio(v / 100)} />
+        <span>%</span>
+      </div>
+    );
+  }
+  if (tool === 'arrow') {
+    const a = state.arrowDefaults;
+    return (
+      <div className="pm-tool-options">
+        <span>Shaft</span>
+        <NumberField label="Shaft" title={`Shaft width of the next arrow (${unit})`} step={lenStep} value={length(a.shaftWidth)}
+          onCommit={positive((px) => store.setArrowDefaults({ shaftWidth: px }))} />
+        <span>Head</span>
+        <NumberField label="Head length" title={`Head length of the next arrow, tip to barb (${unit})`} step={lenStep}
+          value={length(a.headLength)} onCommit={positive((px) => store.setArrowDefaults({ headLength: px }))} />
+        <span>×</span>
+        <NumberField label="Head width" title={`Head width of the next arrow, barb to barb (${unit})`} step={lenStep}
+          value={length(a.headWidth)} onCommit={positive((px) => store.setArrowDefaults({ headWidth: px }))} />
+        <span>{unit}</span>
+        <span>Sweep</span>
+        <NumberField label="Sweep" min={-75} max={75} step={5} value={a.headAngle}
+          title="How far the barbs sweep, in degrees. 0 is a flat back; positive leans it toward the tip, negative cuts a notch into the shaft."
+          onCommit={(v) => store.setArrowDefaults({ headAngle: v })} />
+        <span>°</span>
+      </div>
+    );
+  }
+  return <div className="pm-tool-options" />;
+}

@@ -1,0 +1,127 @@
+import { CircleDashed, Grid3x3, MoveHorizontal, MoveVertical, Spline } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
+import { useEditorStore } from '../../store/EditorProvider';
+import type { ArrayType } from '../../store/state';
+import {
+  arrayNotes, buildPreview, capture, type Captured, clampCount, defaultFields, type Preview, removePreview,
+} from './arrayPlan';
+
+export const PREVIEW_DELAY_MS = 140;
+
+const TYPES: { type: ArrayType; title: string; Icon: typeof Grid3x3 }[] = [
+  { type: 'x', title: 'Horizontal row', Icon: MoveHorizontal }, { type: 'y', title: 'Vertical column', Icon: MoveVertical },
+  { type: 'xy', title: 'Grid', Icon: Grid3x3 }, { type: 'circle', title: 'Circular ring', Icon: CircleDashed },
+  { type: 'path', title: 'Along a path', Icon: Spline },
+];
+
+/** The floating Array panel, mounted while `arrayOpen` is set. */
+export function ArrayPanel() {
+  const state = useEditorStore();
+  if (!state.arrayOpen) return null;
+  return <ArrayPanelBody />;
+}
+
+function ArrayPanelBody() {
+  const state = useEditorStore();
+  const { store } = state;
+  const unit = store.unit;
+  const editor = store.editor;
+  const captured = useRef<Captured | null>(null);
+  if (!captured.current) {
+    const s = store.getState();
+    captured.current = capture(editor, s.selectedIds.length ? s.selectedIds : s.selectedId !== null ? [s.selectedId] : []);
+  }
+  const preview = useRef<Preview | null>(null);
+  const [fields, setFields] = useState(() => defaultFields(unit));
+  const [error, setError] = useState<string | null>(null);
+  const [copies, setCopies] = useState(0);
+  const type = state.arrayType;
+  const pathId = state.arrayPathId;
+
+  useEffect(() => {
+    const timer = setTimeout(() => {
+      const cap = captured.current!;
+      removePreview(editor, cap, preview.current);
+      preview.current = null;
+      const r = buildPreview(editor, type, cap, { ...fields, pathId }, unit);
+      if ('error' in r) { setError(r.error); setCopies(0); } else {
+        preview.current = r.preview;
+        setError(null);
+        setCopies(r.preview.copies.length);
+      }
+      store.refresh();
+    }, PREVIEW_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [editor, store, type, fields, pathId, unit]);
+
+  const cancel = () => {
+    removePreview(editor, captured.current!, preview.current);
+    preview.current = null;
+    store.setArrayOpen(false);
+    store.refresh();
+  };
+  const create = () => {
+    const p = preview.current;
+    if (!p || !p.copies.length) { setError(error ?? 'Nothing to create. Check the values.'); return; }
+    const kept = captured.current!.ids.filter((id) => type !== 'path' || id !== pathId);
+    preview.current = null;
+    store.setSelection([...kept, ...p.copies]);
+    store.bump();
+    store.setArrayOpen(false);
+  };
+  const num = (key: keyof typeof fields, count = false) => (e: React.ChangeEvent<HTMLInputElement>) => {
+    const v = e.target.value.trim() === '' ? Number.NaN : Number(e.target.value);
+    setFields((f) => ({ ...f, [key]: count ? clampCount(v, key === 'count' ? type : 'xy') : v }));
+  };
+  const field = (label: string, key: keyof typeof fields, opts: { title?: string; count?: boolean } = {}) => (
+    <label className="pm-array-field" title={opts.title}>
+      <span>{label}</span>
+      <input type="number" aria-label={label} defaultValue={String(fields[key])} onChange={num(key, opts.count)} />
+    </label>
+  );
+  const pathName = pathId !== null ? (editor.objectRenderItem(pathId) as { name?: string } | undefined)?.name : undefined;
+  const notes = error ? [] : arrayNotes(type, fields, unit, copies, captured.current.ids.filter((id) => id !== pathId).length);
+  return (
+    <div className="pm-array-panel" role="dialog" aria-label="Array" style={{ left: 140, top: 140 }}>
+      <div className="pm-array-header">
+        <span>Array{copies ? `: ${copies} copies` : ''}</span>
+        <button type="button" className="pm-icon-button" title="Cancel" aria-label="Cancel" onClick={cancel}>×</button>
+      </div>
+      <div className="pm-array-types">
+        {TYPES.map((t) => (
+          <button key={t.type} type="button" title={t.title} aria-pressed={type === t.type}
+            className={type === t.type ? 'pm-button pm-on' : 'pm-button'} onClick={() => store.setArrayOpen(true, t.type)}>
+            <t.Icon aria-hidden />
+          </button>
+        ))}
+      </div>
+      <div className="pm-array-fields" key={type}>
+        {(type === 'x' || type === 'y') && <>{field('Count', 'count', { count: true })}{field('Gap', type === 'x' ? 'gapX' : 'gapY')}</>}
+        {type === 'xy' && <>
+          {field('Rows', 'rows', { count: true })}{field('Cols', 'cols', { count: true })}
+          {field('H gap', 'gapX', { title: 'Horizontal gap between columns' })}
+          {field('V gap', 'gapY', { title: 'Vertical gap between rows' })}
+        </>}
+        {type === 'circle' && <>{field(`⌀ (${unit})`, 'diameter')}{field('Count', 'count', { count: true })}</>}
+        {type === 'path' && <>
+          <button type="button" className="pm-button" title="Click an object on the canvas to use its outline as the path"
+            onClick={() => store.setPickArrayPath(!state.pickArrayPath)}>
+            {state.pickArrayPath ? 'Click a path on the canvas…'
+              : pathId !== null ? `Path: ${pathName || `Object ${pathId}`}` : 'Pick a path'}
+          </button>
+          <label className="pm-array-field">
+            <input type="checkbox" checked={fields.follow} onChange={(e) => setFields((f) => ({ ...f, follow: e.target.checked }))} />
+            <span>Follow the path</span>
+          </label>
+          {field('Count', 'count', { count: true })}{field('Gap', 'gapX')}
+        </>}
+      </div>
+      {error && <p className="pm-error-line" role="alert">{error}</p>}
+      {notes.map((n) => <p key={n} className="pm-dialog-note">{n}</p>)}
+      <div className="pm-dialog-buttons">
+        <button type="button" className="pm-button" onClick={cancel}>Cancel</button>
+        <button type="button" className="pm-button pm-button-primary" onClick={create}>Create</button>
+      </div>
+    </div>
+  );
+}

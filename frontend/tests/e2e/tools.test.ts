@@ -1,0 +1,276 @@
+// The drawing tools, the node tool and the pen as a user meets them: real
+// engine, mouse and keys, the document read back through `toJson`.
+import fs from 'node:fs';
+import path from 'node:path';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { distDir, kv, openWithProject, pageSuite } from './harness';
+import { project } from './fixtures/projects';
+
+const suite = pageSuite({ mode: 'e2e' });
+const VIEWPORT = { width: 1280, height: 832 };
+const empty = project(1152, 1152, []);
+
+interface View { scale: number; tx: number; ty: number }
+type Obj = { id: number; name: string; transform: number[]; geometry: Record<string, unknown>;
+  style: { fill: unknown; stroke: unknown } };
+
+async function at(page: Page, x: number, y: number): Promise<[number, number]> {
+  const [v, box] = await Promise.all([kv<View>(page, 'kv.view'),
+    page.locator('.pm-canvas-container').boundingBox().then((b) => b!)]);
+  return [box.x + x * v.scale + v.tx, box.y + y * v.scale + v.ty];
+}
+
+/** Opens an empty project at 1 screen px per document unit, origin at the canvas corner. */
+async function openFlat(text = empty): Promise<Page> {
+  const page = await openWithProject(suite, text, { viewport: VIEWPORT });
+  await page.evaluate(() => (window as never as { __kv: { setView(v: View): void } }).__kv.setView({ scale: 1, tx: 0, ty: 0 }));
+  return page;
+}
+
+async function objects(page: Page): Promise<Obj[]> {
+  const json = await kv<string>(page, 'kv.editor.toJson()');
+  const doc = JSON.parse(json);
+  return doc.sheets[doc.active].doc.layers.flatMap((l: { objects: Obj[] }) => l.objects);
+}
+
+const tool = (page: Page, name: string) => page.evaluate((t) =>
+  (window as never as { __kv: { store: { setTool(t: string): void } } }).__kv.store.setTool(t), name);
+
+async function drag(page: Page, from: [number, number], to: [number, number], steps = 6) {
+  await page.mouse.move(from[0], from[1]);
+  await page.mouse.down();
+  await page.mouse.move(to[0], to[1], { steps });
+  await page.mouse.up();
+}
+
+describe('shape tools', () => {
+  it('draws click sizes and squared drags with the default paint, then hands back to select', async () => {
+    const page = await openFlat();
+    await tool(page, 'rect');
+    await page.mouse.click(...(await at(page, 100, 100)));
+    await tool(page, 'circle');
+    await page.mouse.click(...(await at(page, 400, 400)));
+    await tool(page, 'square');
+    await drag(page, await at(page, 600, 600), await at(page, 630, 520));
+    expect(await kv(page, 'kv.state.tool')).toBe('select');
+    const [rect, circle, square] = await objects(page);
+    expect(rect.transform.slice(4)).toEqual([100, 100]);
+    expect(rect.geometry).toMatchObject({ kind: 'rect', width: 120, height: 90 });
+    expect(circle.geometry).toMatchObject({ kind: 'ellipse', rx: 60, ry: 60 });
+    expect(circle.transform.slice(4)).toEqual([400, 400]);
+    expect(square.geometry).toMatchObject({ width: 80, height: 80 });
+    expect(square.transform.slice(4)).toEqual([600, 520]);
+    expect(rect.style.fill).toEqual({ color: { r: 204, g: 204, b: 204, a: 255 } });
+    expect(await kv(page, 'kv.state.selectedIds')).toEqual([square.id]);
+    await page.keyboard.press('Enter');
+    expect(await kv(page, 'kv.state.tool')).toBe('square');
+    await page.close();
+  });
+
+  it('reshapes an arrow by its tip handle and keeps the shaft when its sweep cannot move', async () => {
+    const page = await openFlat();
+    await tool(page, 'arrow');
+    await drag(page, await at(page, 100, 200), await at(page, 150, 200));
+    const id = await kv<number>(page, 'kv.state.selectedId');
+    const k = 50 / 96;
+    const arrow = await kv<Record<string, number>>(page, `kv.editor.objectArrow(${id})`);
+    expect(arrow.length).toBeCloseTo(50, 6);
+    expect(arrow.headLength).toBeCloseTo(48 * k, 6);
+    expect(arrow.headWidth).toBeCloseTo(72 * k, 6);
+    expect(arrow.shaftWidth).toBeCloseTo(24 * k, 6);
+    await drag(page, await at(page, 150, 200), await at(page, 250, 200));
+    expect((await kv<Record<string, number>>(page, `kv.editor.objectArrow(${id})`)).length).toBeCloseTo(150, 6);
+    expect(await kv(page, 'kv.editor.canUndo()')).toBe(true);
+    await page.close();
+  });
+});
+
+describe('tool options', () => {
+  it('clamps typed sides and keeps them as a preference', async () => {
+    const page = await openFlat();
+    await tool(page, 'polygon');
+    const sides = page.getByLabel('Sides');
+    await sides.fill('70');
+    await sides.press('Enter');
+    await expect.poll(() => sides.inputValue()).toBe('64');
+    expect(await page.evaluate(() => localStorage.getItem('pelmorastix.polygonSides'))).toBe('64');
+    await page.mouse.click(...(await at(page, 300, 300)));
+    const [poly] = await objects(page);
+    expect(poly.geometry).toMatchObject({ sides: 64 });
+    await page.close();
+  });
+});
+
+describe('marker and knife', () => {
+  it('sends a straight two-point stroke with Shift and never shrinks the diameter below 1 px', async () => {
+    const page = await openFlat();
+    await tool(page, 'marker');
+    await page.keyboard.down('Shift');
+    await drag(page, await at(page, 100, 100), await at(page, 300, 160), 12);
+    await page.keyboard.up('Shift');
+    const [stroke] = await objects(page);
+    expect(stroke).toBeDefined();
+    expect(await kv(page, 'kv.state.selectedIds')).toEqual([stroke.id]);
+    for (let i = 0; i < 12; i++) await page.keyboard.press('-');
+    expect(await kv(page, 'kv.state.markerDiameter')).toBe(1);
+    expect(await page.evaluate(() => localStorage.getItem('pelmorastix.markerDiameter'))).toBe('1');
+    await page.close();
+  });
+
+  it('ignores a knife line under 3 px', async () => {
+    const page = await openFlat(project(1152, 1152, [[{ id: 1, x: 100, y: 100, w: 200, h: 100 }]]));
+    const before = await kv<string>(page, 'kv.editor.toJson()');
+    await tool(page, 'knife');
+    await drag(page, await at(page, 150, 150), await at(page, 152, 151), 2);
+    expect(await kv<string>(page, 'kv.editor.toJson()')).toBe(before);
+    await page.close();
+  });
+
+  it('copies fill and stroke with the eyedropper', async () => {
+    const page = await openFlat(project(1152, 1152, [[{ id: 1, x: 100, y: 100, w: 100, h: 100, stroke: true }],
+      [{ id: 2, x: 400, y: 100, w: 100, h: 100 }]]));
+    await page.evaluate(() => (window as never as { __kv: { editor: { setFill(id: number, c: string): void } } })
+      .__kv.editor.setFill(1, '#00ff0080'));
+    await page.mouse.click(...(await at(page, 450, 150)));
+    await tool(page, 'eyedropper');
+    await page.mouse.click(...(await at(page, 150, 150)));
+    const [, target] = await objects(page);
+    expect(target.style.fill).toEqual({ color: { r: 0, g: 255, b: 0, a: 128 } });
+    expect(target.style.stroke).toMatchObject({ color: { r: 37, g: 99, b: 235, a: 255 }, width: 4 });
+    await page.close();
+  });
+});
+
+describe('orbit', () => {
+  it('turns the camera by 0.4° per pixel and locks an axis with Shift', async () => {
+    const page = await openWithProject(suite, empty, { viewport: VIEWPORT, prefs: { enable3d: 'true' } });
+    await tool(page, 'orbit');
+    await drag(page, await at(page, 400, 400), [(await at(page, 400, 400))[0] + 50, (await at(page, 400, 400))[1] + 20]);
+    const cam = () => kv<number[]>(page, '[Math.round(kv.store.active.view.camTilt * 100) / 100, Math.round(kv.store.active.view.camTurn * 100) / 100, kv.store.active.view.show3d]');
+    expect(await cam()).toEqual([8, 20, true]);
+    await page.keyboard.down('Shift');
+    await drag(page, await at(page, 400, 400), [(await at(page, 400, 400))[0] + 10, (await at(page, 400, 400))[1] + 30]);
+    await page.keyboard.up('Shift');
+    expect(await cam()).toEqual([20, 20, true]);
+    await page.close();
+  });
+});
+
+describe('crop', () => {
+  it('edits the box without committing, drops it with Escape and applies it with Enter', async () => {
+    const page = await openFlat(project(1152, 1152, [[{ id: 1, x: 100, y: 100, w: 200, h: 100 }]]));
+    await page.mouse.click(...(await at(page, 150, 150)));
+    const before = await kv<string>(page, 'kv.editor.toJson()');
+    await tool(page, 'crop');
+    await drag(page, await at(page, 50, 50), await at(page, 200, 160));
+    expect(await kv(page, 'kv.state.cropRect')).toEqual({ x0: 50, y0: 50, x1: 200, y1: 160 });
+    // The se handle moves two sides; a press inside moves the whole box.
+    await drag(page, await at(page, 200, 160), await at(page, 250, 180));
+    await drag(page, await at(page, 100, 100), await at(page, 110, 90));
+    expect(await kv(page, 'kv.state.cropRect')).toEqual({ x0: 60, y0: 40, x1: 260, y1: 170 });
+    expect(await kv<string>(page, 'kv.editor.toJson()')).toBe(before);
+    await page.keyboard.press('Escape');
+    expect(await kv(page, 'kv.state.cropRect')).toBeNull();
+    await drag(page, await at(page, 500, 500), await at(page, 501, 501), 2);
+    expect(await kv(page, 'kv.state.cropRect')).toBeNull();
+    await drag(page, await at(page, 50, 50), await at(page, 200, 160));
+    await page.keyboard.press('Enter');
+    expect(await kv(page, 'kv.state.cropRect')).toBeNull();
+    expect(await kv(page, 'kv.state.tool')).toBe('select');
+    await page.close();
+  });
+});
+
+describe('pen and nodes', () => {
+  it('press, press, Escape leaves an open two-anchor path in the node tool; press, Escape leaves nothing', async () => {
+    const page = await openFlat();
+    await tool(page, 'pen');
+    await page.mouse.click(...(await at(page, 100, 100)));
+    await page.mouse.click(...(await at(page, 200, 150)));
+    await page.keyboard.press('Escape');
+    const [path] = await objects(page);
+    const id = path.id;
+    const nodes = await kv<{ anchors: unknown[]; closed: boolean }[]>(page, `kv.editor.nodes(${id})`);
+    expect(nodes.map((s) => [s.anchors.length, s.closed])).toEqual([[2, false]]);
+    expect(await kv(page, 'kv.state.selectedIds')).toEqual([id]);
+    expect(await kv(page, 'kv.state.tool')).toBe('node');
+    await tool(page, 'pen');
+    await page.mouse.click(...(await at(page, 500, 500)));
+    await page.keyboard.press('Escape');
+    expect((await objects(page)).length).toBe(1);
+    expect(await kv(page, 'kv.state.selectedIds')).toEqual([]);
+    await page.close();
+  });
+
+  it('deletes anchors 1 and 3, toggles smooth with Alt-click and inserts only near a segment', async () => {
+    const page = await openFlat();
+    await tool(page, 'pen');
+    for (const [x, y] of [[100, 100], [200, 100], [300, 100], [300, 200], [200, 200]]) {
+      await page.mouse.click(...(await at(page, x, y)));
+    }
+    await page.keyboard.press('Enter');
+    const id = await kv<number>(page, 'kv.state.selectedId');
+    const count = () => kv<number>(page, `kv.editor.nodeCount(${id})`);
+    expect(await count()).toBe(5);
+    await page.mouse.click(...(await at(page, 200, 100)));
+    await page.keyboard.down('Shift');
+    await page.mouse.click(...(await at(page, 300, 200)));
+    await page.keyboard.up('Shift');
+    expect(await kv(page, 'kv.state.nodeSelIds')).toEqual([{ si: 0, ai: 1 }, { si: 0, ai: 3 }]);
+    await page.keyboard.press('Delete');
+    const left = await kv<{ anchors: { point: number[] }[] }[]>(page, `kv.editor.nodes(${id})`);
+    expect(left[0].anchors.map((a) => a.point)).toEqual([[100, 100], [300, 100], [200, 200]]);
+    // Double-clicks 10 px and 6 px from the middle of the first segment.
+    await page.mouse.dblclick(...(await at(page, 200, 90)));
+    expect(await count()).toBe(3);
+    await page.mouse.dblclick(...(await at(page, 200, 94)));
+    expect(await count()).toBe(4);
+    // Alt-click: a corner becomes smooth and back.
+    await page.keyboard.down('Alt');
+    await page.mouse.click(...(await at(page, 300, 100)));
+    await page.keyboard.up('Alt');
+    const smooth = await kv<{ anchors: { handleIn?: unknown }[] }[]>(page, `kv.editor.nodes(${id})`);
+    expect(smooth[0].anchors[2].handleIn).toBeTruthy();
+    await page.close();
+  });
+
+  it('pulls a symmetric pair with Alt-drag', async () => {
+    const page = await openFlat();
+    await tool(page, 'pen');
+    for (const [x, y] of [[100, 100], [200, 100], [300, 100]]) await page.mouse.click(...(await at(page, x, y)));
+    await page.keyboard.press('Enter');
+    const id = await kv<number>(page, 'kv.state.selectedId');
+    await page.keyboard.down('Alt');
+    await drag(page, await at(page, 200, 100), await at(page, 240, 130));
+    await page.keyboard.up('Alt');
+    const a = (await kv<{ anchors: { point: number[]; handleIn: number[]; handleOut: number[] }[] }[]>(page,
+      `kv.editor.nodes(${id})`))[0].anchors[1];
+    expect(a.handleOut).toEqual([240, 130]);
+    expect(a.handleIn).toEqual([160, 70]);
+    await page.close();
+  });
+});
+
+describe('screenshots', () => {
+  it('shows shapes, an arrow with its handles and the node overlay', async () => {
+    const page = await openWithProject(suite, empty, { viewport: VIEWPORT });
+    await page.evaluate(() => (window as never as { __kv: { setView(v: View): void } }).__kv.setView({ scale: 0.6, tx: 20, ty: 20 }));
+    for (const [t, x, y] of [['rect', 60, 60], ['ellipse', 300, 60], ['polygon', 560, 120], ['star', 760, 120]] as const) {
+      await tool(page, t);
+      await page.mouse.click(...(await at(page, x, y)));
+    }
+    await tool(page, 'arrow');
+    await drag(page, await at(page, 60, 400), await at(page, 400, 360));
+    const dir = path.join(distDir(), '..', 'test-screens');
+    fs.mkdirSync(dir, { recursive: true });
+    await page.screenshot({ path: path.join(dir, 'tools-shapes.png') });
+    await tool(page, 'pen');
+    for (const [x, y] of [[500, 400], [700, 380], [800, 600]]) await page.mouse.click(...(await at(page, x, y)));
+    await drag(page, await at(page, 600, 700), await at(page, 680, 760));
+    await page.keyboard.press('Enter');
+    await page.mouse.click(...(await at(page, 700, 380)));
+    await page.screenshot({ path: path.join(dir, 'tools-nodes.png') });
+    await page.close();
+  });
+});
