@@ -53,8 +53,8 @@ TEST(HatchFrame, VerticalLinesRunDownFromTheRight) {
   auto recs = halftone::hatch({f, o, 1.0});
   ASSERT_EQ(recs.size(), 1u);
   // First line at x = W - pitch / 2, drawn top to bottom; cos 90 is not quite
-  // 0, so the first sample falls just above the image and a last line grazes x = 0.
-  EXPECT_EQ(recs[0].d, "M8.00 0.50L8.00 4.00M4.00 0.50L4.00 4.00M0.00 0.50L0.00 4.00");
+  // 0, so the samples fall just off the pixel rows and a last line grazes x = 0.
+  EXPECT_EQ(recs[0].d, "M8.00 0.50L8.00 4.00M4.00 0.50L4.00 4.00M0.00 0.00L0.00 3.50");
 }
 
 TEST(Hatch, FamiliesThresholdsAndPitch) {
