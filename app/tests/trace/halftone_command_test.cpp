@@ -14,19 +14,12 @@ const std::string grey_png =
 const std::string white_png =
     "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAGCAAAAADbboAnAAAADklEQVR4nGP4DwUMpDAAC3Ev0Y5SCEEAAAAASUVORK5CYII=";
 
-struct NoHost : host::Host {
-  kv::Status emit(std::string_view, std::string_view) override { return kv::fail("no listener"); }
-  std::vector<std::string> window_labels() override { return {"main"}; }
-  kv::Status request_close(std::string_view) override { return {}; }
-  void post_to_main(std::function<void()> fn) override { fn(); }
-};
-
 // The JSON text of a success or the sentence of a failure.
 std::string call(const std::string& name, const std::string& json) {
   static config::AppContext context = config::generated_context(assets::Table{});
   static shutdown::CloseGuard guard;
   static open_files::PendingOpens pending{{}};
-  static NoHost host;
+  static host::Headless host;
   static dispatch::App app{&context, &guard, &pending, &host};
   std::promise<command::Answer> p;
   auto f = p.get_future();
