@@ -23,6 +23,7 @@
 #include "app/fonts/google_fonts.h"
 #include "app/shell/recovery.h"
 #include "app/commands/tasks.h"
+#include "app/trace/halftone.h"
 #include "app/trace/trace.h"
 #include "zarvik-plot/options_json.h"
 #include "zarvik-plot/plot.h"
@@ -58,22 +59,6 @@ Reply as_null(const kv::Status& s) {
 Reply as_bytes(kv::Result<std::vector<std::uint8_t>> r) {
   if (!r) return std::move(r).error();
   return command::bytes_answer(std::move(r).value());
-}
-Reply unavailable() { return kv::fail(not_available); }
-
-// Records whose codecs belong to subsystems not built yet: any object or
-// array is taken, anything else is refused as their readers would.
-kv::Result<json::Value> record(Decoder& d, std::string_view key, std::string_view name) {
-  KV_TRY(json::Value v, d.required<json::Value>(key));
-  if (!v.is_object() && !v.is_array())
-    return d.invalid(key, json::invalid_type(json::describe(v), "struct " + std::string(name)).message);
-  return v;
-}
-kv::Result<std::optional<json::Value>> optional_record(Decoder& d, std::string_view key, std::string_view name) {
-  KV_TRY(std::optional<json::Value> v, d.optional<json::Value>(key));
-  if (v && !v->is_object() && !v->is_array())
-    return d.invalid(key, json::invalid_type(json::describe(*v), "struct " + std::string(name)).message);
-  return v;
 }
 
 // ---- Bodies in the dispatcher and the shell ----------------------------
@@ -347,15 +332,15 @@ kv::Result<Job> svg_clip(App&, Decoder& d) {
 }
 kv::Result<Job> halftone_from_image(App&, Decoder& d) {
   KV_TRY(Text path, d.path("path"));
-  KV_TRY(auto opts, record(d, "opts", "HalftoneOptions"));
-  KV_TRY(auto source, optional_record(d, "source", "StampSource"));
-  return Job([] { return unavailable(); });
+  KV_TRY(auto opts, d.required<halftone::HalftoneOptions>("opts"));
+  KV_TRY(auto source, d.optional<halftone::StampSource>("source"));
+  return json_job([path, opts, source] { return trace::halftone_image_job(path, opts, source); });
 }
 kv::Result<Job> halftone_from_png(App&, Decoder& d) {
   KV_TRY(Text png, d.required<Text>("png"));
-  KV_TRY(auto opts, record(d, "opts", "HalftoneOptions"));
-  KV_TRY(auto source, optional_record(d, "source", "StampSource"));
-  return Job([] { return unavailable(); });
+  KV_TRY(auto opts, d.required<halftone::HalftoneOptions>("opts"));
+  KV_TRY(auto source, d.optional<halftone::StampSource>("source"));
+  return json_job([png = std::move(png), opts, source] { return trace::halftone_png_job(png, opts, source); });
 }
 
 // ---- Online services (async) -------------------------------------------------

@@ -1,0 +1,47 @@
+// Line art per pattern at default options: a 1000 x 1000 gradient with a
+// dark disc (reduced to the default 600 working pixels) and the 2000-pixel
+// working size; the output size is reported alongside.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "zarvik-trace/halftone/render.h"
+#include "../../zarvik-trace/tests/image_files.h"
+
+namespace {
+
+testimg::Bytes picture(std::uint32_t side) {
+  auto img = testimg::solid(side, side, 255, 255, 255);
+  for (std::uint32_t y = 0; y < side; ++y)
+    for (std::uint32_t x = 0; x < side; ++x) {
+      const double dx = x - side / 2.0, dy = y - side / 2.0;
+      const double v = std::hypot(dx, dy) < side / 4.0 ? 30 : 255.0 * x / side;
+      const auto c = static_cast<std::uint8_t>(v);
+      testimg::set(img, x, y, c, c, c, 255);
+    }
+  return testimg::png(img);
+}
+
+void render(benchmark::State& state, halftone::HalftonePattern pattern, std::uint32_t max_size) {
+  static const testimg::Bytes bytes = picture(2000);
+  halftone::HalftoneOptions o;
+  o.pattern = pattern;
+  o.max_size = max_size;
+  std::size_t size = 0;
+  for (auto _ : state) {
+    auto out = halftone::render_halftone(bytes, o, {});
+    size = out ? out->svg.size() : 0;
+    benchmark::DoNotOptimize(size);
+  }
+  state.counters["svg_bytes"] = static_cast<double>(size);
+  state.counters["work_megapixels"] = max_size * double(max_size) / 1e6;
+}
+
+BENCHMARK_CAPTURE(render, hatch_600, halftone::HalftonePattern::hatch, 600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, hatch_2000, halftone::HalftonePattern::hatch, 2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, density_600, halftone::HalftonePattern::density, 600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, density_2000, halftone::HalftonePattern::density, 2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
