@@ -4,14 +4,12 @@ import { useEffect, useRef } from 'react';
 import { listPrinters, printerMargins, registrationMarks } from '../bridge/commands';
 import type { EditorStore } from '../store/editorStore';
 import { docJson, LatestRequest } from '../store/latestRequest';
+import { activeEntry } from '../store/machines';
 import type { StoreState } from '../store/state';
 
 /** The active machine's horizontal flip plot option; false when it has none. */
 export function machineFlipX(state: Pick<StoreState, 'machines'>): boolean {
-  const { machines, activeId } = state.machines;
-  const m = machines.find((x) => (x as { id?: unknown }).id === activeId) as
-    { plot_options?: { flip_x?: unknown }; flip_x?: unknown } | undefined;
-  return (m?.plot_options?.flip_x ?? m?.flip_x) === true;
+  return activeEntry(state.machines)?.options.flip_x === true;
 }
 
 export function useRegMarkOverlay(store: EditorStore, state: StoreState): void {

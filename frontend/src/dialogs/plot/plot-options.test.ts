@@ -120,6 +120,7 @@ describe('transport and Wi-Fi port', () => {
 
   it('shown values fall back to the catalogue, then the built-in ones', () => {
     const cat: CatalogEntry = { ...hpglCam, transport: { preferred: 'wifi', port: 9100 } };
+    expect(shownTransport(null, { ...gcode, transport: { preferred: 'serial' } })).toBe('serial');
     expect(shownTransport(machine({}, { transport: 'serial' }), cat)).toBe('serial');
     expect(shownTransport(machine({}, { transport: 'bogus' as never }), cat)).toBe('wifi');
     expect(shownTransport(null, null)).toBe('usb');
