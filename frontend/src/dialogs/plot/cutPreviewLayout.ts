@@ -123,9 +123,11 @@ export function layoutToolpath(tp: Toolpath, o: TurnOptions): Layout {
   const w = Math.max(maxX - minX, 1e-6);
   const h = Math.max(maxY - minY, 1e-6);
   const scale = Math.min((AREA_W - 2 * MARGIN) / w, (AREA_H - 2 * MARGIN) / h);
-  const ox = (AREA_W - w * scale) / 2;
-  const oy = (AREA_H - h * scale) / 2;
-  const map = (p: Pt): Pt => [ox + (p[0] - minX) * scale, oy + (p[1] - minY) * scale];
+  // Centred on the box's own middle: a box of no width (an empty job) would
+  // otherwise land its only point off centre by half the clamped extent.
+  const midX = (minX + maxX) / 2;
+  const midY = (minY + maxY) / 2;
+  const map = (p: Pt): Pt => [AREA_W / 2 + (p[0] - midX) * scale, AREA_H / 2 + (p[1] - midY) * scale];
   const mappedParks = parks.map((p) => ({ at: map(p.at), tool: p.tool }));
   const groups = new Map<string, { at: Pt; tools: JobTool[] }>();
   for (const p of mappedParks) {
