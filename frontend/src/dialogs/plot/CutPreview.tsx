@@ -64,7 +64,7 @@ export function CutPreview({ docJson, revision, editor, options, only, prompting
   }, [key, onlyKey, revision, editor]);
   useEffect(() => () => latest.current?.cancel(), []);
 
-  const layout = useMemo(() => layoutToolpath(toolpath ?? {}, options), [toolpath, options]);
+  const layout = useMemo(() => layoutToolpath(toolpath ?? {}, { ...options, cut_mode: cutMode }), [toolpath, options, cutMode]);
   const seq = useMemo(() => toolSequence(toolpath ?? {}), [toolpath]);
   const [cx, cy] = layout.origin;
   const mode = CUT_MODES.find((m) => m.value === cutMode) ?? CUT_MODES[0];
