@@ -62,7 +62,7 @@ export interface LoadResult {
 
 /** The stored list against a non-empty catalogue, or null when the catalogue is empty. */
 export function loadMachines(prefs: Prefs, catalog: readonly CatalogEntry[]): LoadResult | null {
-  if (catalog.length === 0) return null;
+  if (!Array.isArray(catalog) || catalog.length === 0) return null;
   const text = prefs.text(MACHINES_PREF);
   if (text === null) {
     const list = migrate(prefs, catalog);

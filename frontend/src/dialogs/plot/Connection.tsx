@@ -52,6 +52,23 @@ function CutButton({ sending, disabled, cut }: { sending: boolean; disabled: boo
   );
 }
 
+/** A menu over a listed set of devices; disabled with its empty text when there are none. */
+function ListMenu<T>({ label, empty, list, choose, text }: {
+  label: string; empty: string; list: Listed<T>; choose: (i: number) => void; text: (item: T) => string;
+}) {
+  const { items } = list;
+  return (
+    <label className="pm-plot-field">
+      <span>{label}</span>
+      <select aria-label={label} value={items.length ? list.index : ''} disabled={!items.length}
+        onChange={(e) => choose(Number(e.target.value))}>
+        {items.length === 0 && <option value="">{empty}</option>}
+        {items.map((item, i) => <option key={i} value={i}>{text(item)}</option>)}
+      </select>
+    </label>
+  );
+}
+
 function UsbPanel(p: ConnectionProps) {
   const [diag, setDiag] = useState<string | null>(null);
   const { items } = p.cutters;
@@ -121,16 +138,8 @@ function SerialPanel(p: ConnectionProps) {
   const { items } = p.ports;
   return (
     <div className="pm-plot-panel" data-panel="serial">
-      <label className="pm-plot-field">
-        <span>Port</span>
-        <select value={items.length ? p.ports.index : ''} disabled={!items.length}
-          onChange={(e) => p.setPortIndex(Number(e.target.value))}>
-          {items.length === 0 && <option value="">No serial ports</option>}
-          {items.map((s, i) => (
-            <option key={i} value={i}>{s.description ? `${s.name} (${s.description})` : s.name}</option>
-          ))}
-        </select>
-      </label>
+      <ListMenu label="Port" empty="No serial ports" list={p.ports} choose={p.setPortIndex}
+        text={(s) => (s.description ? `${s.name} (${s.description})` : s.name)} />
       <label className="pm-plot-field">
         <span>Baud</span>
         <select value={p.baud} onChange={(e) => p.setBaud(Number(e.target.value))}>
@@ -211,14 +220,7 @@ function QueuePanel(p: ConnectionProps) {
   const { items } = p.queues;
   return (
     <div className="pm-plot-panel" data-panel="queue">
-      <label className="pm-plot-field">
-        <span>Queue</span>
-        <select value={items.length ? p.queues.index : ''} disabled={!items.length}
-          onChange={(e) => p.setQueueIndex(Number(e.target.value))}>
-          {items.length === 0 && <option value="">No queues found</option>}
-          {items.map((q, i) => <option key={i} value={i}>{q}</option>)}
-        </select>
-      </label>
+      <ListMenu label="Queue" empty="No queues found" list={p.queues} choose={p.setQueueIndex} text={(q) => q} />
       <div className="pm-plot-row">
         <button type="button" className="pm-button" onClick={p.refreshQueues}>Refresh</button>
         <CutButton sending={p.sending} disabled={items.length === 0} cut={p.cut} />

@@ -65,7 +65,9 @@ export function PlotButton() {
   useEffect(() => {
     // The canvas reads the active machine's flip before the dialog is opened; this load writes nothing.
     let live = true;
-    machineCatalog().then((c) => live && machineKeeper(store).load(c as unknown as CatalogEntry[], false), () => {});
+    machineCatalog().then((c) => {
+      if (live && Array.isArray(c)) machineKeeper(store).load(c as unknown as CatalogEntry[], false);
+    }, () => {});
     return () => { live = false; };
   }, [store]);
   return (
@@ -131,7 +133,7 @@ export function PlotterDialog({ onClose }: { onClose: () => void }) {
     let live = true;
     machineCatalog().then((c) => {
       if (!live) return;
-      const entries = (c ?? []) as unknown as CatalogEntry[];
+      const entries = (Array.isArray(c) ? c : []) as unknown as CatalogEntry[];
       setCatalog(entries);
       keeper.load(entries, true);
     }, () => live && setCatalog([]));
