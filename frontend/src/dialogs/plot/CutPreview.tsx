@@ -60,7 +60,6 @@ export function CutPreview({ docJson, revision, editor, options, only, prompting
     const opts = JSON.parse(key) as Json;
     latest.current!.request(() => plotPreview({ docJson: json, options: opts, only }));
     // `only` is followed through its joined text.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [key, onlyKey, revision, editor]);
   useEffect(() => () => latest.current?.cancel(), []);
 

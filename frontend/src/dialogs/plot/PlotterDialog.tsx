@@ -183,7 +183,6 @@ export function PlotterDialog({ onClose }: { onClose: () => void }) {
     const opts = JSON.parse(previewKey)[0] as Json;
     req.request(() => plotPreview({ docJson: json, options: opts, only }));
     // `only` is inside the key.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [showToolpath, previewKey, project.editor, s.revision, store]);
   useEffect(() => () => {
     latest.current?.cancel();
