@@ -9,6 +9,7 @@ import { pageStorage, Prefs, readTheme } from './store/prefs';
 import './styles/base.css';
 import './styles/layout.css';
 import './styles/dialogs.css';
+import './styles/plot.css';
 import './styles/canvas.css';
 
 // Before anything is drawn: the theme, and no webview context menu (the

@@ -4,6 +4,7 @@ import { useEffect, useRef } from 'react';
 import { listPrinters, printerMargins, registrationMarks } from '../bridge/commands';
 import type { EditorStore } from '../store/editorStore';
 import { docJson, LatestRequest } from '../store/latestRequest';
+import { activeEntry } from '../store/machines';
 import type { StoreState } from '../store/state';
 
 /**
@@ -11,11 +12,7 @@ import type { StoreState } from '../store/state';
  * whose `profileId` is the active id; false with no machine or no option.
  */
 export function machineFlipX(state: Pick<StoreState, 'machines'>): boolean {
-  const { machines, activeId } = state.machines;
-  if (activeId === null) return false;
-  const m = machines.find((x) => (x as { profileId?: unknown } | null)?.profileId === activeId) as
-    { options?: { flip_x?: unknown } } | undefined;
-  return m?.options?.flip_x === true;
+  return activeEntry(state.machines)?.options?.flip_x === true;
 }
 
 export function useRegMarkOverlay(store: EditorStore, state: StoreState): void {

@@ -1,12 +1,13 @@
 import clsx from 'clsx';
 import {
   Box, CircleHelp, FilePlus, Image, MessageCircleQuestion, Redo2, ScanLine, Settings,
-  Undo2, Box as Cube, Send, Type, LayoutGrid,
+  Undo2, Box as Cube, Type, LayoutGrid,
 } from 'lucide-react';
 import { useEditorStore } from '../store/EditorProvider';
 import { NEW_DOC_PX } from '../store/units';
 import { ViewGroup } from '../canvas/ViewGroup';
 import { ToolOptions } from '../panels/ToolOptions';
+import { PlotButton } from '../dialogs/plot/PlotterDialog';
 
 /** The two toolbar rows; the menus and dialogs behind the buttons mount their own parts. */
 export function Toolbar() {
@@ -22,9 +23,7 @@ export function Toolbar() {
           onClick={() => store.newProject(NEW_DOC_PX, NEW_DOC_PX)}>
           <FilePlus aria-hidden />
         </button>
-        <button type="button" className="pm-button pm-plot-button" data-tour="plot">
-          <Send aria-hidden /> Plot
-        </button>
+        <PlotButton />
         <button type="button" className="pm-menu-button" data-tour="fonts-menu"><Type aria-hidden /> Fonts</button>
         <div className="pm-toolbar-group" data-tour="image-tools">
           <button type="button" className="pm-button"><Image aria-hidden /> Image Path</button>

@@ -118,6 +118,11 @@ export class EditorStore {
     return this.active.editor;
   }
 
+  /** The preferences the store reads, for modules that keep their own keys. */
+  get preferences(): Prefs {
+    return this.prefs;
+  }
+
   private get active(): Project {
     return this.state.projects[this.state.activeProject];
   }

@@ -1,0 +1,185 @@
+// The Plotter dialog as a user meets it: machines added and chosen, options
+// built for the native commands, export, and the send loop with its prompt,
+// over the fake bridge's scripted answers.
+import fs from 'node:fs';
+import path from 'node:path';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { fakeLog, openWithProject, pageSuite } from './harness';
+import { project } from './fixtures/projects';
+
+const suite = pageSuite({ mode: 'e2e' });
+const VIEWPORT = { width: 1280, height: 900 };
+const doc = project(960, 960, [[{ id: 1, x: 100, y: 100, w: 200, h: 100 }]]);
+
+const catalog = [
+  { id: 'skycut-c', brand: 'Skycut', model: 'C', language_kind: 'hpgl', verification: { status: 'confirmed', note: '' },
+    capabilities: { heads: ['Blade'], print_and_cut: { camera: true } }, defaults: { rotate: 'cw90' },
+    transport: { preferred: 'wifi', port: 8080 }, limits: { force: { min: 10, max: 500 }, speed: null } },
+  { id: 'generic-hpgl', brand: 'Generic', model: 'HPGL cutter', language_kind: 'hpgl',
+    verification: { status: 'unverified', note: 'Tune it' }, capabilities: { heads: [], print_and_cut: null }, defaults: {} },
+  { id: 'generic-gcode', brand: 'Generic', model: 'G-code plotter', language_kind: 'gcode',
+    verification: { status: 'unverified', note: '' }, capabilities: { heads: [], print_and_cut: null }, defaults: {} },
+  { id: 'acme-one', brand: 'Acme', model: 'One', language_kind: 'hpgl', verification: { status: 'confirmed' },
+    capabilities: { heads: ['Blade'], print_and_cut: null }, defaults: {} },
+];
+
+const toolpath = {
+  page: [[0, 0], [254, 0], [254, 254], [0, 254]],
+  tools: [{ label: 'Blade', color: null, head: null, objects: ['Rect 1'] }, { label: 'Pen', color: '#ff0000', head: null, objects: ['Rect 1'] }],
+  segments: [
+    { pen: 'up', points: [[0, 0], [26, 26]], tool_change: null },
+    { pen: 'down', points: [[26, 26], [79, 26], [79, 52], [26, 52], [26, 26]], tool_change: null },
+    { pen: 'up', points: [[26, 26], [200, 10]], tool_change: { label: 'Pen', color: '#ff0000', head: null, objects: ['Rect 1'] } },
+    { pen: 'down', points: [[26, 26], [79, 52]], tool_change: null },
+  ],
+};
+const threeChunks = { format: 'hpgl', cancel: 'PU;SP0;', chunks: [
+  { text: 'IN;PD;', next_tool: { label: 'Pen', color: '#ff0000', objects: ['Rect 1'] } },
+  { text: 'SP2;', next_tool: { label: 'Blade', color: null } }, { text: 'PU;' }] };
+
+function storedMachines(extra: Record<string, unknown> = {}) {
+  return JSON.stringify({ machines: [{ profileId: 'skycut-c', label: 'Skycut C',
+    options: { units: 'mm', scale: 1, rotate: 'cw90', profile_id: 'skycut-c' }, transport: 'wifi', wifiHost: '127.0.0.1', ...extra }],
+  activeId: 'skycut-c' });
+}
+
+async function openPlotter(setup: { prefs?: Record<string, string>; answers?: Record<string, unknown>;
+  failures?: Record<string, unknown>; hold?: string[] } = {}): Promise<Page> {
+  const page = await openWithProject(suite, doc, {
+    viewport: VIEWPORT, prefs: setup.prefs,
+    fake: { answers: { machine_catalog: catalog, list_cutters: [], list_serial_ports: [], list_printers: [],
+      plot_preview: toolpath, ...setup.answers }, failures: setup.failures, hold: setup.hold },
+  });
+  await page.getByRole('button', { name: 'Plot', exact: true }).click();
+  await page.getByRole('dialog', { name: 'Plotter' }).waitFor();
+  return page;
+}
+
+const calls = async (page: Page, cmd: string) =>
+  (await fakeLog(page)).filter((e) => e.type === 'call' && e.cmd === cmd).map((e) => e.args!);
+const stored = (page: Page) => page.evaluate(() => localStorage.getItem('pelmorastix.machines'));
+
+describe('machines', () => {
+  it('brands sort with Generic last, a search lists matching models, adding keeps the machine', async () => {
+    const page = await openPlotter();
+    await expect(page.getByLabel('Machine', { exact: true }).textContent()).resolves.toBe('No machines added');
+    await page.getByRole('button', { name: 'Manage machines…' }).first().click();
+    const dialog = page.getByRole('dialog', { name: 'Machines' });
+    const brands = await dialog.locator('[data-brand]').evaluateAll((els) => els.map((e) => e.textContent));
+    expect(brands).toEqual(['Acme1 model›', 'Skycut1 model›', 'Generic2 models›']);
+    await dialog.getByRole('searchbox').fill('zz');
+    await expect(dialog.getByText('Nothing matches “zz”.').count()).resolves.toBe(1);
+    await dialog.getByRole('searchbox').fill('cutter');
+    expect(await dialog.locator('[data-machine]').count()).toBe(1);
+    await dialog.getByRole('searchbox').fill('');
+    await dialog.locator('[data-brand="Skycut"]').click();
+    await dialog.locator('[data-machine="skycut-c"]').getByRole('button', { name: 'Add' }).click();
+    await page.screenshot({ path: path.join(shotDir(), 'machines-dialog.png') });
+    await dialog.getByRole('button', { name: 'Done' }).click();
+    const list = JSON.parse((await stored(page))!);
+    expect(list.activeId).toBe('skycut-c');
+    expect(list.machines[0].options).toMatchObject({ rotate: 'cw90', profile_id: 'skycut-c' });
+    await page.close();
+  });
+});
+
+describe('options and export', () => {
+  it('the preview and the export take the built options; a cancelled export writes nothing', async () => {
+    const page = await openPlotter({ prefs: { machines: storedMachines() },
+      answers: { generate_hpgl: 'IN;PU;', 'plugin:dialog|save': null } });
+    const preview = (await calls(page, 'plot_preview'))[0];
+    expect(preview.options).toMatchObject({ blade_offset: 0, overcut: 0, tool_offsets: [], rotate: 'cw90' });
+    expect((preview.options as { scale: number }).scale).toBeCloseTo(25.4 / 96, 12);
+    await page.getByRole('button', { name: 'Export .plt…' }).click();
+    await page.getByRole('button', { name: 'Export .plt…' }).waitFor();
+    expect(await calls(page, 'generate_hpgl')).toHaveLength(1);
+    expect(await calls(page, 'write_text_file')).toHaveLength(0);
+    await page.close();
+  });
+
+  it('the Cut preview counts the answer and lists the tool sequence with prompting on', async () => {
+    const page = await openPlotter({ prefs: { machines: storedMachines() } });
+    await expect(page.getByTestId('cut-preview-counts').textContent()).resolves.toBe('2 draws · 2 travels');
+    await page.getByLabel('Prompt for tool change').check();
+    await page.getByTestId('tool-sequence').waitFor();
+    const seq = await page.getByTestId('tool-sequence').textContent();
+    expect(seq).toContain('Load Blade: Rect 1 before pressing Cut.');
+    expect(seq).toContain('The job pauses with the head clear of the work before each change.');
+    expect(await page.locator('[data-kind="park-label"]').textContent()).toBe('2. Pen: Rect 1');
+    await page.screenshot({ path: path.join(shotDir(), 'plotter-dialog.png') });
+    await page.close();
+  });
+
+  it('Wi-Fi ports 0, 65536 and 12.5 are not saved; 9100 is; emptied Cut force removes force', async () => {
+    const page = await openPlotter({ prefs: { machines: storedMachines() } });
+    const port = page.getByRole('spinbutton', { name: 'Port' });
+    for (const bad of ['0', '65536', '12.5']) {
+      await port.fill(bad);
+      expect(JSON.parse((await stored(page)) ?? '{"machines":[{}]}').machines[0].wifiPort).toBeUndefined();
+    }
+    await port.fill('9100');
+    expect(JSON.parse((await stored(page))!).machines[0].wifiPort).toBe(9100);
+    await page.getByRole('tab', { name: 'Plotter defaults' }).click();
+    const force = page.getByLabel('Cut force (10–500)');
+    await force.fill('900');
+    await force.blur();
+    expect(JSON.parse((await stored(page))!).machines[0].options.force).toBe(500);
+    await force.fill('');
+    expect('force' in JSON.parse((await stored(page))!).machines[0].options).toBe(false);
+    await page.close();
+  });
+});
+
+describe('sending', () => {
+  it('each send_wifi carries one chunk; Stop job sends the cancel and reports part 1 of 3', async () => {
+    const page = await openPlotter({ prefs: { machines: storedMachines() },
+      answers: { generate_job: threeChunks, send_wifi: 6 } });
+    await page.getByRole('button', { name: 'Cut', exact: true }).click();
+    const prompt = page.getByRole('dialog', { name: 'Change tool' });
+    await prompt.waitFor();
+    await page.keyboard.press('Escape');
+    await page.mouse.click(5, 5);
+    expect(await prompt.isVisible()).toBe(true);
+    await prompt.getByRole('button', { name: 'Stop job' }).click();
+    await page.getByTestId('plot-status').waitFor();
+    const status = await page.getByTestId('plot-status').textContent();
+    expect(status!.startsWith('Stopped after part 1 of 3. The job was ended cleanly (6 bytes sent over Wi-Fi to 127.0.0.1:8080)')).toBe(true);
+    const sent = (await calls(page, 'send_wifi')).map((a) => String.fromCharCode(...(a.bytes as number[])));
+    expect(sent).toEqual(['IN;PD;', 'PU;SP0;']);
+    await page.close();
+  });
+
+  it('a transport error sends no cancel; USB Refresh lists the attached cutter', async () => {
+    const page = await openPlotter({ prefs: { machines: storedMachines() },
+      answers: { generate_job: threeChunks }, failures: { send_wifi: 'Could not connect to 127.0.0.1:8080.' } });
+    await page.getByRole('button', { name: 'Cut', exact: true }).click();
+    await page.getByTestId('plot-error').waitFor();
+    expect(await page.getByTestId('plot-error').textContent()).toContain('Could not connect to 127.0.0.1:8080.');
+    expect(await calls(page, 'send_wifi')).toHaveLength(1);
+    await page.getByLabel('Transport').selectOption('usb');
+    await page.getByRole('button', { name: 'USB diagnostics…' }).waitFor();
+    await page.evaluate(() => (window as unknown as { __KV_FAKE__: { setAnswer(c: string, v: unknown): void } })
+      .__KV_FAKE__.setAnswer('list_cutters', [{ vid: 0x1a2b, pid: 1, serial: null, profile_certain: false }]));
+    await page.getByRole('button', { name: 'Refresh' }).click();
+    await page.getByText('Cutter connected: 1a2b:0001.').waitFor();
+    await page.close();
+  });
+
+  it('the queue panel lists installed printers and sends to the chosen one', async () => {
+    const page = await openPlotter({ prefs: { machines: storedMachines({ transport: 'queue' }) },
+      answers: { generate_job: { format: 'hpgl', cancel: '', chunks: [{ text: 'IN;' }] },
+        list_printers: [{ name: 'Cutter', installed: true, default: false }, { name: 'Gone', installed: false }] } });
+    await page.getByRole('button', { name: 'Cut', exact: true }).click();
+    await page.getByTestId('plot-status').waitFor();
+    expect(await page.getByTestId('plot-status').textContent()).toBe('Sent 3 bytes to Cutter.');
+    expect(await calls(page, 'send_to_print_queue')).toEqual([{ bytes: [73, 78, 59], queue: 'Cutter' }]);
+    await page.close();
+  });
+});
+
+function shotDir(): string {
+  const dir = path.join(import.meta.dirname, '../../../build/screens');
+  fs.mkdirSync(dir, { recursive: true });
+  return dir;
+}
