@@ -64,20 +64,18 @@ Chains join_pieces(std::vector<model::SubPath> pieces, double t) {
     if (used[start]) continue;
     used[start] = true;
     model::SubPath chain = pieces[start];
-    while (auto m = nearest(pieces, used, chain.anchors.back().point, t)) {
-      used[m->piece] = true;
-      model::SubPath next = pieces[m->piece];
-      if (m->at_end) reverse(next);
-      append(chain, std::move(next), t);
-    }
+    auto grow = [&] {
+      while (auto m = nearest(pieces, used, chain.anchors.back().point, t)) {
+        used[m->piece] = true;
+        model::SubPath next = pieces[m->piece];
+        if (m->at_end) reverse(next);
+        append(chain, std::move(next), t);
+      }
+    };
+    grow();
     // At the start: grow the reversed chain at its end, then turn it back.
     reverse(chain);
-    while (auto m = nearest(pieces, used, chain.anchors.back().point, t)) {
-      used[m->piece] = true;
-      model::SubPath next = pieces[m->piece];
-      if (m->at_end) reverse(next);
-      append(chain, std::move(next), t);
-    }
+    grow();
     reverse(chain);
     if (chain.anchors.size() > 2 && distance(chain.anchors.front().point, chain.anchors.back().point) <= t) {
       chain.anchors.front().handle_in = chain.anchors.back().handle_in;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "cutting_fixture.h"
+
 #include <cmath>
 
 #include "zarvik-core/geom/path.h"
@@ -11,19 +13,7 @@
 
 namespace {
 
-using editor::Editor;
-
-struct Fixture {
-  Editor ed{500, 500};
-  model::Document& doc = ed.document_mut();
-  std::uint64_t path(std::string_view d) {
-    auto id = edit::create_path(doc);
-    edit::set_path(doc, id, *edit::read_path_data(d));
-    return id;
-  }
-  const model::VectorPath& vp(std::uint64_t id) { return std::get<model::VectorPath>(ed.find(id)->geometry.value); }
-  std::string d(std::uint64_t id) { return path::to_svg_data(vp(id)); }
-};
+using cutting_tests::Fixture;
 
 TEST(CornersTest, CornerListTakesClosedAnchorsAndInnerOpenOnesThatTurn) {
   struct Row {
