@@ -7,6 +7,11 @@
 #include "raw_editor.h"
 #include "zarvik-core/json/json.h"
 #include "zarvik-core/model/model_json.h"
+#include "zarvik-editor/cutting/boolean_op.h"
+#include "zarvik-editor/cutting/corners.h"
+#include "zarvik-editor/cutting/join.h"
+#include "zarvik-editor/cutting/knife.h"
+#include "zarvik-editor/cutting/weld.h"
 #include "zarvik-editor/edit/arrays.h"
 #include "zarvik-editor/edit/create.h"
 #include "zarvik-editor/edit/effect_records.h"
@@ -232,22 +237,48 @@ void RawEditor::equalizeHandles(double id, double subpath, double anchor) {
 // Corners, booleans and shape operations
 std::string RawEditor::objectCorners(double) { return {}; }
 bool RawEditor::setObjectCorners(double, double, double) { return false; }
-val RawEditor::cornerList(double) { return crossing::f64({}); }
-std::uint32_t RawEditor::cornerCount(double) { return 0; }
-bool RawEditor::filletCorner(double, double, double, double) { return false; }
-bool RawEditor::chamferCorner(double, double, double, double) { return false; }
-std::uint32_t RawEditor::filletCorners(double, val, double) { return 0; }
-std::uint32_t RawEditor::chamferCorners(double, val, double) { return 0; }
-bool RawEditor::roundCorners(double, double) { return false; }
+val RawEditor::cornerList(double id) { return crossing::f64(cutting::corner_list(ed_.document(), crossing::id(id))); }
+std::uint32_t RawEditor::cornerCount(double id) {
+  return static_cast<std::uint32_t>(cutting::corner_list(ed_.document(), crossing::id(id)).size() / 2);
+}
+bool RawEditor::filletCorner(double id, double subpath, double anchor, double size) {
+  return cutting::shape_corners(ed_.document_mut(), crossing::id(id), cutting::corner_pairs({subpath, anchor}),
+                                corner::CornerStyle::round, size) > 0;
+}
+bool RawEditor::chamferCorner(double id, double subpath, double anchor, double size) {
+  return cutting::shape_corners(ed_.document_mut(), crossing::id(id), cutting::corner_pairs({subpath, anchor}),
+                                corner::CornerStyle::chamfer, size) > 0;
+}
+std::uint32_t RawEditor::filletCorners(double id, val pairs, double size) {
+  return static_cast<std::uint32_t>(cutting::shape_corners(
+      ed_.document_mut(), crossing::id(id), cutting::corner_pairs(crossing::numbers(pairs)), corner::CornerStyle::round, size));
+}
+std::uint32_t RawEditor::chamferCorners(double id, val pairs, double size) {
+  return static_cast<std::uint32_t>(cutting::shape_corners(ed_.document_mut(), crossing::id(id),
+                                                           cutting::corner_pairs(crossing::numbers(pairs)),
+                                                           corner::CornerStyle::chamfer, size));
+}
+bool RawEditor::roundCorners(double id, double size) {
+  return cutting::round_all_corners(ed_.document_mut(), crossing::id(id), size);
+}
 double RawEditor::offsetPath(double, double, const std::string&, bool) { return crossing::kNoneId; }
 bool RawEditor::simplifyPath(double, double, bool) { return false; }
 bool RawEditor::warpToPath(double, double, double, bool, const std::string&, bool, bool) { return false; }
-double RawEditor::booleanOp(double, double, const std::string&) { return crossing::kNoneId; }
-double RawEditor::unionAll(val) { return crossing::kNoneId; }
-bool RawEditor::weldSelf(double) { return false; }
+double RawEditor::booleanOp(double a, double b, const std::string& op) {
+  return crossing::id_or_none(cutting::boolean_op(ed_.document_mut(), crossing::id(a), crossing::id(b), op));
+}
+double RawEditor::unionAll(val ids) {
+  return crossing::id_or_none(cutting::union_all(ed_.document_mut(), crossing::ids(ids)));
+}
+bool RawEditor::weldSelf(double id) { return cutting::weld_self(ed_.document_mut(), crossing::id(id)); }
 val RawEditor::knockout(val, double) { return crossing::f64({}); }
-val RawEditor::knifeCut(double, double, double, double, val) { return crossing::f64({}); }
-std::string RawEditor::joinPaths(val, double) { return {}; }
+val RawEditor::knifeCut(double x0, double y0, double x1, double y1, val ids) {
+  return crossing::f64_ids(cutting::knife_cut(ed_.document_mut(), {x0, y0}, {x1, y1}, crossing::ids(ids)));
+}
+std::string RawEditor::joinPaths(val ids, double tolerance) {
+  auto joined = cutting::join_paths(ed_.document_mut(), crossing::ids(ids), tolerance);
+  return joined ? cutting::joined_json(*joined) : std::string();
+}
 val RawEditor::openEndpoints(double limit) {
   // Clamped here: the canvas asks for a few hundred.
   std::size_t n = limit > 0 ? static_cast<std::size_t>(std::min(limit, 1e9)) : 0;

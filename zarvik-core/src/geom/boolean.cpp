@@ -12,8 +12,8 @@ namespace {
 
 double snap(double v) { return std::round(v / kSnapGrid) * kSnapGrid; }
 
-// Snapped ring without repeats, or none when a coordinate is not finite or
-// fewer than 3 points are left.
+}  // namespace
+
 std::optional<overlay::Ring> snap_ring(const overlay::Ring& ring) {
   overlay::Ring out;
   out.reserve(ring.size());
@@ -26,8 +26,6 @@ std::optional<overlay::Ring> snap_ring(const overlay::Ring& ring) {
   if (out.size() < 3) return std::nullopt;
   return out;
 }
-
-}  // namespace
 
 std::vector<overlay::Shape> path_shapes(const std::vector<model::VectorPath>& paths) {
   std::vector<overlay::Shape> out;

@@ -1,5 +1,6 @@
 #pragma once
 // Document paths as overlay shapes and back, and the union of paths.
+#include <optional>
 #include <vector>
 
 #include "zarvik-core/model/geometry.h"
@@ -16,6 +17,10 @@ inline constexpr double kSnapGrid = 1e-4;
 std::vector<overlay::Shape> path_shapes(const std::vector<model::VectorPath>& paths);
 // The same for one path, appended to `out` (no copy of the path).
 void append_path_shapes(const model::VectorPath& path, std::vector<overlay::Shape>& out);
+
+// A ring on the 1e-4 grid (halves away from zero), repeats dropped; none
+// when a coordinate is not finite or fewer than 3 points are left.
+std::optional<overlay::Ring> snap_ring(const overlay::Ring& ring);
 
 // No paths: an empty path; one path: an exact copy (curves kept); more: the
 // non-zero union of their shapes.

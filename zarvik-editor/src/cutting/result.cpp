@@ -1,0 +1,27 @@
+#include "result.h"
+
+#include <algorithm>
+
+#include "../edit/document_ops.h"
+#include "zarvik-editor/edit/objects.h"
+
+namespace cutting {
+
+std::uint64_t replace_by_result(model::Document& doc, std::string name, model::VectorPath path,
+                                const model::Object& paint_from, const std::vector<std::uint64_t>& sources) {
+  model::Object o = edit::new_object(doc, std::move(name), "", model::Geometry{std::move(path)});
+  o.style.fill = paint_from.style.fill;
+  o.style.stroke = paint_from.style.stroke;
+  o.origin = paint_from.origin;
+  for (std::uint64_t id : sources) edit::remove_object(doc, id);
+  return edit::add_on_top(doc, std::move(o));
+}
+
+std::vector<std::uint64_t> existing_once(const model::Document& doc, const std::vector<std::uint64_t>& ids) {
+  std::vector<std::uint64_t> out;
+  for (std::uint64_t id : ids)
+    if (edit::find_object(doc, id) && std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+  return out;
+}
+
+}  // namespace cutting

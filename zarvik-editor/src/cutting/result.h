@@ -1,0 +1,20 @@
+#pragma once
+// The new object a combining operation leaves: its path in artboard
+// coordinates, identity transform, on a layer of its own on top, painted
+// like its first source; the sources go.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zarvik-core/model/project.h"
+
+namespace cutting {
+
+// Adds the result and removes `sources`; returns the new id.
+std::uint64_t replace_by_result(model::Document& doc, std::string name, model::VectorPath path,
+                                const model::Object& paint_from, const std::vector<std::uint64_t>& sources);
+
+// Each existing id once, in the order given.
+std::vector<std::uint64_t> existing_once(const model::Document& doc, const std::vector<std::uint64_t>& ids);
+
+}  // namespace cutting
