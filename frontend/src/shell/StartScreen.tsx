@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { failureText } from '../bridge/invoke';
+import { START_OPEN_FILTERS } from '../bridge/dialogFilters';
 import { openDialog } from '../bridge/plugins';
 import type { Unit } from '../engine/records';
 import type { EditorStore } from '../store/editorStore';
@@ -13,15 +14,6 @@ const SIZES: { label: string; line: string; w: number; h: number; unit: Unit }[]
   { label: 'A3', line: '297 × 420 mm', w: 297, h: 420, unit: 'mm' },
 ];
 
-const OPEN_FILTERS = [
-  { name: 'All supported', extensions: ['kv', 'svg', 'dxf', 'pdf', 'eps', 'ai'] },
-  { name: 'Korvantile', extensions: ['kv'] },
-  { name: 'SVG', extensions: ['svg'] },
-  { name: 'DXF', extensions: ['dxf'] },
-  { name: 'PDF', extensions: ['pdf'] },
-  { name: 'EPS', extensions: ['eps'] },
-  { name: 'Adobe Illustrator', extensions: ['ai'] },
-];
 
 /** The first choice of a launch: a size for the untitled document, or a file loaded into it. */
 export function StartScreen({ store }: { store: EditorStore }) {
@@ -55,7 +47,7 @@ export function StartScreen({ store }: { store: EditorStore }) {
   const open = async () => {
     setError(null);
     try {
-      const path = await openDialog({ multiple: false, filters: OPEN_FILTERS });
+      const path = await openDialog({ multiple: false, filters: START_OPEN_FILTERS });
       if (!path) return;
       const kind = fileKind(path);
       const content = await readForKind(path, kind);

@@ -6,6 +6,7 @@ import {
 import { useEditorStore } from '../store/EditorProvider';
 import { NEW_DOC_PX } from '../store/units';
 import { ViewGroup } from '../canvas/ViewGroup';
+import { FileMenu } from '../files/FileMenu';
 
 /** The two toolbar rows; the menus and dialogs behind the buttons mount their own parts. */
 export function Toolbar() {
@@ -14,7 +15,7 @@ export function Toolbar() {
     <header className="pm-toolbar">
       <div className="pm-toolbar-row">
         <span className="pm-brand">Korvantile</span>
-        <button type="button" className="pm-menu-button" data-tour="file-menu">File</button>
+        <FileMenu />
         <button type="button" className="pm-menu-button" data-tour="edit-menu">Edit</button>
         <button type="button" className="pm-icon-button" title="New document" aria-label="New document"
           onClick={() => store.newProject(NEW_DOC_PX, NEW_DOC_PX)}>
