@@ -1,12 +1,13 @@
 import clsx from 'clsx';
 import {
-  Box, CircleHelp, FilePlus, Image, MessageCircleQuestion, Redo2, ScanLine, Settings,
+  Box, CircleHelp, FilePlus, Image, MessageCircleQuestion, Redo2, ScanLine,
   Undo2, Box as Cube, Send, Type, LayoutGrid,
 } from 'lucide-react';
 import { useEditorStore } from '../store/EditorProvider';
 import { NEW_DOC_PX } from '../store/units';
 import { ViewGroup } from '../canvas/ViewGroup';
 import { FileMenu } from '../files/FileMenu';
+import { PreferencesButton } from '../dialogs/prefs/PreferencesDialog';
 
 /** The two toolbar rows; the menus and dialogs behind the buttons mount their own parts. */
 export function Toolbar() {
@@ -33,9 +34,7 @@ export function Toolbar() {
         </div>
         <div className="pm-toolbar-spacer" />
         <div className="pm-toolbar-group" data-tour="app-menus">
-          <button type="button" className="pm-icon-button" title="Application preferences" aria-label="Preferences">
-            <Settings aria-hidden />
-          </button>
+          <PreferencesButton />
           <button type="button" className="pm-menu-button" aria-label="Help"><CircleHelp aria-hidden /></button>
           <button type="button" className="pm-icon-button" aria-label="Assistant">
             <MessageCircleQuestion aria-hidden />

@@ -18,7 +18,9 @@ export async function readForKind(path: string, kind: string): Promise<string | 
 
 /** Opens a project or vector file into a new tab; failures are passed on unchanged. */
 export async function openIntoNewTab(store: EditorStore, path: string): Promise<void> {
-  const kind = fileKind(path);
+  // An extension we have no reader for is tried as a project file.
+  const ext = fileKind(path);
+  const kind = DOCUMENT_KINDS.has(ext) ? ext : 'kv';
   const content = await readForKind(path, kind);
   store.openProject(path, content, kind);
 }
