@@ -211,3 +211,41 @@ describe('export for a preset', () => {
     await page.close();
   });
 });
+
+describe('project tabs', () => {
+  it('asks before discarding a dirty tab and rewrites the snapshot without it', async () => {
+    const page = await suite.open({ prefs: { tourAutoStart: 'false' }, fake: { answers: { read_recovery: snapshot } } });
+    await restored(page);
+    const second = page.locator('.pm-project-tab').nth(1);
+    expect(await second.getAttribute('title')).toBe('Untitled 2');
+    expect(await page.locator('.pm-project-tab').first().getAttribute('title')).toBe('/w/sign.kv');
+    expect(await second.getByTitle('Unsaved changes').count()).toBe(1);
+    await page.getByRole('button', { name: 'Close Untitled 2' }).click();
+    // The close button does not make its tab active.
+    expect(await kv(page, 'kv.state.activeProject')).toBe(0);
+    const ask = page.getByRole('dialog', { name: 'Unsaved changes' });
+    expect(await ask.locator('.pm-dialog-text').textContent())
+      .toBe('\u201cUntitled 2\u201d has changes that have not been saved. Closing it discards them.');
+    await ask.getByRole('button', { name: 'Keep open' }).click();
+    expect(await tabNames(page)).toEqual(['sign.kv', 'Untitled 2']);
+
+    await page.getByRole('button', { name: 'Close Untitled 2' }).click();
+    await page.getByRole('button', { name: 'Close without saving' }).click();
+    expect(await tabNames(page)).toEqual(['sign.kv']);
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { calls(c: string): unknown[] } }).__KV_FAKE__.calls('write_recovery').length > 0);
+    expect((await lastRecovery(page)).map((p) => p.docPath)).toEqual(['/w/sign.kv']);
+    expect(await calls(page, 'write_text_file')).toEqual([]);
+    await page.close();
+  });
+
+  it('reorders by dragging and opens a new tab of the active size and unit', async () => {
+    const page = await openWithProject(suite, rects);
+    await kv(page, 'kv.store.setUnit("mm")');
+    await page.getByRole('button', { name: 'New project' }).click();
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 3);
+    expect(await kv(page, '[kv.editor.width, kv.editor.height, kv.store.unit]')).toEqual([600, 400, 'mm']);
+    await page.locator('.pm-project-tab').nth(1).dragTo(page.locator('.pm-project-tab').nth(0));
+    expect(await tabNames(page)).toEqual(['fixture.kv', 'Untitled 1', 'Untitled 2']);
+    await page.close();
+  });
+});
