@@ -62,7 +62,7 @@ export function ProjectTabs() {
             </Dialog.Description>
             <div className="pm-dialog-buttons">
               <Dialog.Close className="pm-button">Keep open</Dialog.Close>
-              <button type="button" className="pm-button pm-danger" onClick={() => {
+              <button type="button" className="pm-button pm-button-danger" onClick={() => {
                 if (asking) close(asking);
                 setAsking(null);
               }}>Close without saving</button>

@@ -6,7 +6,7 @@ import type { ExportPreset } from '../engine/records';
 import type { EditorStore } from '../store/editorStore';
 import { baseName, toPx } from '../store/units';
 import { type FileAction, fileActionText } from '../shell/FileErrorDialog';
-import { fileKind, openIntoNewTab } from '../shell/files';
+import { fileKind, openIntoNewTab, savePathFor } from '../shell/files';
 import { entriesToSave } from '../shell/recovery';
 import { exportIds, withExtension } from './exportPath';
 import { CUTOUT_KINDS, dataUrl, naturalSize } from './imageData';
@@ -111,12 +111,9 @@ export async function refreshSnapshot(store: EditorStore): Promise<void> {
 export async function saveTab(ctx: FileContext, i: number, as = false): Promise<boolean> {
   const project = ctx.store.getState().projects[i];
   if (!project) return false;
-  let path: string | null = as ? null : project.docPath;
+  let path: string | null = null;
   try {
-    path ??= await saveDialog({
-      defaultPath: project.docPath ?? `${project.name}.kv`,
-      filters: [FILTERS.korvantile],
-    });
+    path = await savePathFor(project, as);
     if (!path) return false;
     await writeTextFile(path, project.editor.toJson());
   } catch (failure) {

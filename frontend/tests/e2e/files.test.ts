@@ -249,3 +249,43 @@ describe('project tabs', () => {
     await page.close();
   });
 });
+
+describe('closing the window', () => {
+  const emitClose = (page: Page) => page.evaluate(() =>
+    (window as unknown as { __KV_FAKE__: { emit(e: string, p: unknown): number } }).__KV_FAKE__.emit('app-close-requested', null));
+  const order = async (page: Page) => (await fakeLog(page))
+    .filter((e) => e.type === 'call' && ['write_recovery', 'clear_recovery', 'confirm_close'].includes(e.cmd)).map((e) => e.cmd);
+
+  it('saves what it can, stays on a cancelled save dialog, and Cancel still writes the snapshot', async () => {
+    const page = await suite.open({ prefs: { tourAutoStart: 'false', autosaveEnabled: 'false' },
+      fake: { answers: { read_recovery: snapshot } } });
+    await restored(page);
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { listeners(e: string): number } }).__KV_FAKE__.listeners('app-close-requested') > 0);
+    await emitClose(page);
+    const dialog = page.getByRole('dialog', { name: 'Save before closing?' });
+    await dialog.getByRole('button', { name: 'Save all' }).click();
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { calls(c: string): unknown[] } }).__KV_FAKE__.calls('plugin:dialog|save').length > 0);
+    await page.waitForFunction(() => !(window as unknown as { __kv: { state: { projects: { dirty: boolean }[] } } }).__kv.state.projects[0].dirty);
+    expect((await calls(page, 'write_text_file')).map((c) => c.path)).toEqual(['/w/sign.kv']);
+    await dialog.getByRole('button', { name: 'Cancel' }).waitFor();
+    expect(await dialog.count()).toBe(1);
+    expect(await order(page)).not.toContain('confirm_close');
+    const before = (await calls(page, 'write_recovery')).length;
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    await page.waitForFunction((n) => (window as unknown as { __KV_FAKE__: { calls(c: string): unknown[] } }).__KV_FAKE__.calls('write_recovery').length > n, before);
+    expect((await lastRecovery(page)).map((p) => p.docPath)).toEqual([null]);
+    await page.close();
+  });
+
+  it('"Don\'t save" clears the snapshot before the window closes', async () => {
+    const page = await suite.open({ prefs: { tourAutoStart: 'false' }, fake: { answers: { read_recovery: snapshot } } });
+    await restored(page);
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { listeners(e: string): number } }).__KV_FAKE__.listeners('app-close-requested') > 0);
+    await emitClose(page);
+    const before = (await order(page)).length;
+    await page.getByRole('button', { name: "Don't save" }).click();
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { calls(c: string): unknown[] } }).__KV_FAKE__.calls('confirm_close').length > 0);
+    expect((await order(page)).slice(before)).toEqual(['clear_recovery', 'confirm_close']);
+    await page.close();
+  });
+});
