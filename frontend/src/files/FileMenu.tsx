@@ -1,5 +1,7 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { useEffect, useMemo, useRef, useState } from 'react';
+import { DocumentDialogHost } from '../dialogs/document/DocumentDialog';
+import { documentDialog } from '../dialogs/document/documentDialogState';
 import type { ExportPreset } from '../engine/records';
 import { useEditorStore } from '../store/EditorProvider';
 import { baseName } from '../store/units';
@@ -40,7 +42,7 @@ function useFileKeys(ctx: React.RefObject<FileContext>): void {
 }
 
 /** The toolbar's File menu with its keys and the preset export's confirmation. */
-export function FileMenu({ openDocumentSettings }: { openDocumentSettings?: () => void }) {
+export function FileMenu() {
   const { store } = useEditorStore();
   const showError = useShowFileError();
   const ctx = useRef<FileContext>({ store, showError });
@@ -48,12 +50,13 @@ export function FileMenu({ openDocumentSettings }: { openDocumentSettings?: () =
   useFileKeys(ctx);
   const [exported, setExported] = useState<{ preset: ExportPreset; path: string } | null>(null);
   const hooks = useMemo(() => ({
-    openDocumentSettings,
+    openDocumentSettings: () => documentDialog.open('settings'),
     presetExported: (preset: ExportPreset, path: string) => setExported({ preset, path }),
-  }), [openDocumentSettings]);
+  }), []);
   return (
     <>
       <Menu label="File" tourTarget="file-menu" entries={() => fileMenuEntries(ctx.current, hooks)} />
+      <DocumentDialogHost />
       <Dialog.Root open={exported !== null} onOpenChange={(open) => !open && setExported(null)}>
         <Dialog.Portal>
           <Dialog.Overlay className="pm-scrim" />

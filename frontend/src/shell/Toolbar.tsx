@@ -4,7 +4,7 @@ import {
   Undo2, Box as Cube, Send, Type, LayoutGrid,
 } from 'lucide-react';
 import { useEditorStore } from '../store/EditorProvider';
-import { NEW_DOC_PX } from '../store/units';
+import { documentDialog } from '../dialogs/document/documentDialogState';
 import { ViewGroup } from '../canvas/ViewGroup';
 import { FileMenu } from '../files/FileMenu';
 import { PreferencesButton } from '../dialogs/prefs/PreferencesDialog';
@@ -19,7 +19,7 @@ export function Toolbar() {
         <FileMenu />
         <button type="button" className="pm-menu-button" data-tour="edit-menu">Edit</button>
         <button type="button" className="pm-icon-button" title="New document" aria-label="New document"
-          onClick={() => store.newProject(NEW_DOC_PX, NEW_DOC_PX)}>
+          onClick={() => documentDialog.open('new')}>
           <FilePlus aria-hidden />
         </button>
         <button type="button" className="pm-button pm-plot-button" data-tour="plot">
