@@ -53,3 +53,20 @@ describe('document dialogs', () => {
     await page.close();
   });
 });
+
+describe('Start screen', () => {
+  it('offers the saved sizes after the standard ones and makes the chosen one', async () => {
+    const sizes = JSON.stringify([{ id: 's1', name: 'Banner', w: 600, h: 150.5, unit: 'mm' }, { id: 'bad', name: 'x', w: 0, h: 1, unit: 'in' }]);
+    const page = await suite.open({ prefs: { tourAutoStart: 'false', documentSizes: sizes } });
+    await page.waitForSelector('.pm-start');
+    expect(await page.locator('.pm-start-size-label').allTextContents()).toEqual(['12 × 12 in', 'Letter', 'A4', 'A3', 'Banner']);
+    const banner = page.locator('.pm-start-size').nth(4);
+    expect(await banner.locator('.pm-start-size-line').textContent()).toBe('600 × 150.5 mm');
+    await banner.click();
+    await page.waitForSelector('.pm-start', { state: 'detached' });
+    const [w, unit] = await kv<[number, string]>(page, '[kv.editor.width, kv.store.unit]');
+    expect(w).toBeCloseTo(600 * 96 / 25.4, 6);
+    expect(unit).toBe('mm');
+    await page.close();
+  });
+});
