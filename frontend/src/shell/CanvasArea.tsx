@@ -1,28 +1,7 @@
 import clsx from 'clsx';
-import { Plus } from 'lucide-react';
 import { CanvasView } from '../canvas/CanvasView';
 import { useEditorStore } from '../store/EditorProvider';
-import { NEW_DOC_PX } from '../store/units';
-
-function ProjectTabs() {
-  const { store, projects, activeProject } = useEditorStore();
-  return (
-    <div className="pm-project-tabs" data-tour="project-tabs" role="tablist">
-      {projects.map((p, i) => (
-        <button key={p.id} type="button" role="tab" aria-selected={i === activeProject}
-          className={clsx('pm-project-tab', i === activeProject && 'pm-project-tab-active')}
-          onClick={() => store.selectProject(i)}>
-          <span className="pm-project-tab-name">{p.name}</span>
-          {p.dirty && <span className="pm-dirty-mark" aria-label="unsaved">•</span>}
-        </button>
-      ))}
-      <button type="button" className="pm-icon-button pm-project-new" aria-label="New document"
-        onClick={() => store.newProject(NEW_DOC_PX, NEW_DOC_PX)}>
-        <Plus aria-hidden />
-      </button>
-    </div>
-  );
-}
+import { ProjectTabs } from '../files/ProjectTabs';
 
 function SheetTabs() {
   const { store, sheetNames, activeSheet } = useEditorStore();

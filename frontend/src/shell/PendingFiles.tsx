@@ -2,10 +2,10 @@ import { useEffect, useRef } from 'react';
 import { takePendingOpenFiles } from '../bridge/commands';
 import { subscription } from '../bridge/events';
 import type { EditorStore } from '../store/editorStore';
-import { fileActionText, useShowFileError } from './FileErrorDialog';
-import { DOCUMENT_KINDS, fileKind, openIntoNewTab } from './files';
+import { openByPath } from '../files/flows';
+import { useShowFileError } from './FileErrorDialog';
 
-/** Opens the files handed over by the shell, each into a new tab. */
+/** Opens the files handed over by the shell, each by its kind. */
 export function PendingFiles({ store }: { store: EditorStore }) {
   const showError = useShowFileError();
   const ref = useRef({ store, showError });
@@ -16,15 +16,7 @@ export function PendingFiles({ store }: { store: EditorStore }) {
       if (!Array.isArray(paths)) return;
       for (const path of paths) {
         if (typeof path !== 'string') continue;
-        if (!DOCUMENT_KINDS.has(fileKind(path))) {
-          console.warn('not opened (no reader for this kind yet):', path);
-          continue;
-        }
-        try {
-          await openIntoNewTab(ref.current.store, path);
-        } catch (failure) {
-          ref.current.showError(fileActionText({ kind: 'open', path }), failure);
-        }
+        await openByPath(ref.current, path);
       }
     };
     return subscription<string[]>('open-files', (e) => void openAll(e.payload), {

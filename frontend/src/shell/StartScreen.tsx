@@ -1,27 +1,15 @@
-import { useState } from 'react';
+import { useState, useSyncExternalStore } from 'react';
+import { sizeText, STANDARD_SIZES } from '../dialogs/document/sizes';
+import { documentSizes } from '../store/sharedList';
 import { failureText } from '../bridge/invoke';
+import { START_OPEN_FILTERS } from '../bridge/dialogFilters';
 import { openDialog } from '../bridge/plugins';
 import type { Unit } from '../engine/records';
 import type { EditorStore } from '../store/editorStore';
 import { baseName, toPx } from '../store/units';
 import { fileKind, readForKind } from './files';
 
-const SIZES: { label: string; line: string; w: number; h: number; unit: Unit }[] = [
-  { label: '12 × 12 in', line: 'Square (cutter mat)', w: 12, h: 12, unit: 'in' },
-  { label: 'Letter', line: '8.5 × 11 in', w: 8.5, h: 11, unit: 'in' },
-  { label: 'A4', line: '210 × 297 mm', w: 210, h: 297, unit: 'mm' },
-  { label: 'A3', line: '297 × 420 mm', w: 297, h: 420, unit: 'mm' },
-];
 
-const OPEN_FILTERS = [
-  { name: 'All supported', extensions: ['kv', 'svg', 'dxf', 'pdf', 'eps', 'ai'] },
-  { name: 'Korvantile', extensions: ['kv'] },
-  { name: 'SVG', extensions: ['svg'] },
-  { name: 'DXF', extensions: ['dxf'] },
-  { name: 'PDF', extensions: ['pdf'] },
-  { name: 'EPS', extensions: ['eps'] },
-  { name: 'Adobe Illustrator', extensions: ['ai'] },
-];
 
 /** The first choice of a launch: a size for the untitled document, or a file loaded into it. */
 export function StartScreen({ store }: { store: EditorStore }) {
@@ -29,6 +17,7 @@ export function StartScreen({ store }: { store: EditorStore }) {
   const [w, setW] = useState('6');
   const [h, setH] = useState('6');
   const [error, setError] = useState<string | null>(null);
+  const savedSizes = useSyncExternalStore(documentSizes.subscribe, documentSizes.get);
 
   const finish = () => {
     store.zoomToFit();
@@ -55,7 +44,7 @@ export function StartScreen({ store }: { store: EditorStore }) {
   const open = async () => {
     setError(null);
     try {
-      const path = await openDialog({ multiple: false, filters: OPEN_FILTERS });
+      const path = await openDialog({ multiple: false, filters: START_OPEN_FILTERS });
       if (!path) return;
       const kind = fileKind(path);
       const content = await readForKind(path, kind);
@@ -90,10 +79,16 @@ export function StartScreen({ store }: { store: EditorStore }) {
         <h1 id="pm-start-title" className="pm-start-title">Korvantile</h1>
         <p className="pm-start-subtitle">Start a new document</p>
         <div className="pm-start-sizes">
-          {SIZES.map((s) => (
-            <button key={s.label} type="button" className="pm-start-size" onClick={() => choose(s.w, s.h, s.unit)}>
-              <span className="pm-start-size-label">{s.label}</span>
+          {STANDARD_SIZES.map((s) => (
+            <button key={s.name} type="button" className="pm-start-size" onClick={() => choose(s.w, s.h, s.unit)}>
+              <span className="pm-start-size-label">{s.name}</span>
               <span className="pm-start-size-line">{s.line}</span>
+            </button>
+          ))}
+          {savedSizes.map((s) => (
+            <button key={s.id} type="button" className="pm-start-size" onClick={() => choose(s.w, s.h, s.unit)}>
+              <span className="pm-start-size-label">{s.name}</span>
+              <span className="pm-start-size-line">{sizeText(s.w, s.h, s.unit)}</span>
             </button>
           ))}
         </div>

@@ -1,13 +1,15 @@
 import clsx from 'clsx';
 import {
-  Box, CircleHelp, FilePlus, Image, MessageCircleQuestion, Redo2, ScanLine, Settings,
+  Box, CircleHelp, FilePlus, Image, MessageCircleQuestion, Redo2, ScanLine,
   Undo2, Box as Cube, Type, LayoutGrid,
 } from 'lucide-react';
 import { useEditorStore } from '../store/EditorProvider';
-import { NEW_DOC_PX } from '../store/units';
+import { documentDialog } from '../dialogs/document/documentDialogState';
 import { ViewGroup } from '../canvas/ViewGroup';
 import { ToolOptions } from '../panels/ToolOptions';
 import { PlotButton } from '../dialogs/plot/PlotterDialog';
+import { FileMenu } from '../files/FileMenu';
+import { PreferencesButton } from '../dialogs/prefs/PreferencesDialog';
 
 /** The two toolbar rows; the menus and dialogs behind the buttons mount their own parts. */
 export function Toolbar() {
@@ -17,10 +19,10 @@ export function Toolbar() {
     <header className="pm-toolbar">
       <div className="pm-toolbar-row">
         <span className="pm-brand">Korvantile</span>
-        <button type="button" className="pm-menu-button" data-tour="file-menu">File</button>
+        <FileMenu />
         <button type="button" className="pm-menu-button" data-tour="edit-menu">Edit</button>
         <button type="button" className="pm-icon-button" title="New document" aria-label="New document"
-          onClick={() => store.newProject(NEW_DOC_PX, NEW_DOC_PX)}>
+          onClick={() => documentDialog.open('new')}>
           <FilePlus aria-hidden />
         </button>
         <PlotButton />
@@ -33,9 +35,7 @@ export function Toolbar() {
         </div>
         <div className="pm-toolbar-spacer" />
         <div className="pm-toolbar-group" data-tour="app-menus">
-          <button type="button" className="pm-icon-button" title="Application preferences" aria-label="Preferences">
-            <Settings aria-hidden />
-          </button>
+          <PreferencesButton />
           <button type="button" className="pm-menu-button" aria-label="Help"><CircleHelp aria-hidden /></button>
           <button type="button" className="pm-icon-button" aria-label="Assistant">
             <MessageCircleQuestion aria-hidden />

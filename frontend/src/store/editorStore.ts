@@ -3,7 +3,9 @@
 // preference-backed values. The store is the only place that creates,
 // replaces or frees engine documents. Operations complete synchronously.
 import type { Editor, Engine } from '../engine/editor';
-import type { DocSettings, EngineGuide, GridStyle, RegMarkSettings, Unit, ViewSettings } from '../engine/records';
+import type {
+  DocSettings, EngineGuide, ExportPreset, GridStyle, RegMarkSettings, Unit, ViewSettings,
+} from '../engine/records';
 import { cssToHex } from './colors';
 import {
   type ArrowDefaults, clamp, clampGridFactor, normalizeArrow, positiveOr, Prefs, type PrefValues,
@@ -422,6 +424,15 @@ export class EditorStore {
     const panel = this.state.modelPanel;
     this.update({ ...this.noSelection,
       modelPanel: { open: true, path: path ?? panel.path, nonce: panel.nonce + 1 } });
+  };
+
+  /** The engine's export presets; a failure to list them counts as none. */
+  exportPresets = (): ExportPreset[] => {
+    try {
+      return this.engine.exportPresets();
+    } catch {
+      return [];
+    }
   };
 
   closeModelPanel = (): void => this.update({ modelPanel: { ...this.state.modelPanel, open: false } });

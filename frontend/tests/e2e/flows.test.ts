@@ -84,8 +84,9 @@ describe('files from the command line', () => {
         answers: { take_pending_open_files: ['/work/sign.kv', '/work/notes.txt'], read_text_file: project('Front') },
       },
     });
-    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
-    expect(await page.locator('.pm-project-tab-name').allTextContents()).toEqual(['Untitled 1', 'sign.kv']);
+    // notes.txt has no reader of its own and opens as a project file.
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 3);
+    expect(await page.locator('.pm-project-tab-name').allTextContents()).toEqual(['Untitled 1', 'sign.kv', 'notes.txt']);
     expect(await page.locator('.pm-start').count()).toBe(0);
     await page.close();
 

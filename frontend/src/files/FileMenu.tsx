@@ -1,0 +1,78 @@
+import * as Dialog from '@radix-ui/react-dialog';
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { DocumentDialogHost } from '../dialogs/document/DocumentDialog';
+import { documentDialog } from '../dialogs/document/documentDialogState';
+import type { ExportPreset } from '../engine/records';
+import { useEditorStore } from '../store/EditorProvider';
+import { baseName } from '../store/units';
+import { useShowFileError } from '../shell/FileErrorDialog';
+import { fileMenuEntries } from '../shell/fileMenu';
+import { Menu } from '../shell/menu/Menu';
+import { chooseAndOpen, type FileContext, saveActive } from './flows';
+
+const UNVERIFIED = 'These settings come from user reports and have not been confirmed by the maker of that program.';
+
+function inTextField(target: EventTarget | null): boolean {
+  const el = target as HTMLElement | null;
+  if (!el || !el.tagName) return false;
+  if (el.isContentEditable) return true;
+  if (el.tagName === 'TEXTAREA') return true;
+  if (el.tagName !== 'INPUT') return false;
+  const type = (el as HTMLInputElement).type;
+  return !['button', 'checkbox', 'radio', 'range', 'color', 'submit', 'reset', 'file'].includes(type);
+}
+
+/** Ctrl+O, Ctrl+S and Ctrl+Shift+S (⌘ too) anywhere but in a text field; the webview's own handling is kept out. */
+function useFileKeys(ctx: React.RefObject<FileContext>): void {
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (!(e.ctrlKey || e.metaKey) || e.altKey || inTextField(e.target)) return;
+      const key = e.key.toLowerCase();
+      if (key === 'o' && !e.shiftKey) {
+        e.preventDefault();
+        void chooseAndOpen(ctx.current);
+      } else if (key === 's') {
+        e.preventDefault();
+        void saveActive(ctx.current, e.shiftKey);
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [ctx]);
+}
+
+/** The toolbar's File menu with its keys and the preset export's confirmation. */
+export function FileMenu() {
+  const { store } = useEditorStore();
+  const showError = useShowFileError();
+  const ctx = useRef<FileContext>({ store, showError });
+  ctx.current = { store, showError };
+  useFileKeys(ctx);
+  const [exported, setExported] = useState<{ preset: ExportPreset; path: string } | null>(null);
+  const hooks = useMemo(() => ({
+    openDocumentSettings: () => documentDialog.open('settings'),
+    presetExported: (preset: ExportPreset, path: string) => setExported({ preset, path }),
+  }), []);
+  return (
+    <>
+      <Menu label="File" tourTarget="file-menu" entries={() => fileMenuEntries(ctx.current, hooks)} />
+      <DocumentDialogHost />
+      <Dialog.Root open={exported !== null} onOpenChange={(open) => !open && setExported(null)}>
+        <Dialog.Portal>
+          <Dialog.Overlay className="pm-scrim" />
+          <Dialog.Content className="pm-dialog">
+            <Dialog.Title className="pm-dialog-title">Exported for {exported?.preset.label}</Dialog.Title>
+            <Dialog.Description className="pm-dialog-text">
+              Saved as {exported ? baseName(exported.path) : ''}.
+            </Dialog.Description>
+            {exported?.preset.note && <p className="pm-dialog-text">{exported.preset.note}</p>}
+            {exported?.preset.status === 'unverified' && <p className="pm-dialog-text">{UNVERIFIED}</p>}
+            <div className="pm-dialog-buttons">
+              <Dialog.Close className="pm-button">Close</Dialog.Close>
+            </div>
+          </Dialog.Content>
+        </Dialog.Portal>
+      </Dialog.Root>
+    </>
+  );
+}

@@ -1,0 +1,75 @@
+import * as Dialog from '@radix-ui/react-dialog';
+import clsx from 'clsx';
+import { Plus, X } from 'lucide-react';
+import { useState } from 'react';
+import { useEditorStore } from '../store/EditorProvider';
+import type { Project } from '../store/state';
+import { refreshSnapshot } from './flows';
+import './tabs.css';
+
+/** The project tab strip: switch, reorder by dragging, close (asking first when there is unsaved work). */
+export function ProjectTabs() {
+  const { store, projects, activeProject } = useEditorStore();
+  const [asking, setAsking] = useState<Project | null>(null);
+  const [dragged, setDragged] = useState<number | null>(null);
+
+  const close = (p: Project) => {
+    const i = store.getState().projects.indexOf(p);
+    if (i < 0) return;
+    store.closeProject(i);
+    // Discarded work must not be offered back at the next start.
+    if (p.dirty) void refreshSnapshot(store);
+  };
+
+  return (
+    <div className="pm-project-tabs" data-tour="project-tabs" role="tablist">
+      {projects.map((p, i) => (
+        <div key={p.id} role="tab" tabIndex={0} aria-selected={i === activeProject} title={p.docPath ?? p.name}
+          className={clsx('pm-project-tab', i === activeProject && 'pm-project-tab-active')}
+          draggable onDragStart={(e) => { setDragged(i); e.dataTransfer.effectAllowed = 'move'; }}
+          onDragOver={(e) => { if (dragged !== null) e.preventDefault(); }}
+          onDrop={(e) => {
+            e.preventDefault();
+            if (dragged !== null) store.moveProject(dragged, i);
+            setDragged(null);
+          }}
+          onDragEnd={() => setDragged(null)}
+          onClick={() => store.selectProject(i)}
+          onKeyDown={(e) => { if (e.key === 'Enter' || e.key === ' ') store.selectProject(i); }}>
+          <span className="pm-project-tab-name">{p.name}</span>
+          {p.dirty && <span className="pm-dirty-mark" title="Unsaved changes" aria-label="Unsaved changes">•</span>}
+          <button type="button" className="pm-tab-close" aria-label={`Close ${p.name}`}
+            onClick={(e) => {
+              e.stopPropagation();
+              if (p.dirty) setAsking(p);
+              else close(p);
+            }}>
+            <X aria-hidden />
+          </button>
+        </div>
+      ))}
+      <button type="button" className="pm-icon-button pm-project-new" aria-label="New project" title="New project"
+        onClick={() => store.newProject(store.editor.width, store.editor.height, store.unit)}>
+        <Plus aria-hidden />
+      </button>
+      <Dialog.Root open={asking !== null} onOpenChange={(open) => !open && setAsking(null)}>
+        <Dialog.Portal>
+          <Dialog.Overlay className="pm-scrim" />
+          <Dialog.Content className="pm-dialog">
+            <Dialog.Title className="pm-dialog-title">Unsaved changes</Dialog.Title>
+            <Dialog.Description className="pm-dialog-text">
+              {`\u201c${asking?.name ?? ''}\u201d has changes that have not been saved. Closing it discards them.`}
+            </Dialog.Description>
+            <div className="pm-dialog-buttons">
+              <Dialog.Close className="pm-button">Keep open</Dialog.Close>
+              <button type="button" className="pm-button pm-button-danger" onClick={() => {
+                if (asking) close(asking);
+                setAsking(null);
+              }}>Close without saving</button>
+            </div>
+          </Dialog.Content>
+        </Dialog.Portal>
+      </Dialog.Root>
+    </div>
+  );
+}

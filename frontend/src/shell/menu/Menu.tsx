@@ -1,0 +1,99 @@
+import clsx from 'clsx';
+import { Check, ChevronDown, ChevronRight } from 'lucide-react';
+import { useEffect, useReducer, useRef, useState } from 'react';
+import type { MenuAction, MenuEntries, MenuEntry, MenuSubmenu } from './entries';
+import './menu.css';
+
+interface MenuProps {
+  label: string;
+  entries: MenuEntries;
+  tourTarget?: string;
+  icon?: React.ReactNode;
+}
+
+/**
+ * A toolbar drop-down menu. The list is built at each drawing so entries follow
+ * the state they read; outside presses and Escape close it.
+ */
+export function Menu({ label, entries, tourTarget, icon }: MenuProps) {
+  const [open, setOpen] = useState(false);
+  const root = useRef<HTMLDivElement>(null);
+  // A kept-open choice redraws the list so its ticks follow.
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
+
+  useEffect(() => {
+    if (!open) return;
+    const onPress = (e: PointerEvent) => {
+      if (!root.current?.contains(e.target as Node)) setOpen(false);
+    };
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') setOpen(false);
+    };
+    document.addEventListener('pointerdown', onPress, true);
+    document.addEventListener('keydown', onKey, true);
+    return () => {
+      document.removeEventListener('pointerdown', onPress, true);
+      document.removeEventListener('keydown', onKey, true);
+    };
+  }, [open]);
+
+  const choose = (entry: MenuAction) => {
+    if (entry.disabled) return;
+    if (!entry.keepOpen) setOpen(false);
+    entry.run();
+    if (entry.keepOpen) redraw();
+  };
+
+  const list = open ? (typeof entries === 'function' ? entries() : entries) : [];
+  return (
+    <div className="pm-menu" ref={root}>
+      <button type="button" className={clsx('pm-menu-button', open && 'pm-on')} data-tour={tourTarget}
+        aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
+        {icon}{label} <ChevronDown aria-hidden className="pm-menu-chevron" />
+      </button>
+      {open && <MenuList label={label} entries={list} choose={choose} />}
+    </div>
+  );
+}
+
+function MenuList({ label, entries, choose, nested }: {
+  label: string; entries: readonly MenuEntry[]; choose: (e: MenuAction) => void; nested?: boolean;
+}) {
+  return (
+    <div role="menu" aria-label={label} className={clsx('pm-menu-list', nested && 'pm-menu-list-nested')}>
+      {entries.map((entry, i) => {
+        if (entry.type === 'separator') return <div key={i} role="separator" className="pm-menu-separator" />;
+        if (entry.type === 'submenu') return <SubmenuRow key={i} entry={entry} choose={choose} />;
+        return <ActionRow key={i} entry={entry} choose={choose} />;
+      })}
+    </div>
+  );
+}
+
+function ActionRow({ entry, choose }: { entry: MenuAction; choose: (e: MenuAction) => void }) {
+  const tick = entry.checked !== undefined;
+  return (
+    <button type="button" role={tick ? 'menuitemradio' : 'menuitem'} aria-checked={tick ? entry.checked : undefined}
+      aria-disabled={entry.disabled || undefined} className={clsx('pm-menu-item', entry.disabled && 'pm-disabled')}
+      onClick={() => choose(entry)}>
+      <span className="pm-menu-tick">{entry.checked && <Check aria-hidden />}</span>
+      <span className="pm-menu-label">{entry.label}</span>
+      {entry.hint && <span className="pm-menu-hint">{entry.hint}</span>}
+    </button>
+  );
+}
+
+function SubmenuRow({ entry, choose }: { entry: MenuSubmenu; choose: (e: MenuAction) => void }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <div className="pm-menu-sub" onMouseEnter={() => setOpen(true)} onMouseLeave={() => setOpen(false)}>
+      <button type="button" role="menuitem" aria-haspopup="menu" aria-expanded={open} className="pm-menu-item"
+        onClick={() => setOpen(!open)}>
+        <span className="pm-menu-tick" />
+        <span className="pm-menu-label">{entry.label}</span>
+        <ChevronRight aria-hidden className="pm-menu-chevron" />
+      </button>
+      {open && <MenuList label={entry.label} entries={entry.entries} choose={choose} nested />}
+    </div>
+  );
+}

@@ -1,0 +1,291 @@
+// The File menu as a user meets it: opening and importing by kind, placing
+// images, saving with the recovery snapshot kept right, and vector export.
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { fakeLog, kv, openWithProject, pageSuite } from './harness';
+import { project } from './fixtures/projects';
+
+const suite = pageSuite({ mode: 'e2e' });
+
+const rects = project(600, 400, [[{ id: 1, x: 10, y: 10, w: 50, h: 40 }]]);
+const SVG = '<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80"><rect x="5" y="5" width="40" height="30"/></svg>';
+// A 3 × 2 opaque red PNG.
+const PNG = Array.from(Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAYAAACddGYaAAAAEUlEQVR4nGP4z8DwH4YZkDkAm34L9XKwuTwAAAAASUVORK5CYII=', 'base64'));
+
+type Fake = { setAnswer(c: string, v: unknown): void; setFailure(c: string, v: unknown): void };
+const answer = (page: Page, cmd: string, value: unknown) =>
+  page.evaluate(([c, v]) => (window as unknown as { __KV_FAKE__: Fake }).__KV_FAKE__.setAnswer(c as string, v), [cmd, value]);
+const fail = (page: Page, cmd: string, value: unknown) =>
+  page.evaluate(([c, v]) => (window as unknown as { __KV_FAKE__: Fake }).__KV_FAKE__.setFailure(c as string, v), [cmd, value]);
+const calls = async (page: Page, cmd: string) =>
+  (await fakeLog(page)).filter((e) => e.type === 'call' && e.cmd === cmd).map((e) => e.args ?? {});
+const tabNames = (page: Page) => page.locator('.pm-project-tab-name').allTextContents();
+
+async function choose(page: Page, ...path: string[]) {
+  await page.getByRole('button', { name: 'File', exact: true }).click();
+  for (let i = 0; i < path.length; i++) {
+    const item = page.locator('.pm-menu-item').filter({ has: page.locator('.pm-menu-label').getByText(path[i], { exact: true }) });
+    if (i < path.length - 1) await item.hover();
+    else await item.click();
+  }
+}
+
+describe('opening and importing', () => {
+  it('opens an upper-case .SVG as a new dirty tab and reports a text file with the engine\'s sentence', async () => {
+    const page = await openWithProject(suite, rects);
+    await answer(page, 'plugin:dialog|open', '/w/drawing.SVG');
+    await answer(page, 'read_text_file', SVG);
+    await choose(page, 'Open…');
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 3);
+    expect(await tabNames(page)).toEqual(['Untitled 1', 'fixture.kv', 'Untitled 2']);
+    expect(await kv(page, 'kv.state.activeProject')).toBe(2);
+    expect(await kv(page, 'kv.state.projects[2].dirty')).toBe(true);
+    const openFilters = (await calls(page, 'plugin:dialog|open'))[0].options as { filters: { name: string }[] };
+    expect(openFilters.filters.map((f) => f.name)).toEqual(['All supported', 'Korvantile', 'SVG', 'DXF', 'PDF', 'EPS',
+      'Adobe Illustrator', 'Images', '3D models']);
+
+    await answer(page, 'plugin:dialog|open', '/w/notes.txt');
+    await answer(page, 'read_text_file', 'shopping list');
+    const engineSays = await kv<string>(page,
+      '(() => { try { kv.store.openProject("/w/notes.txt", "shopping list", "txt"); return "opened"; } catch (e) { return typeof e === "string" ? e : e.message; } })()');
+    await choose(page, 'Open…');
+    const dialog = page.getByRole('dialog', { name: 'Could not open \u201cnotes.txt\u201d' });
+    await dialog.waitFor();
+    expect(await dialog.locator('.pm-error-line').textContent()).toBe(engineSays);
+    expect(await tabNames(page)).toEqual(['Untitled 1', 'fixture.kv', 'Untitled 2']);
+    await page.close();
+  });
+
+  it.each([
+    ['with the cut-out preference on, a clipped image', 'true', true, [0, 0, 2, 2]],
+    ['with it off, an unclipped image at natural size', 'false', false, [0, 0, 3, 2]],
+  ])('Import → Image… places %s', async (_, pref, clipped, bounds) => {
+    const page = await openWithProject(suite, rects, { prefs: { autoTraceCutouts: pref } });
+    await answer(page, 'plugin:dialog|open', '/w/logo.png');
+    await answer(page, 'read_binary_file', PNG);
+    await answer(page, 'transparent_cutout', { d: 'M0 0 L2 0 L2 2 L0 2 Z', width: 2, height: 2 });
+    await answer(page, 'file_digest', 'abc123');
+    await choose(page, 'Import', 'Image…');
+    await page.waitForFunction(() => (window as unknown as { __kv: { state: { selectedIds: number[] } } }).__kv.state.selectedIds.length === 1);
+    const open = await calls(page, 'plugin:dialog|open');
+    expect((open[0].options as { filters: unknown }).filters).toEqual([{ name: 'Images', extensions: ['png', 'jpg', 'jpeg', 'gif', 'bmp', 'webp'] }]);
+    expect((await calls(page, 'transparent_cutout')).length).toBe(clipped ? 1 : 0);
+    const id = await kv<number>(page, 'kv.state.selectedIds[0]');
+    const b = await kv<number[]>(page, `Array.from(kv.editor.objectBounds(${id}))`);
+    b.forEach((v, i) => expect(v).toBeCloseTo(bounds[i], 6));
+    const placed = await kv<{ geometry: { type: string }; origin: unknown }>(page,
+      `JSON.parse(kv.editor.toJson()).sheets.flatMap((s) => s.doc.layers.flatMap((l) => l.objects)).find((o) => o.id === ${id})`);
+    expect(placed.origin).toEqual({ kind: 'image', source: 'logo.png', hash: 'abc123' });
+    // A clipped image's geometry is its outline; an unclipped one is its rectangle.
+    expect(placed.geometry.type !== 'primitive').toBe(clipped);
+    expect(await kv(page, 'kv.state.projects[kv.state.activeProject].dirty')).toBe(true);
+    await page.close();
+  });
+});
+
+const front = project(300, 200, [[{ id: 1, x: 10, y: 10, w: 50, h: 40 }]]);
+const back = project(300, 200, [[{ id: 1, x: 90, y: 20, w: 30, h: 30 }]]);
+const snapshot = {
+  savedAt: Math.floor(Date.now() / 1000) - 30,
+  projects: [{ docPath: '/w/sign.kv', doc: front }, { docPath: null, doc: back }],
+};
+
+async function restored(page: Page) {
+  await page.getByRole('button', { name: 'Restore' }).click();
+  await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
+}
+
+const lastRecovery = async (page: Page) => (await calls(page, 'write_recovery')).at(-1)?.projects as { docPath: string | null }[];
+
+describe('saving', () => {
+  it('writes toJson to the path, keeps the snapshot to the other dirty tab and empties it after both', async () => {
+    const page = await suite.open({ prefs: { tourAutoStart: 'false' }, fake: { answers: { read_recovery: snapshot } } });
+    await restored(page);
+    const json = await kv<string>(page, 'kv.editor.toJson()');
+    await page.keyboard.press('Control+s');
+    await page.waitForFunction(() => !(window as unknown as { __kv: { state: { projects: { dirty: boolean }[] } } }).__kv.state.projects[0].dirty);
+    expect(await calls(page, 'write_text_file')).toEqual([{ path: '/w/sign.kv', contents: json }]);
+    expect(await calls(page, 'plugin:dialog|save')).toEqual([]);
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { calls(c: string): unknown[] } }).__KV_FAKE__.calls('write_recovery').length > 0);
+    expect((await lastRecovery(page)).map((p) => p.docPath)).toEqual([null]);
+
+    await page.locator('.pm-project-tab').nth(1).click();
+    await answer(page, 'plugin:dialog|save', '/w/back');
+    await page.keyboard.press('Control+s');
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { calls(c: string): unknown[] } }).__KV_FAKE__.calls('write_recovery').length > 1);
+    expect(await lastRecovery(page)).toEqual([]);
+    const save = (await calls(page, 'plugin:dialog|save'))[0].options;
+    expect(save).toEqual({ defaultPath: 'Untitled 2.kv', filters: [{ name: 'Korvantile', extensions: ['kv'] }] });
+    // Save As writes exactly the path the dialog gave.
+    expect((await calls(page, 'write_text_file')).at(-1)?.path).toBe('/w/back');
+    expect(await tabNames(page)).toEqual(['sign.kv', 'back']);
+    await page.close();
+  });
+
+  it('reports a failing write and leaves the tab dirty', async () => {
+    const page = await suite.open({ prefs: { tourAutoStart: 'false' }, fake: { answers: { read_recovery: snapshot } } });
+    await restored(page);
+    await fail(page, 'write_text_file', 'No space left on device.');
+    await choose(page, 'Save');
+    const dialog = page.getByRole('dialog', { name: 'Could not save \u201csign.kv\u201d' });
+    await dialog.waitFor();
+    expect(await dialog.locator('.pm-error-line').textContent()).toBe('No space left on device.');
+    expect(await kv(page, 'kv.state.projects[0].dirty')).toBe(true);
+    await page.close();
+  });
+
+  it('leaves Ctrl+S typed into a text field to the field', async () => {
+    const page = await openWithProject(suite, rects);
+    await page.evaluate(() => {
+      const input = document.createElement('input');
+      input.id = 'probe';
+      document.body.append(input);
+    });
+    await page.focus('#probe');
+    await page.keyboard.press('Control+s');
+    await page.keyboard.press('Control+o');
+    await page.waitForTimeout(100);
+    expect(await calls(page, 'plugin:dialog|save')).toEqual([]);
+    expect(await calls(page, 'plugin:dialog|open')).toEqual([]);
+    await page.close();
+  });
+});
+
+describe('exporting', () => {
+  it.each([['/w/art', '/w/art.svg'], ['/w/Art.Svg', '/w/Art.Svg']])('SVG… answered %s writes %s with toSvg([])', async (answered, written) => {
+    const page = await openWithProject(suite, rects);
+    await answer(page, 'plugin:dialog|save', answered);
+    await choose(page, 'Export', 'SVG…');
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { calls(c: string): unknown[] } }).__KV_FAKE__.calls('write_text_file').length > 0);
+    const svg = await kv<string>(page, 'kv.editor.toSvg([])');
+    expect(await calls(page, 'write_text_file')).toEqual([{ path: written, contents: svg }]);
+    expect((await calls(page, 'plugin:dialog|save'))[0].options).toEqual({ defaultPath: 'untitled.svg', filters: [{ name: 'SVG', extensions: ['svg'] }] });
+    await page.close();
+  });
+
+  it('keeps the menu open on "Selection only" and exports everything once nothing is selected', async () => {
+    const page = await openWithProject(suite, rects);
+    await kv(page, 'kv.store.setSelection([1])');
+    await page.getByRole('button', { name: 'File', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Export', exact: true }).hover();
+    const only = page.getByRole('menuitemradio', { name: 'Selection only' });
+    expect(await only.getAttribute('aria-checked')).toBe('false');
+    await only.click();
+    expect(await only.getAttribute('aria-checked')).toBe('true');
+    expect(await page.getByRole('menuitemradio', { name: 'Whole artboard' }).getAttribute('aria-checked')).toBe('false');
+    await page.keyboard.press('Escape');
+    expect(await page.getByRole('menu').count()).toBe(0);
+
+    await kv(page, 'kv.store.setSelection([])');
+    await answer(page, 'plugin:dialog|save', '/w/all.dxf');
+    await choose(page, 'Export', 'DXF…');
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { calls(c: string): unknown[] } }).__KV_FAKE__.calls('write_text_file').length > 0);
+    expect((await calls(page, 'write_text_file'))[0].contents).toBe(await kv<string>(page, 'kv.editor.toDxf([])'));
+    await page.close();
+  });
+
+  it('shows the platform hints and closes on an outside press', async () => {
+    const page = await openWithProject(suite, rects);
+    await page.getByRole('button', { name: 'File', exact: true }).click();
+    expect(await page.locator('.pm-menu-hint').allTextContents()).toEqual(['Ctrl+O', 'Ctrl+S', '\u21e7Ctrl+S']);
+    await page.mouse.click(600, 500);
+    expect(await page.getByRole('menu').count()).toBe(0);
+    await page.close();
+  });
+});
+
+describe('export for a preset', () => {
+  it('writes toPreset under the preset\'s extension and says where it went', async () => {
+    const page = await openWithProject(suite, rects);
+    const preset = await kv<{ id: string; label: string; ext: string; note: string; status: string }>(page, 'kv.store.exportPresets()[0]');
+    await answer(page, 'plugin:dialog|save', '/w/job');
+    await choose(page, 'Export for', `${preset.label}…`);
+    const dialog = page.getByRole('dialog', { name: `Exported for ${preset.label}` });
+    await dialog.waitFor();
+    expect(await dialog.textContent()).toContain(`Saved as job.${preset.ext}.`);
+    expect((await calls(page, 'plugin:dialog|save'))[0].options).toEqual(
+      { defaultPath: `untitled.${preset.ext}`, filters: [{ name: preset.label, extensions: [preset.ext] }] });
+    const contents = await kv<string>(page, `kv.editor.toPreset([], ${JSON.stringify(preset.id)})`);
+    expect(await calls(page, 'write_text_file')).toEqual([{ path: `/w/job.${preset.ext}`, contents }]);
+    await page.close();
+  });
+});
+
+describe('project tabs', () => {
+  it('asks before discarding a dirty tab and rewrites the snapshot without it', async () => {
+    const page = await suite.open({ prefs: { tourAutoStart: 'false' }, fake: { answers: { read_recovery: snapshot } } });
+    await restored(page);
+    const second = page.locator('.pm-project-tab').nth(1);
+    expect(await second.getAttribute('title')).toBe('Untitled 2');
+    expect(await page.locator('.pm-project-tab').first().getAttribute('title')).toBe('/w/sign.kv');
+    expect(await second.getByTitle('Unsaved changes').count()).toBe(1);
+    await page.getByRole('button', { name: 'Close Untitled 2' }).click();
+    // The close button does not make its tab active.
+    expect(await kv(page, 'kv.state.activeProject')).toBe(0);
+    const ask = page.getByRole('dialog', { name: 'Unsaved changes' });
+    expect(await ask.locator('.pm-dialog-text').textContent())
+      .toBe('\u201cUntitled 2\u201d has changes that have not been saved. Closing it discards them.');
+    await ask.getByRole('button', { name: 'Keep open' }).click();
+    expect(await tabNames(page)).toEqual(['sign.kv', 'Untitled 2']);
+
+    await page.getByRole('button', { name: 'Close Untitled 2' }).click();
+    await page.getByRole('button', { name: 'Close without saving' }).click();
+    expect(await tabNames(page)).toEqual(['sign.kv']);
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { calls(c: string): unknown[] } }).__KV_FAKE__.calls('write_recovery').length > 0);
+    expect((await lastRecovery(page)).map((p) => p.docPath)).toEqual(['/w/sign.kv']);
+    expect(await calls(page, 'write_text_file')).toEqual([]);
+    await page.close();
+  });
+
+  it('reorders by dragging and opens a new tab of the active size and unit', async () => {
+    const page = await openWithProject(suite, rects);
+    await kv(page, 'kv.store.setUnit("mm")');
+    await page.getByRole('button', { name: 'New project' }).click();
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 3);
+    expect(await kv(page, '[kv.editor.width, kv.editor.height, kv.store.unit]')).toEqual([600, 400, 'mm']);
+    await page.locator('.pm-project-tab').nth(1).dragTo(page.locator('.pm-project-tab').nth(0));
+    expect(await tabNames(page)).toEqual(['fixture.kv', 'Untitled 1', 'Untitled 2']);
+    await page.close();
+  });
+});
+
+describe('closing the window', () => {
+  const emitClose = (page: Page) => page.evaluate(() =>
+    (window as unknown as { __KV_FAKE__: { emit(e: string, p: unknown): number } }).__KV_FAKE__.emit('app-close-requested', null));
+  const order = async (page: Page) => (await fakeLog(page))
+    .filter((e) => e.type === 'call' && ['write_recovery', 'clear_recovery', 'confirm_close'].includes(e.cmd)).map((e) => e.cmd);
+
+  it('saves what it can, stays on a cancelled save dialog, and Cancel still writes the snapshot', async () => {
+    const page = await suite.open({ prefs: { tourAutoStart: 'false', autosaveEnabled: 'false' },
+      fake: { answers: { read_recovery: snapshot } } });
+    await restored(page);
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { listeners(e: string): number } }).__KV_FAKE__.listeners('app-close-requested') > 0);
+    await emitClose(page);
+    const dialog = page.getByRole('dialog', { name: 'Save before closing?' });
+    await dialog.getByRole('button', { name: 'Save all' }).click();
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { calls(c: string): unknown[] } }).__KV_FAKE__.calls('plugin:dialog|save').length > 0);
+    await page.waitForFunction(() => !(window as unknown as { __kv: { state: { projects: { dirty: boolean }[] } } }).__kv.state.projects[0].dirty);
+    expect((await calls(page, 'write_text_file')).map((c) => c.path)).toEqual(['/w/sign.kv']);
+    await dialog.getByRole('button', { name: 'Cancel' }).waitFor();
+    expect(await dialog.count()).toBe(1);
+    expect(await order(page)).not.toContain('confirm_close');
+    const before = (await calls(page, 'write_recovery')).length;
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    await page.waitForFunction((n) => (window as unknown as { __KV_FAKE__: { calls(c: string): unknown[] } }).__KV_FAKE__.calls('write_recovery').length > n, before);
+    expect((await lastRecovery(page)).map((p) => p.docPath)).toEqual([null]);
+    await page.close();
+  });
+
+  it('"Don\'t save" clears the snapshot before the window closes', async () => {
+    const page = await suite.open({ prefs: { tourAutoStart: 'false' }, fake: { answers: { read_recovery: snapshot } } });
+    await restored(page);
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { listeners(e: string): number } }).__KV_FAKE__.listeners('app-close-requested') > 0);
+    await emitClose(page);
+    const before = (await order(page)).length;
+    await page.getByRole('button', { name: "Don't save" }).click();
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { calls(c: string): unknown[] } }).__KV_FAKE__.calls('confirm_close').length > 0);
+    expect((await order(page)).slice(before)).toEqual(['clear_recovery', 'confirm_close']);
+    await page.close();
+  });
+});
