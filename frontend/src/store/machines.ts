@@ -105,7 +105,7 @@ export function chooseMachine(list: MachineList, id: string): MachineList {
 
 export function activeEntry(list: MachinesState | MachineList): MachineEntry | null {
   const machines = list.machines as MachineEntry[];
-  return machines.find((m) => m.profileId === list.activeId) ?? null;
+  return machines.find((m) => m?.profileId === list.activeId) ?? null;
 }
 
 export function updateActive(list: MachineList, fields: Partial<MachineEntry>): MachineList {
