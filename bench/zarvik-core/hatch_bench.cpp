@@ -38,6 +38,17 @@ BENCHMARK(BM_Pattern)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
+// The cellular pattern at both caps: 4000 seeds and 1000 relaxation rounds
+// on the 20,000-edge ring (the relaxation rarely reaches its fixpoint early).
+void BM_VoronoiAtCaps(benchmark::State& state) {
+  model::Object o = hatched(wobbly_ring(20000, 500), model::HatchPattern::Voronoi, 0.06);
+  o.hatch->voronoi.seeds = 4000;
+  o.hatch->voronoi.relax = 1000;
+  o.hatch->voronoi.max_size = 12;
+  generate_each(state, o);
+}
+BENCHMARK(BM_VoronoiAtCaps)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Concentric rings over growing outlines at a spacing the vertex limit
 // leaves alone (1.5 on a ring of radius 40 per 400 edges), and at one it has
 // to coarsen: the cost should grow about linearly with the edges.

@@ -1,9 +1,12 @@
 // kvproj: command-line access to project files for scripts and checks.
 //   kvproj read FILE   prints the normalised project as indented JSON
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "zarvik-core/model/project.h"
@@ -15,25 +18,45 @@ int usage() {
   return 2;
 }
 
+// The whole file in one buffer of the size fstat gave, so the text is held
+// once; false when it cannot be opened or read.
+bool read_file(const char* path, std::string& text) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    text.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+  }
+  ::close(fd);
+  return ok;
+}
+
 int read_command(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!read_file(path, text)) {
     std::cerr << "cannot open " << path << "\n";
     return 1;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  auto project = model::Project::from_json(text.str());
+  auto project = model::Project::from_json(text);
+  std::string().swap(text);  // the model alone from here on
   if (!project) {
     std::cerr << project.message() << "\n";
     return 1;
   }
-  auto json = project->to_json_pretty();
-  if (!json) {
-    std::cerr << json.message() << "\n";
-    return 1;
-  }
-  std::cout << *json << "\n";
+  project->write_json_pretty([](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
+  std::fputc('\n', stdout);
   return 0;
 }
 

@@ -73,14 +73,17 @@ int read_into(int fd, std::uint8_t* dst, std::size_t want, std::size_t& got) {
   return 0;
 }
 
-// The whole regular file; 0, an errno value or kNotRegular.
-int read_regular(const std::string& path, std::vector<std::uint8_t>& out) {
+// The whole regular file in one buffer of the size fstat gave (bytes or
+// text, so the text is never copied out of a byte buffer); 0, an errno value
+// or kNotRegular.
+template <class Buffer>
+int read_regular(const std::string& path, Buffer& out) {
   Fd fd(-1);
   std::size_t size = 0;
   if (int err = open_regular(path, fd, size)) return err;
   out.resize(size);
   std::size_t got = 0;
-  int err = read_into(fd.fd, out.data(), size, got);
+  int err = read_into(fd.fd, reinterpret_cast<std::uint8_t*>(out.data()), size, got);
   out.resize(got);
   return err;
 }
@@ -159,8 +162,8 @@ kv::Result<std::vector<std::uint8_t>> read_binary_file(const std::string& path) 
 }
 
 kv::Result<std::string> read_text_file(const std::string& path) {
-  KV_TRY(std::vector<std::uint8_t> bytes, read_binary_file(path));
-  std::string text(bytes.begin(), bytes.end());
+  std::string text;
+  if (int err = read_regular(path, text)) return read_failure(path, err);
   if (!unicode::is_valid_utf8(text)) return read_error(path, syserr::invalid_utf8);
   return text;
 }

@@ -109,7 +109,7 @@ Point circumcentre(Point a, Point b, Point c) {
           (la * (c.x - b.x) + lb * (a.x - c.x) + lc * (b.x - a.x)) / d};
 }
 
-VoronoiDiagram voronoi_cells(const std::vector<Point>& seeds, const Rect& bounds) {
+VoronoiDiagram voronoi_cells(const std::vector<Point>& seeds, const Rect& bounds, bool with_edges) {
   VoronoiDiagram out;
   out.sites = distinct_sites(seeds);
   const std::size_t n = out.sites.size();
@@ -168,6 +168,7 @@ VoronoiDiagram voronoi_cells(const std::vector<Point>& seeds, const Rect& bounds
       if (fan.empty() || !same_point(a.p, fan.back())) fan.push_back(a.p);
     if (fan.size() >= 3) out.cells[s] = clip_to_rect(fan, bounds);
   }
+  if (!with_edges) return out;
 
   for (std::uint32_t e = 0; e < tri.halfedges.size(); ++e) {
     const std::uint32_t o = tri.halfedges[e];
@@ -281,6 +282,13 @@ Polygon clean_polygon(const Polygon& polygon) {
 
 Polygon clip_to_rect(const Polygon& polygon, const Rect& r) {
   if (polygon.size() < 3) return {};
+  // A polygon of finite vertices wholly inside passes every half-plane
+  // unchanged; anything else takes the clipping path.
+  const bool within = std::all_of(polygon.begin(), polygon.end(), [&r](const Point& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && v.x >= r.x0 && v.x <= r.x1 && v.y >= r.y0 &&
+           v.y <= r.y1;
+  });
+  if (within) return clean_polygon(polygon);
   const double planes[4][3] = {{1, 0, r.x0}, {-1, 0, -r.x1}, {0, 1, r.y0}, {0, -1, -r.y1}};
   Polygon p = polygon;
   for (const auto& pl : planes) {

@@ -35,7 +35,7 @@ std::vector<Point> relax(const std::vector<Point>& seeds, const Rect& bounds,
   std::vector<Point> current = seeds;
   iterations = std::min(iterations, kMaxRelaxIterations);
   for (std::uint32_t it = 0; it < iterations; ++it) {
-    const VoronoiDiagram d = voronoi_cells(current, bounds);
+    const VoronoiDiagram d = voronoi_cells(current, bounds, false);
     if (d.cells.size() != d.sites.size() || d.cells.empty()) break;
     std::vector<Point> next;
     next.reserve(d.sites.size());
@@ -125,7 +125,7 @@ std::vector<Point> split_large_cells(const std::vector<Point>& seeds, const Rect
   if (!(max_size > 0.0)) return current;
   const double limit = max_size * max_size;
   for (std::uint32_t it = 0; it < iterations; ++it) {
-    const VoronoiDiagram d = voronoi_cells(current, bounds);
+    const VoronoiDiagram d = voronoi_cells(current, bounds, false);
     std::vector<Point> added;
     const std::size_t count = std::min(d.sites.size(), d.cells.size());
     for (std::size_t i = 0; i < count; ++i) {

@@ -121,6 +121,10 @@ void Writer::grow(std::size_t n) {
   // so on some virtual machines): a large buffer quadruples its capacity,
   // so less is copied over, and within the capacity the text is lengthened
   // (zero-filled) in small steps, so untouched capacity stays untouched.
+  if (sink_ && len_ >= chunk_) {
+    flush();
+    if (n <= out_.size()) return;
+  }
   const std::size_t need = len_ + n;
   if (need > out_.capacity()) {
     const std::size_t factor = out_.capacity() >= (std::size_t{1} << 20) ? 4 : 2;

@@ -58,6 +58,10 @@ kv::Result<Project> Project::from_json(std::string_view text) {
 
 kv::Result<std::string> Project::to_json_pretty() const { return json::to_json_pretty(*this); }
 
+void Project::write_json_pretty(const std::function<void(std::string_view)>& sink) const {
+  json::to_json_pretty_streamed(*this, sink);
+}
+
 kv::Result<std::string> Project::to_json_compact() const { return json::to_json_compact(*this); }
 
 }  // namespace model

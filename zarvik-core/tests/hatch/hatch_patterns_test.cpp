@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -363,6 +364,51 @@ TEST(VoronoiPattern, SharedBordersAreDrawnOnce) {
     EXPECT_EQ(std::find(seen.begin(), seen.end(), k), seen.end());
     EXPECT_EQ(std::find(seen.begin(), seen.end(), r), seen.end());
     seen.push_back(k);
+  }
+}
+
+// The bits of every anchor and closed flag, so a faster relaxation can be
+// held to the drawing it made before.
+std::uint64_t drawing_digest(const hatch::HatchGeometry& g) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](std::uint64_t bits) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= (bits >> (8 * i)) & 0xff;
+      h *= 1099511628211ull;
+    }
+  };
+  for (const model::SubPath& s : g) {
+    mix(s.closed ? 1 : 2);
+    for (const model::Anchor& a : s.anchors) {
+      mix(std::bit_cast<std::uint64_t>(a.point.x));
+      mix(std::bit_cast<std::uint64_t>(a.point.y));
+    }
+  }
+  return h;
+}
+
+TEST(VoronoiPattern, RelaxedDrawingsKeepTheirBits) {
+  const model::VectorPath disc = testpaths::of({testpaths::circle(50, 50, 50)});
+  struct Row {
+    const char* name;
+    std::uint32_t seeds, relax;
+    double max_size;
+    model::VoronoiDraw draw;
+    bool clip;
+    std::uint64_t digest;
+  };
+  const Row rows[] = {
+      {"cells, clipped", 300, 40, 0, model::VoronoiDraw::Cells, true, 13964900141548566267ull},
+      {"cells, whole only, split", 200, 25, 9, model::VoronoiDraw::Cells, false, 10851895017810550100ull},
+      {"centres, clipped", 250, 30, 0, model::VoronoiDraw::Centres, true, 719418959133537940ull},
+  };
+  for (const Row& r : rows) {
+    model::HatchMeta m = voronoi_meta(r.seeds, 5);
+    m.voronoi.relax = r.relax;
+    m.voronoi.max_size = r.max_size;
+    m.voronoi.draw = r.draw;
+    m.voronoi.clip_to_shape = r.clip;
+    EXPECT_EQ(drawing_digest(fill(disc, m)), r.digest) << r.name;
   }
 }
 

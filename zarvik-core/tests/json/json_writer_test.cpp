@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <string>
+#include <vector>
 #include <random>
 
 namespace {
@@ -145,6 +148,34 @@ TEST(JsonWriter, PrettyAndCompactLayouts) {
             "}");
   EXPECT_EQ(json::to_json_pretty(json::Value(json::Value::Array{})), "[]");
   EXPECT_EQ(json::to_json_pretty(json::Value("x")), "\"x\"");
+}
+
+}  // namespace
+
+namespace {
+
+// A streamed text is the whole text cut into pieces, whatever the piece size:
+// long escaped strings, numbers and indents fall across the cuts.
+TEST(JsonWriter, StreamedTextEqualsTheWholeText) {
+  std::map<std::string, std::vector<std::string>> value;
+  for (int i = 0; i < 300; ++i)
+    value["k" + std::to_string(i)] = {std::string(static_cast<std::size_t>(i * 37), 'a'),
+                                      "tab\there \"quoted\" \x01 " + std::to_string(i)};
+  std::vector<double> numbers;
+  for (int i = 0; i < 5000; ++i) numbers.push_back(i * 0.1 - 7.25);
+  const std::string whole = json::to_json_pretty(value) + json::to_json_pretty(numbers);
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
+    std::string streamed;
+    std::size_t pieces = 0;
+    auto sink = [&](std::string_view piece) {
+      streamed.append(piece);
+      ++pieces;
+    };
+    json::to_json_pretty_streamed(value, sink, chunk);
+    json::to_json_pretty_streamed(numbers, sink, chunk);
+    EXPECT_EQ(streamed, whole) << "chunk " << chunk;
+    if (chunk <= 4096) EXPECT_GT(pieces, 2u) << "chunk " << chunk;
+  }
 }
 
 }  // namespace

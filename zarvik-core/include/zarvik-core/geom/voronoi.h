@@ -37,7 +37,9 @@ struct VoronoiDiagram {
 // Points closer than this are one point.
 inline constexpr double kSamePoint = 1e-6;
 
-VoronoiDiagram voronoi_cells(const std::vector<Point>& seeds, const Rect& bounds);
+// Without `with_edges` only the sites and cells are filled in (what a
+// relaxation round needs).
+VoronoiDiagram voronoi_cells(const std::vector<Point>& seeds, const Rect& bounds, bool with_edges = true);
 
 // The sites step alone: finite seeds not within 1e-6 of an earlier kept one.
 std::vector<Point> distinct_sites(const std::vector<Point>& seeds);

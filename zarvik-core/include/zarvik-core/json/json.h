@@ -83,6 +83,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -222,6 +223,18 @@ class Writer {
   void begin_array();
   void end_array();
 
+  // Hands the text to `sink` in pieces of about `chunk` bytes as it is
+  // written, so a large text is never held whole; text() and take() then
+  // answer what is left since the last piece, and flush() hands that on.
+  void stream_to(std::function<void(std::string_view)> sink, std::size_t chunk = std::size_t{1} << 20) {
+    sink_ = std::move(sink);
+    chunk_ = chunk;
+  }
+  void flush() {
+    if (sink_ && len_ > 0) sink_(std::string_view(out_.data(), len_));
+    len_ = 0;
+  }
+
   // The text so far.
   const std::string& text() {
     out_.resize(len_);
@@ -248,6 +261,8 @@ class Writer {
   void newline_indent();
   std::string out_;
   std::size_t len_ = 0;
+  std::function<void(std::string_view)> sink_;
+  std::size_t chunk_ = 0;
   std::vector<std::uint32_t> counts_;  // members written per open container
   bool pretty_;
   bool after_key_ = false;
@@ -317,6 +332,16 @@ std::string to_json_pretty(const T& v) {
   Writer w(true);
   Codec<T>::write(w, v);
   return w.take();
+}
+
+// The pretty text handed to `sink` piece by piece (see Writer::stream_to).
+template <class T>
+void to_json_pretty_streamed(const T& v, std::function<void(std::string_view)> sink,
+                             std::size_t chunk = std::size_t{1} << 20) {
+  Writer w(true);
+  w.stream_to(std::move(sink), chunk);
+  Codec<T>::write(w, v);
+  w.flush();
 }
 
 template <class T>

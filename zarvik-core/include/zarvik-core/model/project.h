@@ -2,6 +2,7 @@
 // The containers of a project file: project, artboards, documents, layers;
 // and the whole-project operations (read, normalise, write).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,8 @@ struct Project {
   void normalize();
   // Two-space indented text; the error result is the writer's, never seen.
   kv::Result<std::string> to_json_pretty() const;
+  // The same text handed to `sink` in pieces of about 1 MiB, never held whole.
+  void write_json_pretty(const std::function<void(std::string_view)>& sink) const;
   // No white space at all; the engine's undo snapshots use it.
   kv::Result<std::string> to_json_compact() const;
 };
