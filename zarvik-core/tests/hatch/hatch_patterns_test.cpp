@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -369,6 +369,13 @@ TEST(VoronoiPattern, SharedBordersAreDrawnOnce) {
 
 // The bits of every anchor and closed flag, so a faster relaxation can be
 // held to the drawing it made before.
+// The engine's standard library has no std::bit_cast.
+std::uint64_t bits_of(double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
 std::uint64_t drawing_digest(const hatch::HatchGeometry& g) {
   std::uint64_t h = 1469598103934665603ull;
   auto mix = [&h](std::uint64_t bits) {
@@ -380,8 +387,8 @@ std::uint64_t drawing_digest(const hatch::HatchGeometry& g) {
   for (const model::SubPath& s : g) {
     mix(s.closed ? 1 : 2);
     for (const model::Anchor& a : s.anchors) {
-      mix(std::bit_cast<std::uint64_t>(a.point.x));
-      mix(std::bit_cast<std::uint64_t>(a.point.y));
+      mix(bits_of(a.point.x));
+      mix(bits_of(a.point.y));
     }
   }
   return h;
