@@ -7,6 +7,7 @@
 
 #include "app/commands/args.h"
 #include "app/commands/tasks.h"
+#include "dispatch_call.h"
 #include "testdir.h"
 
 namespace {
@@ -34,17 +35,7 @@ struct Fixture {
 
   // Answers nothing for an unknown name.
   std::optional<Answer> call(const std::string& name, const std::string& json, bool bytes_payload = false) {
-    std::promise<Answer> p;
-    auto f = p.get_future();
-    command::Call c;
-    c.name = name;
-    c.payload.json = json;
-    c.payload.is_bytes = bytes_payload;
-    c.reply = command::Responder([&p](Answer a) { p.set_value(std::move(a)); });
-    if (!dispatch::invoke_dispatcher(app, c)) return std::nullopt;
-    Answer a = f.get();
-    tasks::drain();
-    return a;
+    return dispatch_call(app, name, json, bytes_payload);
   }
   // The JSON text of a success or the sentence of a failure.
   std::string text(const std::string& name, const std::string& json) {

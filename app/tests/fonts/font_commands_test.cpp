@@ -7,6 +7,7 @@
 
 #include "app/commands/dispatch.h"
 #include "app/commands/tasks.h"
+#include "dispatch_call.h"
 #include "testdir.h"
 #include "zarvik-fonts/registry.h"
 
@@ -21,16 +22,9 @@ struct Commands {
   dispatch::App app{&context, nullptr, nullptr, nullptr};
 
   Answer call(const std::string& name, const std::string& json) {
-    std::promise<Answer> p;
-    auto f = p.get_future();
-    command::Call c;
-    c.name = name;
-    c.payload.json = json;
-    c.reply = command::Responder([&p](Answer a) { p.set_value(std::move(a)); });
-    EXPECT_TRUE(dispatch::invoke_dispatcher(app, c)) << name;
-    Answer a = f.get();
-    tasks::drain();
-    return a;
+    auto a = dispatch_call(app, name, json);
+    EXPECT_TRUE(a.has_value()) << name;
+    return a ? *a : Answer{};
   }
   std::string text(const std::string& name, const std::string& json) { return call(name, json).text; }
 };

@@ -4,8 +4,7 @@
 
 #include <future>
 
-#include "app/commands/dispatch.h"
-#include "app/commands/tasks.h"
+#include "dispatch_call.h"
 #include "app/online/site.h"
 #include "online/https_server.h"
 #include "online/test_hosts.h"
@@ -26,16 +25,9 @@ struct Fixture {
   dispatch::App app{&context, &guard, &pending, &host};
 
   std::string call(const std::string& name, const std::string& json) {
-    std::promise<command::Answer> p;
-    auto f = p.get_future();
-    command::Call c;
-    c.name = name;
-    c.payload.json = json;
-    c.reply = command::Responder([&p](command::Answer a) { p.set_value(std::move(a)); });
-    if (!dispatch::invoke_dispatcher(app, c)) return "<unhandled>";
-    command::Answer a = f.get();
-    tasks::drain();
-    return (a.kind == command::Answer::Kind::error ? "error: " : "") + a.text;
+    auto a = dispatch_call(app, name, json);
+    if (!a) return "<unhandled>";
+    return (a->kind == command::Answer::Kind::error ? "error: " : "") + a->text;
   }
 };
 

@@ -2,9 +2,8 @@
 
 #include <future>
 
-#include "app/commands/dispatch.h"
-#include "app/commands/tasks.h"
 #include "app/trace/halftone.h"
+#include "dispatch_call.h"
 
 namespace {
 
@@ -21,16 +20,8 @@ std::string call(const std::string& name, const std::string& json) {
   static open_files::PendingOpens pending{{}};
   static host::Headless host;
   static dispatch::App app{&context, &guard, &pending, &host};
-  std::promise<command::Answer> p;
-  auto f = p.get_future();
-  command::Call c;
-  c.name = name;
-  c.payload.json = json;
-  c.reply = command::Responder([&p](command::Answer a) { p.set_value(std::move(a)); });
-  if (!dispatch::invoke_dispatcher(app, c)) return "<unhandled>";
-  command::Answer a = f.get();
-  tasks::drain();
-  return a.text;
+  auto a = dispatch_call(app, name, json);
+  return a ? a->text : "<unhandled>";
 }
 
 std::string png_call(const std::string& png, const std::string& rest = R"("opts":{"pattern":"hatch"})") {
