@@ -79,17 +79,23 @@ cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" > "$dir/log/cups
 echo $! > "$dir/cupsd.pid"
 export CUPS_SERVER="$sock"
 i=0
-until lpstat -r > /dev/null 2>&1; do
+# lpstat -r answers 0 whether or not the scheduler runs: read its words.
+until [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ]; do
   i=$((i + 1))
-  if [ $i -gt 100 ]; then echo "cupsd did not start" >&2; cat "$dir/log/"* >&2 || true; exit 1; fi
+  if [ $i -gt 400 ]; then echo "cupsd did not start" >&2; cat "$dir/log/"* >&2 || true; exit 1; fi
   sleep 0.05
 done
 
+# lpadmin warns that PPD drivers are deprecated: keep its words in the log
+# and show them only when it fails.
+admin() {
+  lpadmin "$@" 2>> "$dir/log/lpadmin.err" || { echo "lpadmin $* failed" >&2; cat "$dir/log/"* >&2 || true; exit 1; }
+}
 # The default queue sorts last, so that listing must move it to the front.
-lpadmin -p kv-pdf -E -v "kvfile://$dir/out/kv-pdf.out" -P "$ppds/test-pdf.ppd" 2>/dev/null
-lpadmin -p kv-raw -E -v "kvfile://$dir/out/kv-raw.out" 2>/dev/null
-lpadmin -p kv-reject -E -v "kvfile://$dir/out/kv-reject.out" -P "$ppds/test-pdf.ppd" 2>/dev/null
+admin -p kv-pdf -E -v "kvfile://$dir/out/kv-pdf.out" -P "$ppds/test-pdf.ppd"
+admin -p kv-raw -E -v "kvfile://$dir/out/kv-raw.out"
+admin -p kv-reject -E -v "kvfile://$dir/out/kv-reject.out" -P "$ppds/test-pdf.ppd"
 cupsreject -r "Closed for the test" kv-reject
-lpadmin -p kv-mono -E -v "kvfile://$dir/out/kv-mono.out" -P "$ppds/test-mono.ppd" 2>/dev/null
-lpadmin -p zz-default -E -v "kvfile://$dir/out/zz-default.out" -P "$ppds/test-pdf.ppd" 2>/dev/null
-lpadmin -d zz-default
+admin -p kv-mono -E -v "kvfile://$dir/out/kv-mono.out" -P "$ppds/test-mono.ppd"
+admin -p zz-default -E -v "kvfile://$dir/out/zz-default.out" -P "$ppds/test-pdf.ppd"
+admin -d zz-default
