@@ -1,0 +1,15 @@
+#pragma once
+// The dashes pattern: one short straight dash centred on each weighted
+// point, `dash` long on black and 0.3 of that on white, leaning to `angle`
+// or, as far as `edgePower` asks, along the picture's contours.
+#include <span>
+
+#include "zarvik-core/geom/voronoi.h"
+#include "zarvik-trace/halftone/render.h"
+
+namespace halftone {
+
+// One record, a move and a line per point, in the points' order.
+StrokePath dashes(const PatternInput& in, std::span<const voronoi::Point> points);
+
+}  // namespace halftone
