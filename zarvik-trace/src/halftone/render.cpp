@@ -46,13 +46,13 @@ kv::Result<std::vector<StrokePath>> dispatch(const PatternInput& in, const std::
     return v;
   };
   switch (in.opts.pattern) {
-    case HalftonePattern::hatch: return hatch(in);
-    case HalftonePattern::density: return one(density(in));
     case HalftonePattern::squiggle: return one(squiggle(in));
     case HalftonePattern::scribble: return one(scribble(in));
     case HalftonePattern::spiral: return one(spiral(in));
     case HalftonePattern::sketch: return one(sketch::render_sketch(in.field, in.opts, in.work_scale));
     case HalftonePattern::flow: return one(flow::render_flow(in.field, in.opts, in.work_scale));
+    case HalftonePattern::hatch: return hatch(in);
+    case HalftonePattern::density: return one(density(in));
     default: return kv::fail(pattern_not_available);
   }
 }
