@@ -7,7 +7,7 @@
 
 namespace halftone {
 
-StrokePath dashes(const PatternInput& in, std::span<const voronoi::Point> points) {
+StrokePath dash_strokes(const PatternInput& in, std::span<const voronoi::Point> points) {
   const double full = std::max(in.opts.dash * in.work_scale, 0.5);
   const double base = in.opts.angle * 0.017453292519943295;
   const flow::DirectionField dirs = flow::direction_field(in.field);
@@ -21,6 +21,11 @@ StrokePath dashes(const PatternInput& in, std::span<const voronoi::Point> points
     out.line_to({p.x + h * c, p.y + h * s});
   }
   return out;
+}
+
+kv::Result<StrokePath> dashes(const PatternInput& in, const kv::Result<std::vector<voronoi::Point>>& placed) {
+  if (!placed) return placed.error();
+  return dash_strokes(in, *placed);
 }
 
 }  // namespace halftone

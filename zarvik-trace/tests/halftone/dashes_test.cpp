@@ -12,7 +12,7 @@ using halftone::HalftoneOptions;
 
 halftone::StrokePath dash_at(const halftone::DarknessField& f, const HalftoneOptions& o,
                              std::vector<voronoi::Point> pts, double ws = 1) {
-  return halftone::dashes({f, o, ws}, pts);
+  return halftone::dash_strokes({f, o, ws}, pts);
 }
 
 TEST(Dashes, LengthFollowsThePixelAndAngleLeans) {
@@ -67,6 +67,21 @@ TEST(Dashes, EveryPointOneDashAlongTheContours) {
   o.angle = 180;
   const auto even = testpath::uniform_field(10, 10, 1);
   EXPECT_EQ(dash_at(even, o, {{5, 5}}).d, "M1.00 5.00L9.00 5.00");
+}
+
+TEST(Dashes, ThePlacementsSentencePassesUnchanged) {
+  const auto f = testpath::uniform_field(4, 4, 1);
+  HalftoneOptions o;
+  const std::string sentence = "the image is too uniform to place anything in (try raising Contrast, or Invert)";
+  const kv::Result<std::vector<voronoi::Point>> refused = kv::fail(sentence);
+  auto got = halftone::dashes({f, o, 1}, refused);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.message(), sentence);
+  const kv::Result<std::vector<voronoi::Point>> placed = std::vector<voronoi::Point>{{1, 1}, {2, 3}};
+  auto drawn = halftone::dashes({f, o, 1}, placed);
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(drawn->strokes, 2u);
+  EXPECT_EQ(drawn->nodes, 4u);
 }
 
 }  // namespace
