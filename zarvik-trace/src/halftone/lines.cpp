@@ -49,13 +49,20 @@ LineSettings line_settings(const PatternInput& in) {
   return s;
 }
 
-// Rows at pitch/2, 3 pitch/2, ... above the bottom edge, each sampled by
-// `row` and thinned.
-template <class RowFn>
-StrokePath rows_pattern(const PatternInput& in, const LineSettings& s, RowFn row) {
+// Rows at pitch/2, 3 pitch/2, ... above the bottom edge, sampled every `dx`
+// from x = 0 to the right edge and thinned. `place` turns a sample into a
+// point, advancing the row's phase (0 at the start of every row) first.
+template <class PlaceFn>
+StrokePath rows_pattern(const PatternInput& in, double pitch, double dx, PlaceFn place) {
+  const double w = in.field.width;
   std::vector<Polyline> rows;
-  for (double y = s.pitch / 2; y < in.field.height; y += s.pitch)
-    rows.push_back(simplify_polyline(row(y), line_tolerance));
+  for (double y = pitch / 2; y < in.field.height; y += pitch) {
+    Polyline pts;
+    pts.reserve(static_cast<std::size_t>(w / dx) + 2);
+    double phase = 0;
+    for (double x = 0; x <= w; x += dx) pts.push_back(place(x, y, sample_darkness(in.field, x, y), phase));
+    rows.push_back(simplify_polyline(pts, line_tolerance));
+  }
   StrokePath out;
   write_polylines(std::move(rows), in.opts.link_ends, out);
   return out;
@@ -65,35 +72,19 @@ StrokePath rows_pattern(const PatternInput& in, const LineSettings& s, RowFn row
 
 StrokePath squiggle(const PatternInput& in) {
   const LineSettings s = line_settings(in);
-  const double w = in.field.width;
-  return rows_pattern(in, s, [&](double y) {
-    Polyline pts;
-    pts.reserve(static_cast<std::size_t>(2 * w) + 2);
-    double phase = 0;
-    for (double x = 0; x <= w; x += 0.5) {
-      const double d = sample_darkness(in.field, x, y);
-      phase += 0.5 * s.wave_number * (0.25 + 0.75 * d);
-      pts.push_back({x, y + s.amplitude * std::pow(d, 1.5) * std::sin(phase)});
-    }
-    return pts;
+  return rows_pattern(in, s.pitch, 0.5, [&](double x, double y, double d, double& phase) {
+    phase += 0.5 * s.wave_number * (0.25 + 0.75 * d);
+    return curve::Point{x, y + s.amplitude * std::pow(d, 1.5) * std::sin(phase)};
   });
 }
 
 StrokePath scribble(const PatternInput& in) {
   const LineSettings s = line_settings(in);
   const double loop = s.pitch / in.opts.frequency;
-  const double w = in.field.width;
-  return rows_pattern(in, s, [&](double y) {
-    Polyline pts;
-    pts.reserve(static_cast<std::size_t>(4 * w) + 2);
-    double alpha = 0;
-    for (double x = 0; x <= w; x += 0.25) {
-      const double d = sample_darkness(in.field, x, y);
-      alpha += 1.5707963267948966 / ((3 - 2 * d) * loop);
-      const double rho = s.amplitude * std::pow(d, 0.75);
-      pts.push_back({x + rho * std::cos(alpha), y + rho * std::sin(alpha)});
-    }
-    return pts;
+  return rows_pattern(in, s.pitch, 0.25, [&](double x, double y, double d, double& alpha) {
+    alpha += 1.5707963267948966 / ((3 - 2 * d) * loop);
+    const double rho = s.amplitude * std::pow(d, 0.75);
+    return curve::Point{x + rho * std::cos(alpha), y + rho * std::sin(alpha)};
   });
 }
 
