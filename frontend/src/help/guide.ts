@@ -69,7 +69,7 @@ export function parseChapter(path: string, source: string): GuideTopic {
     if (FENCE.test(line)) {
       inFence = !inFence;
     } else if (!inFence) {
-      const t = title === null ? TITLE.exec(line) : null;
+      const t: RegExpExecArray | null = title === null ? TITLE.exec(line) : null;
       if (t) {
         title = t[1].trim();
         continue;
