@@ -9,12 +9,6 @@ const suite = pageSuite({ mode: 'e2e' });
 const doc = project(600, 400, [[{ id: 1, x: 10, y: 10, w: 50, h: 40 }]]);
 const open = (setup: PageSetup = {}) => openWithProject(suite, doc, { viewport: { width: 1280, height: 800 }, ...setup });
 
-type Fake = {
-  setAnswer(c: string, v: unknown): void;
-  pending(): { id: number; cmd: string }[];
-  settle(id: number, ok: boolean, v: unknown): boolean;
-  calls(cmd: string): unknown[];
-};
 const fake = <T>(page: Page, fn: string, ...args: unknown[]) =>
   page.evaluate(([f, a]) => {
     const handle = (window as unknown as { __KV_FAKE__: Record<string, (...x: unknown[]) => unknown> }).__KV_FAKE__;
