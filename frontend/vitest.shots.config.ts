@@ -5,6 +5,7 @@ export default defineConfig({
   test: {
     include: ['tests/shots/**/*.shots.ts', 'bench/**/*_bench.ts'],
     environment: 'node',
+    fileParallelism: false,
     testTimeout: 180_000,
     hookTimeout: 120_000,
   },

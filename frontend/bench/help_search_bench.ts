@@ -15,7 +15,7 @@ const QUESTIONS = [
 ];
 
 it('reports the guide search timings', async () => {
-  const page = await openWithProject(suite, project(100, 100, [[]]));
+  const page = await openWithProject(suite, project(100, 100, [[{ id: 1, x: 10, y: 10, w: 50, h: 40 }]]));
   await page.waitForFunction(() => '__kvHelp' in window);
   const result = await page.evaluate((questions) => {
     type Help = {

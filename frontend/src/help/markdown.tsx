@@ -110,10 +110,10 @@ function Image({ alt, src, options }: { alt: string; src: string; options: Rende
   const url = options.resolveImage ? options.resolveImage(src) : src;
   if (!url) return <span className="pm-legal-img-missing">{alt || src}</span>;
   const double = /@2x\.[a-z0-9]+$/i.test(src);
-  return (
-    <img className="pm-legal-img" src={url} alt={alt} draggable={false}
-      srcSet={double ? `${url} 2x` : undefined} data-density={double ? '2x' : undefined} />
-  );
+  // A lone 2x candidate, so the browser shows the picture at half its pixel size on every screen.
+  return double
+    ? <img className="pm-legal-img" srcSet={`${url} 2x`} alt={alt} draggable={false} data-density="2x" />
+    : <img className="pm-legal-img" src={url} alt={alt} draggable={false} />;
 }
 
 function renderInline(text: string, options: RenderOptions): ReactNode[] {

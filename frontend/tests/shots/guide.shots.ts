@@ -72,8 +72,7 @@ it('takes the screenshots whose subjects exist', async () => {
 
   const page = await withProject(2);
   await shoot(page, page.locator('[data-tour="toolbar-view"]'), '01-drawing-toggles-row@2x.webp', 4);
-  await shoot(page, page.locator('[data-tour="objects"]'), '05-objects-panel@2x.webp');
-  await menu(page, 'File', 'Document settings…');
+  await menu(page, 'File', 'Document…');
   await shoot(page, page.getByRole('dialog', { name: 'Document settings' }), '02-document-settings@2x.webp');
   await page.keyboard.press('Escape');
   await page.getByRole('button', { name: 'Preferences' }).click();
