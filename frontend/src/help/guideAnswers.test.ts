@@ -1,8 +1,8 @@
-// The shipped guide answers the questions people are offered, and every
-// error sentence family reaches the section written for it.
+// The shipped guide answers the questions people are offered with the
+// sections written for them.
 import { describe, expect, it } from 'vitest';
 import { EXAMPLE_QUESTIONS } from './assistantText';
-import { findErrorSection, isGoodAnswer, rankGuide } from './search';
+import { isGoodAnswer, rankGuide } from './search';
 
 const EXAMPLE_ANSWERS: Record<string, string> = {
   'How do I weld letters together?': 'welding-script-lettering-for-a-single-cut',
@@ -21,26 +21,5 @@ describe('the guide with its search', () => {
     const [top] = rankGuide(question);
     expect(top.section?.id).toBe(section);
     expect(isGoodAnswer(top)).toBe(true);
-  });
-
-  it.each([
-    ['Could not reach 192.168.1.9: IP address did not resolve.', 'plot', 'sending-over-wi-fi-or-a-serial-port-fails'],
-    ["Windows won't let Korvantile use the cutter.", 'plot', 'usb-cutter-not-found-on-windows'],
-    ['Cutter not found.', 'plot', 'my-cutter-is-not-listed'],
-    ['The print queue refused the job.', 'plot', 'sending-to-a-printer-or-driver-queue'],
-    ['The cutter ignored it.', 'plot', 'the-job-was-sent-but-the-machine-did-nothing'],
-    ['Registration marks were not found.', 'plot', 'registration-marks-are-not-detected'],
-    ['That font is not installed.', 'plot', 'fonts-are-missing'],
-    ['Could not load the font list.', 'fonts', 'fonts-are-missing'],
-    ['That picture is too large to place.', 'image', 'an-image-will-not-import'],
-    ['That file is not a Korvantile project.', 'file', 'the-app-says-it-could-not-read-a-file'],
-    ['The scale is not 1:1.', 'print', 'print-is-not-at-1-1-scale'],
-    ['The printer is offline.', 'print', 'troubleshooting-prints'],
-    ['Could not reach the update server.', 'update', 'the-update-check-fails'],
-  ])('%s (%s)', (sentence, area, target) => {
-    const found = findErrorSection(sentence, area);
-    expect(found?.target).toBe(target);
-    const [top] = rankGuide(found!.heading);
-    expect(top.section?.id).toBe(target);
   });
 });

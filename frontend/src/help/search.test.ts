@@ -177,10 +177,13 @@ describe('error sentences', () => {
     ['The page is not at actual size.', 'print', 'print-is-not-at-1-1-scale'],
     ['Paper jam.', 'print', 'troubleshooting-prints'],
     ['The server did not answer.', 'update', 'the-update-check-fails'],
+    ["Windows won't let Korvantile use the cutter.", 'plot', 'usb-cutter-not-found-on-windows'],
+    ['The cutter ignored it.', 'plot', 'the-job-was-sent-but-the-machine-did-nothing'],
   ])('%s (%s)', (sentence, area, target) => {
     const found = findErrorSection(sentence, area);
     expect(found?.target).toBe(target);
-    expect(found?.heading).toBeTruthy();
+    // The heading asked as a question finds its own section in the shipped guide.
+    expect(rankGuide(found!.heading)[0].section?.id).toBe(target);
   });
   it.each([['Paper jam.', 'plot'], ['', 'file'], ['Something.', 'other']])('%j in %s finds nothing', (s, area) =>
     expect(findErrorSection(s, area)).toBeNull());
