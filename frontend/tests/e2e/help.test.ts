@@ -76,6 +76,14 @@ describe('the guide window', () => {
     await win.getByText('Glad that helped.').waitFor();
     expect(await win.locator('.pm-help-bubble-row .pm-mascot').getAttribute('data-mood')).toBe('cheer');
 
+    // The section's picture makes it taller than the card once it has loaded.
+    await searchBox(page).fill('document settings');
+    const more = win.getByRole('button', { name: 'Show the rest' });
+    await more.waitFor();
+    await more.click();
+    await more.waitFor({ state: 'detached' });
+    expect(await win.locator('.pm-help-card-body').evaluate((el) => getComputedStyle(el).maxHeight)).toBe('none');
+
     await searchBox(page).fill('qwertyuiop');
     await win.getByText('I could not find').waitFor();
     expect(await win.locator('.pm-help-bubble strong').textContent()).toBe('qwertyuiop');
@@ -119,6 +127,11 @@ describe('the floating mascot', () => {
     await chat.waitFor({ state: 'detached' });
     await face(page).click();
     expect(await page.locator('.pm-chat-question').count()).toBe(1);
+
+    await chat.getByRole('button', { name: 'Expand into the user guide window' }).click();
+    await chat.waitFor({ state: 'detached' });
+    expect(await searchBox(page).inputValue()).toBe('How do I trace an image?');
+    await guide(page).getByText('Here is what the guide says.').waitFor();
     await page.close();
   });
 
