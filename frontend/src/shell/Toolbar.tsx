@@ -1,6 +1,6 @@
 import clsx from 'clsx';
 import {
-  Box, CircleHelp, FilePlus, Image, MessageCircleQuestion, Redo2, ScanLine,
+  Box, FilePlus, Image, Redo2, ScanLine,
   Undo2, Box as Cube, Type, LayoutGrid,
 } from 'lucide-react';
 import { useEditorStore } from '../store/EditorProvider';
@@ -10,6 +10,7 @@ import { ToolOptions } from '../panels/ToolOptions';
 import { PlotButton } from '../dialogs/plot/PlotterDialog';
 import { FileMenu } from '../files/FileMenu';
 import { PreferencesButton } from '../dialogs/prefs/PreferencesDialog';
+import { AssistantButton, HelpMenu } from '../help/HelpMenu';
 
 /** The two toolbar rows; the menus and dialogs behind the buttons mount their own parts. */
 export function Toolbar() {
@@ -36,10 +37,8 @@ export function Toolbar() {
         <div className="pm-toolbar-spacer" />
         <div className="pm-toolbar-group" data-tour="app-menus">
           <PreferencesButton />
-          <button type="button" className="pm-menu-button" aria-label="Help"><CircleHelp aria-hidden /></button>
-          <button type="button" className="pm-icon-button" aria-label="Assistant">
-            <MessageCircleQuestion aria-hidden />
-          </button>
+          <HelpMenu />
+          <AssistantButton />
         </div>
       </div>
       <div className="pm-toolbar-row">
