@@ -222,9 +222,19 @@ TEST(WindowSmoke, PluginCallsInTheRealWindow) {
   Window chooser = wait_window([&] { return find_dialog(d, main); });
   ASSERT_TRUE(chooser) << "no file chooser came up: " << slurp(log);
   const std::string picked = dir / "pictures/chosen.png";
-  ASSERT_TRUE(xdotool(x.display, dir, {"windowfocus", "--sync", std::to_string(chooser), "key", "ctrl+l"}));
-  ASSERT_TRUE(xdotool(x.display, dir, {"type", "--delay", "20", picked}));
-  ASSERT_TRUE(xdotool(x.display, dir, {"key", "Return"}));
+  // Under load the chooser may take keys before its location entry is up, or
+  // a Return may only pick the entry's completion: type again, press again,
+  // until the chooser has gone.
+  bool chosen = false;
+  for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+    ASSERT_TRUE(xdotool(x.display, dir, {"windowfocus", "--sync", std::to_string(chooser), "key", "ctrl+l", "ctrl+a"}));
+    ASSERT_TRUE(xdotool(x.display, dir, {"type", "--delay", "20", picked}));
+    for (int press = 0; press < 3 && !chosen; ++press) {
+      ASSERT_TRUE(xdotool(x.display, dir, {"key", "Return"}));
+      chosen = wait_gone(d, main, 10s);
+    }
+  }
+  ASSERT_TRUE(chosen) << "the chooser did not take the typed path";
   ASSERT_TRUE(wait_for(log, "KV-CHECK open-url-file")) << slurp(log);
   std::string out = slurp(log);
   EXPECT_NE(out.find("KV-CHECK dialog-open \"" + picked + "\""), std::string::npos) << out;
