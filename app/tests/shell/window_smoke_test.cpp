@@ -16,24 +16,50 @@ namespace {
 
 using namespace std::chrono_literals;
 
-Window find_window(Display* d, const char* title) {
+// The first viewable top-level window that `wanted` accepts, or 0.
+template <class Wanted>
+Window find_top(Display* d, Wanted wanted) {
   Window root_ret, parent;
   Window* children = nullptr;
   unsigned n = 0;
   Window found = 0;
   if (XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &children, &n)) {
     for (unsigned i = 0; i < n && !found; ++i) {
-      char* name = nullptr;
       XWindowAttributes attrs;
-      if (XFetchName(d, children[i], &name) && name && std::string(name) == title &&
-          XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable)
+      if (XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable && wanted(children[i]))
         found = children[i];
-      if (name) XFree(name);
     }
     if (children) XFree(children);
   }
   return found;
 }
+
+Window find_window(Display* d, const char* title) {
+  return find_top(d, [&](Window w) {
+    char* name = nullptr;
+    const bool same = XFetchName(d, w, &name) && name && std::string(name) == title;
+    if (name) XFree(name);
+    return same;
+  });
+}
+
+// A dialog box or file chooser that GTK made transient for `owner`.
+Window find_dialog(Display* d, Window owner) {
+  return find_top(d, [&](Window w) {
+    Window for_window = 0;
+    return XGetTransientForHint(d, w, &for_window) && for_window == owner;
+  });
+}
+
+// A private X server and a connection to it, for one test.
+struct TestDisplay {
+  TestDir dir;
+  Xvfb x{dir};
+  Display* d = x.display.empty() ? nullptr : XOpenDisplay(x.display.c_str());
+  ~TestDisplay() {
+    if (d) XCloseDisplay(d);
+  }
+};
 
 void press_close(Display* d, Window w) {
   XEvent e{};
@@ -49,10 +75,11 @@ void press_close(Display* d, Window w) {
 
 TEST(WindowSmoke, GuardFilesReloadAndStorage) {
   if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
-  TestDir dir;
-  Xvfb x(dir);
+  TestDisplay screen;
+  const TestDir& dir = screen.dir;
+  const Xvfb& x = screen.x;
+  Display* d = screen.d;
   ASSERT_FALSE(x.display.empty()) << "Xvfb did not start: " << slurp(dir / "xvfb.log");
-  Display* d = XOpenDisplay(x.display.c_str());
   ASSERT_TRUE(d) << "no connection to " << x.display;
   spit(dir / "a.txt", "abc");
   spit(dir / "b.txt", "b");
@@ -117,7 +144,6 @@ TEST(WindowSmoke, GuardFilesReloadAndStorage) {
   ASSERT_TRUE(w);
   press_close(d, w);
   EXPECT_EQ(wait_exit(app), 0);
-  XCloseDisplay(d);
 }
 
 bool have_xdotool() { return ::access("/usr/bin/xdotool", X_OK) == 0; }
@@ -128,26 +154,6 @@ bool xdotool(const std::string& display, const TestDir& dir, const std::vector<s
   argv.insert(argv.end(), args.begin(), args.end());
   pid_t pid = spawn(argv, dir / "xdotool.log", {"DISPLAY=" + display}, "");
   return wait_exit(pid) == 0;
-}
-
-// A viewable top-level window that GTK made transient for `owner`: a dialog
-// box or a file chooser of the main window.
-Window find_dialog(Display* d, Window owner) {
-  Window root_ret, parent;
-  Window* children = nullptr;
-  unsigned n = 0;
-  Window found = 0;
-  if (XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &children, &n)) {
-    for (unsigned i = 0; i < n && !found; ++i) {
-      Window for_window = 0;
-      XWindowAttributes attrs;
-      if (XGetTransientForHint(d, children[i], &for_window) && for_window == owner &&
-          XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable)
-        found = children[i];
-    }
-    if (children) XFree(children);
-  }
-  return found;
 }
 
 // Polls (bounded) until `probe` gives a window, or 0.
@@ -176,10 +182,11 @@ std::pair<std::string, std::string> link_at(const std::string& log, const std::s
 
 TEST(WindowSmoke, PluginCallsInTheRealWindow) {
   if (!have_xvfb() || !have_xdotool()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-  TestDir dir;
-  Xvfb x(dir);
+  TestDisplay screen;
+  const TestDir& dir = screen.dir;
+  const Xvfb& x = screen.x;
+  Display* d = screen.d;
   ASSERT_FALSE(x.display.empty()) << "Xvfb did not start: " << slurp(dir / "xvfb.log");
-  Display* d = XOpenDisplay(x.display.c_str());
   ASSERT_TRUE(d) << "no connection to " << x.display;
 
   spit(dir / "plugins.flag", "");
@@ -271,7 +278,6 @@ TEST(WindowSmoke, PluginCallsInTheRealWindow) {
 
   press_close(d, main);
   EXPECT_EQ(wait_exit(app), 0) << slurp(log);
-  XCloseDisplay(d);
 }
 
 }  // namespace
