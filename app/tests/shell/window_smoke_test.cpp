@@ -51,14 +51,20 @@ Window find_dialog(Display* d, Window owner) {
   });
 }
 
-// A private X server and a connection to it, for one test.
-struct TestDisplay {
+// Each test has a private X server and a connection to it.
+class WindowSmoke : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(x.display.empty()) << "Xvfb did not start: " << slurp(dir / "xvfb.log");
+    ASSERT_TRUE(d) << "no connection to " << x.display;
+  }
+  ~WindowSmoke() override {
+    if (d) XCloseDisplay(d);
+  }
   TestDir dir;
   Xvfb x{dir};
   Display* d = x.display.empty() ? nullptr : XOpenDisplay(x.display.c_str());
-  ~TestDisplay() {
-    if (d) XCloseDisplay(d);
-  }
 };
 
 void press_close(Display* d, Window w) {
@@ -73,14 +79,7 @@ void press_close(Display* d, Window w) {
   XFlush(d);
 }
 
-TEST(WindowSmoke, GuardFilesReloadAndStorage) {
-  if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
-  TestDisplay screen;
-  const TestDir& dir = screen.dir;
-  const Xvfb& x = screen.x;
-  Display* d = screen.d;
-  ASSERT_FALSE(x.display.empty()) << "Xvfb did not start: " << slurp(dir / "xvfb.log");
-  ASSERT_TRUE(d) << "no connection to " << x.display;
+TEST_F(WindowSmoke, GuardFilesReloadAndStorage) {
   spit(dir / "a.txt", "abc");
   spit(dir / "b.txt", "b");
   spit(dir / "reload.flag", "");
@@ -180,14 +179,8 @@ std::pair<std::string, std::string> link_at(const std::string& log, const std::s
   return {log.substr(x, comma - x), log.substr(comma + 1, end - comma - 1)};
 }
 
-TEST(WindowSmoke, PluginCallsInTheRealWindow) {
-  if (!have_xvfb() || !have_xdotool()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-  TestDisplay screen;
-  const TestDir& dir = screen.dir;
-  const Xvfb& x = screen.x;
-  Display* d = screen.d;
-  ASSERT_FALSE(x.display.empty()) << "Xvfb did not start: " << slurp(dir / "xvfb.log");
-  ASSERT_TRUE(d) << "no connection to " << x.display;
+TEST_F(WindowSmoke, PluginCallsInTheRealWindow) {
+  if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed";
 
   spit(dir / "plugins.flag", "");
   std::filesystem::create_directories(dir / "pictures");
