@@ -143,27 +143,24 @@ Manifest opener() {
   return m;
 }
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 void fs_scopes(Manifest& m) {
-  const Names keys = {"appcache", "appconfig", "appdata", "applocaldata", "applog", "audio", "cache",
-                          "config", "data", "desktop", "document", "download", "exe", "font", "home", "localdata",
-                          "log", "picture", "public", "resource", "runtime", "temp", "template", "video", "app"};
-  const Names app_dirs = {"$APPCONFIG", "$APPDATA", "$APPLOCALDATA", "$APPCACHE", "$APPLOG"};
-  for (std::string_view key : keys) {
-    std::vector<std::string> dirs;
-    if (key == "app") {
-      dirs = texts(app_dirs);
-    } else {
-      dirs = {"$" + upper(key)};
-    }
+  // Each directory key with its base-directory variable; "app" stands for
+  // the five application directories.
+  const std::vector<std::pair<std::string_view, Names>> keys = {
+      {"appcache", {"$APPCACHE"}},   {"appconfig", {"$APPCONFIG"}}, {"appdata", {"$APPDATA"}},
+      {"applocaldata", {"$APPLOCALDATA"}}, {"applog", {"$APPLOG"}}, {"audio", {"$AUDIO"}},
+      {"cache", {"$CACHE"}},         {"config", {"$CONFIG"}},       {"data", {"$DATA"}},
+      {"desktop", {"$DESKTOP"}},     {"document", {"$DOCUMENT"}},   {"download", {"$DOWNLOAD"}},
+      {"exe", {"$EXE"}},             {"font", {"$FONT"}},           {"home", {"$HOME"}},
+      {"localdata", {"$LOCALDATA"}}, {"log", {"$LOG"}},             {"picture", {"$PICTURE"}},
+      {"public", {"$PUBLIC"}},       {"resource", {"$RESOURCE"}},   {"runtime", {"$RUNTIME"}},
+      {"temp", {"$TEMP"}},           {"template", {"$TEMPLATE"}},   {"video", {"$VIDEO"}},
+      {"app", {"$APPCONFIG", "$APPDATA", "$APPLOCALDATA", "$APPCACHE", "$APPLOG"}},
+  };
+  for (const auto& [key, dirs] : keys) {
     std::vector<ScopeObject> direct, index, recursive;
-    for (const std::string& d : dirs) {
+    for (std::string_view dir : dirs) {
+      const std::string d(dir);
       direct.insert(direct.end(), {{"path", d}, {"path", d + "/*"}});
       index.push_back({"path", d});
       recursive.insert(recursive.end(), {{"path", d}, {"path", d + "/**"}});
