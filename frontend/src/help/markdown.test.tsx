@@ -3,7 +3,10 @@ import { createElement, isValidElement, type ReactElement, type ReactNode } from
 import { describe, expect, it, vi } from 'vitest';
 
 const opened: string[] = [];
-vi.mock('./openOutside', () => ({ openOutside: (url: string) => { opened.push(url); return Promise.resolve(); } }));
+vi.mock('../bridge/plugins', async (original) => ({
+  ...(await original<typeof import('../bridge/plugins')>()),
+  openOutside: (url: string) => { opened.push(url); return Promise.resolve(); },
+}));
 
 const { Markdown, parseBlocks, parseInline } = await import('./markdown');
 

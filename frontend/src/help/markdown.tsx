@@ -2,7 +2,7 @@
 // box's documents and release notes. It builds React elements only, and no link
 // it draws carries an address the webview could follow.
 import { Fragment, type ReactNode } from 'react';
-import { openOutside } from './openOutside';
+import { openOutside } from '../bridge/plugins';
 
 export interface RenderOptions {
   /** The served address of an image source, or null when the page has none. */
