@@ -157,7 +157,9 @@ std::vector<halftone::StrokePath> render_vexel(const halftone::DarknessField& fi
     if (opts.fill == halftone::VexelFill::concentric) {
       concentric_rings(layer.region, w, h, pitch, rec);
     } else {
-      const halftone::DarknessField mask = halftone::integral_images(blurred_plane(layer.region, w, h), w, h);
+      // The line scan reads the values alone, so the summed-area tables
+      // (two more planes per layer) are left empty.
+      const halftone::DarknessField mask{w, h, blurred_plane(layer.region, w, h), {}, {}};
       std::vector<double> angles{opts.angle};
       if (opts.fill == halftone::VexelFill::crosshatch) angles.push_back(opts.angle + 90);
       for (double a : angles) {
