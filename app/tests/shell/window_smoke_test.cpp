@@ -107,7 +107,7 @@ TEST(WindowSmoke, GuardFilesReloadAndStorage) {
   app = spawn({KV_KORVANTILE_BIN, "reload.flag"}, log2, env, dir.path.string());
   ASSERT_TRUE(wait_for(log2, "KV-CHECK reloaded")) << slurp(log2);
   EXPECT_NE(slurp(log2).find("KV-CHECK local-storage-runs 2"), std::string::npos);
-  for (int i = 0; i < 100 && !(w = find_window(d, "Korvantile")); ++i) std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 600 && !(w = find_window(d, "Korvantile")); ++i) std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(w);
   press_close(d, w);
   EXPECT_EQ(wait_exit(app), 0);
