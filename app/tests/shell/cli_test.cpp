@@ -107,6 +107,7 @@ TEST(KvInvoke, PointAndPosterPatterns) {
       {R"("pattern":"triangles","count":40)", ""},
       {R"("pattern":"tree","count":40)", ""},
       {R"("pattern":"tour","count":40,"relax":0)", R"("strokes":1,"nodes":40})"},
+      {R"("pattern":"dashes","count":40,"relax":0)", R"("strokes":40,"nodes":80})"},
       {R"("pattern":"vexel","levels":3,"smooth":1,"minRegion":2)", ""},
       {R"("pattern":"vexel","levels":3,"colors":true,"fill":"flat")", ""},
   };

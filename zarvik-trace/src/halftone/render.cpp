@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "zarvik-trace/flow/flow.h"
+#include "zarvik-trace/halftone/dashes.h"
 #include "zarvik-trace/halftone/hatch.h"
 #include "zarvik-trace/halftone/lines.h"
 #include "zarvik-trace/sketch/sketch.h"
@@ -55,6 +56,7 @@ kv::Result<std::vector<StrokePath>> dispatch(const PatternInput& in, const std::
     case HalftonePattern::flow: return one(flow::render_flow(in.field, in.opts, in.work_scale));
     case HalftonePattern::hatch: return hatch(in);
     case HalftonePattern::density: return one(density(in));
+    case HalftonePattern::dashes: return one(dashes(in, points::stipple_points(in.field, in.opts)));
     case HalftonePattern::stipple: return one(points::stipple(in));
     case HalftonePattern::cells: return one(points::cells(in));
     case HalftonePattern::triangles: return one(triangles(in.field, in.opts));
