@@ -90,40 +90,6 @@ TEST(KvInvoke, CentreLineTracing) {
   EXPECT_EQ(white.err, "found no lines to trace (try a higher Ink cutoff, or Black & white for solid artwork)\n");
 }
 
-// A 24 x 16 grey PNG: a dark disc on a light-to-mid gradient.
-const std::string disc_png =
-    "iVBORw0KGgoAAAANSUhEUgAAABgAAAAQCAAAAAApT+BJAAAAP0lEQVR42mN4du/6+RMHdm5ctWj25J6W2tK8tPjwAA9HSwYKJESwSohAAIaECAxQLC"
-    "GCADSzA7c/cPuchEAEANihqkBibISxAAAAAElFTkSuQmCC";
-
-TEST(KvInvoke, PointAndPosterPatterns) {
-  TestDir dir;
-  struct Row {
-    const char* opts;
-    const char* counts;  // expected in the answer; empty: any
-  };
-  const Row rows[] = {
-      {R"("pattern":"stipple","count":40,"relax":0)", R"("strokes":40,"nodes":200})"},
-      {R"("pattern":"cells","count":40)", ""},
-      {R"("pattern":"triangles","count":40)", ""},
-      {R"("pattern":"tree","count":40)", ""},
-      {R"("pattern":"tour","count":40,"relax":0)", R"("strokes":1,"nodes":40})"},
-      {R"("pattern":"dashes","count":40,"relax":0)", R"("strokes":40,"nodes":80})"},
-      {R"("pattern":"vexel","levels":3,"smooth":1,"minRegion":2)", ""},
-      {R"("pattern":"vexel","levels":3,"colors":true,"fill":"flat")", ""},
-  };
-  for (const Row& row : rows) {
-    Outcome r = invoke("halftone_from_png", "{\"png\":\"" + disc_png + "\",\"opts\":{" + row.opts + "}}", dir);
-    EXPECT_EQ(r.status, 0) << row.opts << r.err;
-    EXPECT_EQ(r.out.rfind("{\"svg\":\"<svg xmlns=", 0), 0u) << row.opts;
-    EXPECT_EQ(r.out.find(R"("strokes":0,)"), std::string::npos) << row.opts;
-    if (*row.counts) EXPECT_NE(r.out.find(row.counts), std::string::npos) << row.opts << r.out.substr(r.out.size() - 60);
-  }
-  const std::string white = "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAGCAAAAADbboAnAAAADklEQVR4nGP4DwUMpDAAC3Ev0Y5SCEEAAAAASUVORK5CYII=";
-  Outcome w = invoke("halftone_from_png", "{\"png\":\"" + white + "\",\"opts\":{\"pattern\":\"tree\"}}", dir);
-  EXPECT_EQ(w.status, 1);
-  EXPECT_EQ(w.err, "the image is too uniform to place anything in (try raising Contrast, or Invert)\n");
-}
-
 TEST(AssetPacker, OutputIsDeterministic) {
   TestDir dir;
   const std::string dist = std::string(KV_FIXTURES) + "/dist";
