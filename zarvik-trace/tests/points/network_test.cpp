@@ -3,6 +3,7 @@
 #include <map>
 #include <numeric>
 
+#include "../path_text.h"
 #include "fixture.h"
 #include "zarvik-trace/points/points.h"
 
@@ -116,9 +117,9 @@ TEST(CellsAndTriangles, ChainedNetworksThroughThePoints) {
   auto far = halftone::triangles(split, o);
   ASSERT_TRUE(far);
   ASSERT_GT(far->strokes, 0u);
-  for (const auto& line : pointsfix::polylines_of(far->d))
+  for (const auto& line : testpath::subpaths(far->d))
     for (std::size_t i = 1; i < line.size(); ++i) {
-      const double lo = std::min(line[i - 1].first, line[i].first), hi = std::max(line[i - 1].first, line[i].first);
+      const double lo = std::min(line[i - 1].x, line[i].x), hi = std::max(line[i - 1].x, line[i].x);
       EXPECT_FALSE(lo < 31 && hi > 59) << "a join crosses the white ground";
     }
 }
