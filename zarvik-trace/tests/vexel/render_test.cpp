@@ -81,6 +81,13 @@ TEST(VexelRender, NothingToDrawAndDeterminism) {
   auto none = halftone::render_halftone(png, o, {});
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().message, halftone::nothing_to_draw);
+  // Colour mode labels no transparent pixel, whatever the palette holds.
+  HalftoneOptions clear = vexel_opts(VexelFill::flat, 3);
+  clear.colors = true;
+  clear.paper = false;
+  auto transparent = halftone::render_halftone(testimg::png(testimg::solid(20, 10, 30, 60, 90, 0)), clear, {});
+  ASSERT_FALSE(transparent);
+  EXPECT_EQ(transparent.error().message, halftone::nothing_to_draw);
   o.levels = 3;
   o.smooth = 4;
   o.min_region = 16;
