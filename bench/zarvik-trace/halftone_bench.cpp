@@ -22,11 +22,9 @@ testimg::Bytes picture(std::uint32_t side) {
   return testimg::png(img);
 }
 
-void render(benchmark::State& state, halftone::HalftonePattern pattern, std::uint32_t max_size) {
+void render_with(benchmark::State& state, halftone::HalftoneOptions o) {
   static const testimg::Bytes bytes = picture(2000);
-  halftone::HalftoneOptions o;
-  o.pattern = pattern;
-  o.max_size = max_size;
+  const std::uint32_t max_size = o.max_size;
   std::size_t size = 0;
   for (auto _ : state) {
     auto out = halftone::render_halftone(bytes, o, {});
@@ -35,6 +33,32 @@ void render(benchmark::State& state, halftone::HalftonePattern pattern, std::uin
   }
   state.counters["svg_bytes"] = static_cast<double>(size);
   state.counters["work_megapixels"] = max_size * double(max_size) / 1e6;
+}
+
+void render(benchmark::State& state, halftone::HalftonePattern pattern, std::uint32_t max_size) {
+  halftone::HalftoneOptions o;
+  o.pattern = pattern;
+  o.max_size = max_size;
+  render_with(state, o);
+}
+
+// The point patterns' hardest settings: the most points, the most passes.
+void tour_most(benchmark::State& state) {
+  halftone::HalftoneOptions o;
+  o.pattern = halftone::HalftonePattern::tour;
+  o.max_size = 2000;
+  o.count = 20000;
+  o.passes = 10;
+  render_with(state, o);
+}
+
+void vexel_fill(benchmark::State& state, halftone::VexelFill fill, double spacing, std::uint32_t max_size) {
+  halftone::HalftoneOptions o;
+  o.pattern = halftone::HalftonePattern::vexel;
+  o.fill = fill;
+  o.spacing = spacing;
+  o.max_size = max_size;
+  render_with(state, o);
 }
 
 BENCHMARK_CAPTURE(render, hatch_600, halftone::HalftonePattern::hatch, 600)->Unit(benchmark::kMillisecond);
@@ -46,6 +70,17 @@ BENCHMARK_CAPTURE(render, sketch_2000, halftone::HalftonePattern::sketch, 2000)-
 BENCHMARK_CAPTURE(render, flow_2000, halftone::HalftonePattern::flow, 2000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(render, density_600, halftone::HalftonePattern::density, 600)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(render, density_2000, halftone::HalftonePattern::density, 2000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(render, stipple_600, halftone::HalftonePattern::stipple, 600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, cells_600, halftone::HalftonePattern::cells, 600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, triangles_600, halftone::HalftonePattern::triangles, 600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, tree_600, halftone::HalftonePattern::tree, 600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, tour_600, halftone::HalftonePattern::tour, 600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, vexel_600, halftone::HalftonePattern::vexel, 600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, vexel_2000, halftone::HalftonePattern::vexel, 2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(tour_most)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(vexel_fill, concentric_spacing1_2000, halftone::VexelFill::concentric, 1, 2000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -41,6 +41,7 @@ TEST(KvInvoke, LinePatternsFromPng) {
     const char* opts;
     const std::string* png;
     const char* err;  // empty: an answer is expected
+    const char* counts = "";  // the answer's exact counts, where they are known
   };
   const std::vector<Row> rows = {
       {R"({"pattern":"squiggle","spacing":4})", &disc_png, ""},
@@ -52,6 +53,16 @@ TEST(KvInvoke, LinePatternsFromPng) {
       {R"({"pattern":"squiggle","spacing":4})", &white_png, ""},
       {R"({"pattern":"sketch"})", &white_png, uniform.c_str()},
       {R"({"pattern":"flow"})", &white_png, uniform.c_str()},
+      // Through the weighted points: one dot, one dash, one tour.
+      {R"({"pattern":"stipple","count":40,"relax":0})", &disc_png, "", R"("strokes":40,"nodes":200})"},
+      {R"({"pattern":"dashes","count":40,"relax":0})", &disc_png, "", R"("strokes":40,"nodes":80})"},
+      {R"({"pattern":"tour","count":40,"relax":0})", &disc_png, "", R"("strokes":1,"nodes":40})"},
+      {R"({"pattern":"cells","count":40})", &disc_png, ""},
+      {R"({"pattern":"triangles","count":40})", &disc_png, ""},
+      {R"({"pattern":"tree","count":40})", &disc_png, ""},
+      {R"({"pattern":"tree"})", &white_png, uniform.c_str()},
+      {R"({"pattern":"vexel","levels":3,"smooth":1,"minRegion":2})", &disc_png, ""},
+      {R"({"pattern":"vexel","levels":3,"colors":true,"fill":"flat"})", &disc_png, ""},
   };
   // Only the tail goes through the pattern: documents run to many kilobytes.
   const std::regex counts(R"(","strokes":([0-9]+),"nodes":([0-9]+)\}\n$)");
@@ -70,6 +81,7 @@ TEST(KvInvoke, LinePatternsFromPng) {
     ASSERT_TRUE(std::regex_search(tail, m, counts)) << row.opts << "\n" << tail;
     EXPECT_GT(std::stoull(m[1]), 0u) << row.opts;
     EXPECT_GE(std::stoull(m[2]), 2 * std::stoull(m[1])) << row.opts;
+    if (*row.counts) EXPECT_NE(tail.find(row.counts), std::string::npos) << row.opts << "\n" << tail;
   }
   // Same bytes and options, same document.
   const std::string flow = std::string(R"({"png":")") + disc_png + R"(","opts":{"pattern":"flow","spacing":2}})";

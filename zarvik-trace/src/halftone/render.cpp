@@ -4,10 +4,13 @@
 #include <cmath>
 
 #include "zarvik-trace/flow/flow.h"
+#include "zarvik-trace/halftone/dashes.h"
 #include "zarvik-trace/halftone/hatch.h"
 #include "zarvik-trace/halftone/lines.h"
 #include "zarvik-trace/sketch/sketch.h"
 #include "zarvik-trace/image.h"
+#include "zarvik-trace/points/points.h"
+#include "zarvik-trace/vexel/vexel.h"
 
 namespace halftone {
 
@@ -53,6 +56,13 @@ kv::Result<std::vector<StrokePath>> dispatch(const PatternInput& in, const std::
     case HalftonePattern::flow: return one(flow::render_flow(in.field, in.opts, in.work_scale));
     case HalftonePattern::hatch: return hatch(in);
     case HalftonePattern::density: return one(density(in));
+    case HalftonePattern::dashes: return one(dashes(in, points::stipple_points(in.field, in.opts)));
+    case HalftonePattern::stipple: return one(points::stipple(in));
+    case HalftonePattern::cells: return one(points::cells(in));
+    case HalftonePattern::triangles: return one(triangles(in.field, in.opts));
+    case HalftonePattern::tree: return one(points::tree(in.field, in.opts));
+    case HalftonePattern::tour: return one(points::tour(in.field, in.opts));
+    case HalftonePattern::vexel: return vexel::render_vexel(in.field, *in.image, in.opts, in.work_scale);
     default: return kv::fail(pattern_not_available);
   }
 }
@@ -71,10 +81,10 @@ kv::Result<HalftoneOutput> render_halftone(std::span<const std::uint8_t> bytes, 
     img = image::resize(img, image::scaled_side(w0 * s), image::scaled_side(h0 * s), image::Filter::triangle);
   }
   const DarknessField field = integral_images(darkness_values(img.rgba, opts), img.width, img.height);
-  img = {};
+  if (opts.pattern != HalftonePattern::vexel) img = {};  // only the poster layers read colours
   const double doc_w = w0 / opts.oversample, doc_h = h0 / opts.oversample;
   const double work_scale = field.width / doc_w;
-  const PatternInput in{field, opts, work_scale};
+  const PatternInput in{field, opts, work_scale, &img};
   KV_TRY(auto records, dispatch(in, stamps));
   return write_document(records, {doc_w, doc_h, field.width, field.height, opts.line_width * work_scale});
 }

@@ -12,6 +12,7 @@
 #include "zarvik-trace/halftone/field.h"
 #include "zarvik-trace/halftone/options.h"
 #include "zarvik-trace/halftone/stroke.h"
+#include "zarvik-trace/image.h"
 
 namespace halftone {
 
@@ -30,6 +31,8 @@ struct PatternInput {
   const DarknessField& field;
   const HalftoneOptions& opts;
   double work_scale = 1;
+  // The working RGBA image, the field's size; kept for the vexel pattern only.
+  const image::Raster* image = nullptr;
 };
 
 // The darkness of every pixel of an RGBA raster (row-major), after gamma,
