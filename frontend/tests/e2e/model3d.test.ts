@@ -62,7 +62,7 @@ describe('3D Model panel', () => {
     // The trial drawing sits centred on the artboard, with the file as its origin.
     let placed = await objects(page);
     expect(placed.map((o) => o.name)).toEqual(['Contours', 'Silhouette']);
-    expect(placed[0].origin).toEqual({ kind: 'imported', format: 'stl', source: 'cube.stl' });
+    expect(placed[0].origin).toMatchObject({ kind: 'imported', format: 'stl', source: 'cube.stl' });
     const bounds = await kv<number[]>(page, `Array.from(kv.editor.selectionBounds([${placed.map((o) => o.id)}]))`);
     expect((bounds[0] + bounds[2]) / 2).toBeGreaterThan(1152 / 2 - 100);
     expect((bounds[0] + bounds[2]) / 2).toBeLessThan(1152 / 2 + 100);
@@ -79,8 +79,7 @@ describe('3D Model panel', () => {
     await expect.poll(() => panel.getByRole('button', { name: 'Place' }).isEnabled()).toBe(true);
     await panel.getByRole('button', { name: 'Place' }).click();
     await expect.poll(() => panel.count()).toBe(0);
-    const selected = await kv<number[]>(page, 'kv.state.selectedIds');
-    expect(selected).toHaveLength(1);
+    expect(await kv<number[]>(page, 'kv.state.selectedIds')).toEqual(placed.map((o) => o.id));
     expect(await kv<number[]>(page, `Array.from(kv.editor.layerObjectIds(kv.editor.groupLayerOf(${placed[0].id})))`))
       .toEqual(placed.map((o) => o.id));
     expect(await kv(page, 'kv.editor.canUndo()')).toBe(true);

@@ -1,7 +1,6 @@
 #include "zarvik-editor/slicing/mesh_read.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <cstring>
@@ -23,7 +22,12 @@ std::uint32_t le32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-float le_float(const std::uint8_t* p) { return std::bit_cast<float>(le32(p)); }
+float le_float(const std::uint8_t* p) {
+  const std::uint32_t bits = le32(p);
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
 
 bool same_point(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 

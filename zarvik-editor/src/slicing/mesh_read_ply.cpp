@@ -2,7 +2,6 @@
 // in order (ASCII or binary of either byte order); the vertex element's x, y,
 // z and the face element's corner lists are kept, everything else is read
 // past.
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -126,20 +125,20 @@ class Values {
     if (format_ == Format::ascii) return next_text(out);
     std::size_t n = size_of(type);
     if (bytes_.size() - at_ < n) return kv::fail(std::string(kEndsEarly));
-    std::uint8_t raw[8];
-    std::memcpy(raw, bytes_.data() + at_, n);
+    // The value's bits as a number, whatever the file's byte order.
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      word |= std::uint64_t(bytes_[at_ + (format_ == Format::big ? n - 1 - i : i)]) << (8 * i);
     at_ += n;
-    if ((format_ == Format::big) == (std::endian::native == std::endian::little))
-      for (std::size_t i = 0; i < n / 2; ++i) std::swap(raw[i], raw[n - 1 - i]);
     switch (type) {
-      case Scalar::i8: out = std::bit_cast<std::int8_t>(raw[0]); break;
-      case Scalar::u8: out = raw[0]; break;
-      case Scalar::i16: out = load<std::int16_t>(raw); break;
-      case Scalar::u16: out = load<std::uint16_t>(raw); break;
-      case Scalar::i32: out = load<std::int32_t>(raw); break;
-      case Scalar::u32: out = load<std::uint32_t>(raw); break;
-      case Scalar::f32: out = load<float>(raw); break;
-      case Scalar::f64: out = load<double>(raw); break;
+      case Scalar::i8: out = std::int8_t(std::uint8_t(word)); break;
+      case Scalar::u8: out = std::uint8_t(word); break;
+      case Scalar::i16: out = std::int16_t(std::uint16_t(word)); break;
+      case Scalar::u16: out = std::uint16_t(word); break;
+      case Scalar::i32: out = std::int32_t(std::uint32_t(word)); break;
+      case Scalar::u32: out = std::uint32_t(word); break;
+      case Scalar::f32: out = bits_as<float>(std::uint32_t(word)); break;
+      case Scalar::f64: out = bits_as<double>(word); break;
     }
     if (!std::isfinite(out)) return kv::fail(std::string(kBadValue));
     return {};
@@ -156,10 +155,11 @@ class Values {
   std::uint64_t least(Scalar type) const { return format_ == Format::ascii ? 2 : size_of(type); }
 
  private:
-  template <class T>
-  static double load(const std::uint8_t* raw) {
+  template <class T, class U>
+  static double bits_as(U bits) {
+    static_assert(sizeof(T) == sizeof(U));
     T v;
-    std::memcpy(&v, raw, sizeof v);
+    std::memcpy(&v, &bits, sizeof v);
     return static_cast<double>(v);
   }
 

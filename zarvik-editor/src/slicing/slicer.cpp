@@ -74,6 +74,9 @@ void append_smoothed(const parts::Polyline& line, double tolerance, bool smooth,
   if (smooth && kept.size() > 2) {
     fit::FitParams params;
     params.tolerance = tolerance;
+    // The simplified points are sparse: a turn of 35 degrees between them is
+    // a real corner of the mesh (a box's outline), not a curve to round off.
+    params.corner_angle = 0.6;
     params.corner_radius = 4 * tolerance;
     params.smoothing = 0;  // the points are exact cuts; averaging would only blur them
     model::VectorPath fitted = path::from_bezpath(fit::fit_curves(kept, line.closed, params));

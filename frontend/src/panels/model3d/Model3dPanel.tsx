@@ -115,11 +115,12 @@ function Model3dBody() {
   const placeAll = () => {
     const ids = trial.current;
     if (!ids.length) return;
-    const group = ids.length === 2 ? store.editor.groupObjects(ids) : undefined;
+    // A group is selected through its members.
+    if (ids.length === 2) store.editor.groupObjects(ids);
     trial.current = [];
     store.bump();
     store.closeModelPanel();
-    store.setSelection(group !== undefined ? [group] : ids);
+    store.setSelection(ids);
   };
 
   const openFile = async () => {
