@@ -148,7 +148,9 @@ class Values {
   // data: a declared count is never trusted beyond what the bytes can hold.
   bool can_hold(std::uint64_t count, std::uint64_t item_bytes) const {
     if (count == 0 || item_bytes == 0) return true;
-    return count <= (bytes_.size() - at_) / item_bytes;
+    // The text's last value needs no separator after it.
+    const std::uint64_t left = bytes_.size() - at_ + (format_ == Format::ascii ? 1 : 0);
+    return count <= left / item_bytes;
   }
 
   // The fewest bytes one value of `type` takes: in text a digit and a separator.

@@ -46,6 +46,10 @@ TEST(slicing_mesh, ReadsEachFormat) {
       {"OBJ references count back from the vertices read so far", "obj",
        bytes_of("v 0 0 0\nv 1 0 0\nv 1 1 0\nf -3 -2 -1\nv 0 1 0\nf 1 3 -1\n"), 2, 4},
       {"binary big-endian PLY with uint8/int32 names", "ply", big_endian_ply(), 2, 4},
+      {"ASCII PLY, faces first, its last value without a newline", "ply",
+       bytes_of("ply\nformat ascii 1.0\nelement face 1\nproperty list uchar int vertex_indices\nelement vertex 3\n"
+                "property float x\nproperty float y\nproperty float z\nend_header\n3 0 1 2\n0 0 0\n1 0 0\n0 1 0"),
+       1, 3},
       {"ASCII PLY with a comment and another element", "ply",
        bytes_of("ply\nformat ascii 1.0\nelement vertex 3\nproperty double x\nproperty double y\nproperty double z\n"
                 "element face 1\nproperty list uchar int vertex_index\nelement edge 1\nproperty int a\n"
