@@ -44,3 +44,5 @@ void BM_LoadMesh500k(benchmark::State& state) {
 BENCHMARK(BM_LoadMesh500k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
