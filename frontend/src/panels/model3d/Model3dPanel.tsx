@@ -37,7 +37,6 @@ function removeTrial(store: EditorStore, ids: number[]): void {
 function Model3dBody() {
   const { store, modelPanel } = useEditorStore();
   const client = useRef<ModelClient | null>(null);
-  client.current ??= new ModelClient();
   const trial = useRef<number[]>([]);
   const [status, setStatus] = useState<Status>({ kind: 'none' });
   const [controls, setControls] = useState<ModelControls>(DEFAULT_CONTROLS);
@@ -47,9 +46,14 @@ function Model3dBody() {
   const [renderError, setRenderError] = useState<string | null>(null);
   const unit = store.unit;
 
-  useEffect(() => () => {
-    client.current?.close();
-    client.current = null;
+  // The worker lives while the panel is open (it starts on the first request).
+  useEffect(() => {
+    const mine = new ModelClient();
+    client.current = mine;
+    return () => {
+      mine.close();
+      if (client.current === mine) client.current = null;
+    };
   }, []);
 
   const load = useCallback(async (path: string) => {
@@ -62,7 +66,7 @@ function Model3dBody() {
     try {
       if (!format) throw new Error(`Unsupported model format "${path.split('.').pop() ?? ''}".`);
       const bytes = await readBinaryFile(path);
-      const info = await client.current!.load(bytes, format);
+      const info = await client.current?.load(bytes, format);
       if (!info) return;
       setStatus({ kind: 'ready', model: { name: baseName(path), info, origin: { kind: 'imported', format, source: baseName(path) } } });
     } catch (failure) {
