@@ -274,6 +274,11 @@ describe.skipIf(!dir)('the model slicer behind the facade', () => {
       expect(ids.length).toBe(1);
       expect(Array.from(ed.objectTransform(ids[0])!).slice(4)).toEqual([10, 20]);
       expect(thrownBy(() => ed.placeModelPaths([{ closed: true }], [], 0, 0, {}))).toBeInstanceOf(Error);
+      // The slicer the editor offers itself draws and places in one call.
+      expect(ed.loadModel(obj, 'obj')).toMatchObject({ triangles: 4 });
+      expect(ed.placeModelDrawing({ lines: 5 }, 0, 0, { kind: 'imported', format: 'obj' }).length).toBe(2);
+      ed.clearModel();
+      expect(ed.placeModelDrawing({}, 0, 0, { kind: 'imported', format: 'obj' }).length).toBe(0);
     });
   });
 });
