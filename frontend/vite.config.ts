@@ -24,7 +24,12 @@ export default defineConfig({
       },
     },
   },
-  worker: { format: 'es' },
+  // The model slicer's worker, with its own engine instance.
+  worker: {
+    format: 'es',
+    plugins: () => [zarvikWasm()],
+    rolldownOptions: { output: { entryFileNames: 'assets/model.worker-[hash].js' } },
+  },
   test: {
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
     environment: 'node',

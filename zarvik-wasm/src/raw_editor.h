@@ -11,6 +11,7 @@
 
 #include "crossing.h"
 #include "zarvik-editor/editor/editor.h"
+#include "zarvik-editor/slicing/slicer.h"
 #include "zarvik-core/json/json_pieces.h"
 
 class RawEditor {
@@ -275,12 +276,14 @@ class RawEditor {
   val bulk_array(std::string text) const { return bulk(json::split_array(std::move(text))); }
 
   editor::Editor ed_;
+  // The offered in-editor slicer (the page slices in its worker instead).
+  slicing::Slicer model_;
   std::optional<crossing::Failure> failure_;
   // The last bulk answer, alive until the next one (see crossing::text_view).
   mutable std::string bulk_;
 };
 
-// A 3-D mesh turned into line drawings; answers neutrally until slicing is built.
+// A 3-D mesh turned into line drawings: the model worker holds one.
 class ModelSlicer {
  public:
   using val = emscripten::val;
@@ -291,5 +294,6 @@ class ModelSlicer {
   val takeError() { return crossing::take(failure_); }
 
  private:
+  slicing::Slicer slicer_;
   std::optional<crossing::Failure> failure_;
 };

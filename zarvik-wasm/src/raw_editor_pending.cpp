@@ -481,14 +481,3 @@ std::string RawEditor::toPreset(val ids, const std::string& presetId) {
   return std::move(text).value();
 }
 
-// 3-D models
-std::string RawEditor::loadModel(val, const std::string&) { return "{}"; }
-void RawEditor::clearModel() {}
-val RawEditor::placeModelDrawing(const std::string&, double, double,
-    const std::string&) { return crossing::f64({}); }
-val RawEditor::placeModelPaths(const std::string&, const std::string&, double, double,
-    const std::string&) { return crossing::f64({}); }
-// 3-D model slicer
-std::string ModelSlicer::load(val, const std::string&) { return "{}"; }
-std::string ModelSlicer::render(const std::string&) { return R"({"contours":[],"silhouette":[]})"; }
-void ModelSlicer::clear() {}

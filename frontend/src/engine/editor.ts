@@ -259,7 +259,8 @@ export interface Editor {
   loadModel(bytes: Uint8Array, format: 'stl' | 'obj' | 'ply'): EngineRecord;
   clearModel(): void;
   placeModelDrawing(params: EngineRecord, x: number, y: number, origin: EngineRecord): Float64Array;
-  placeModelPaths(contours: EngineRecord, silhouette: EngineRecord, x: number, y: number,
+  /** Contours and silhouette as the slicer draws them: lists of subpaths. */
+  placeModelPaths(contours: readonly unknown[], silhouette: readonly unknown[], x: number, y: number,
     origin: EngineRecord): Float64Array;
 }
 

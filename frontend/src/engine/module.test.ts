@@ -252,3 +252,33 @@ describe.skipIf(!dir)('the engine module behind the facade', () => {
     expect(() => slicer.load(new Uint8Array(0), 'stl')).toThrow();
   });
 });
+
+describe.skipIf(!dir)('the model slicer behind the facade', () => {
+  beforeAll(async () => {
+    raw ??= await loadModule(dir!);
+    engine ??= bindModule(raw);
+  });
+
+  it('reads a mesh, throws reader sentences as text and bad records as errors, and the editor places the drawing', () => {
+    const slicer = engine.createModelSlicer();
+    const obj = new TextEncoder().encode('v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n');
+    expect(slicer.load(obj, 'obj')).toMatchObject({ triangles: 4, vertices: 4, watertight: true });
+    const drawing = slicer.render({ lines: 5, azimuth: 20 }) as { contours: unknown[]; silhouette: unknown[] };
+    expect(drawing.contours.length).toBeGreaterThan(0);
+    expect(drawing.silhouette.length).toBeGreaterThan(0);
+    expect(thrownBy(() => slicer.load(new TextEncoder().encode('v 1 2\n'), 'obj'))).toBe('A vertex line in the OBJ is malformed.');
+    expect(thrownBy(() => slicer.render({ lines: 'many' }))).toBeInstanceOf(Error);
+    slicer.free();
+    withEditor((ed) => {
+      const ids = ed.placeModelPaths(drawing.contours, [], 10, 20, { kind: 'imported', format: 'obj' });
+      expect(ids.length).toBe(1);
+      expect(Array.from(ed.objectTransform(ids[0])!).slice(4)).toEqual([10, 20]);
+      expect(thrownBy(() => ed.placeModelPaths([{ closed: true }], [], 0, 0, {}))).toBeInstanceOf(Error);
+      // The slicer the editor offers itself draws and places in one call.
+      expect(ed.loadModel(obj, 'obj')).toMatchObject({ triangles: 4 });
+      expect(ed.placeModelDrawing({ lines: 5 }, 0, 0, { kind: 'imported', format: 'obj' }).length).toBe(2);
+      ed.clearModel();
+      expect(ed.placeModelDrawing({}, 0, 0, { kind: 'imported', format: 'obj' }).length).toBe(0);
+    });
+  });
+});

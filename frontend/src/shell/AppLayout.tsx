@@ -7,6 +7,7 @@ import { CanvasArea } from './CanvasArea';
 import { CloseGuard } from './CloseGuard';
 import { PlotSettingsDialog } from '../dialogs/plotSettings/PlotSettingsDialog';
 import { ArrayPanel } from '../panels/array/ArrayPanel';
+import { Model3dPanel } from '../panels/model3d/Model3dPanel';
 import { FileErrorProvider } from './FileErrorDialog';
 import { HelpLayer } from '../help/HelpLayer';
 import { PendingFiles } from './PendingFiles';
@@ -91,6 +92,7 @@ export function AppLayout() {
         <CloseGuard store={store} />
         <PlotSettingsDialog />
         <ArrayPanel />
+        <Model3dPanel />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
         <Tour />

@@ -32,7 +32,8 @@ export function Toolbar() {
           <button type="button" className="pm-button"><Image aria-hidden /> Image Path</button>
           <button type="button" className="pm-button"><ScanLine aria-hidden /> Vectorize</button>
           <button type="button" className="pm-button"><Box aria-hidden /> Box</button>
-          <button type="button" className="pm-button"><Cube aria-hidden /> Model</button>
+          <button type="button" className="pm-button" title="Slice a 3D model into contour lines"
+            onClick={() => store.openModelPanel()}><Cube aria-hidden /> Model</button>
         </div>
         <div className="pm-toolbar-spacer" />
         <div className="pm-toolbar-group" data-tour="app-menus">
