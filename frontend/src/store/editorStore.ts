@@ -4,7 +4,7 @@
 // replaces or frees engine documents. Operations complete synchronously.
 import type { Editor, Engine } from '../engine/editor';
 import type {
-  DocSettings, EngineGuide, ExportPreset, GridStyle, RegMarkSettings, Unit, ViewSettings,
+  DocSettings, EngineGuide, EngineRecord, ExportPreset, GridStyle, RegMarkSettings, Unit, ViewSettings,
 } from '../engine/records';
 import { cssToHex } from './colors';
 import {
@@ -440,6 +440,15 @@ export class EditorStore {
       return this.engine.exportPresets();
     } catch {
       return [];
+    }
+  };
+
+  /** The engine's line fill of a width x height rectangle as path data; a failure previews nothing. */
+  hatchPreview = (hatch: EngineRecord, width: number, height: number): string => {
+    try {
+      return this.engine.hatchPreview(hatch, width, height);
+    } catch {
+      return '';
     }
   };
 
