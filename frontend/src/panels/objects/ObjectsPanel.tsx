@@ -67,7 +67,7 @@ export function ObjectsPanel() {
     const hit = rowAt(e.clientY);
     setDrop(hit && hit.row.key !== p.key ? { key: hit.row.key, below: hit.below } : null);
   };
-  const onPointerUp = (e: React.PointerEvent, row: Row) => {
+  const onPointerUp = (row: Row) => {
     const p = press.current;
     press.current = null;
     if (!p || p.key !== row.key) return;
@@ -89,7 +89,7 @@ export function ObjectsPanel() {
       store.setSelection(all ? base.filter((id) => !ids.includes(id)) : [...base, ...ids]);
       return;
     }
-    const now = e.timeStamp || performance.now();
+    const now = performance.now();
     const last = lastNamePress.current;
     if (p.onName && last && last.key === row.key && now - last.at <= RENAME_WINDOW_MS) {
       lastNamePress.current = null;
@@ -118,7 +118,7 @@ export function ObjectsPanel() {
                   style={{ position: 'absolute', top: 0, left: 0, right: 0, height: ROW_HEIGHT,
                     transform: `translateY(${v.start}px)`,
                     paddingLeft: row.kind === 'object' && row.inGroup ? 26 : 8 }}
-                  onPointerDown={(e) => onPointerDown(e, row)} onPointerUp={(e) => onPointerUp(e, row)}>
+                  onPointerDown={(e) => onPointerDown(e, row)} onPointerUp={() => onPointerUp(row)}>
                   <RowBody store={store} row={row} collapsed={collapsed} setCollapsed={setCollapsed}
                     renaming={renaming === row.key} setRenaming={setRenaming} />
                 </div>
