@@ -112,6 +112,27 @@ describe('Inspector', () => {
   });
 });
 
+describe('Stroke Profile tool', () => {
+  it('adds a stop of width 8 near an unstroked path and sets twice the drag distance', async () => {
+    const page = await open([[{ id: 1, x: 100, y: 100, w: 200, h: 100 }]], [1]);
+    await kv(page, 'kv.setView({ scale: 1, tx: 0, ty: 0 })');
+    await kv(page, 'kv.store.setTool("profile")');
+    const box = (await page.locator('.pm-canvas-container').boundingBox())!;
+    const at = (x: number, y: number) => [box.x + x, box.y + y] as const;
+    await page.mouse.click(...at(150, 102));
+    const first = await kv<{ stops: { width: number }[] }>(page, 'kv.editor.strokeProfile(1)');
+    expect(first.stops.map((s) => s.width)).toEqual([8]);
+    await page.mouse.move(...at(250, 98));
+    await page.mouse.down();
+    await page.mouse.move(...at(250, 120), { steps: 4 });
+    await page.mouse.up();
+    const second = await kv<{ stops: { width: number; t: number }[] }>(page, 'kv.editor.strokeProfile(1)');
+    expect(second.stops.map((s) => s.width).sort((a, b) => a - b)).toEqual([8, 40]);
+    await page.keyboard.press('Delete');
+    expect((await kv<{ stops: unknown[] }>(page, 'kv.editor.strokeProfile(1)')).stops).toHaveLength(1);
+  });
+});
+
 describe('line fills', () => {
   it('hides the fields a pattern ignores, counts strokes and shows the matching profile', async () => {
     const profiles = JSON.stringify([{ id: 'p1', name: 'Lines, 1.5 mm, 45°', pattern: 'lines', spacing: 1.5, unit: 'mm',

@@ -2,6 +2,7 @@
 import { altKey } from '../hints';
 import type { ArrowHandle } from './arrow';
 import { ARROW_HINTS } from './arrow';
+import { profileHint } from './profile';
 
 export interface HintInput {
   tool: string;
@@ -33,6 +34,8 @@ export function toolHint(h: HintInput, alt = altKey()): string | undefined {
       return h.camera?.on
         ? `Drag to turn the scene · Shift locks an axis · double-click for straight on · tilt ${Math.round(h.camera.tilt)}°, turn ${Math.round(h.camera.turn)}°`
         : 'Drag to turn the scene. This also switches the 3D view on';
+    case 'profile':
+      return profileHint(h.hasSelection);
     case 'select':
       return h.arrowSelected ? ARROW_HINTS[h.hoverArrow ?? 'none'] : undefined;
   }
