@@ -1,5 +1,7 @@
 // The Inspector as a user meets it: fields typed and left, buttons and tabs
 // pressed, the results read back from the real engine.
+import os from 'node:os';
+import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { kv, openWithProject, type PageSetup, pageSuite } from './harness';
@@ -130,6 +132,56 @@ describe('Stroke Profile tool', () => {
     expect(second.stops.map((s) => s.width).sort((a, b) => a - b)).toEqual([8, 40]);
     await page.keyboard.press('Delete');
     expect((await kv<{ stops: unknown[] }>(page, 'kv.editor.strokeProfile(1)')).stops).toHaveLength(1);
+  });
+});
+
+describe('shadow handle and the closing picture', () => {
+  it('drags the shadow handle as one undo step; a star with a cell fill casts a shadow seen beside it', async () => {
+    const page = await open([[{ id: 1, x: 0, y: 0, w: 10, h: 10 }]], [], { prefs: { showFill: 'true' } });
+    await kv(page, 'kv.setView({ scale: 1, tx: 0, ty: 0 })');
+    const id = await kv<number>(page, `(() => { const e = kv.editor; const id = e.addStar(400, 300, 5, 150, 60);
+      e.setFill(id, '#f59e0b'); e.setStroke(id, '#111827', 2); e.setShadowKind(id, 'cast');
+      e.setObjectShadow(id, { ...e.objectShadow(id), color: '#7c3aedff' });
+      e.setObjectHatch(id, { pattern: 'voronoi', spacing: 6, angleDeg: 45, color: '#1d4ed8', width: 1, role: 'draw',
+        voronoi: { seeds: 60, rngSeed: 1, relax: 2, minSize: 0, maxSize: 0, round: 0, gap: 0, clipToShape: true, draw: 'cells' } });
+      e.removeObject(1); kv.store.bump(); kv.store.setSelection([id]); return id; })()`);
+    const box = (await page.locator('.pm-canvas-container').boundingBox())!;
+    const handle = await kv<number[]>(page, `Array.from(kv.editor.shadowHandle(${id}))`);
+    expect(handle).toHaveLength(2);
+    const before = JSON.stringify(await kv(page, `kv.editor.objectShadow(${id})`));
+    await page.mouse.move(box.x + handle[0], box.y + handle[1]);
+    await page.mouse.down();
+    await page.mouse.move(box.x + handle[0] + 40, box.y + handle[1] + 10, { steps: 5 });
+    await page.mouse.up();
+    const after = JSON.stringify(await kv(page, `kv.editor.objectShadow(${id})`));
+    expect(after).not.toBe(before);
+    await kv(page, 'kv.store.undo()');
+    expect(JSON.stringify(await kv(page, `kv.editor.objectShadow(${id})`))).toBe(before);
+    await kv(page, `(kv.store.redo(), kv.store.setSelection([${id}]))`);
+
+    await page.getByRole('button', { name: 'Effects' }).click();
+    await page.getByRole('tab', { name: 'Fill' }).click();
+    await kv(page, 'kv.redraw()');
+    await page.waitForTimeout(200);
+    const b = await kv<number[]>(page, `Array.from(kv.editor.objectBounds(${id}))`);
+    const found = await page.evaluate((bounds) => {
+      const canvas = document.querySelector('canvas.pm-canvas') as HTMLCanvasElement;
+      const ctx = canvas.getContext('2d')!;
+      const k = canvas.width / canvas.clientWidth;
+      const data = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+      for (let y = 0; y < canvas.height; y += 2) {
+        for (let x = 0; x < canvas.width; x += 2) {
+          const inside = x / k >= bounds[0] && x / k <= bounds[2] && y / k >= bounds[1] && y / k <= bounds[3];
+          const i = (y * canvas.width + x) * 4;
+          if (!inside && Math.abs(data[i] - 124) < 12 && Math.abs(data[i + 1] - 58) < 12 && Math.abs(data[i + 2] - 237) < 12) {
+            return [x / k, y / k];
+          }
+        }
+      }
+      return null;
+    }, b);
+    expect(found).not.toBeNull();
+    await page.screenshot({ path: path.join(os.tmpdir(), 'kv-inspector-star.png') });
   });
 });
 

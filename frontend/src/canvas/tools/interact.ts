@@ -14,6 +14,7 @@ import {
 } from './nodes';
 import { applyCrop, moveCrop, pressCrop, releaseCrop } from './crop';
 import { moveProfile, pressProfile, profileKey, releaseProfile } from './profile';
+import { moveShadowHandle, releaseShadowHandle } from './shadowHandle';
 import { createShape, roundDirection } from './shapes';
 import { isToolDrag, type ToolDrag, toolState } from './toolState';
 import { SHAPE_TOOLS } from '../tools';
@@ -300,6 +301,9 @@ export function moveTool(rt: CanvasRuntime, drag: ToolDrag, p: ToolPointer): voi
     case 'profile':
       moveProfile(rt, drag, p.screen);
       break;
+    case 'shadow-handle':
+      moveShadowHandle(rt, drag, p.screen);
+      break;
     case 'arrow-handle': {
       let local = apply(drag.inverse as never, world);
       if (drag.handle === 'tip' || drag.handle === 'barb') {
@@ -424,6 +428,9 @@ export function releaseTool(rt: CanvasRuntime, drag: ToolDrag): void {
     }
     case 'profile':
       releaseProfile(rt, drag);
+      return;
+    case 'shadow-handle':
+      releaseShadowHandle(rt, drag);
       return;
     case 'arrow-handle':
       if (drag.changed) store.bump();

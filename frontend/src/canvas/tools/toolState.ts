@@ -6,6 +6,7 @@ import type { CanvasRuntime } from '../runtime';
 import type { ArrowHandle, ArrowParams } from './arrow';
 import type { CropDrag } from './crop';
 import type { ProfileDrag } from './profile';
+import type { ShadowHandleDrag } from './shadowHandle';
 import type { AngleGuide } from './nodes';
 
 export type ToolDrag =
@@ -21,10 +22,11 @@ export type ToolDrag =
   | { mode: 'pen-drag'; id: number; si: number; ai: number; startScreen: Point; started: boolean }
   | CropDrag
   | ProfileDrag
+  | ShadowHandleDrag
   | { mode: 'orbit'; startScreen: Point; tilt: number; turn: number };
 
 export const TOOL_DRAG_MODES = new Set(['create', 'arrow-handle', 'stroke', 'knife', 'node-move', 'handle-move',
-  'handle-pull', 'node-marquee', 'pen-drag', 'crop-draw', 'crop-adjust', 'orbit', 'profile']);
+  'handle-pull', 'node-marquee', 'pen-drag', 'crop-draw', 'crop-adjust', 'orbit', 'profile', 'shadow-handle']);
 
 export function isToolDrag(drag: { mode: string } | null): drag is ToolDrag {
   return !!drag && TOOL_DRAG_MODES.has(drag.mode);
