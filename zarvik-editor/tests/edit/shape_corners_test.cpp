@@ -16,7 +16,7 @@ TEST(ShapeCornersTest, ReadsPolygonsAndStarsOnly) {
   auto star = edit::add_star(doc, 50, 50, 5, 40, 10);
   auto rect = edit::add_rect(doc, 0, 0, 10, 10);
   EXPECT_EQ(edit::write_corners(*edit::object_corners(doc, poly)),
-            R"({"kind":"polygon","corners":6,"innerRatio":0})");
+            R"({"kind":"polygon","corners":6,"innerRatio":0.0})");
   EXPECT_EQ(edit::write_corners(*edit::object_corners(doc, star)),
             R"({"kind":"star","corners":5,"innerRatio":0.25})");
   EXPECT_FALSE(edit::object_corners(doc, rect));
