@@ -1,6 +1,7 @@
 import { X } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { useEditorStore } from '../../store/EditorProvider';
+import { Segmented } from '../inspector/Segmented';
 import {
   cmykToRgb, type Hsv, hexToRgb, hslToRgb, hsvToRgb, normalizeHex, type Rgb, rgbToCmyk, rgbToHex, rgbToHsl, rgbToHsv,
 } from '../../store/colors';
@@ -99,13 +100,8 @@ function ChooserPanel() {
       </div>
       <div className="pm-chooser-top">
         {target === 'paint' ? (
-          <div className="pm-segmented" role="group" aria-label="Paint">
-            {(['fill', 'stroke'] as const).map((p) => (
-              <button key={p} type="button" aria-pressed={activePaint === p}
-                className={activePaint === p ? 'pm-segment-on' : undefined}
-                onClick={() => store.setActivePaint(p)}>{p === 'fill' ? 'Fill' : 'Stroke'}</button>
-            ))}
-          </div>
+          <Segmented label="Paint" value={activePaint} onChoose={store.setActivePaint}
+            options={[{ value: 'fill', label: 'Fill' }, { value: 'stroke', label: 'Stroke' }]} />
         ) : <span>{target === 'hatch' ? 'Line fill' : 'Shadow'}</span>}
         <span className="pm-chooser-preview" title={hex} style={{ backgroundColor: hex }} />
       </div>

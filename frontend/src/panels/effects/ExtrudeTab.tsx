@@ -2,6 +2,7 @@ import { useEditorStore } from '../../store/EditorProvider';
 import { fromPx, toPx } from '../../store/units';
 import { shortNumber, typedNumber } from '../inspector/inspectorMath';
 import { NumberField } from '../inspector/NumberField';
+import { EffectButtons } from './EffectButtons';
 import { defaultExtrude, type Extrude, readExtrude } from './effects';
 
 const ISOMETRIC = { tilt: 35.264, turn: -45 };
@@ -48,12 +49,7 @@ export function ExtrudeTab({ primary, ids }: { primary: number; ids: readonly nu
             <input type="checkbox" checked={extrude.shaded} onChange={(e) => merge({ shaded: e.target.checked })} />
             Shade faces
           </label>
-          <button type="button" onClick={() => {
-            const made: number[] = [];
-            for (const id of ids) made.push(...editor.bakeExtrude(id));
-            store.bump();
-            if (made.length) store.setSelection(made);
-          }}>Convert to paths</button>
+          <EffectButtons store={store} ids={ids} bake={(id) => editor.bakeExtrude(id)} />
         </>
       )}
     </div>

@@ -2,8 +2,10 @@ import { useCallback } from 'react';
 import { useEditorStore } from '../../store/EditorProvider';
 import { fromPx, toPx } from '../../store/units';
 import { DragSlider } from '../inspector/DragSlider';
+import { EffectButtons } from './EffectButtons';
 import { shortNumber, typedNumber } from '../inspector/inspectorMath';
 import { NumberField } from '../inspector/NumberField';
+import { Segmented } from '../inspector/Segmented';
 import { readShadow, type Shadow, SHADOW_KINDS, shadowAlpha, withAlpha } from './effects';
 
 export function ShadowTab({ ids, shadow }: { ids: readonly number[]; shadow: Shadow | null }) {
@@ -36,15 +38,10 @@ export function ShadowTab({ ids, shadow }: { ids: readonly number[]; shadow: Sha
   );
   return (
     <div className="pm-effect-tab" aria-label="Shadow">
-      <div className="pm-segmented" role="group" aria-label="Type">
-        {SHADOW_KINDS.map((k) => (
-          <button key={k.value} type="button" title={k.title} aria-pressed={shadow.kind === k.value}
-            className={shadow.kind === k.value ? 'pm-segment-on' : undefined} onClick={() => {
-              for (const id of ids) editor.setShadowKind(id, k.value);
-              store.bump();
-            }}>{k.label}</button>
-        ))}
-      </div>
+      <Segmented label="Type" options={SHADOW_KINDS} value={shadow.kind} onChoose={(kind) => {
+        for (const id of ids) editor.setShadowKind(id, kind);
+        store.bump();
+      }} />
       <div className="pm-field-row">
         <span className="pm-muted">Color</span>
         <button type="button" className="pm-swatch" aria-label="Shadow color"
@@ -64,21 +61,8 @@ export function ShadowTab({ ids, shadow }: { ids: readonly number[]; shadow: Sha
         {length('expand', 'Expand')}
         {length('round', 'Round')}
       </div>
-      <div className="pm-button-row">
-        <button type="button" onClick={() => {
-          for (const id of ids) editor.clearObjectShadow(id);
-          store.bump();
-        }}>Remove</button>
-        <button type="button" onClick={() => {
-          const made: number[] = [];
-          for (const id of ids) {
-            const n = editor.bakeShadow(id);
-            if (n !== undefined) made.push(n);
-          }
-          store.bump();
-          if (made.length) store.setSelection(made);
-        }}>Convert to paths</button>
-      </div>
+      <EffectButtons store={store} ids={ids} clear={(id) => editor.clearObjectShadow(id)}
+        bake={(id) => editor.bakeShadow(id)} />
     </div>
   );
 }

@@ -3,6 +3,7 @@ import { Trash2 } from 'lucide-react';
 import { useState, useSyncExternalStore } from 'react';
 import type { Unit } from '../../engine/records';
 import { useEditorStore } from '../../store/EditorProvider';
+import { Segmented } from '../inspector/Segmented';
 import { fromPx } from '../../store/units';
 import { type Hatch, type Pattern, PATTERNS, usesAngle } from './lineFill';
 import {
@@ -83,13 +84,8 @@ export function FillProfilesDialog({ seed, onClose }: { seed: Hatch | null; onCl
             <input value={form.name} placeholder={validSpacing !== null ? profileSummary(draft) : 'Name'}
               onChange={(e) => edit({ name: e.target.value })} onKeyDown={(e) => { if (e.key === 'Enter') save(); }} />
           </label>
-          <div className="pm-segmented pm-wrap" role="group" aria-label="Pattern">
-            {PATTERNS.filter((p) => PROFILE_PATTERNS.includes(p.value)).map((p) => (
-              <button key={p.value} type="button" title={p.short} aria-pressed={form.pattern === p.value}
-                className={form.pattern === p.value ? 'pm-segment-on' : undefined}
-                onClick={() => edit({ pattern: p.value })}>{p.label}</button>
-            ))}
-          </div>
+          <Segmented label="Pattern" wrap value={form.pattern} onChoose={(pattern) => edit({ pattern })}
+            options={PATTERNS.filter((p) => PROFILE_PATTERNS.includes(p.value)).map((p) => ({ ...p, title: p.short }))} />
           <div className="pm-field-row">
             <label className="pm-field">
               <span>Spacing</span>

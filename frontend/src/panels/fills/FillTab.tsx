@@ -5,12 +5,19 @@ import { useEditorStore } from '../../store/EditorProvider';
 import { fromPx, toPx } from '../../store/units';
 import { shortNumber, typedNumber } from '../inspector/inspectorMath';
 import { NumberField } from '../inspector/NumberField';
+import { Segmented } from '../inspector/Segmented';
+import { EffectButtons } from '../effects/EffectButtons';
 import { FillProfilesDialog } from './FillProfilesDialog';
 import {
   addDefaultFill, applyHatch, defaultHatch, type Hatch, hatchCountText, PATTERNS, usesAngle, usesSpacing,
   type Voronoi,
 } from './lineFill';
 import { fillProfiles, matchingProfile } from './profiles';
+
+const CELL_DRAWS = [
+  { value: 'cells', label: 'Cell edges', title: 'The boundaries between cells.' },
+  { value: 'centres', label: 'Center lines', title: 'Straight lines joining neighboring cell centers, the cells\' dual.' },
+] as const;
 
 const ROLES = [
   { value: 'draw', label: 'Draw (pen)' }, { value: 'cut', label: 'Cut (blade)' }, { value: 'ignore', label: 'Skip when plotting' },
@@ -68,13 +75,8 @@ export function FillTab({ primary, ids }: { primary: number; ids: readonly numbe
         <button type="button" onClick={() => addDefaultFill(store, ids)}>Fill with lines</button>
       ) : (
         <>
-          <div className="pm-segmented pm-wrap" role="group" aria-label="Pattern">
-            {PATTERNS.map((p) => (
-              <button key={p.value} type="button" title={p.title} aria-pressed={hatch.pattern === p.value}
-                className={hatch.pattern === p.value ? 'pm-segment-on' : undefined}
-                onClick={() => set({ pattern: p.value })}>{p.label}</button>
-            ))}
-          </div>
+          <Segmented label="Pattern" wrap options={PATTERNS} value={hatch.pattern}
+            onChoose={(pattern) => set({ pattern })} />
           <div className="pm-field-row">
             {usesSpacing(hatch.pattern) && (
               <NumberField label={`Spacing (${unit})`} min={0} step={lengthStep(0.01, 0.25)}
@@ -92,15 +94,8 @@ export function FillTab({ primary, ids }: { primary: number; ids: readonly numbe
           </div>
           {hatch.pattern === 'voronoi' && (
             <div className="pm-cells" aria-label="Cells settings">
-              <div className="pm-segmented" role="group" aria-label="Draw">
-                {([['cells', 'Cell edges', 'The boundaries between cells.'],
-                  ['centres', 'Center lines', 'Straight lines joining neighboring cell centers, the cells\' dual.']] as const)
-                  .map(([value, label, title]) => (
-                    <button key={value} type="button" title={title} aria-pressed={hatch.voronoi.draw === value}
-                      className={hatch.voronoi.draw === value ? 'pm-segment-on' : undefined}
-                      onClick={() => set({}, { draw: value })}>{label}</button>
-                  ))}
-              </div>
+              <Segmented label="Draw" options={CELL_DRAWS} value={hatch.voronoi.draw}
+                onChoose={(draw) => set({}, { draw })} />
               <div className="pm-field-grid">
                 {whole('seeds', 'Cells', 10, Number.MAX_SAFE_INTEGER)}
                 {whole('relax', 'Relax', 1, 20, 'Relaxation passes. None looks random; a few look considered.')}
@@ -150,21 +145,8 @@ export function FillTab({ primary, ids }: { primary: number; ids: readonly numbe
             </label>
           )}
           <p className="pm-muted pm-hatch-count">{hatchCountText(editor.hatchLineCount(primary), hatch.pattern)}</p>
-          <div className="pm-button-row">
-            <button type="button" onClick={() => {
-              for (const id of ids) editor.clearObjectHatch(id);
-              store.bump();
-            }}>Remove</button>
-            <button type="button" onClick={() => {
-              const made: number[] = [];
-              for (const id of ids) {
-                const n = editor.bakeHatch(id);
-                if (n !== undefined) made.push(n);
-              }
-              store.bump();
-              if (made.length) store.setSelection(made);
-            }}>Convert to paths</button>
-          </div>
+          <EffectButtons store={store} ids={ids} clear={(id) => editor.clearObjectHatch(id)}
+            bake={(id) => editor.bakeHatch(id)} />
         </>
       )}
       {dialog && <FillProfilesDialog seed={hatch} onClose={() => setDialog(false)} />}

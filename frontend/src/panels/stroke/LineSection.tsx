@@ -1,9 +1,9 @@
-import clsx from 'clsx';
 import { useCallback, useState } from 'react';
 import type { EditorStore } from '../../store/editorStore';
 import { DragSlider } from '../inspector/DragSlider';
 import { shortNumber, typedNumber } from '../inspector/inspectorMath';
 import { NumberField } from '../inspector/NumberField';
+import { Segmented } from '../inspector/Segmented';
 import { dashSummary } from './dash';
 import { DashDialog } from './DashDialog';
 
@@ -47,16 +47,10 @@ export function LineSection({ store, primary, ids }: { store: EditorStore; prima
           store.bump();
         }} />
       </div>
-      <div className="pm-segmented" role="group" aria-label="Align">
-        {ALIGNS.map((a) => (
-          <button key={a.value} type="button" title={a.title} aria-pressed={align === a.value}
-            className={clsx(align === a.value && 'pm-segment-on')}
-            onClick={() => {
-              for (const id of ids) editor.setStrokeAlign(id, a.value);
-              store.bump();
-            }}>{a.label}</button>
-        ))}
-      </div>
+      <Segmented label="Align" options={ALIGNS} value={align} onChoose={(a) => {
+        for (const id of ids) editor.setStrokeAlign(id, a);
+        store.bump();
+      }} />
       <div className="pm-field-row">
         <span className="pm-muted">Dash</span>
         <span className="pm-dash-summary">{dashSummary(editor.strokeDash(primary), store.unit)}</span>
