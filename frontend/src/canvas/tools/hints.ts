@@ -10,6 +10,7 @@ export interface HintInput {
   hasSelection: boolean;
   arrowSelected: boolean;
   hoverArrow: ArrowHandle | null;
+  shadowSelected?: boolean;
   camera?: { on: boolean; tilt: number; turn: number };
 }
 
@@ -37,7 +38,8 @@ export function toolHint(h: HintInput, alt = altKey()): string | undefined {
     case 'profile':
       return profileHint(h.hasSelection);
     case 'select':
-      return h.arrowSelected ? ARROW_HINTS[h.hoverArrow ?? 'none'] : undefined;
+      if (h.arrowSelected) return ARROW_HINTS[h.hoverArrow ?? 'none'];
+      return h.shadowSelected ? 'Drag the shadow handle to shape it · its type and color are in the Inspector' : undefined;
   }
   return undefined;
 }
