@@ -55,6 +55,20 @@ describe('Inspector', () => {
     expect(left[0]).toBe(0);
   });
 
+  it('rounds the selected anchor with the node tool by the typed radius and clears the node selection', async () => {
+    const page = await open([[{ id: 1, x: 0, y: 0, w: 100, h: 50 }]], [1]);
+    const before = await kv<number>(page, 'kv.editor.nodeCount(1)');
+    await kv(page, '(kv.store.setTool("node"), kv.store.setNodeSel({ si: 0, ai: 0 }))');
+    const corner = section(page, 'Corner');
+    await corner.getByLabel('Corner (mm)').fill('0');
+    await corner.getByRole('button', { name: 'Round' }).click();
+    expect(await kv(page, 'kv.editor.nodeCount(1)')).toBe(before);
+    await corner.getByLabel('Corner (mm)').fill('3');
+    await corner.getByRole('button', { name: 'Round' }).click();
+    expect(await kv(page, 'kv.editor.nodeCount(1)')).toBeGreaterThan(before);
+    expect(await kv(page, 'kv.state.nodeSel')).toBeNull();
+  });
+
   it('shows an arrow scaled twice at twice its lengths and stores half a typed length', async () => {
     const page = await open([[{ id: 1, x: 0, y: 0, w: 10, h: 10 }]], []);
     const id = await kv<number>(page, `(() => { const e = kv.editor; const id = e.addArrow(100, 100, 0, ${40 * MM}, 4, 30, 30, 0);

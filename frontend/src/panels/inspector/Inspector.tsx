@@ -7,6 +7,7 @@ import { AlignSection } from './AlignSection';
 import { ArrowSection } from './ArrowSection';
 import { CornersSection } from './CornersSection';
 import { DimensionsSection } from './DimensionsSection';
+import { NodeCornerSection } from './NodeCornerSection';
 import { OpacitySection } from './OpacitySection';
 import { inspectorTargets } from './targets';
 
@@ -25,6 +26,9 @@ export function Inspector() {
           <p className="pm-inspector-name">
             {state.selectedIds.length > 1 ? `${state.selectedIds.length} objects` : String(item.name)}
           </p>
+          {state.tool === 'node' && state.nodeSel && (
+            <NodeCornerSection store={store} primary={selectedId} node={state.nodeSel} />
+          )}
           <AlignSection store={store} ids={ids} />
           <DimensionsSection store={store} ids={ids} />
           <CornersSection store={store} primary={selectedId} ids={ids} />
