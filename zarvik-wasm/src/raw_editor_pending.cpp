@@ -17,6 +17,7 @@
 #include "zarvik-editor/edit/effect_records.h"
 #include "zarvik-editor/edit/nodes.h"
 #include "zarvik-editor/edit/objects.h"
+#include "zarvik-editor/edit/shape_corners.h"
 #include "zarvik-editor/edit/styles.h"
 #include "zarvik-editor/io/eps_export.h"
 #include "zarvik-editor/io/pdf_export.h"
@@ -235,8 +236,13 @@ void RawEditor::equalizeHandles(double id, double subpath, double anchor) {
 }
 
 // Corners, booleans and shape operations
-std::string RawEditor::objectCorners(double) { return {}; }
-bool RawEditor::setObjectCorners(double, double, double) { return false; }
+std::string RawEditor::objectCorners(double id) {
+  auto c = edit::object_corners(ed_.document(), crossing::id(id));
+  return c ? edit::write_corners(*c) : std::string();
+}
+bool RawEditor::setObjectCorners(double id, double corners, double innerRatio) {
+  return edit::set_object_corners(ed_.document_mut(), crossing::id(id), corners, innerRatio);
+}
 val RawEditor::cornerList(double id) { return crossing::f64(cutting::corner_list(ed_.document(), crossing::id(id))); }
 std::uint32_t RawEditor::cornerCount(double id) {
   return static_cast<std::uint32_t>(cutting::corner_list(ed_.document(), crossing::id(id)).size() / 2);

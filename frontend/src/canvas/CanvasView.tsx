@@ -300,6 +300,7 @@ export function CanvasView() {
   const hint = TOOL_HINTS[state.tool] ?? toolHint({
     tool: state.tool, snapToCenters: project.view.snapToCenters, hasSelection: selected.length > 0,
     arrowSelected: selected.length === 1 && !!store.editor.objectArrow(selected[0]),
+    shadowSelected: state.selectedId !== null && store.editor.objectShadow(state.selectedId) !== undefined,
     hoverArrow: toolState(live).hoverArrow,
     camera: { on: store.show3d, tilt: project.view.camTilt, turn: project.view.camTurn },
   });

@@ -13,6 +13,7 @@ import {
 } from './transforms';
 import { toWorld } from './view';
 import { isToolDrag, moveTool, pressArrowHandle, pressPick, pressTool, releaseTool } from './tools/interact';
+import { pressShadowHandle } from './tools/shadowHandle';
 
 /** The object's whole group when it belongs to one, else the object alone. */
 export function withGroup(editor: Editor, id: number): number[] {
@@ -84,6 +85,7 @@ export function press(rt: CanvasRuntime, p: PointerInfo): boolean {
     return true;
   }
   if (p.button !== 0) return false;
+  if ((state.tool === 'select' || state.tool === 'node') && pressShadowHandle(rt, p.screen)) return true;
   if (state.tool === 'select') return pressArrowHandle(rt, p) || pressSelect(rt, p);
   return pressTool(rt, p);
 }

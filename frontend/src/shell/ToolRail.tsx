@@ -1,11 +1,12 @@
 import clsx from 'clsx';
 import {
-  ArrowLeftRight, ArrowRight, Brush, Circle, CircleDot, Combine, Crop, Eraser, Hand, Highlighter, Link, type LucideIcon,
+  ArrowRight, Brush, Circle, CircleDot, Combine, Crop, Eraser, Hand, Highlighter, Link, type LucideIcon,
   Maximize, MousePointer2, Orbit, PenTool, Pentagon, Pipette, Scan, Scissors, Slash, Spline, Square, SquareDashed,
   SquaresExclude, SquaresIntersect, SquaresSubtract, SquaresUnite, Star, Type, Unlink, Waypoints, ZoomIn, ZoomOut,
 } from 'lucide-react';
 import { type ReactNode, useEffect, useState } from 'react';
 import { pairOf, TOOLS, toolInfo, tooltip, VARIANT_PAIRS } from '../canvas/tools';
+import { PaintSwatches } from '../panels/color/PaintSwatches';
 import { useEditorStore } from '../store/EditorProvider';
 import { railColumns } from './railColumns';
 
@@ -107,24 +108,5 @@ export function ToolRail() {
       <div className="pm-rail-sep" role="separator" />
       <PaintSwatches />
     </nav>
-  );
-}
-
-function PaintSwatches() {
-  const { store, fillColor, strokeColor, activePaint } = useEditorStore();
-  const swatch = (kind: 'fill' | 'stroke', color: string | null) => (
-    <button type="button" aria-label={kind === 'fill' ? 'Fill' : 'Stroke'} aria-pressed={activePaint === kind}
-      className={clsx('pm-paint-swatch', `pm-paint-${kind}`, color === null && 'pm-paint-none')}
-      style={color ? { [kind === 'fill' ? 'backgroundColor' : 'borderColor']: color } : undefined}
-      onClick={() => store.setActivePaint(kind)} />
-  );
-  return (
-    <div className="pm-rail-group pm-rail-color" data-tour="rail-color">
-      {swatch('fill', fillColor)}
-      {swatch('stroke', strokeColor)}
-      <button type="button" className="pm-tool" aria-label="Swap fill and stroke" onClick={store.swapPaint}>
-        <ArrowLeftRight aria-hidden />
-      </button>
-    </div>
   );
 }

@@ -58,6 +58,8 @@ export function Toolbar() {
         </div>
         {enable3d && (
           <button type="button" className={clsx('pm-button', store.show3d && 'pm-on')} aria-pressed={store.show3d}
+            aria-label="Toggle 3D view" title={store.show3d ? 'Show the flat artwork'
+              : 'Show extruded objects as 3D solids (Orbit tool to turn the scene)'}
             onClick={store.toggle3d}>3D</button>
         )}
       </div>

@@ -117,6 +117,28 @@ describe('selection', () => {
     expect(store.getState().selectedId).toBe(ids[0]);
   });
 
+  it.each([
+    { what: 'a deleted primary with nothing else selected', select: [] as number[], primary: 0, remove: [0],
+      ids: [] as number[], after: null as number | null, nodesKept: false },
+    { what: 'every deleted id of several', select: [0, 2], primary: 2, remove: [0, 2], ids: [], after: null,
+      nodesKept: false },
+    { what: 'a deleted primary among kept ids', select: [0, 2], primary: 2, remove: [2], ids: [0], after: 0,
+      nodesKept: false },
+    { what: 'a deleted other id', select: [0, 2], primary: 2, remove: [0], ids: [2], after: 2, nodesKept: true },
+  ])('after a revision drops $what, and the node selection with a dropped primary', (c) => {
+    const { store, ids } = withObjects();
+    if (c.select.length) store.setSelection(c.select.map((k) => ids[k]));
+    else store.setSelectedId(ids[c.primary]);
+    store.setNodeSel({ si: 0, ai: 1 });
+    for (const k of c.remove) store.editor.removeObject(ids[k]);
+    store.bump();
+    const s = store.getState();
+    expect(s.selectedIds).toEqual(c.ids.map((k) => ids[k]));
+    expect(s.selectedId).toBe(c.after === null ? null : ids[c.after]);
+    expect(s.nodeSel).toEqual(c.nodesKept ? { si: 0, ai: 1 } : null);
+    expect(s.nodeSelIds.length).toBe(c.nodesKept ? 1 : 0);
+  });
+
   it('drops a selected object that no longer exists at the next update', () => {
     const { store, ids } = withObjects();
     store.setSelection([ids[0], ids[1]]);

@@ -4,7 +4,7 @@
 // replaces or frees engine documents. Operations complete synchronously.
 import type { Editor, Engine } from '../engine/editor';
 import type {
-  DocSettings, EngineGuide, ExportPreset, GridStyle, RegMarkSettings, Unit, ViewSettings,
+  DocSettings, EngineGuide, EngineRecord, ExportPreset, GridStyle, RegMarkSettings, Unit, ViewSettings,
 } from '../engine/records';
 import { cssToHex } from './colors';
 import {
@@ -106,12 +106,20 @@ export class EditorStore {
     for (const l of [...this.listeners]) l();
   }
 
-  /** Selected ids that are locked or no longer exist (no transform) leave the selection. */
+  /**
+   * Selected ids that are locked or no longer exist (no transform) leave the
+   * selection, the primary one included; the node selection belongs to the
+   * primary object and goes with it.
+   */
   private dropLocked(s: StoreState, editor: Editor): StoreState {
-    const kept = s.selectedIds.filter((id) => !editor.isLocked(id) && editor.objectTransform(id) !== undefined);
-    if (kept.length === s.selectedIds.length) return s;
-    const primary = s.selectedId !== null && kept.includes(s.selectedId) ? s.selectedId : lastOrNull(kept);
-    return { ...s, selectedIds: kept, selectedId: primary };
+    const usable = (id: number) => !editor.isLocked(id) && editor.objectTransform(id) !== undefined;
+    const kept = s.selectedIds.filter(usable);
+    const primaryGone = s.selectedId !== null && !usable(s.selectedId);
+    if (kept.length === s.selectedIds.length && !primaryGone) return s;
+    const primary = s.selectedId !== null && !primaryGone && (kept.includes(s.selectedId) || kept.length === 0)
+      ? s.selectedId : lastOrNull(kept);
+    const nodes = primary === s.selectedId ? {} : { nodeSelIds: [], nodeSel: null };
+    return { ...s, selectedIds: kept, selectedId: primary, ...nodes };
   }
 
   // ----- records
@@ -432,6 +440,15 @@ export class EditorStore {
       return this.engine.exportPresets();
     } catch {
       return [];
+    }
+  };
+
+  /** The engine's line fill of a width x height rectangle as path data; a failure previews nothing. */
+  hatchPreview = (hatch: EngineRecord, width: number, height: number): string => {
+    try {
+      return this.engine.hatchPreview(hatch, width, height);
+    } catch {
+      return '';
     }
   };
 

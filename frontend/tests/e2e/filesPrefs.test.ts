@@ -34,7 +34,7 @@ describe('Preferences', () => {
     await dialog.getByLabel('Enable 3D (Experimental)').check();
     expect(await stored(page, 'enable3d')).toBe('true');
     await page.keyboard.press('Escape');
-    await page.getByRole('button', { name: '3D', exact: true }).waitFor();
+    await page.getByRole('button', { name: 'Toggle 3D view' }).waitFor();
     expect(await page.locator('[data-tour="tool-orbit"], button[aria-label^="Orbit"]').count()).toBeGreaterThan(0);
     await page.close();
   });

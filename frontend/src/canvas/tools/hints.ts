@@ -2,6 +2,7 @@
 import { altKey } from '../hints';
 import type { ArrowHandle } from './arrow';
 import { ARROW_HINTS } from './arrow';
+import { profileHint } from './profile';
 
 export interface HintInput {
   tool: string;
@@ -9,6 +10,7 @@ export interface HintInput {
   hasSelection: boolean;
   arrowSelected: boolean;
   hoverArrow: ArrowHandle | null;
+  shadowSelected?: boolean;
   camera?: { on: boolean; tilt: number; turn: number };
 }
 
@@ -33,8 +35,11 @@ export function toolHint(h: HintInput, alt = altKey()): string | undefined {
       return h.camera?.on
         ? `Drag to turn the scene · Shift locks an axis · double-click for straight on · tilt ${Math.round(h.camera.tilt)}°, turn ${Math.round(h.camera.turn)}°`
         : 'Drag to turn the scene. This also switches the 3D view on';
+    case 'profile':
+      return profileHint(h.hasSelection);
     case 'select':
-      return h.arrowSelected ? ARROW_HINTS[h.hoverArrow ?? 'none'] : undefined;
+      if (h.arrowSelected) return ARROW_HINTS[h.hoverArrow ?? 'none'];
+      return h.shadowSelected ? 'Drag the shadow handle to shape it · its type and color are in the Inspector' : undefined;
   }
   return undefined;
 }

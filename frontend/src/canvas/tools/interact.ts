@@ -13,6 +13,8 @@ import {
   transformOf,
 } from './nodes';
 import { applyCrop, moveCrop, pressCrop, releaseCrop } from './crop';
+import { moveProfile, pressProfile, profileKey, releaseProfile } from './profile';
+import { moveShadowHandle, releaseShadowHandle } from './shadowHandle';
 import { createShape, roundDirection } from './shapes';
 import { isToolDrag, type ToolDrag, toolState } from './toolState';
 import { SHAPE_TOOLS } from '../tools';
@@ -105,6 +107,11 @@ export function pressTool(rt: CanvasRuntime, p: ToolPointer): boolean {
       return pressNode(rt, p, world);
     case 'pen':
       return pressPen(rt, p);
+    case 'profile': {
+      const drag = pressProfile(rt, p.screen);
+      if (drag) rt.drag = drag;
+      return true;
+    }
     case 'crop':
       rt.drag = pressCrop(rt, p.screen);
       return true;
@@ -291,6 +298,12 @@ export function moveTool(rt: CanvasRuntime, drag: ToolDrag, p: ToolPointer): voi
       drag.alt = p.alt;
       drag.shift = p.shift;
       break;
+    case 'profile':
+      moveProfile(rt, drag, p.screen);
+      break;
+    case 'shadow-handle':
+      moveShadowHandle(rt, drag, p.screen);
+      break;
     case 'arrow-handle': {
       let local = apply(drag.inverse as never, world);
       if (drag.handle === 'tip' || drag.handle === 'barb') {
@@ -413,6 +426,12 @@ export function releaseTool(rt: CanvasRuntime, drag: ToolDrag): void {
       store.bump();
       return;
     }
+    case 'profile':
+      releaseProfile(rt, drag);
+      return;
+    case 'shadow-handle':
+      releaseShadowHandle(rt, drag);
+      return;
     case 'arrow-handle':
       if (drag.changed) store.bump();
       else rt.redraw();
@@ -550,6 +569,7 @@ export function handleToolKey(rt: CanvasRuntime, e: KeyboardEvent, inField: bool
     }
     if (e.key === 'Shift') { rt.redraw(); return false; }
   }
+  if (state.tool === 'profile' && !inField && profileKey(rt, e.key)) return true;
   if (state.tool === 'crop' && state.cropRect && !inField) {
     if (e.key === 'Enter') { applyCrop(rt); return true; }
     if (e.key === 'Escape') { store.setCropRect(null); return true; }

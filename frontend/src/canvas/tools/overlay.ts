@@ -7,6 +7,8 @@ import { type CanvasRuntime, selectionOf } from '../runtime';
 import { arrowHandles, ARROW_HANDLE_ORDER, readArrow } from './arrow';
 import { type AngleGuide, handleShown, readNodes, transformOf } from './nodes';
 import { readCrop } from './crop';
+import { drawProfileStops } from './profile';
+import { drawShadowHandle } from './shadowHandle';
 import { dragBox, isClick } from './shapes';
 import { handlePoints } from '../transforms';
 import { isToolDrag, toolState } from './toolState';
@@ -53,6 +55,8 @@ export function drawToolOverlay(ctx: Ctx, rt: CanvasRuntime, dpr: number): void 
   if (drag?.mode === 'arrow-handle') drawArrowHandles(ctx, rt, toScreen);
   if (state.tool === 'node' && state.selectedId !== null) drawNodes(ctx, rt, state.selectedId, toScreen, false);
   if (state.tool === 'pen') drawPen(ctx, rt, toScreen);
+  if (state.tool === 'profile') drawProfileStops(ctx, rt);
+  drawShadowHandle(ctx, rt);
   const crop = state.tool === 'crop' ? readCrop(state.cropRect) : null;
   if (crop) {
     const a = toScreen([crop.x0, crop.y0]), z = toScreen([crop.x1, crop.y1]);

@@ -5,6 +5,8 @@ import type { NodeRef } from '../../store/state';
 import type { CanvasRuntime } from '../runtime';
 import type { ArrowHandle, ArrowParams } from './arrow';
 import type { CropDrag } from './crop';
+import type { ProfileDrag } from './profile';
+import type { ShadowHandleDrag } from './shadowHandle';
 import type { AngleGuide } from './nodes';
 
 export type ToolDrag =
@@ -19,10 +21,12 @@ export type ToolDrag =
   | { mode: 'node-marquee'; id: number; start: Point; end: Point; adding: boolean }
   | { mode: 'pen-drag'; id: number; si: number; ai: number; startScreen: Point; started: boolean }
   | CropDrag
+  | ProfileDrag
+  | ShadowHandleDrag
   | { mode: 'orbit'; startScreen: Point; tilt: number; turn: number };
 
 export const TOOL_DRAG_MODES = new Set(['create', 'arrow-handle', 'stroke', 'knife', 'node-move', 'handle-move',
-  'handle-pull', 'node-marquee', 'pen-drag', 'crop-draw', 'crop-adjust', 'orbit']);
+  'handle-pull', 'node-marquee', 'pen-drag', 'crop-draw', 'crop-adjust', 'orbit', 'profile', 'shadow-handle']);
 
 export function isToolDrag(drag: { mode: string } | null): drag is ToolDrag {
   return !!drag && TOOL_DRAG_MODES.has(drag.mode);

@@ -1,0 +1,208 @@
+import { useVirtualizer } from '@tanstack/react-virtual';
+import clsx from 'clsx';
+import {
+  ChevronDown, ChevronRight, Eye, EyeOff, GripVertical, Lock, LockOpen, Pencil, Trash2, Ungroup, Waypoints,
+} from 'lucide-react';
+import { useMemo, useRef, useState } from 'react';
+import type { Editor } from '../../engine/editor';
+import { useEditorStore } from '../../store/EditorProvider';
+import type { EditorStore } from '../../store/editorStore';
+import { buildRows, dropAction, GROUP_BADGE_TITLE, plotBadgeTitle, readTree, type Row, rowIds } from './rows';
+import { Thumbnail } from './Thumbnail';
+
+const ROW_HEIGHT = 30;
+const DRAG_START = 4;
+const RENAME_WINDOW_MS = 450;
+
+interface Press { key: string; onName: boolean; shift: boolean; x: number; y: number; dragging: boolean }
+interface Drop { key: string; below: boolean }
+
+function applyDrop(editor: Editor, action: NonNullable<ReturnType<typeof dropAction>>): void {
+  if (action.op === 'moveLayer') editor.moveLayer(action.id, action.before);
+  else if (action.op === 'moveObject') editor.moveObject(action.id, action.group, action.before);
+  else editor.extractToTopLevel(action.id, action.before);
+}
+
+/** The document's stacking order, top first: visibility, locks, plot badges, renaming, selection and reordering. */
+export function ObjectsPanel() {
+  const state = useEditorStore();
+  const { store, revision, selectedIds, selectedId } = state;
+  const editor = store.editor;
+  const [collapsed, setCollapsed] = useState<ReadonlySet<number>>(new Set());
+  const tree = useMemo(() => readTree(editor.layerTree()), [editor, revision]);
+  const rows = useMemo(() => buildRows(tree, collapsed), [tree, collapsed]);
+  const scroller = useRef<HTMLDivElement>(null);
+  const virtual = useVirtualizer({ count: rows.length, getScrollElement: () => scroller.current,
+    estimateSize: () => ROW_HEIGHT, overscan: 8, getItemKey: (i) => rows[i].key,
+    initialRect: { width: 240, height: 360 } });
+  const press = useRef<Press | null>(null);
+  const lastNamePress = useRef<{ key: string; at: number } | null>(null);
+  const [drop, setDrop] = useState<Drop | null>(null);
+  const [renaming, setRenaming] = useState<string | null>(null);
+  const selected = new Set(selectedIds);
+  if (selectedId !== null) selected.add(selectedId);
+  const empty = tree.every((l) => l.objects.length === 0);
+
+  const rowAt = (clientY: number): { row: Row; below: boolean } | null => {
+    const el = scroller.current;
+    if (!el) return null;
+    const box = el.getBoundingClientRect();
+    const y = clientY - box.top + el.scrollTop;
+    const i = Math.floor(y / ROW_HEIGHT);
+    if (i < 0 || i >= rows.length) return null;
+    return { row: rows[i], below: y - i * ROW_HEIGHT >= ROW_HEIGHT / 2 };
+  };
+
+  const onPointerDown = (e: React.PointerEvent, row: Row) => {
+    if (e.button !== 0 || (e.target as HTMLElement).closest('button, input')) return;
+    press.current = { key: row.key, onName: !!(e.target as HTMLElement).closest('.pm-object-name'), shift: e.shiftKey,
+      x: e.clientX, y: e.clientY, dragging: false };
+    e.currentTarget.setPointerCapture?.(e.pointerId);
+  };
+  const onPointerMove = (e: React.PointerEvent) => {
+    const p = press.current;
+    if (!p) return;
+    if (!p.dragging && Math.abs(e.clientX - p.x) < DRAG_START && Math.abs(e.clientY - p.y) < DRAG_START) return;
+    p.dragging = true;
+    const hit = rowAt(e.clientY);
+    setDrop(hit && hit.row.key !== p.key ? { key: hit.row.key, below: hit.below } : null);
+  };
+  const onPointerUp = (row: Row) => {
+    const p = press.current;
+    press.current = null;
+    if (!p || p.key !== row.key) return;
+    if (p.dragging) {
+      const target = drop && rows.find((r) => r.key === drop.key);
+      setDrop(null);
+      if (!target) return;
+      const action = dropAction(tree, row, target, drop.below);
+      if (action) {
+        applyDrop(editor, action);
+        store.bump();
+      }
+      return;
+    }
+    const ids = rowIds(row);
+    if (p.shift) {
+      const all = ids.length > 0 && ids.every((id) => selected.has(id));
+      const base = selectedIds.length ? selectedIds : selectedId !== null ? [selectedId] : [];
+      store.setSelection(all ? base.filter((id) => !ids.includes(id)) : [...base, ...ids]);
+      return;
+    }
+    const now = performance.now();
+    const last = lastNamePress.current;
+    if (p.onName && last && last.key === row.key && now - last.at <= RENAME_WINDOW_MS) {
+      lastNamePress.current = null;
+      setRenaming(row.key);
+      return;
+    }
+    lastNamePress.current = p.onName ? { key: row.key, at: now } : null;
+    if (row.kind === 'object') store.setSelectedId(row.object.id);
+    else store.setSelection(ids);
+  };
+
+  return (
+    <section className="pm-objects" data-tour="objects" aria-label="Objects">
+      <h2 className="pm-panel-title">Objects</h2>
+      {empty ? <p className="pm-muted">Canvas is empty.</p> : (
+        <div ref={scroller} className="pm-object-scroll" onPointerMove={onPointerMove}>
+          <div style={{ height: virtual.getTotalSize(), position: 'relative' }} role="list">
+            {virtual.getVirtualItems().map((v) => {
+              const row = rows[v.index];
+              const isSel = row.kind === 'object' ? selected.has(row.object.id)
+                : row.layer.objects.length > 0 && row.layer.objects.every((o) => selected.has(o.id));
+              return (
+                <div key={row.key} role="listitem" data-row={row.key}
+                  className={clsx('pm-object-row', isSel && 'pm-row-on', drop?.key === row.key &&
+                    (drop.below ? 'pm-drop-below' : 'pm-drop-above'))}
+                  style={{ position: 'absolute', top: 0, left: 0, right: 0, height: ROW_HEIGHT,
+                    transform: `translateY(${v.start}px)`,
+                    paddingLeft: row.kind === 'object' && row.inGroup ? 26 : 8 }}
+                  onPointerDown={(e) => onPointerDown(e, row)} onPointerUp={() => onPointerUp(row)}>
+                  <RowBody store={store} row={row} collapsed={collapsed} setCollapsed={setCollapsed}
+                    renaming={renaming === row.key} setRenaming={setRenaming} />
+                </div>
+              );
+            })}
+          </div>
+        </div>
+      )}
+    </section>
+  );
+}
+
+function RowBody({ store, row, collapsed, setCollapsed, renaming, setRenaming }: {
+  store: EditorStore; row: Row; collapsed: ReadonlySet<number>; setCollapsed: (s: ReadonlySet<number>) => void;
+  renaming: boolean; setRenaming: (key: string | null) => void;
+}) {
+  const editor = store.editor;
+  const commit = (change: () => void) => { change(); store.bump(); };
+  const rec = row.kind === 'object' ? row.object : row.layer;
+  const name = rec.name;
+  const badge = row.kind === 'object' ? plotBadgeTitle(editor.objectPlot(row.object.id))
+    : row.layer.objects.some((o) => plotBadgeTitle(editor.objectPlot(o.id)) !== null) ? GROUP_BADGE_TITLE : null;
+  const openPlot = () => {
+    store.setSelection(rowIds(row));
+    store.setDialogOpen('plotSettingsOpen', true);
+  };
+  const rename = (text: string) => {
+    setRenaming(null);
+    const next = text.trim();
+    if (next === '' || next === name) return;
+    commit(() => (row.kind === 'object' ? editor.setObjectName(row.object.id, next) : editor.setLayerName(row.layer.id, next)));
+  };
+  const isCollapsed = row.kind === 'group' && collapsed.has(row.layer.id);
+  return (
+    <>
+      <span className="pm-grip" title="Drag to reorder"><GripVertical aria-hidden /></span>
+      {row.kind === 'group' && (
+        <button type="button" className="pm-row-button" aria-label={isCollapsed ? 'Expand' : 'Collapse'}
+          title={isCollapsed ? 'Expand' : 'Collapse'} onClick={() => {
+            const next = new Set(collapsed);
+            if (isCollapsed) next.delete(row.layer.id);
+            else next.add(row.layer.id);
+            setCollapsed(next);
+          }}>{isCollapsed ? <ChevronRight aria-hidden /> : <ChevronDown aria-hidden />}</button>
+      )}
+      <button type="button" className="pm-row-button" aria-label={rec.visible ? 'Hide' : 'Show'}
+        title={rec.visible ? 'Hide' : 'Show'} onClick={() => commit(() => (row.kind === 'object'
+          ? editor.setVisible(row.object.id, !rec.visible) : editor.setLayerVisible(row.layer.id, !rec.visible)))}>
+        {rec.visible ? <Eye aria-hidden /> : <EyeOff aria-hidden />}
+      </button>
+      <button type="button" className="pm-row-button" aria-label={rec.locked ? 'Unlock' : 'Lock'}
+        title={rec.locked ? 'Unlock' : 'Lock'} onClick={() => commit(() => (row.kind === 'object'
+          ? editor.setObjectLocked(row.object.id, !rec.locked) : editor.setLayerLocked(row.layer.id, !rec.locked)))}>
+        {rec.locked ? <Lock aria-hidden /> : <LockOpen aria-hidden />}
+      </button>
+      {badge && (
+        <button type="button" className="pm-row-button pm-plot-badge" title={badge} aria-label={badge} onClick={openPlot}>
+          <Waypoints aria-hidden />
+        </button>
+      )}
+      {row.kind === 'object' && <Thumbnail editor={editor} id={row.object.id} />}
+      {renaming ? (
+        <input className="pm-rename" aria-label="Name" defaultValue={name} autoFocus
+          onFocus={(e) => e.currentTarget.select()}
+          onBlur={(e) => rename(e.currentTarget.value)}
+          onKeyDown={(e) => {
+            if (e.key === 'Enter') e.currentTarget.blur();
+            else if (e.key === 'Escape') { e.currentTarget.onblur = null; setRenaming(null); }
+          }} />
+      ) : (
+        <span className="pm-object-name" title="Double-click to rename">{name}</span>
+      )}
+      <button type="button" className="pm-row-button" aria-label="Rename" title="Rename"
+        onClick={() => setRenaming(row.key)}><Pencil aria-hidden /></button>
+      {row.kind === 'object' ? (
+        <button type="button" className="pm-row-button" aria-label="Delete" title="Delete" onClick={() => {
+          editor.removeObject(row.object.id);
+          if (store.getState().selectedId === row.object.id) store.setSelectedId(null);
+          store.bump();
+        }}><Trash2 aria-hidden /></button>
+      ) : (
+        <button type="button" className="pm-row-button" aria-label="Ungroup" title="Ungroup"
+          onClick={() => commit(() => editor.ungroupLayer(row.layer.id))}><Ungroup aria-hidden /></button>
+      )}
+    </>
+  );
+}

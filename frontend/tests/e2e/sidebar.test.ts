@@ -1,0 +1,341 @@
+// The sidebar as a user meets it: Inspector fields typed and left, buttons,
+// tabs and Objects rows pressed and dragged, the results read back from the
+// real engine (`toJson`, `objectBounds`, `layerTree`).
+import os from 'node:os';
+import path from 'node:path';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { kv, openWithProject, type PageSetup, pageSuite } from './harness';
+import { project } from './fixtures/projects';
+
+const suite = pageSuite({ mode: 'e2e' });
+const VIEWPORT = { width: 1280, height: 900 };
+const MM = 96 / 25.4;
+
+type Rect = Parameters<typeof project>[2][number][number];
+
+async function open(layers: Rect[][], select: number[], setup: PageSetup = {}): Promise<Page> {
+  const page = await openWithProject(suite, project(1152, 1152, layers), { viewport: VIEWPORT, ...setup });
+  await kv(page, 'kv.store.setUnit("mm")');
+  await kv(page, `kv.store.setSelection(${JSON.stringify(select)})`);
+  return page;
+}
+
+const section = (page: Page, name: string) => page.getByRole('region', { name, exact: true });
+
+async function typeInto(page: Page, region: string, label: string, text: string) {
+  const field = section(page, region).getByLabel(label, { exact: true });
+  await field.fill(text);
+  await field.press('Enter');
+}
+
+const objectJson = async (page: Page, id: number): Promise<string> => {
+  const doc = JSON.parse(await kv<string>(page, 'kv.editor.toJson()'));
+  const all = doc.sheets[doc.active].doc.layers.flatMap((l: { objects: { id: number }[] }) => l.objects);
+  return JSON.stringify(all.find((o: { id: number }) => o.id === id));
+};
+
+describe('Inspector', () => {
+  it('types a constrained width about the top-left corner and aligns without touching flush objects', async () => {
+    const page = await open([[{ id: 1, x: 50, y: 60, w: 100 * MM, h: 40 * MM }]], [1]);
+    await typeInto(page, 'Dimensions', 'Width', '50');
+    const b = await kv<number[]>(page, 'Array.from(kv.editor.objectBounds(1))');
+    expect([b[0], b[1]]).toEqual([50, 60]);
+    expect((b[2] - b[0]) / MM).toBeCloseTo(50, 6);
+    expect((b[3] - b[1]) / MM).toBeCloseTo(20, 6);
+    await typeInto(page, 'Dimensions', 'Width', '');
+    expect(await section(page, 'Dimensions').getByLabel('Width', { exact: true }).inputValue()).toBe('50');
+
+    const flush = await open([[{ id: 1, x: 0, y: 0, w: 100, h: 50 }], [{ id: 2, x: 40, y: 200, w: 60, h: 20 }]], [1, 2]);
+    const before = await objectJson(flush, 2);
+    await flush.getByRole('button', { name: 'Align right' }).click();
+    expect(await objectJson(flush, 2)).toBe(before);
+    expect(await objectJson(flush, 1)).toContain('"transform":[1,0,0,1,0,0]');
+    await flush.getByRole('button', { name: 'Align left' }).click();
+    const left = await kv<number[]>(flush, 'Array.from(kv.editor.objectBounds(2))');
+    expect(left[0]).toBe(0);
+  });
+
+  it('rounds the selected anchor with the node tool by the typed radius and clears the node selection', async () => {
+    const page = await open([[{ id: 1, x: 0, y: 0, w: 100, h: 50 }]], [1]);
+    const before = await kv<number>(page, 'kv.editor.nodeCount(1)');
+    await kv(page, '(kv.store.setTool("node"), kv.store.setNodeSel({ si: 0, ai: 0 }))');
+    const corner = section(page, 'Corner');
+    await corner.getByLabel('Corner (mm)').fill('0');
+    await corner.getByRole('button', { name: 'Round' }).click();
+    expect(await kv(page, 'kv.editor.nodeCount(1)')).toBe(before);
+    await corner.getByLabel('Corner (mm)').fill('3');
+    await corner.getByRole('button', { name: 'Round' }).click();
+    expect(await kv(page, 'kv.editor.nodeCount(1)')).toBeGreaterThan(before);
+    expect(await kv(page, 'kv.state.nodeSel')).toBeNull();
+  });
+
+  it('shows an arrow scaled twice at twice its lengths and stores half a typed length', async () => {
+    const page = await open([[{ id: 1, x: 0, y: 0, w: 10, h: 10 }]], []);
+    const id = await kv<number>(page, `(() => { const e = kv.editor; const id = e.addArrow(100, 100, 0, ${40 * MM}, 4, 30, 30, 0);
+      e.setObjectTransform(id, 2, 0, 0, 2, 100, 100); kv.store.bump(); kv.store.setSelection([id]); return id; })()`);
+    const length = section(page, 'Arrow').getByLabel('Length (mm)', { exact: true });
+    expect(await length.inputValue()).toBe('80');
+    await length.fill('100');
+    await length.press('Enter');
+    const arrow = await kv<{ length: number }>(page, `kv.editor.objectArrow(${id})`);
+    expect(arrow.length / MM).toBeCloseTo(50, 6);
+  });
+
+  it('shows a 30 px stroke at the slider end and builds, notes and cancels dashes', async () => {
+    const page = await open([[{ id: 1, x: 0, y: 0, w: 100, h: 50 }], [{ id: 2, x: 0, y: 100, w: 100, h: 50 }]], [1, 2]);
+    await kv(page, `(() => { const e = kv.editor; e.setStroke(1, '#000000', 30); e.setStroke(2, '#000000', 30);
+      e.setStrokeDash(1, [5, 5]); e.setStrokeDash(2, [2, 8]); kv.store.bump(); })()`);
+    const line = section(page, 'Line');
+    expect(await line.getByLabel('Stroke width').inputValue()).toBe('24');
+    expect(await line.getByLabel('Width', { exact: true }).inputValue()).toBe('30');
+
+    await line.getByRole('button', { name: 'Edit…' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Dash pattern' });
+    await dialog.getByRole('button', { name: 'Dashed' }).click();
+    await dialog.getByRole('button', { name: 'Dotted' }).click();
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    expect(await kv(page, '[Array.from(kv.editor.strokeDash(1)), Array.from(kv.editor.strokeDash(2))]'))
+      .toEqual([[5, 5], [2, 8]]);
+
+    await line.getByRole('button', { name: 'Edit…' }).click();
+    await dialog.getByRole('button', { name: 'Clear' }).click();
+    for (let i = 0; i < 3; i++) await dialog.getByRole('button', { name: 'Add step' }).click();
+    await dialog.getByLabel('Dash 1 (mm)').fill('3');
+    await dialog.getByLabel('Dash 2 (mm)').fill('6');
+    await expect.poll(() => dialog.textContent()).toContain(
+      'An odd number of steps repeats to an even one, so this reads as the list twice.');
+    await dialog.getByRole('button', { name: 'Apply' }).click();
+    const dash = await kv<number[]>(page, 'Array.from(kv.editor.strokeDash(2))');
+    expect(dash.map((v) => v / MM)).toEqual([3, 1.5, 6].map((v) => expect.closeTo(v, 6)));
+    expect(await line.textContent()).toContain('3 1.5 6 mm');
+  });
+
+  it('adds a drop shadow from its tab in one undo step and turns the 3-D view on at the isometric preset', async () => {
+    const page = await open([[{ id: 1, x: 0, y: 0, w: 100, h: 50 }]], [1], { prefs: { enable3d: 'true' } });
+    await page.getByRole('button', { name: 'Effects' }).click();
+    await page.getByRole('tab', { name: 'Shadow' }).click();
+    expect(await kv(page, 'kv.editor.objectShadow(1)?.kind')).toBe('drop');
+    await kv(page, 'kv.store.undo()');
+    expect(await kv(page, 'kv.editor.objectShadow(1)')).toBeUndefined();
+
+    await kv(page, 'kv.store.setSelection([1])');
+    await page.getByRole('button', { name: 'Effects' }).click();
+    await page.getByRole('tab', { name: '3D' }).click();
+    await page.getByLabel('Extrude into 3D').check();
+    expect(await kv(page, 'kv.store.show3d')).toBe(true);
+    expect(await kv(page, '[kv.store.camTilt, kv.store.camTurn]')).toEqual([35.264, -45]);
+    expect((await kv<{ depth: number }>(page, 'kv.editor.objectExtrude(1)')).depth / MM).toBeCloseTo(6, 6);
+  });
+});
+
+describe('Stroke Profile tool', () => {
+  it('adds a stop of width 8 near an unstroked path and sets twice the drag distance', async () => {
+    const page = await open([[{ id: 1, x: 100, y: 100, w: 200, h: 100 }]], [1]);
+    await kv(page, 'kv.setView({ scale: 1, tx: 0, ty: 0 })');
+    await kv(page, 'kv.store.setTool("profile")');
+    const box = (await page.locator('.pm-canvas-container').boundingBox())!;
+    const at = (x: number, y: number) => [box.x + x, box.y + y] as const;
+    await page.mouse.click(...at(150, 102));
+    const first = await kv<{ stops: { width: number }[] }>(page, 'kv.editor.strokeProfile(1)');
+    expect(first.stops.map((s) => s.width)).toEqual([8]);
+    await page.mouse.move(...at(250, 98));
+    await page.mouse.down();
+    await page.mouse.move(...at(250, 120), { steps: 4 });
+    await page.mouse.up();
+    const second = await kv<{ stops: { width: number; t: number }[] }>(page, 'kv.editor.strokeProfile(1)');
+    expect(second.stops.map((s) => s.width).sort((a, b) => a - b)).toEqual([8, 40]);
+    await page.keyboard.press('Delete');
+    expect((await kv<{ stops: unknown[] }>(page, 'kv.editor.strokeProfile(1)')).stops).toHaveLength(1);
+  });
+});
+
+describe('shadow handle and the closing picture', () => {
+  it('drags the shadow handle as one undo step; a star with a cell fill casts a shadow seen beside it', async () => {
+    const page = await open([[{ id: 1, x: 0, y: 0, w: 10, h: 10 }]], [], { prefs: { showFill: 'true' } });
+    await kv(page, 'kv.setView({ scale: 1, tx: 0, ty: 0 })');
+    const id = await kv<number>(page, `(() => { const e = kv.editor; const id = e.addStar(400, 300, 5, 150, 60);
+      e.setFill(id, '#f59e0b'); e.setStroke(id, '#111827', 2); e.setShadowKind(id, 'cast');
+      e.setObjectShadow(id, { ...e.objectShadow(id), color: '#7c3aedff' });
+      e.setObjectHatch(id, { pattern: 'voronoi', spacing: 6, angleDeg: 45, color: '#1d4ed8', width: 1, role: 'draw',
+        voronoi: { seeds: 60, rngSeed: 1, relax: 2, minSize: 0, maxSize: 0, round: 0, gap: 0, clipToShape: true, draw: 'cells' } });
+      e.removeObject(1); kv.store.bump(); kv.store.setSelection([id]); return id; })()`);
+    const box = (await page.locator('.pm-canvas-container').boundingBox())!;
+    const handle = await kv<number[]>(page, `Array.from(kv.editor.shadowHandle(${id}))`);
+    expect(handle).toHaveLength(2);
+    const before = JSON.stringify(await kv(page, `kv.editor.objectShadow(${id})`));
+    await page.mouse.move(box.x + handle[0], box.y + handle[1]);
+    await page.mouse.down();
+    await page.mouse.move(box.x + handle[0] + 40, box.y + handle[1] + 10, { steps: 5 });
+    await page.mouse.up();
+    const after = JSON.stringify(await kv(page, `kv.editor.objectShadow(${id})`));
+    expect(after).not.toBe(before);
+    await kv(page, 'kv.store.undo()');
+    expect(JSON.stringify(await kv(page, `kv.editor.objectShadow(${id})`))).toBe(before);
+    await kv(page, `(kv.store.redo(), kv.store.setSelection([${id}]))`);
+
+    await page.getByRole('button', { name: 'Effects' }).click();
+    await page.getByRole('tab', { name: 'Fill' }).click();
+    await kv(page, 'kv.redraw()');
+    await page.waitForTimeout(200);
+    const b = await kv<number[]>(page, `Array.from(kv.editor.objectBounds(${id}))`);
+    const found = await page.evaluate((bounds) => {
+      const canvas = document.querySelector('canvas.pm-canvas') as HTMLCanvasElement;
+      const ctx = canvas.getContext('2d')!;
+      const k = canvas.width / canvas.clientWidth;
+      const data = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+      for (let y = 0; y < canvas.height; y += 2) {
+        for (let x = 0; x < canvas.width; x += 2) {
+          const inside = x / k >= bounds[0] && x / k <= bounds[2] && y / k >= bounds[1] && y / k <= bounds[3];
+          const i = (y * canvas.width + x) * 4;
+          if (!inside && Math.abs(data[i] - 124) < 12 && Math.abs(data[i + 1] - 58) < 12 && Math.abs(data[i + 2] - 237) < 12) {
+            return [x / k, y / k];
+          }
+        }
+      }
+      return null;
+    }, b);
+    expect(found).not.toBeNull();
+    await page.screenshot({ path: path.join(os.tmpdir(), 'kv-inspector-star.png') });
+  });
+});
+
+describe('line fills', () => {
+  it('hides the fields a pattern ignores, counts strokes and shows the matching profile', async () => {
+    const profiles = JSON.stringify([{ id: 'p1', name: 'Lines, 1.5 mm, 45°', pattern: 'lines', spacing: 1.5, unit: 'mm',
+      angleDeg: 45 }, { bad: true }]);
+    const page = await open([[{ id: 1, x: 0, y: 0, w: 100, h: 10 }]], [1], { prefs: { fillProfiles: profiles } });
+    await page.getByRole('button', { name: 'Effects' }).click();
+    await page.getByRole('tab', { name: 'Fill' }).click();
+    const fill = page.getByRole('tabpanel').or(page.locator('[aria-label="Fill"].pm-effect-tab'));
+    expect(await kv(page, 'kv.editor.objectHatch(1)?.pattern')).toBe('lines');
+    const spacing = fill.getByLabel('Spacing (mm)');
+    const angle = fill.getByLabel('Angle°');
+    await fill.getByRole('button', { name: 'Cells' }).click();
+    expect([await spacing.count(), await angle.count()]).toEqual([0, 0]);
+    await fill.getByRole('button', { name: 'Concentric' }).click();
+    expect([await spacing.count(), await angle.count()]).toEqual([1, 0]);
+    await fill.getByRole('button', { name: 'Zigzag' }).click();
+    await kv(page, `(() => { const h = kv.editor.objectHatch(1); kv.editor.setObjectHatch(1, { ...h, angleDeg: 90, spacing: 30 });
+      kv.store.bump(); })()`);
+    expect(await fill.locator('.pm-hatch-count').textContent()).toBe('1 stroke, pen down once');
+
+    await fill.getByRole('button', { name: 'Lines', exact: true }).click();
+    await kv(page, `(() => { const h = kv.editor.objectHatch(1); kv.editor.setObjectHatch(1, { ...h, angleDeg: 45, spacing: 5.669 });
+      kv.store.bump(); })()`);
+    const select = fill.getByLabel('Fill profile');
+    expect(await select.evaluate((s: HTMLSelectElement) => s.selectedOptions[0].textContent)).toBe('Lines, 1.5 mm, 45°');
+    expect(await select.locator('option').count()).toBe(2);
+  });
+});
+
+describe('colour chooser', () => {
+  it('keeps a shadow\'s opacity, closes when the edited line fill goes and offers Pick only with an eye dropper', async () => {
+    const page = await open([[{ id: 1, x: 0, y: 0, w: 100, h: 50 }]], [1], {});
+    await kv(page, `(() => { const e = kv.editor; e.setShadowKind(1, 'drop');
+      e.setObjectShadow(1, { ...e.objectShadow(1), color: '#11182780' }); kv.store.bump(); })()`);
+    await page.getByRole('button', { name: 'Effects' }).click();
+    await page.getByRole('button', { name: 'Shadow color' }).click();
+    const chooser = page.getByRole('dialog', { name: 'Color Chooser' });
+    await chooser.getByLabel('#').fill('00f');
+    expect(await kv(page, 'kv.editor.objectShadow(1).color')).toBe('#0000ff80');
+
+    await page.getByRole('tab', { name: 'Fill' }).click();
+    await page.getByRole('button', { name: 'Line fill color' }).click();
+    await expect.poll(() => chooser.textContent()).toContain('Line fill');
+    await page.locator('.pm-effect-tab').getByRole('button', { name: 'Remove' }).click();
+    await expect.poll(() => chooser.count()).toBe(0);
+
+    const plain = await open([[{ id: 1, x: 0, y: 0, w: 100, h: 50 }]], [1]);
+    await plain.evaluate(() => { delete (window as { EyeDropper?: unknown }).EyeDropper; });
+    await plain.getByRole('button', { name: 'Fill color' }).click();
+    const panel = plain.getByRole('dialog', { name: 'Color Chooser' });
+    await panel.getByLabel('#').fill('0F8');
+    expect(await kv(plain, 'kv.editor.objectRenderItem(1).fill')).toMatch(/^(#00ff88|rgba?\(0, 255, 136)/);
+    expect(await panel.getByRole('button', { name: 'Pick' }).count()).toBe(0);
+    expect(await panel.getByRole('button', { name: 'None' }).count()).toBe(1);
+  });
+});
+
+
+// Bottom first: Rect 1 alone, a group of Rect 2 and Rect 3, Rect 4 alone.
+const fixture = project(1152, 1152, [
+  [{ id: 1, x: 0, y: 0, w: 50, h: 50 }],
+  [{ id: 2, x: 100, y: 0, w: 50, h: 50 }, { id: 3, x: 200, y: 0, w: 50, h: 50 }],
+  [{ id: 4, x: 300, y: 0, w: 50, h: 50 }],
+]);
+
+type Layer = { id: number; isGroup: boolean; objects: { id: number; name: string }[] };
+const tree = (page: Page) => kv<Layer[]>(page, 'kv.editor.layerTree()');
+const order = async (page: Page) => (await tree(page)).map((l) => l.objects.map((o) => o.id));
+const row = (page: Page, key: string) => page.locator(`[data-row="${key}"]`);
+
+async function dragRow(page: Page, from: string, to: string, half: 'upper' | 'lower') {
+  const a = (await row(page, from).locator('.pm-grip').boundingBox())!;
+  const b = (await row(page, to).boundingBox())!;
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(b.x + b.width / 2, b.y + (half === 'upper' ? 0.25 : 0.75) * b.height, { steps: 8 });
+  await page.mouse.up();
+}
+
+describe('Objects panel', () => {
+  it('lists the stack top first and reorders layers and group members by dragging', async () => {
+    const page = await openWithProject(suite, fixture, { viewport: VIEWPORT });
+    const keys = await page.locator('[data-row]').evaluateAll((els) => els.map((e) => e.getAttribute('data-row')));
+    expect(keys).toEqual(['o4', 'g6', 'o3', 'o2', 'o1']);
+    expect(await order(page)).toEqual([[1], [2, 3], [4]]);
+
+    await dragRow(page, 'o1', 'o4', 'upper');
+    expect(await order(page)).toEqual([[2, 3], [4], [1]]);
+    expect(await kv(page, 'kv.editor.canUndo()')).toBe(true);
+
+    await dragRow(page, 'o3', 'o1', 'upper');
+    expect(await order(page)).toEqual([[2], [4], [1], [3]]);
+    expect(await kv(page, 'kv.editor.groupLayerOf(3)')).toBeUndefined();
+  });
+
+  it('selects, shift-toggles a group, hides, locks and renames only on a real change', async () => {
+    const page = await openWithProject(suite, fixture, { viewport: VIEWPORT });
+    expect(await kv(page, 'kv.editor.canUndo()')).toBe(false);
+    await row(page, 'o4').getByRole('button', { name: 'Rename' }).click();
+    await page.getByLabel('Name', { exact: true }).press('Enter');
+    expect(await kv(page, 'kv.editor.canUndo()')).toBe(false);
+
+    await row(page, 'o4').locator('.pm-thumb').click();
+    expect(await kv(page, 'kv.state.selectedIds')).toEqual([4]);
+    await row(page, 'g6').locator('.pm-object-name').click({ modifiers: ['Shift'] });
+    expect(await kv(page, 'kv.state.selectedIds')).toEqual([4, 2, 3]);
+    await row(page, 'g6').locator('.pm-object-name').click({ modifiers: ['Shift'] });
+    expect(await kv(page, 'kv.state.selectedIds')).toEqual([4]);
+
+    await row(page, 'o1').getByRole('button', { name: 'Hide' }).click();
+    await row(page, 'o1').getByRole('button', { name: 'Lock' }).click();
+    const one = (await tree(page))[0].objects[0] as unknown as { visible: boolean; locked: boolean };
+    expect([one.visible, one.locked]).toEqual([false, true]);
+    expect(await row(page, 'o1').getByRole('button', { name: 'Show' }).count()).toBe(1);
+
+    await row(page, 'o4').getByRole('button', { name: 'Rename' }).click();
+    await page.getByLabel('Name', { exact: true }).fill('Sign <b>');
+    await page.getByLabel('Name', { exact: true }).press('Enter');
+    expect((await tree(page)).at(-1)!.objects[0].name).toBe('Sign <b>');
+    expect(await row(page, 'o4').locator('.pm-object-name').textContent()).toBe('Sign <b>');
+  });
+
+  it('opens renaming on two presses of a name 300 ms apart, not 500 ms apart', async () => {
+    const page = await openWithProject(suite, fixture, { viewport: VIEWPORT });
+    await page.clock.install();
+    await page.clock.pauseAt(Date.now() + 1000);
+    const name = row(page, 'o2').locator('.pm-object-name');
+    const rename = page.getByLabel('Name', { exact: true });
+    await name.click();
+    await page.clock.runFor(500);
+    await name.click();
+    expect(await rename.count()).toBe(0);
+    await page.clock.runFor(300);
+    await name.click();
+    expect(await rename.count()).toBe(1);
+    await rename.press('Escape');
+    expect(await rename.count()).toBe(0);
+  });
+});
