@@ -10,6 +10,7 @@
 #include <string>
 
 #include "crossing.h"
+#include "zarvik-editor/cutting/weed.h"
 #include "zarvik-editor/editor/editor.h"
 #include "zarvik-core/json/json_pieces.h"
 
@@ -276,6 +277,8 @@ class RawEditor {
 
   editor::Editor ed_;
   std::optional<crossing::Failure> failure_;
+  // The weed-line session, from beginWeedLines to its end (at most one).
+  std::optional<cutting::WeedSession> weed_;
   // The last bulk answer, alive until the next one (see crossing::text_view).
   mutable std::string bulk_;
 };

@@ -7,6 +7,7 @@ import { CanvasArea } from './CanvasArea';
 import { CloseGuard } from './CloseGuard';
 import { PlotSettingsDialog } from '../dialogs/plotSettings/PlotSettingsDialog';
 import { ArrayPanel } from '../panels/array/ArrayPanel';
+import { CuttingPrepDialogs } from '../dialogs/cuttingPrep';
 import { FileErrorProvider } from './FileErrorDialog';
 import { PendingFiles } from './PendingFiles';
 import { readOfferedSnapshot } from './recovery';
@@ -90,6 +91,7 @@ export function AppLayout() {
         <CloseGuard store={store} />
         <PlotSettingsDialog />
         <ArrayPanel />
+        <CuttingPrepDialogs />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
         <Tour />
