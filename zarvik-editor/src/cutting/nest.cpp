@@ -122,7 +122,7 @@ struct Candidate {
   double offset = 0;
   double left = 0;
   double area = 0;
-  double width = 0;
+  double height = 0;
   curve::Affine turn;
   SpanRaster raster;
 };
@@ -131,7 +131,9 @@ bool better(const Candidate& c, const Candidate& best, double tau) {
   if (c.row != best.row) return c.row < best.row;
   if (c.left < best.left - tau) return true;
   if (c.left > best.left + tau) return false;
-  if (std::fabs(c.area - best.area) <= 1e-9 * std::max(best.area, 1.0)) return c.width < best.width - 1e-9;
+  // Equal areas: the one less tall across the rows wins, so a long part
+  // lies flat and the sheet is used from the top down.
+  if (std::fabs(c.area - best.area) <= 1e-9 * std::max(best.area, 1.0)) return c.height < best.height - 1e-9;
   return c.area < best.area;
 }
 
@@ -184,7 +186,7 @@ std::optional<Candidate> place(const FreeRows& free, const Unit& unit, double m,
     const auto fit = first_fit(free, g, limit);
     if (!fit) continue;
     const Box tb = bounds(turned);
-    Candidate c{fit->first, fit->second, fit->second + g.min_x, (tb.x1 - tb.x0) * (tb.y1 - tb.y0), tb.x1 - tb.x0,
+    Candidate c{fit->first, fit->second, fit->second + g.min_x, (tb.x1 - tb.x0) * (tb.y1 - tb.y0), tb.y1 - tb.y0,
                 turn, std::move(g)};
     if (!best || better(c, *best, tau)) best = std::move(c);
   }

@@ -19,6 +19,8 @@ constexpr const char* kLetterO = "M0 0 H60 V80 H0 Z M15 15 V65 H45 V15 Z";
 constexpr const char* kLetterD = "M0 0 H30 C70 0 70 80 30 80 H0 Z M12 12 V68 H28 C52 68 52 12 28 12 Z";
 constexpr const char* kBracket = "M0 0 H20 V60 H60 V80 H0 Z";
 constexpr const char* kSmall = "M0 0 H10 V10 H0 Z";
+// Fits a ring's counter but no gap between the parts at the top.
+constexpr const char* kSquare = "M0 0 H30 V30 H0 Z";
 
 struct Seg {
   overlay::Point a, b;
@@ -64,7 +66,8 @@ struct Mixed : Fixture {
   std::vector<std::uint64_t> ids;
   std::vector<std::uint64_t> rings, smalls;
   Mixed() {
-    doc.width = 800, doc.height = 1000;
+    // Four rings fill the top row, so the first free spot that high is a counter.
+    doc.width = 500, doc.height = 1400;
     auto add = [&](const char* d, int n, std::vector<std::uint64_t>* kind) {
       for (int i = 0; i < n; ++i) {
         const auto id = path(d);
@@ -78,7 +81,7 @@ struct Mixed : Fixture {
     add(kLetterO, 8, nullptr);
     add(kLetterD, 4, nullptr);
     add(kBracket, 8, nullptr);
-    add(kSmall, 16, &smalls);
+    add(kSquare, 16, &smalls);
   }
   std::vector<overlay::Ring> outline(std::uint64_t id) { return cutting::object_outline(*ed.find(id)); }
 };
@@ -111,13 +114,13 @@ TEST(cutting_nest, MixedPartsKeepTheGapStayOnTheSheetAndFillHoles) {
     }
   }
 
-  // At least one small square sits inside a ring's counter.
+  // A square sits inside a ring's counter.
   bool in_hole = false;
   for (auto ring : f.rings) {
     const auto& t = f.ed.find(ring)->transform;
     for (auto small : f.smalls) {
       const auto& s = f.ed.find(small)->transform;
-      const curve::Point c = curve::Affine{s[0], s[1], s[2], s[3], s[4], s[5]} * curve::Point{5, 5};
+      const curve::Point c = curve::Affine{s[0], s[1], s[2], s[3], s[4], s[5]} * curve::Point{15, 15};
       if (std::hypot(c.x - t[4], c.y - t[5]) < 40) in_hole = true;
     }
   }

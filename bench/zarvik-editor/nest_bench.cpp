@@ -1,0 +1,120 @@
+// Nesting 60 parts with rotation on a 24 x 12 in artboard, against a
+// bounding-box shelf packer (first fit by decreasing height, long side
+// flat, the same gap). Reports the time and the sheet length each uses:
+// nesting fills from the top, so the length used is the lowest edge.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "zarvik-editor/cutting/nest.h"
+#include "zarvik-editor/cutting/outline.h"
+#include "zarvik-editor/edit/create.h"
+#include "zarvik-editor/editor/editor.h"
+
+namespace {
+
+constexpr double kWidth = 24 * 96, kHeight = 12 * 96, kGap = 3;
+
+std::uint64_t add_path(model::Document& doc, const std::string& d, double x, double y) {
+  const auto id = edit::create_path(doc);
+  edit::set_path(doc, id, *edit::read_path_data(d));
+  for (auto& layer : doc.layers)
+    for (auto& o : layer.objects)
+      if (o.id == id) o.transform = {1, 0, 0, 1, x, y};
+  return id;
+}
+
+std::string rect(double w, double h) {
+  return "M0 0 H" + std::to_string(w) + " V" + std::to_string(h) + " H0 Z";
+}
+
+void concave(model::Document& doc) {
+  const std::string ring = "M-90 0 A90 90 0 1 0 90 0 A90 90 0 1 0 -90 0 Z M-60 0 A60 60 0 1 1 60 0 A60 60 0 1 1 -60 0 Z";
+  const std::string bracket = "M0 0 H50 V150 H200 V200 H0 Z";
+  const std::string letter = "M0 0 H100 V140 H0 Z M25 25 V115 H75 V25 Z";
+  for (int i = 0; i < 15; ++i) {
+    add_path(doc, ring, 2000, 900);
+    add_path(doc, bracket, 2000, 900);
+    add_path(doc, letter, 2000, 900);
+    add_path(doc, rect(30 + i, 24), 2000, 900);
+  }
+}
+
+void rectangles(model::Document& doc) {
+  for (int i = 0; i < 60; ++i) add_path(doc, rect(60 + (i * 37) % 140, 40 + (i * 53) % 110), 2000, 900);
+}
+
+struct Box {
+  double w, h;
+};
+
+// Shelves across the width; each part lies long side flat and goes on the
+// first shelf with room, else opens a new one. Returns the length used.
+double shelf_length(std::vector<Box> parts) {
+  for (Box& b : parts)
+    if (b.h > b.w) std::swap(b.w, b.h);
+  std::stable_sort(parts.begin(), parts.end(), [](const Box& a, const Box& b) { return a.h > b.h; });
+  struct Shelf {
+    double y, h, x;
+  };
+  std::vector<Shelf> shelves;
+  double bottom = kGap;
+  for (const Box& b : parts) {
+    auto it = std::find_if(shelves.begin(), shelves.end(), [&](const Shelf& s) { return s.x + b.w + kGap <= kWidth && b.h <= s.h; });
+    if (it == shelves.end()) {
+      shelves.push_back({bottom, b.h, kGap});
+      bottom += b.h + kGap;
+      it = shelves.end() - 1;
+    }
+    it->x += b.w + kGap;
+  }
+  return bottom;
+}
+
+Box bounds(const model::Object& o, double* y1 = nullptr) {
+  double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, ymax = -INFINITY;
+  for (const auto& ring : cutting::object_outline(o))
+    for (const auto& p : ring) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), ymax = std::max(ymax, p.y);
+  if (y1) *y1 = ymax;
+  return {x1 - x0, ymax - y0};
+}
+
+template <void (*Fill)(model::Document&)>
+void BM_Nest(benchmark::State& state) {
+  double nest_length = 0, shelf = 0, placed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    editor::Editor ed(kWidth, kHeight);
+    Fill(ed.document_mut());
+    std::vector<Box> boxes;
+    for (const auto& layer : ed.document().layers)
+      for (const auto& o : layer.objects) boxes.push_back(bounds(o));
+    shelf = shelf_length(boxes);
+    state.ResumeTiming();
+    const auto report = cutting::nest_objects(ed.document_mut(), {}, kGap, true, false);
+    state.PauseTiming();
+    placed = static_cast<double>(report.moved.size());
+    nest_length = 0;
+    for (const auto& layer : ed.document().layers)
+      for (const auto& o : layer.objects) {
+        double y1 = 0;
+        bounds(o, &y1);
+        nest_length = std::max(nest_length, y1);
+      }
+    state.ResumeTiming();
+  }
+  state.counters["placed"] = placed;
+  state.counters["nest_length_px"] = nest_length;
+  state.counters["shelf_length_px"] = shelf;
+  state.counters["ratio"] = nest_length / shelf;
+}
+
+BENCHMARK(BM_Nest<concave>)->Name("nest_60_concave")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Nest<rectangles>)->Name("nest_60_rectangles")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
