@@ -12,6 +12,7 @@
 #include "zarvik-editor/cutting/nest.h"
 #include "zarvik-editor/cutting/outline.h"
 #include "zarvik-editor/edit/create.h"
+#include "zarvik-editor/edit/objects.h"
 #include "zarvik-editor/editor/editor.h"
 
 namespace {

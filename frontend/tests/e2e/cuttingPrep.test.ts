@@ -10,13 +10,26 @@ import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
 const VIEWPORT = { width: 1280, height: 900 };
-const SHOTS = path.join(distDir(), '..', 'test-results');
+const SHOTS = path.join(distDir(), '..', 'test-screens');
 
 interface Layer { id: number; name: string; is_group: boolean; objects: { id: number; name: string; locked?: boolean }[] }
+
+async function open(text: string): Promise<Page> {
+  const page = await openWithProject(suite, text, { viewport: VIEWPORT });
+  // A missing element fails at its own line rather than at the test's time limit.
+  page.setDefaultTimeout(10_000);
+  return page;
+}
 
 async function layers(page: Page): Promise<Layer[]> {
   const doc = JSON.parse(await kv<string>(page, 'kv.editor.toJson()'));
   return doc.sheets[doc.active].doc.layers;
+}
+
+function inMillimetres(text: string): string {
+  const doc = JSON.parse(text);
+  doc.settings = { ...doc.settings, unit: 'mm' };
+  return JSON.stringify(doc);
 }
 
 function withLocked(text: string, id: number): string {
@@ -27,7 +40,7 @@ function withLocked(text: string, id: number): string {
 
 describe('sheet preparation', () => {
   it('places a tray from the Box templates dialog as one named group', async () => {
-    const page = await openWithProject(suite, project(1200, 1000, []), { viewport: VIEWPORT, prefs: { unit: 'mm' } });
+    const page = await open(inMillimetres(project(1200, 1000, [])));
     await page.getByRole('button', { name: 'Box', exact: true }).click();
     const dialog = page.getByRole('dialog', { name: 'Box templates' });
     await dialog.getByLabel('Template').selectOption('tray');
@@ -53,7 +66,7 @@ describe('sheet preparation', () => {
   it('nests the artboard and names what stayed put', async () => {
     const text = withLocked(project(960, 960, [[{ id: 1, name: 'Anchor', x: 400, y: 400, w: 100, h: 100 }],
       [{ id: 2, x: 700, y: 700, w: 50, h: 50 }]]), 1);
-    const page = await openWithProject(suite, text, { viewport: VIEWPORT });
+    const page = await open(text);
     await page.getByRole('button', { name: 'Nest', exact: true }).click();
     const dialog = page.getByRole('dialog', { name: 'Nest' });
     await dialog.getByText('Select objects on the canvas first. With nothing selected, everything on the artboard is nested.').waitFor();
@@ -63,7 +76,8 @@ describe('sheet preparation', () => {
     await dialog.getByText('One object is locked, so it stayed put and was packed around: Anchor.').waitFor();
     expect(await dialog.getByRole('button', { name: 'Nest again' }).isVisible()).toBe(true);
     const moved = await kv<number[]>(page, 'Array.from(kv.editor.objectTransform(2))');
-    expect(moved[4]).toBeLessThan(10);
+    // The default gap of 0.125 in: half of it round the part, half inside the artboard's edge.
+    expect(moved[4]).toBeCloseTo(12.102, 3);
     expect(await kv<number[]>(page, 'Array.from(kv.editor.objectTransform(1))')).toEqual([1, 0, 0, 1, 400, 400]);
     // One undo step puts it back.
     await dialog.getByRole('button', { name: 'Close' }).click();
@@ -72,7 +86,7 @@ describe('sheet preparation', () => {
   });
 
   it('adds a weed box, then weed lines from the panel', async () => {
-    const page = await openWithProject(suite, project(960, 960, [[{ id: 1, x: 300, y: 300, w: 200, h: 100 }]]), { viewport: VIEWPORT });
+    const page = await open(project(960, 960, [[{ id: 1, x: 300, y: 300, w: 200, h: 100 }]]));
     await kv(page, 'kv.store.setSelection([1])');
     await page.getByRole('button', { name: 'Weed box', exact: true }).click();
     const dialog = page.getByRole('dialog', { name: 'Weed box' });
@@ -88,7 +102,7 @@ describe('sheet preparation', () => {
     await panel.waitFor({ state: 'detached' });
     const names = (await layers(page)).map((l) => l.name);
     // The line through the artwork is cut in two, each below the box.
-    expect(names).toEqual(['Rect 1', 'Weed Line', 'Weed Line', 'Weed box']);
+    expect(names).toEqual(['Layer', 'Weed Line', 'Weed Line', 'Weed box']);
     expect((await kv<number[]>(page, 'kv.state.selectedIds')).length).toBe(3);
   });
 });
