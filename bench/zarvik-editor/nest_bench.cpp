@@ -11,6 +11,8 @@
 
 #include "zarvik-editor/cutting/nest.h"
 #include "zarvik-editor/cutting/outline.h"
+#include "zarvik-editor/cutting/packaging.h"
+#include "zarvik-editor/cutting/weed.h"
 #include "zarvik-editor/edit/create.h"
 #include "zarvik-editor/edit/objects.h"
 #include "zarvik-editor/editor/editor.h"
@@ -115,6 +117,32 @@ void BM_Nest(benchmark::State& state) {
 
 BENCHMARK(BM_Nest<concave>)->Name("nest_60_concave")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Nest<rectangles>)->Name("nest_60_rectangles")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One keystroke in the Box templates dialog: the hinged box, the richest net.
+void BM_PackagingPreview(benchmark::State& state) {
+  cutting::PackagingParams p;
+  p.kind = cutting::PackagingKind::HingedLid;
+  const double mm = cutting::kPxPerMm;
+  p.length = 100 * mm, p.width = 70 * mm, p.height = 30 * mm, p.lidHeight = 25 * mm;
+  p.glueTab = 10 * mm, p.thickness = 0.4 * mm, p.radius = 3 * mm, p.clearance = 1 * mm;
+  for (auto _ : state) benchmark::DoNotOptimize(cutting::packaging_preview(p));
+}
+BENCHMARK(BM_PackagingPreview)->Name("packaging_preview_hinged")->Unit(benchmark::kMicrosecond);
+
+// One drag step of a weed line across the concave fixture's parts.
+void BM_WeedLineSegments(benchmark::State& state) {
+  editor::Editor ed(kWidth, kHeight);
+  concave(ed.document_mut());
+  cutting::nest_objects(ed.document_mut(), {}, kGap, false, false);
+  const auto box = cutting::add_weed_box(ed.document_mut(), {}, 20, 0, false).at(0);
+  const auto session = *cutting::begin_weed_lines(ed.document(), {}, box, 2);
+  double y = session.rect.y0;
+  for (auto _ : state) {
+    y = y + 7 > session.rect.y1 ? session.rect.y0 : y + 7;
+    benchmark::DoNotOptimize(cutting::weed_line_segments(session, true, y));
+  }
+}
+BENCHMARK(BM_WeedLineSegments)->Name("weed_line_segments_60_parts")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

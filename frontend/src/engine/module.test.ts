@@ -202,7 +202,12 @@ describe.skipIf(!dir)('the engine module behind the facade', () => {
       .toThrow('The length must be greater than zero.');
     expect(ed.addPackaging({ kind: 'envelope', length: 100, height: 80 }, 0, 0).map((p) => p.name)).toEqual(['Envelope']);
     const [box] = Array.from(ed.addWeedBox([id], 10, 0, false));
+    // A second session replaces the first: the wider clearance shortens the pieces.
+    const wide = Array.from(ed.beginWeedLines([id], box, 4)!);
+    const middleWide = (wide[1] + wide[3]) / 2;
+    const widePieces = Array.from(ed.weedLineSegments(true, middleWide));
     const rect = Array.from(ed.beginWeedLines([id], box, 0)!);
+    expect(Array.from(ed.weedLineSegments(true, middleWide))[2] - widePieces[2]).toBeCloseTo(4, 3);
     expect(rect[2] - rect[0]).toBeCloseTo(60, 6);
     const middle = (rect[1] + rect[3]) / 2;
     expect(ed.weedLineSegments(true, middle).length).toBe(8);

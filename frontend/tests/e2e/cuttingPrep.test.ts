@@ -73,6 +73,8 @@ describe('sheet preparation', () => {
     expect(await dialog.getByLabel('Nest selected objects only').isDisabled()).toBe(true);
     await dialog.getByRole('button', { name: 'Nest', exact: true }).click();
     await dialog.getByText('One object was nested.').waitFor();
+    fs.mkdirSync(SHOTS, { recursive: true });
+    await dialog.screenshot({ path: path.join(SHOTS, 'nest-summary.png') });
     await dialog.getByText('One object is locked, so it stayed put and was packed around: Anchor.').waitFor();
     expect(await dialog.getByRole('button', { name: 'Nest again' }).isVisible()).toBe(true);
     const moved = await kv<number[]>(page, 'Array.from(kv.editor.objectTransform(2))');
@@ -91,12 +93,13 @@ describe('sheet preparation', () => {
     await page.getByRole('button', { name: 'Weed box', exact: true }).click();
     const dialog = page.getByRole('dialog', { name: 'Weed box' });
     await dialog.getByText(/^Border: 2\.58 × 1\.54 in$/).waitFor();
+    fs.mkdirSync(SHOTS, { recursive: true });
+    await dialog.screenshot({ path: path.join(SHOTS, 'weed-box.png') });
     await dialog.getByRole('button', { name: 'Add weed box' }).click();
     const panel = page.getByRole('dialog', { name: 'Weed lines' });
     await panel.getByText('No lines yet.').waitFor();
     await panel.getByRole('button', { name: 'Add horizontal' }).click();
     await panel.getByText('1 horizontal, 0 vertical.').waitFor();
-    fs.mkdirSync(SHOTS, { recursive: true });
     await panel.screenshot({ path: path.join(SHOTS, 'weed-lines-panel.png') });
     await panel.getByRole('button', { name: 'Apply (Enter)' }).click();
     await panel.waitFor({ state: 'detached' });
