@@ -118,6 +118,20 @@ kv::Result<Layout> lay_out(const PackagingParams& p) {
   return out;
 }
 
+// More dashes than this on one piece (a tie or cut typed far too small)
+// and the folds stay whole rather than the page stalling on them.
+constexpr double kMaxDashes = 50000;
+
+bool perforable(const std::vector<Placed>& pieces, double dash, double gap) {
+  if (!(dash > 0 && gap > 0 && std::isfinite(dash) && std::isfinite(gap))) return false;
+  for (const Placed& piece : pieces) {
+    double count = 0;
+    for (const nets::NetLine& line : piece.fold_lines) count += std::floor((nets::line_length(line) + gap) / (dash + gap)) + 1;
+    if (!(count <= kMaxDashes)) return false;
+  }
+  return true;
+}
+
 model::VectorPath perforated(const Placed& piece, double dash, double gap) {
   std::vector<nets::NetLine> dashes;
   for (const nets::NetLine& line : piece.fold_lines) {
@@ -165,7 +179,8 @@ kv::Result<std::vector<PackagingPieceIds>> add_packaging(model::Document& doc, c
                                                          double y) {
   KV_TRY(Layout layout, lay_out(params));
   const model::Transform at{1, 0, 0, 1, edit::finite_or_zero(x), edit::finite_or_zero(y)};
-  const bool perforate = params.fold == FoldStyle::Perforate && params.perfDash > 0 && params.perfGap > 0;
+  const bool perforate =
+      params.fold == FoldStyle::Perforate && perforable(layout.pieces, params.perfDash, params.perfGap);
   std::vector<PackagingPieceIds> out;
   for (Placed& piece : layout.pieces) {
     model::Object cut = edit::new_object(doc, "Cut lines", "packaging", model::Geometry{std::move(piece.cut)}, at);

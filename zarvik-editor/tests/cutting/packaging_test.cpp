@@ -176,12 +176,15 @@ TEST(cutting_packaging, PlacedPiecesCarryTheirFoldTreatment) {
       {FoldStyle::Perforate, 2 * mm, model::Role::Cut, false, true},
       // No tie: the folds stay whole and are not cut through.
       {FoldStyle::Perforate, 0, model::Role::Draw, false, false},
+      // A tie far too small for the folds' length: whole folds, no stall.
+      {FoldStyle::Perforate, 1e-9, model::Role::Draw, false, false},
       {FoldStyle::Ignore, 2 * mm, model::Role::Ignore, true, false},
   };
   for (const Row& r : rows) {
     cutting_tests::Fixture f;
     PackagingParams p = defaults(PackagingKind::Sleeve);
     p.fold = r.fold, p.perfGap = r.tie;
+    if (r.tie < 1e-6) p.perfDash = 1e-9;
     auto ids = cutting::add_packaging(f.doc, p, 12, 34);
     ASSERT_TRUE(ids.ok());
     ASSERT_EQ(ids->size(), 1u);
