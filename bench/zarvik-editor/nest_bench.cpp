@@ -9,46 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "nest_parts.h"
 #include "zarvik-editor/cutting/nest.h"
 #include "zarvik-editor/cutting/outline.h"
 #include "zarvik-editor/cutting/packaging.h"
 #include "zarvik-editor/cutting/weed.h"
-#include "zarvik-editor/edit/create.h"
-#include "zarvik-editor/edit/objects.h"
 #include "zarvik-editor/editor/editor.h"
 
 namespace {
-
-constexpr double kWidth = 24 * 96, kHeight = 12 * 96, kGap = 3;
-
-std::uint64_t add_path(model::Document& doc, const std::string& d, double x, double y) {
-  const auto id = edit::create_path(doc);
-  edit::set_path(doc, id, *edit::read_path_data(d));
-  for (auto& layer : doc.layers)
-    for (auto& o : layer.objects)
-      if (o.id == id) o.transform = {1, 0, 0, 1, x, y};
-  return id;
-}
-
-std::string rect(double w, double h) {
-  return "M0 0 H" + std::to_string(w) + " V" + std::to_string(h) + " H0 Z";
-}
-
-void concave(model::Document& doc) {
-  const std::string ring = "M-90 0 A90 90 0 1 0 90 0 A90 90 0 1 0 -90 0 Z M-60 0 A60 60 0 1 1 60 0 A60 60 0 1 1 -60 0 Z";
-  const std::string bracket = "M0 0 H50 V150 H200 V200 H0 Z";
-  const std::string letter = "M0 0 H100 V140 H0 Z M25 25 V115 H75 V25 Z";
-  for (int i = 0; i < 15; ++i) {
-    add_path(doc, ring, 2000, 900);
-    add_path(doc, bracket, 2000, 900);
-    add_path(doc, letter, 2000, 900);
-    add_path(doc, rect(30 + i, 24), 2000, 900);
-  }
-}
-
-void rectangles(model::Document& doc) {
-  for (int i = 0; i < 60; ++i) add_path(doc, rect(60 + (i * 37) % 140, 40 + (i * 53) % 110), 2000, 900);
-}
 
 struct Box {
   double w, h;
