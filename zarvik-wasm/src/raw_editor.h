@@ -10,6 +10,7 @@
 #include <string>
 
 #include "crossing.h"
+#include "zarvik-editor/cutting/weed.h"
 #include "zarvik-editor/editor/editor.h"
 #include "zarvik-editor/slicing/slicer.h"
 #include "zarvik-core/json/json_pieces.h"
@@ -279,6 +280,8 @@ class RawEditor {
   // The offered in-editor slicer (the page slices in its worker instead).
   slicing::Slicer model_;
   std::optional<crossing::Failure> failure_;
+  // The weed-line session, from beginWeedLines to its end (at most one).
+  std::optional<cutting::WeedSession> weed_;
   // The last bulk answer, alive until the next one (see crossing::text_view).
   mutable std::string bulk_;
 };

@@ -427,16 +427,8 @@ void RawEditor::setObjectPlot(double id, const std::string& role, double force, 
 void RawEditor::clearObjectPlot(double id) { edit::clear_object_plot(ed_.document_mut(), crossing::id(id)); }
 
 // Cutting preparation
-std::string RawEditor::nestObjects(val, double, bool, bool) { return "{}"; }
-std::string RawEditor::packagingPreview(const std::string&) { return "{}"; }
-std::string RawEditor::addPackaging(const std::string&, double, double) { return "[]"; }
 std::string RawEditor::layerByColor(val, const std::string&) { return "{}"; }
 std::string RawEditor::autoBridge(val, double, const std::string&) { return "{}"; }
-val RawEditor::addWeedBox(val, double, double, bool) { return crossing::f64({}); }
-val RawEditor::beginWeedLines(val, double, double) { return val::undefined(); }
-val RawEditor::weedLineSegments(bool, double) { return crossing::f64({}); }
-val RawEditor::addWeedLines(val, double) { return crossing::f64({}); }
-void RawEditor::endWeedLines() {}
 std::string RawEditor::cutCheck(val, const std::string&, double) { return "{}"; }
 std::string RawEditor::cutFix(val, const std::string&, double, const std::string&) { return "{}"; }
 

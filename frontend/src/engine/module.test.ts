@@ -192,7 +192,28 @@ describe.skipIf(!dir)('the engine module behind the facade', () => {
     expect(ed.pathStartSubpath(999, 0, 0)).toBeUndefined();
     expect(ed.joinPaths([], 1)).toBeUndefined();
     expect(ed.breakApart(1)).toBeInstanceOf(Float64Array);
-    expect(ed.nestObjects([], 1, false, false)).toEqual({});
+  }));
+
+  it('nests, refuses a box net with its sentence and runs a weed-line session', () => withEditor((ed) => {
+    const id = ed.addRect(300, 300, 40, 20);
+    expect(ed.nestObjects([], 0, false, false)).toEqual({ moved: [id], left: [] });
+    expect(ed.objectTransform(id)![4]).toBeLessThan(1);
+    expect(() => ed.packagingPreview({ kind: 'tray', length: 0, width: 10, height: 10 }))
+      .toThrow('The length must be greater than zero.');
+    expect(ed.addPackaging({ kind: 'envelope', length: 100, height: 80 }, 0, 0).map((p) => p.name)).toEqual(['Envelope']);
+    const [box] = Array.from(ed.addWeedBox([id], 10, 0, false));
+    // A second session replaces the first: the wider clearance shortens the pieces.
+    const wide = Array.from(ed.beginWeedLines([id], box, 4)!);
+    const middleWide = (wide[1] + wide[3]) / 2;
+    const widePieces = Array.from(ed.weedLineSegments(true, middleWide));
+    const rect = Array.from(ed.beginWeedLines([id], box, 0)!);
+    expect(Array.from(ed.weedLineSegments(true, middleWide))[2] - widePieces[2]).toBeCloseTo(4, 3);
+    expect(rect[2] - rect[0]).toBeCloseTo(60, 6);
+    const middle = (rect[1] + rect[3]) / 2;
+    expect(ed.weedLineSegments(true, middle).length).toBe(8);
+    expect(ed.addWeedLines([1, middle, 0, rect[0] - 5], box).length).toBe(2);
+    expect(ed.weedLineSegments(true, middle).length).toBe(0);
+    expect(ed.beginWeedLines([], 9999, 0)).toBeUndefined();
   }));
 
   it('edits through the facade: ids, placements and refused input', () => withEditor((ed) => {

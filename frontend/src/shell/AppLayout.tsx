@@ -8,6 +8,7 @@ import { CloseGuard } from './CloseGuard';
 import { PlotSettingsDialog } from '../dialogs/plotSettings/PlotSettingsDialog';
 import { ArrayPanel } from '../panels/array/ArrayPanel';
 import { Model3dPanel } from '../panels/model3d/Model3dPanel';
+import { CuttingPrepDialogs } from '../dialogs/cuttingPrep';
 import { FileErrorProvider } from './FileErrorDialog';
 import { HelpLayer } from '../help/HelpLayer';
 import { PendingFiles } from './PendingFiles';
@@ -93,6 +94,7 @@ export function AppLayout() {
         <PlotSettingsDialog />
         <ArrayPanel />
         <Model3dPanel />
+        <CuttingPrepDialogs />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
         <Tour />

@@ -1,7 +1,7 @@
 import clsx from 'clsx';
 import {
   Box, FilePlus, Image, Redo2, ScanLine,
-  Undo2, Box as Cube, Type, LayoutGrid,
+  Undo2, Box as Cube, Type, LayoutGrid, Puzzle, SquareDashed,
 } from 'lucide-react';
 import { useEditorStore } from '../store/EditorProvider';
 import { documentDialog } from '../dialogs/document/documentDialogState';
@@ -31,7 +31,8 @@ export function Toolbar() {
         <div className="pm-toolbar-group" data-tour="image-tools">
           <button type="button" className="pm-button"><Image aria-hidden /> Image Path</button>
           <button type="button" className="pm-button"><ScanLine aria-hidden /> Vectorize</button>
-          <button type="button" className="pm-button"><Box aria-hidden /> Box</button>
+          <button type="button" className="pm-button" title="Box templates (cut and fold lines for a box from its dimensions)"
+            onClick={() => store.setDialogOpen('packagingOpen', true)}><Box aria-hidden /> Box</button>
           <button type="button" className="pm-button" title="Slice a 3D model into contour lines"
             onClick={() => store.openModelPanel()}><Cube aria-hidden /> Model</button>
         </div>
@@ -54,6 +55,14 @@ export function Toolbar() {
             title={canArray ? 'Array (duplicate in a pattern) (A)' : 'Select objects to array'}
             onClick={() => store.setArrayOpen(true)}>
             <LayoutGrid aria-hidden /> Array
+          </button>
+          <button type="button" className="pm-button" title="Weed box (cut border around the design)"
+            onClick={() => store.setDialogOpen('weedBoxOpen', true)}>
+            <SquareDashed aria-hidden /> Weed box
+          </button>
+          <button type="button" className="pm-button" title="Nest (pack the objects onto the artboard to save material)"
+            onClick={() => store.setDialogOpen('nestOpen', true)}>
+            <Puzzle aria-hidden /> Nest
           </button>
         </div>
         {enable3d && (

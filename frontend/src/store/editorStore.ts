@@ -13,7 +13,7 @@ import {
 } from './prefs';
 import {
   DIALOG_FLAGS, type ArrayType, type DialogFlag, type MachinesState, type NodeRef, type Paint,
-  type Project, type ProjectView, type StoreState, type ViewControls,
+  type Project, type ProjectView, type StoreState, type ViewControls, type WeedSession,
 } from './state';
 import { baseName, NEW_DOC_PX } from './units';
 
@@ -470,6 +470,9 @@ export class EditorStore {
       weedSession: { boxId, ids: [...ids], rect: [rect[0], rect[1], rect[2], rect[3]], gap, lines: [], selected: null } });
     return true;
   };
+
+  /** The panel's lines and selection (or null once the engine's session is over). */
+  setWeedSession = (session: WeedSession | null): void => this.update({ weedSession: session });
 
   endWeedLines = (): void => {
     this.editor.endWeedLines();

@@ -45,6 +45,7 @@ export const DIALOG_FLAGS = [
   'weedBoxOpen', 'packagingOpen', 'knockoutOpen', 'bridgeOpen', 'silhouetteOpen', 'invertOpen',
   'imagePathOpen', 'printOpen', 'joinOpen', 'cutCheckOpen', 'colorLayersOpen', 'colorChooserOpen',
   'googleFontsOpen', 'libraryOpen', 'kerningOpen', 'offsetOpen', 'simplifyOpen', 'plotSettingsOpen',
+  'nestOpen',
 ] as const;
 export type DialogFlag = (typeof DIALOG_FLAGS)[number];
 

@@ -20,6 +20,20 @@ struct Fixture {
   }
   const model::VectorPath& vp(std::uint64_t id) { return std::get<model::VectorPath>(ed.find(id)->geometry.value); }
   std::string d(std::uint64_t id) { return path::to_svg_data(vp(id)); }
+  model::Object& obj(std::uint64_t id) { return doc.layers[layer_index(id)].objects[object_index(id)]; }
+  model::Layer& layer_of(std::uint64_t id) { return doc.layers[layer_index(id)]; }
+  std::size_t layer_index(std::uint64_t id) const {
+    for (std::size_t i = 0; i < doc.layers.size(); ++i)
+      for (const auto& o : doc.layers[i].objects)
+        if (o.id == id) return i;
+    return doc.layers.size();
+  }
+  std::size_t object_index(std::uint64_t id) const {
+    for (const auto& layer : doc.layers)
+      for (std::size_t i = 0; i < layer.objects.size(); ++i)
+        if (layer.objects[i].id == id) return i;
+    return 0;
+  }
 };
 
 }  // namespace cutting_tests

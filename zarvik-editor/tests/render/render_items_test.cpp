@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "golden.h"
+
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -116,12 +118,7 @@ TEST(RenderItemsTest, ScriptedSessionOutputIsStable) {
 
 namespace {
 
-std::string read_fixture(const std::string& name) {
-  std::ifstream in(std::string(KV_FIXTURES) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using golden::read_fixture;
 
 // Every effect an item can carry, from a saved project; the same bytes in
 // the native and the WebAssembly build.
