@@ -1,43 +1,103 @@
 import clsx from 'clsx';
 import {
-  Box, CircleHelp, FilePlus, Image, MessageCircleQuestion, Redo2, ScanLine,
-  Undo2, Box as Cube, Type, LayoutGrid,
+  Box, Cable, CircleHelp, FilePlus, Image, Layers, LayoutGrid, type LucideIcon, MessageCircleQuestion,
+  PackageOpen, Redo2, ScanLine, Scissors, SquareDashed, Type, Undo2,
 } from 'lucide-react';
 import { useEditorStore } from '../store/EditorProvider';
+import type { EditorStore } from '../store/editorStore';
 import { documentDialog } from '../dialogs/document/documentDialogState';
 import { ViewGroup } from '../canvas/ViewGroup';
 import { ToolOptions } from '../panels/ToolOptions';
 import { PlotButton } from '../dialogs/plot/PlotterDialog';
 import { FileMenu } from '../files/FileMenu';
 import { PreferencesButton } from '../dialogs/prefs/PreferencesDialog';
+import { Menu } from './menu/Menu';
+import { editMenuEntries } from './menu/editMenu';
+import { action, type MenuEntry, SEPARATOR } from './menu/entries';
+import { tour } from './tour/tourState';
+
+/** A toolbar button; one without `run` belongs to a dialog not built yet and stays visible, disabled. */
+export interface ToolbarButton {
+  label: string;
+  icon: LucideIcon;
+  title: string;
+  run?: (store: EditorStore) => void;
+  /** Greyed with `idleTitle` while nothing is selected. */
+  needsSelection?: boolean;
+  idleTitle?: string;
+}
+
+// One entry per line, so buttons added by later work merge cleanly.
+export const IMAGE_TOOLS: ToolbarButton[] = [
+  { label: 'Image Path', icon: Image, title: 'Image Path: draw an image or the selected objects as pen patterns' },
+  { label: 'Vectorize', icon: ScanLine, title: 'Vectorize image' },
+  { label: 'Box', icon: PackageOpen, title: 'Box templates (cut and fold lines for a box from its dimensions)' },
+  { label: 'Model', icon: Box, title: '3D Model (slice a mesh into plottable contour lines)' },
+];
+
+export const DIALOG_BUTTONS: ToolbarButton[] = [
+  { label: 'Array', icon: LayoutGrid, title: 'Array (duplicate in a pattern) (A)', needsSelection: true,
+    idleTitle: 'Select objects to array', run: (s) => s.setArrayOpen(true) },
+  { label: 'Weed box', icon: SquareDashed, title: 'Weed box (cut border around the design)' },
+  { label: 'Auto-bridge', icon: Cable, title: 'Auto-bridge (hold enclosed pieces in place for a stencil)',
+    needsSelection: true, idleTitle: 'Select objects to bridge' },
+  { label: 'Cut Layering', icon: Layers,
+    title: 'Cut Layering (one piece per color for layered vinyl or HTV, with registration marks)' },
+  { label: 'Nest', icon: Scissors, title: 'Nest (pack the objects onto the artboard to save material)' },
+];
+
+// Entries of the fonts, assistant, guide, support and update work stay greyed until it lands.
+const later = (label: string): MenuEntry => action(label, () => {}, { disabled: true });
+
+export const FONTS_MENU: MenuEntry[] = [later('Google Fonts…')];
+
+export const HELP_MENU: MenuEntry[] = [
+  later('Ask Quibbo…'),
+  later('User guide…'),
+  action('Guided tour…', () => tour.start()),
+  later('Contact & feedback…'),
+  SEPARATOR,
+  later('Check for updates…'),
+  later('About'),
+];
+
+function Buttons({ list, store, hasSelection }: { list: ToolbarButton[]; store: EditorStore; hasSelection: boolean }) {
+  return list.map((b) => {
+    const idle = !!b.needsSelection && !hasSelection;
+    const Icon = b.icon;
+    return (
+      <button key={b.label} type="button" className="pm-button" disabled={!b.run || idle}
+        title={idle && b.idleTitle ? b.idleTitle : b.title} onClick={() => b.run?.(store)}>
+        <Icon aria-hidden /> {b.label}
+      </button>
+    );
+  });
+}
 
 /** The two toolbar rows; the menus and dialogs behind the buttons mount their own parts. */
 export function Toolbar() {
   const { store, enable3d, selectedIds, selectedId } = useEditorStore();
-  const canArray = selectedIds.length > 0 || selectedId !== null;
+  const hasSelection = selectedIds.length > 0 || selectedId !== null;
   return (
     <header className="pm-toolbar">
       <div className="pm-toolbar-row">
         <span className="pm-brand">Korvantile</span>
         <FileMenu />
-        <button type="button" className="pm-menu-button" data-tour="edit-menu">Edit</button>
-        <button type="button" className="pm-icon-button" title="New document" aria-label="New document"
-          onClick={() => documentDialog.open('new')}>
-          <FilePlus aria-hidden />
+        <Menu label="Edit" tourTarget="edit-menu" entries={editMenuEntries} />
+        <button type="button" className="pm-button" title="New document" onClick={() => documentDialog.open('new')}>
+          <FilePlus aria-hidden /> New
         </button>
         <PlotButton />
-        <button type="button" className="pm-menu-button" data-tour="fonts-menu"><Type aria-hidden /> Fonts</button>
+        <Menu label="Fonts" tourTarget="fonts-menu" icon={<Type aria-hidden />} entries={FONTS_MENU} />
         <div className="pm-toolbar-group" data-tour="image-tools">
-          <button type="button" className="pm-button"><Image aria-hidden /> Image Path</button>
-          <button type="button" className="pm-button"><ScanLine aria-hidden /> Vectorize</button>
-          <button type="button" className="pm-button"><Box aria-hidden /> Box</button>
-          <button type="button" className="pm-button"><Cube aria-hidden /> Model</button>
+          <Buttons list={IMAGE_TOOLS} store={store} hasSelection={hasSelection} />
         </div>
         <div className="pm-toolbar-spacer" />
         <div className="pm-toolbar-group" data-tour="app-menus">
           <PreferencesButton />
-          <button type="button" className="pm-menu-button" aria-label="Help"><CircleHelp aria-hidden /></button>
-          <button type="button" className="pm-icon-button" aria-label="Assistant">
+          <Menu label="Help" icon={<CircleHelp aria-hidden />} entries={HELP_MENU} />
+          <button type="button" className="pm-icon-button pm-assistant-button" disabled
+            title="Ask Quibbo (answers from the user guide)" aria-label="Ask Quibbo">
             <MessageCircleQuestion aria-hidden />
           </button>
         </div>
@@ -50,11 +110,7 @@ export function Toolbar() {
         <ViewGroup />
         <ToolOptions />
         <div className="pm-toolbar-group" data-tour="toolbar-dialogs">
-          <button type="button" className="pm-button" disabled={!canArray}
-            title={canArray ? 'Array (duplicate in a pattern) (A)' : 'Select objects to array'}
-            onClick={() => store.setArrayOpen(true)}>
-            <LayoutGrid aria-hidden /> Array
-          </button>
+          <Buttons list={DIALOG_BUTTONS} store={store} hasSelection={hasSelection} />
         </div>
         {enable3d && (
           <button type="button" className={clsx('pm-button', store.show3d && 'pm-on')} aria-pressed={store.show3d}

@@ -3,6 +3,7 @@ import type { ExportPreset } from '../engine/records';
 import {
   chooseAndOpen, exportForPreset, exportVector, type FileContext, IMPORT_ENTRIES, saveActive, type VectorFormat,
 } from '../files/flows';
+import { exportRaster, RASTER_ENTRIES } from '../files/rasterExport';
 import { action, type MenuEntry, SEPARATOR, shortcutHint, submenu } from './menu/entries';
 
 // Whole artboard at each start; the choice holds until changed.
@@ -47,10 +48,8 @@ export function fileMenuEntries(ctx: FileContext, hooks: FileMenuHooks, platform
     submenu('Export', [
       ...scope(),
       ...VECTOR_ENTRIES.map(([label, format]) => action(label, () => void exportVector(ctx, format, selectionOnly))),
-      // The raster exports and the favicon set arrive with their own dialogs.
-      action('PNG…', () => {}, { disabled: true }),
-      action('JPEG…', () => {}, { disabled: true }),
-      action('WebP…', () => {}, { disabled: true }),
+      ...RASTER_ENTRIES.map(([label, format]) => action(label, () => void exportRaster(ctx, format, selectionOnly))),
+      // The favicon set arrives with its own dialog.
       action('Favicon set…', () => {}, { disabled: true }),
     ]),
   ];
