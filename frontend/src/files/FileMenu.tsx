@@ -8,6 +8,7 @@ import { baseName } from '../store/units';
 import { useShowFileError } from '../shell/FileErrorDialog';
 import { fileMenuEntries } from '../shell/fileMenu';
 import { Menu } from '../shell/menu/Menu';
+import { watchRecordFrames } from '../shell/processRecord';
 import { setFileKeyActions } from '../canvas/keys';
 import { chooseAndOpen, type FileContext, saveActive } from './flows';
 
@@ -28,6 +29,7 @@ export function FileMenu() {
   const ctx = useRef<FileContext>({ store, showError });
   ctx.current = { store, showError };
   useFileKeys(ctx);
+  useEffect(() => watchRecordFrames(store), [store]);
   const [exported, setExported] = useState<{ preset: ExportPreset; path: string } | null>(null);
   const hooks = useMemo(() => ({
     openDocumentSettings: () => documentDialog.open('settings'),
