@@ -165,6 +165,10 @@ interface Painted {
   contentBounds: Bounds;
 }
 
+// Paths of the last render, kept for the next: the record's pictures follow
+// edits, which leave most paths as they were.
+const pathCache = new PathCache();
+
 async function paintFrame(editor: Editor, ids: Ids, options: RenderOptions): Promise<Painted> {
   const all = editor.renderItems();
   const wanted = hasIds(ids) ? new Set(ids) : null;
@@ -190,7 +194,7 @@ async function paintFrame(editor: Editor, ids: Ids, options: RenderOptions): Pro
     ctx.fillRect(0, 0, canvas.width, canvas.height);
   }
   const view: Affine = [scale, 0, 0, scale, -bounds[0] * scale, -bounds[1] * scale];
-  const cache = new PathCache();
+  const cache = pathCache;
   if (options.paint === 'solid') {
     for (const item of items) paintItemSolid(ctx, item, view, cache);
   } else {
@@ -198,6 +202,7 @@ async function paintFrame(editor: Editor, ids: Ids, options: RenderOptions): Pro
     for (const item of items) paintItem(ctx, item, view, { showFill: true, image: (k) => images.get(k) }, cache);
   }
   ctx.setTransform(1, 0, 0, 1, 0, 0);
+  cache.sweep();
   return { canvas, worldWidth, worldHeight, bounds, contentBounds: content };
 }
 
