@@ -12,14 +12,15 @@
 
 namespace {
 
-// 3 x 2 RGBA: red, green at alpha 128, clear; blue, white at alpha 64, black.
+// 3 x 2 RGBA in one colour (40, 120, 200) at alphas 255, 128, 0 / 255, 64, 255:
+// one colour, since lossy WebP shares chroma between neighbouring pixels.
 const std::vector<int> png_3x2 = {
-    137, 80,  78,  71,  13,  10,  26,  10,  0,   0,   0,   13, 73,  72,  68,  82,  0,   0,   0,   3,  0,   0,
-    0,   2,   8,   6,   0,   0,   0,   157, 116, 102, 26,  0,  0,   0,   23,  73,  68,  65,  84,  120, 156, 99,
-    248, 207, 192, 240, 31,  8,   27,  24,  32,  224, 63,  8,  56,  128, 24,  0,   117, 238, 9,   184, 9,   165,
-    70,  132, 0,   0,   0,   0,   73,  69,  78,  68,  174, 66, 96,  130};
+    137, 80,  78,  71,  13,  10,  26,  10,  0,   0,  0,  13, 73,  72,  68,  82, 0,   0,   0,   3,   0,   0,
+    0,   2,   8,   6,   0,   0,   0,   157, 116, 102, 26, 0,  0,   0,   23,  73, 68,  65,  84,  120, 156, 99,
+    208, 168, 56,  241, 31,  136, 27,  128, 152, 129, 1,  202, 113, 0,  209, 0,  152, 98,  12,  46,  123, 156,
+    92,  13,  0,   0,   0,   0,   73,  69,  78,  68,  174, 66, 96,  130};
 const std::vector<int> alpha_3x2 = {255, 128, 0, 255, 64, 255};
-const std::vector<int> rgb_3x2 = {255, 0, 0, 0, 255, 0, -1, -1, -1, 0, 0, 255, 255, 255, 255, 0, 0, 0};
+const int rgb[3] = {40, 120, 200};
 
 std::string json_bytes(const std::vector<int>& bytes) {
   std::string s = "[";
@@ -78,8 +79,7 @@ TEST(EncodeWebp, PngWithAlphaBecomesAWebPFileDwebpDecodes) {
       EXPECT_EQ(p.pixels[i * 4 + 3], alpha_3x2[i]) << "alpha of pixel " << i;
       // Lossy colour: near, except under a clear pixel, where it is free.
       for (int c = 0; c < 3; ++c)
-        if (rgb_3x2[i * 3 + c] >= 0 && alpha_3x2[i] == 255)
-          EXPECT_NEAR(p.pixels[i * 4 + c], rgb_3x2[i * 3 + c], 40) << "pixel " << i << " channel " << c;
+        if (alpha_3x2[i] == 255) EXPECT_NEAR(p.pixels[i * 4 + c], rgb[c], 24) << "pixel " << i << " channel " << c;
     }
   }
 }
