@@ -35,6 +35,13 @@ void BM_EncodeWebp2304(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeWebp2304)->Unit(benchmark::kMillisecond);
 
+// The PNG decode alone, the first part of the command's work.
+void BM_DecodePng2304(benchmark::State& state) {
+  const auto& png = artboard_png();
+  for (auto _ : state) benchmark::DoNotOptimize(image::decode(png));
+}
+BENCHMARK(BM_DecodePng2304)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -18,9 +18,16 @@ bool is_png(std::span<const std::uint8_t> b) {
   return b.size() >= sizeof magic && std::memcmp(b.data(), magic, sizeof magic) == 0;
 }
 
-struct WebPBuffer {
-  std::uint8_t* data = nullptr;
-  ~WebPBuffer() { WebPFree(data); }
+struct Picture {
+  WebPPicture pic{};
+  bool ok = WebPPictureInit(&pic) != 0;
+  ~Picture() { WebPPictureFree(&pic); }
+};
+
+struct Writer {
+  WebPMemoryWriter w{};
+  Writer() { WebPMemoryWriterInit(&w); }
+  ~Writer() { WebPMemoryWriterClear(&w); }
 };
 
 }  // namespace
@@ -36,11 +43,24 @@ kv::Result<std::vector<std::uint8_t>> encode_webp(std::span<const std::uint8_t> 
   double q = quality.value_or(default_quality);
   if (!std::isfinite(q)) q = default_quality;
   q = std::clamp(q, 0.0, 1.0);
-  WebPBuffer out;
-  const std::size_t size = WebPEncodeRGBA(r.rgba.data(), static_cast<int>(r.width), static_cast<int>(r.height),
-                                          static_cast<int>(r.width * 4), static_cast<float>(q * 100.0), &out.data);
-  if (size == 0 || !out.data) return kv::fail(encoding_failed);
-  return std::vector<std::uint8_t>(out.data, out.data + size);
+  WebPConfig config;
+  if (!WebPConfigInit(&config)) return kv::fail(encoding_failed);
+  config.quality = static_cast<float>(q * 100.0);
+  // Artwork is flat colour: a quicker search loses little, and the alpha
+  // plane (lossless) is filtered on a second thread.
+  config.method = 2;
+  config.thread_level = 1;
+  Picture p;
+  Writer out;
+  if (!p.ok) return kv::fail(encoding_failed);
+  p.pic.use_argb = 1;
+  p.pic.width = static_cast<int>(r.width);
+  p.pic.height = static_cast<int>(r.height);
+  p.pic.writer = WebPMemoryWrite;
+  p.pic.custom_ptr = &out.w;
+  if (!WebPPictureImportRGBA(&p.pic, r.rgba.data(), static_cast<int>(r.width * 4)) || !WebPEncode(&config, &p.pic))
+    return kv::fail(encoding_failed);
+  return std::vector<std::uint8_t>(out.w.mem, out.w.mem + out.w.size);
 }
 
 }  // namespace webp
