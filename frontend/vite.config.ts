@@ -12,8 +12,9 @@ export default defineConfig({
     emptyOutDir: true,
     assetsDir: 'assets',
     cssCodeSplit: false,
-    // The engine must stay a file of its own (served as application/wasm).
-    assetsInlineLimit: (file) => (file.endsWith('.wasm') ? false : undefined),
+    // The engine must stay a file of its own (served as application/wasm), and
+    // the guide's screenshots keep their own hashed addresses.
+    assetsInlineLimit: (file) => (file.endsWith('.wasm') || file.endsWith('.webp') ? false : undefined),
     rolldownOptions: {
       output: {
         codeSplitting: false,

@@ -151,10 +151,7 @@ void Shell::run_plugin(const std::string& key, const std::string& args_json, com
   }
 
   if (key == "plugin:fs|read_file") {
-    const std::string path = text_of(args, "path");
-    auto allowed = fs_scope_.check(path);
-    if (!allowed) return reply(command::error_answer(allowed.message()));
-    auto bytes = files::read_binary_file(acl::canonical(path));
+    auto bytes = acl::read_file(fs_scope_, text_of(args, "path"));
     if (!bytes) return reply(command::error_answer(bytes.message()));
     return reply(command::bytes_answer(std::move(bytes).value()));
   }
@@ -163,7 +160,7 @@ void Shell::run_plugin(const std::string& key, const std::string& args_json, com
     // Only the URL is honoured: the optional program to open it with is
     // ignored, and nothing ever goes through a shell.
     const std::string url = text_of(args, "url");
-    auto allowed = acl::check_url(url);
+    auto allowed = acl::check_url(app_.context->access, url);
     if (!allowed) return reply(command::error_answer(allowed.message()));
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {

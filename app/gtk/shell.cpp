@@ -27,11 +27,6 @@ bool starts_with(const char* s, const char* head) { return s && std::strncmp(s, 
 
 bool is_ours(const char* uri) { return starts_with(uri, "korvantile://localhost/") || (uri && std::strcmp(uri, origin) == 0); }
 
-bool opener_scheme(const char* uri) {
-  return starts_with(uri, "http://") || starts_with(uri, "https://") || starts_with(uri, "mailto:") ||
-         starts_with(uri, "tel:");
-}
-
 // ---- Raw-byte answers ------------------------------------------------------
 // A byte answer crosses as a one-time address under our scheme that the page
 // fetches as an ArrayBuffer: the message channel would turn it into JSON.
@@ -165,7 +160,8 @@ gboolean on_script_message_with_reply(WebKitUserContentManager* m, JSCValue* mes
   return TRUE;
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return FALSE;
   WebKitNavigationAction* action =
@@ -178,7 +174,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   // Leaving our origin is refused; a link the user followed to an outside
   // page opens in the system's handler instead. Dropped files and other
   // schemes go nowhere.
-  if (opener_scheme(uri) && webkit_navigation_action_is_user_gesture(action) &&
+  const permissions::AccessList& access = static_cast<Shell*>(data)->app().context->access;
+  if (uri && acl::check_url(access, uri).ok() && webkit_navigation_action_is_user_gesture(action) &&
       webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
     g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
   }
@@ -290,8 +287,8 @@ void Shell::on_message(JSCValue* message, WebKitScriptMessageReply* reply) {
   }
 
   if (call.name.rfind("plugin:", 0) == 0) {
-    // The page is on our origin (checked above) and in the window "main".
-    auto allowed = acl::check(call.name, "main", true);
+    // The page is on our origin (checked above) and in our one window.
+    auto allowed = acl::check(app_.context->access, call.name, app_.context->config.windows.at(0).label, true);
     if (!allowed) return call.reply(command::error_answer(allowed.message()));
     return run_plugin(call.name, call.payload.json, call.reply);
   }

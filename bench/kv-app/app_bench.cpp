@@ -1,5 +1,7 @@
 // Figures for the command layer: an in-process round trip, a 20 MB byte-list
-// argument, the streamed file digest and decompressing the largest asset.
+// argument, the streamed file digest, decompressing the largest asset, and
+// the access authority (the context build with the permission catalogue, one
+// plugin-call check).
 #include <benchmark/benchmark.h>
 #include <brotli/encode.h>
 #include <sys/resource.h>
@@ -10,6 +12,7 @@
 #include <future>
 #include <string>
 
+#include "app/commands/acl.h"
 #include "app/commands/args.h"
 #include "app/shell/assets.h"
 #include "app/commands/dispatch.h"
@@ -36,6 +39,31 @@ void BM_AppVersionRoundTrip(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AppVersionRoundTrip);
+
+// Once per run; the goal is at most 5 ms.
+void BM_ContextBuildWithCatalogue(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(config::generated_context(assets::Table{}));
+}
+BENCHMARK(BM_ContextBuildWithCatalogue)->Unit(benchmark::kMillisecond);
+
+void BM_CatalogueAndResolve(benchmark::State& state) {
+  for (auto _ : state) {
+    auto cat = permissions::build_catalogue();
+    benchmark::DoNotOptimize(permissions::resolve(cat, permissions::page_grants(), "main"));
+  }
+}
+BENCHMARK(BM_CatalogueAndResolve)->Unit(benchmark::kMillisecond);
+
+// Every plugin call of the page; the goal is under 1 us. Allowed and refused
+// keys alternate, as both take the lookup.
+void BM_AclCheck(benchmark::State& state) {
+  const permissions::AccessList& list = app().context->access;
+  const std::string keys[] = {"plugin:fs|read_file", "plugin:window|set_size", "plugin:window|title",
+                              "plugin:updater|check"};
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(acl::check(list, keys[i++ & 3], "main", true));
+}
+BENCHMARK(BM_AclCheck);
 
 std::string byte_list_json(size_t text_bytes) {
   std::string text = "{\"path\":\"/tmp/x\",\"bytes\":[";

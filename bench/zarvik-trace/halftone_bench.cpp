@@ -39,6 +39,11 @@ void render(benchmark::State& state, halftone::HalftonePattern pattern, std::uin
 
 BENCHMARK_CAPTURE(render, hatch_600, halftone::HalftonePattern::hatch, 600)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(render, hatch_2000, halftone::HalftonePattern::hatch, 2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, squiggle_2000, halftone::HalftonePattern::squiggle, 2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, scribble_2000, halftone::HalftonePattern::scribble, 2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, spiral_2000, halftone::HalftonePattern::spiral, 2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, sketch_2000, halftone::HalftonePattern::sketch, 2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, flow_2000, halftone::HalftonePattern::flow, 2000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(render, density_600, halftone::HalftonePattern::density, 600)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(render, density_2000, halftone::HalftonePattern::density, 2000)->Unit(benchmark::kMillisecond);
 

@@ -1,82 +1,69 @@
 #include "app/commands/acl.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <filesystem>
+
+#include "app/files/files.h"
 
 namespace acl {
 namespace {
 
-// The resolved grants for the window "main": 109 keys.
-constexpr std::string_view allowed_keys[] = {
-    // app
-    "plugin:app|bundle_type", "plugin:app|identifier", "plugin:app|name", "plugin:app|shell_version", "plugin:app|register_listener", "plugin:app|remove_listener",
-    "plugin:app|supports_multiple_windows", "plugin:app|version",
-    // dialog
-    "plugin:dialog|message", "plugin:dialog|open", "plugin:dialog|save",
-    // event
-    "plugin:event|emit", "plugin:event|emit_to", "plugin:event|listen", "plugin:event|unlisten",
-    // fs (the two scope keys name no command)
-    "plugin:fs|exists", "plugin:fs|mkdir", "plugin:fs|open", "plugin:fs|read_dir", "plugin:fs|read_file",
-    "plugin:fs|read_text_file", "plugin:fs|read_text_file_lines", "plugin:fs|read_text_file_lines_next",
-    "plugin:fs|scope-app-index", "plugin:fs|scope-app-recursive", "plugin:fs|write", "plugin:fs|write_file",
-    // image
-    "plugin:image|from_bytes", "plugin:image|from_path", "plugin:image|new", "plugin:image|rgba", "plugin:image|size",
-    // menu
-    "plugin:menu|append", "plugin:menu|create_default", "plugin:menu|get", "plugin:menu|insert",
-    "plugin:menu|is_checked", "plugin:menu|is_enabled", "plugin:menu|items", "plugin:menu|new", "plugin:menu|popup",
-    "plugin:menu|prepend", "plugin:menu|remove", "plugin:menu|remove_at", "plugin:menu|set_accelerator",
-    "plugin:menu|set_as_app_menu", "plugin:menu|set_as_help_menu_for_nsapp", "plugin:menu|set_as_window_menu",
-    "plugin:menu|set_as_windows_menu_for_nsapp", "plugin:menu|set_checked", "plugin:menu|set_enabled",
-    "plugin:menu|set_icon", "plugin:menu|set_text", "plugin:menu|text",
-    // opener
-    "plugin:opener|open_url", "plugin:opener|reveal_item_in_dir",
-    // path
-    "plugin:path|basename", "plugin:path|dirname", "plugin:path|extname", "plugin:path|is_absolute",
-    "plugin:path|join", "plugin:path|normalize", "plugin:path|resolve", "plugin:path|resolve_directory",
-    // resources
-    "plugin:resources|close",
-    // tray
-    "plugin:tray|get_by_id", "plugin:tray|new", "plugin:tray|remove_by_id", "plugin:tray|set_icon",
-    "plugin:tray|set_icon_as_template", "plugin:tray|set_icon_with_as_template", "plugin:tray|set_menu",
-    "plugin:tray|set_show_menu_on_left_click", "plugin:tray|set_temp_dir_path", "plugin:tray|set_title",
-    "plugin:tray|set_tooltip", "plugin:tray|set_visible",
-    // webview
-    "plugin:webview|get_all_webviews", "plugin:webview|internal_toggle_devtools", "plugin:webview|webview_position",
-    "plugin:webview|webview_size",
-    // window: queries and the maximize toggle only
-    "plugin:window|activity_name", "plugin:window|available_monitors", "plugin:window|current_monitor",
-    "plugin:window|cursor_position", "plugin:window|get_all_windows", "plugin:window|inner_position",
-    "plugin:window|inner_size", "plugin:window|internal_toggle_maximize", "plugin:window|is_always_on_top",
-    "plugin:window|is_closable", "plugin:window|is_decorated", "plugin:window|is_enabled", "plugin:window|is_focused",
-    "plugin:window|is_fullscreen", "plugin:window|is_maximizable", "plugin:window|is_maximized",
-    "plugin:window|is_minimizable", "plugin:window|is_minimized", "plugin:window|is_resizable",
-    "plugin:window|is_visible", "plugin:window|monitor_from_point", "plugin:window|outer_position",
-    "plugin:window|outer_size", "plugin:window|primary_monitor", "plugin:window|scale_factor",
-    "plugin:window|scene_identifier", "plugin:window|theme", "plugin:window|title",
-};
-
 bool starts_with(std::string_view s, std::string_view head) { return s.substr(0, head.size()) == head; }
 
-bool within(const std::string& path, const std::string& folder) {
-  if (path == folder) return true;
-  std::string prefix = folder.back() == '/' ? folder : folder + "/";
-  return starts_with(path, prefix);
+// The folder itself and what lies directly in it, nothing deeper.
+bool directly_in(const std::string& path, const std::string& folder) {
+  return path == folder || std::filesystem::path(path).parent_path() == std::filesystem::path(folder);
+}
+
+kv::Status refused(std::string_view key) { return kv::fail("Command " + std::string(key) + " not allowed by ACL"); }
+
+bool any_match(const std::vector<permissions::ScopeObject>& objects, std::string_view key, std::string_view text) {
+  return std::any_of(objects.begin(), objects.end(),
+                     [&](const permissions::ScopeObject& o) { return o.key == key && glob_match(o.value, text); });
 }
 
 }  // namespace
 
-std::size_t allowed_key_count() { return std::size(allowed_keys); }
-
-kv::Status check(std::string_view key, std::string_view window_label, bool local_content) {
-  bool listed = std::find(std::begin(allowed_keys), std::end(allowed_keys), key) != std::end(allowed_keys);
-  if (!listed || window_label != "main" || !local_content)
-    return kv::fail("Command " + std::string(key) + " not allowed by ACL");
-  return {};
+kv::Status check(const permissions::AccessList& list, std::string_view key, std::string_view window_label,
+                 bool local_content) {
+  if (list.denied.find(key) != list.denied.end()) return refused(key);
+  auto entries = list.allowed.find(key);
+  if (entries == list.allowed.end()) return refused(key);
+  for (const permissions::AllowedCommand& e : entries->second) {
+    if (e.local && !local_content) continue;
+    for (const std::string& window : e.windows)
+      if (glob_match(window, window_label)) return {};
+  }
+  return refused(key);
 }
 
-kv::Status check_url(std::string_view url) {
-  for (std::string_view scheme : {"http://", "https://", "mailto:", "tel:"})
-    if (starts_with(url, scheme)) return {};
+bool glob_match(std::string_view pattern, std::string_view text) {
+  // Greedy with one back-track point: linear enough for short patterns.
+  std::size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = t;
+    } else if (p < pattern.size() && pattern[p] == text[t]) {
+      ++p, ++t;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      t = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+kv::Status check_url(const permissions::AccessList& list, std::string_view url) {
+  auto scope = list.global_scopes.find("opener");
+  if (scope != list.global_scopes.end() && any_match(scope->second.allow, "url", url) &&
+      !any_match(scope->second.deny, "url", url))
+    return {};
   return kv::fail("Not allowed to open url " + std::string(url));
 }
 
@@ -106,8 +93,30 @@ kv::Status FsScope::check(const std::string& path) const {
   std::lock_guard lock(mutex_);
   if (std::find(files_.begin(), files_.end(), c) != files_.end()) return {};
   for (const std::string& folder : folders_)
-    if (within(c, folder)) return {};
+    if (directly_in(c, folder)) return {};
   return kv::fail("forbidden path: " + path);
+}
+
+kv::Result<std::string> local_path(const std::string& path_or_url) {
+  char* scheme = g_uri_parse_scheme(path_or_url.c_str());
+  if (!scheme) return path_or_url;
+  g_free(scheme);
+  char* host = nullptr;
+  char* name = g_filename_from_uri(path_or_url.c_str(), &host, nullptr);
+  const bool ok = name && !host;
+  std::string decoded = ok ? name : "";
+  g_free(name);
+  g_free(host);
+  // A decoded U+0000 would cut the path short when it is opened.
+  if (!ok || decoded.find('\0') != std::string::npos) return kv::fail("forbidden path: " + path_or_url);
+  return decoded;
+}
+
+kv::Result<std::vector<std::uint8_t>> read_file(const FsScope& scope, const std::string& path_or_url) {
+  KV_TRY(const std::string path, local_path(path_or_url));
+  // The refusal names the text the page sent, not what it decoded to.
+  if (!scope.check(path)) return kv::fail("forbidden path: " + path_or_url);
+  return files::read_binary_file(canonical(path));
 }
 
 }  // namespace acl

@@ -1,9 +1,10 @@
 #include "app/online/minisign.h"
 
+#include "app/commands/base64.h"
+
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <optional>
 
@@ -48,15 +49,10 @@ std::optional<std::array<std::uint8_t, 64>> blake2b512(std::span<const std::uint
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
-  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
-  for (char c : text)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=')) return std::nullopt;
-  std::vector<std::uint8_t> out(text.size() / 4 * 3);
-  int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-  if (n < 0) return std::nullopt;
-  std::size_t pad = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;
-  out.resize(static_cast<std::size_t>(n) - pad);
-  return out;
+  if (text.empty()) return std::nullopt;
+  auto bytes = base64::decode_strict(text);
+  if (!bytes) return std::nullopt;
+  return std::move(bytes).value();
 }
 
 kv::Result<PublicKey> parse_public_key(std::string_view text) {

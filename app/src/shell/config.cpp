@@ -92,6 +92,8 @@ AppContext generated_context(assets::Table table) {
   ctx.config.updater.pubkey = KV_UPDATER_PUBKEY;
   ctx.assets = table;
   ctx.window_icon = default_window_icon();
+  ctx.catalogue = permissions::build_catalogue();
+  ctx.access = permissions::resolve(ctx.catalogue, permissions::page_grants(), ctx.config.windows.front().label);
   return ctx;
 }
 

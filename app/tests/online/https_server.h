@@ -79,7 +79,8 @@ class HttpsServer {
                routes.c_str(), "--log", log.c_str(), "--port-file", port_file.c_str(), nullptr);
       ::_exit(127);
     }
-    for (int i = 0; i < 200 && port_ == 0; ++i) {
+    // Python with ssl can take seconds to start on a loaded machine.
+    for (int i = 0; i < 1200 && port_ == 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
       std::string text = slurp(port_file);
       if (!text.empty()) port_ = std::atoi(text.c_str());

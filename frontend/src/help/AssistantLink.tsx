@@ -1,4 +1,4 @@
-import { MessageCircleQuestion } from 'lucide-react';
+import { MascotFace } from './MascotFace';
 
 export type AssistantArea = 'file' | 'plot' | 'print' | 'update';
 
@@ -21,8 +21,8 @@ interface Props {
 export function AssistantLink({ error, area, label = 'Ask Quibbo about this' }: Props) {
   if (!error) return null;
   return (
-    <button type="button" className="pm-button pm-assistant-link" onClick={() => ask(error, area)}>
-      <MessageCircleQuestion aria-hidden />
+    <button type="button" className="pm-button pm-assistant-link" aria-label={label} onClick={() => ask(error, area)}>
+      <MascotFace size={18} />
       {label}
     </button>
   );

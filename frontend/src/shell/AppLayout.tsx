@@ -8,6 +8,7 @@ import { CloseGuard } from './CloseGuard';
 import { PlotSettingsDialog } from '../dialogs/plotSettings/PlotSettingsDialog';
 import { ArrayPanel } from '../panels/array/ArrayPanel';
 import { FileErrorProvider } from './FileErrorDialog';
+import { HelpLayer } from '../help/HelpLayer';
 import { PendingFiles } from './PendingFiles';
 import { readOfferedSnapshot } from './recovery';
 import { RecoveryPrompt } from './RecoveryPrompt';
@@ -93,6 +94,7 @@ export function AppLayout() {
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
         <Tour />
+        <HelpLayer />
         {recovery.kind === 'found' && (
           <RecoveryPrompt store={store} snapshot={recovery.snapshot} onResolved={resolveRecovery} />
         )}

@@ -1,6 +1,6 @@
 import clsx from 'clsx';
 import {
-  Box, Cable, CircleHelp, FilePlus, Image, Layers, LayoutGrid, type LucideIcon, MessageCircleQuestion,
+  Box, Cable, FilePlus, Image, Layers, LayoutGrid, type LucideIcon,
   PackageOpen, Redo2, ScanLine, Scissors, SquareDashed, Type, Undo2,
 } from 'lucide-react';
 import { useEditorStore } from '../store/EditorProvider';
@@ -13,8 +13,8 @@ import { FileMenu } from '../files/FileMenu';
 import { PreferencesButton } from '../dialogs/prefs/PreferencesDialog';
 import { Menu } from './menu/Menu';
 import { editMenuEntries } from './menu/editMenu';
-import { action, type MenuEntry, SEPARATOR } from './menu/entries';
-import { tour } from './tour/tourState';
+import { action, type MenuEntry } from './menu/entries';
+import { AssistantButton, HelpMenu } from '../help/HelpMenu';
 
 /** A toolbar button; one without `run` belongs to a dialog not built yet and stays visible, disabled. */
 export interface ToolbarButton {
@@ -46,20 +46,10 @@ export const DIALOG_BUTTONS: ToolbarButton[] = [
   { label: 'Nest', icon: Scissors, title: 'Nest (pack the objects onto the artboard to save material)' },
 ];
 
-// Entries of the fonts, assistant, guide, support and update work stay greyed until it lands.
+// Entries of the fonts work stay greyed until it lands.
 const later = (label: string): MenuEntry => action(label, () => {}, { disabled: true });
 
 export const FONTS_MENU: MenuEntry[] = [later('Google Fonts…')];
-
-export const HELP_MENU: MenuEntry[] = [
-  later('Ask Quibbo…'),
-  later('User guide…'),
-  action('Guided tour…', () => tour.start()),
-  later('Contact & feedback…'),
-  SEPARATOR,
-  later('Check for updates…'),
-  later('About'),
-];
 
 function Buttons({ list, store, hasSelection }: { list: ToolbarButton[]; store: EditorStore; hasSelection: boolean }) {
   return list.map((b) => {
@@ -95,11 +85,8 @@ export function Toolbar() {
         <div className="pm-toolbar-spacer" />
         <div className="pm-toolbar-group" data-tour="app-menus">
           <PreferencesButton />
-          <Menu label="Help" icon={<CircleHelp aria-hidden />} entries={HELP_MENU} />
-          <button type="button" className="pm-icon-button pm-assistant-button" disabled
-            title="Ask Quibbo (answers from the user guide)" aria-label="Ask Quibbo">
-            <MessageCircleQuestion aria-hidden />
-          </button>
+          <HelpMenu />
+          <AssistantButton />
         </div>
       </div>
       <div className="pm-toolbar-row">

@@ -55,13 +55,12 @@ describe('first row', () => {
     await page.screenshot({ path: path.join(process.env.KV_SHOT_DIR ?? os.tmpdir(), 'toolbar-first-row.png'),
       clip: { x: 0, y: 0, width: 1280, height: 100 } });
 
-    // Help: the tour runs from here; the rest waits for its own work.
+    // Help: its entries come with the assistant; the tour runs from here.
     await menuButton(page, 'Help').click();
     const help = await menu(page, 'Help').locator('.pm-menu-item, [role="separator"]').evaluateAll((els) =>
-      els.map((el) => (el.getAttribute('role') === 'separator' ? '---'
-        : `${el.textContent}${el.getAttribute('aria-disabled') ? ' (off)' : ''}`)));
-    expect(help).toEqual(['Ask Quibbo… (off)', 'User guide… (off)', 'Guided tour…', 'Contact & feedback… (off)', '---',
-      'Check for updates… (off)', 'About (off)']);
+      els.map((el) => (el.getAttribute('role') === 'separator' ? '---' : el.textContent)));
+    expect(help).toEqual(['Ask Quibbo…', 'User guide…', 'Guided tour…', 'Contact & feedback…', '---',
+      'Check for updates…', 'About']);
     await item(page, 'Guided tour…').click();
     await page.locator('.pm-tour').first().waitFor();
     expect(await menu(page, 'Help').count()).toBe(0);

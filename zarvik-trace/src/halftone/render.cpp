@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zarvik-trace/flow/flow.h"
 #include "zarvik-trace/halftone/hatch.h"
+#include "zarvik-trace/halftone/lines.h"
+#include "zarvik-trace/sketch/sketch.h"
 #include "zarvik-trace/image.h"
 
 namespace halftone {
@@ -43,6 +46,11 @@ kv::Result<std::vector<StrokePath>> dispatch(const PatternInput& in, const std::
     return v;
   };
   switch (in.opts.pattern) {
+    case HalftonePattern::squiggle: return one(squiggle(in));
+    case HalftonePattern::scribble: return one(scribble(in));
+    case HalftonePattern::spiral: return one(spiral(in));
+    case HalftonePattern::sketch: return one(sketch::render_sketch(in.field, in.opts, in.work_scale));
+    case HalftonePattern::flow: return one(flow::render_flow(in.field, in.opts, in.work_scale));
     case HalftonePattern::hatch: return hatch(in);
     case HalftonePattern::density: return one(density(in));
     default: return kv::fail(pattern_not_available);

@@ -192,7 +192,10 @@ TEST(Renderer, RefusalsInOrder) {
       {testimg::png(testimg::solid(40, 30, 255, 255, 255)), HalftonePattern::hatch, halftone::nothing_to_draw},
       {testimg::png(testimg::solid(40, 30, 255, 255, 255)), HalftonePattern::density, halftone::nothing_to_draw},
       {testimg::png(testimg::solid(1, 1, 0, 0, 0)), HalftonePattern::hatch, halftone::nothing_to_draw},
-      {testimg::png(testimg::solid(4, 4, 0, 0, 0)), HalftonePattern::spiral, "This feature is not available yet."},
+      {testimg::png(testimg::solid(40, 30, 255, 255, 255)), HalftonePattern::flow,
+       "the image is too uniform to place anything in (try raising Contrast, or Invert)"},
+      {testimg::png(testimg::solid(40, 30, 255, 255, 255)), HalftonePattern::sketch,
+       "the image is too uniform to place anything in (try raising Contrast, or Invert)"},
   };
   for (const auto& row : rows) {
     HalftoneOptions o;

@@ -1,12 +1,13 @@
 #pragma once
 // The build-time application context: identity, the one window, the updater's
-// settings, the window icon and the embedded front end. Nothing here is read
-// from disk or changed at run time.
+// settings, the window icon, the embedded front end and what the page may
+// call. Nothing here is read from disk or changed at run time.
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/permissions.h"
 #include "app/shell/assets.h"
 
 namespace config {
@@ -61,6 +62,10 @@ struct AppContext {
   assets::Table assets;
   std::vector<unsigned char> window_icon;  // icon_size^2 RGBA pixels, rows top to bottom
   PackageInfo package;
+  // The access authority: what the page may call, and the catalogue its
+  // grants were resolved from.
+  permissions::Catalogue catalogue;
+  permissions::AccessList access;
 };
 
 AppContext generated_context(assets::Table table);

@@ -18,10 +18,4 @@ kv::Result<std::string> halftone_png_job(const std::string& png, const halftone:
 kv::Result<std::string> halftone_image_job(const std::string& path, const halftone::HalftoneOptions& opts,
                                            const std::optional<halftone::StampSource>& source);
 
-// Standard base64 (RFC 4648 section 4) with the padding required, no white
-// space inside and zero unused bits in the last symbol, in one pass. The
-// failures read "Invalid symbol {byte}, offset {k}.", "Invalid input length:
-// {n}", "Invalid last symbol {byte}, offset {k}." and "Invalid padding".
-kv::Result<std::vector<std::uint8_t>> decode_base64_strict(std::string_view text);
-
 }  // namespace trace

@@ -51,6 +51,60 @@ async function containment() {
   log('navigation-refused', location.protocol);
 }
 
+// The window test drives these steps from outside (it answers the native
+// boxes and clicks the links) and drops a file in the working folder when
+// the page may go on; the page looks for it through the application's own
+// file read, which the access list does not check.
+async function flag(name) {
+  for (;;) {
+    try {
+      await kv.invoke('read_text_file', {path: name});
+      return;
+    } catch (_) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+}
+
+function link(id, href, blank, top) {
+  const a = document.createElement('a');
+  a.id = id;
+  a.href = href;
+  if (blank) a.target = '_blank';
+  a.textContent = id;
+  a.style.cssText = `position:fixed;left:40px;top:${top}px;width:320px;height:48px;display:block;background:#ddd`;
+  document.body.appendChild(a);
+  const r = a.getBoundingClientRect();
+  return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+}
+
+async function plugins() {
+  window.alert('hi');
+  log('alert-called');
+  await flag('alert.done');
+  log('after-alert');
+
+  let picked = null;
+  await step('dialog-open', async () => (picked = await kv.invoke('plugin:dialog|open', {options: {title: 'Pick a picture'}})));
+  const text = async (args) => new TextDecoder().decode(await kv.invoke('plugin:fs|read_file', args));
+  if (picked) {
+    await step('read-picked', () => text({path: picked}));
+    await step('read-picked-url', () => text({path: 'file://' + encodeURI(picked)}));
+    const sibling = picked.replace(/[^/]*$/, 'other.png');
+    await step('read-sibling', () => text({path: sibling}));
+  }
+  await step('open-url-file', () => kv.invoke('plugin:opener|open_url', {url: 'file:///etc/hostname'}));
+
+  const at = {
+    file: link('file', 'file:///etc/hostname', true, 40),
+    mailto: link('mailto', 'mailto:someone@example.org', true, 120),
+    https: link('https', 'https://example.org/ctrl-clicked', false, 200),
+  };
+  log('links', JSON.stringify(at));
+  await flag('links.done');
+  log('origin', location.protocol);
+}
+
 async function main() {
   for (let i = 0; i < 50; i++) await kv.invoke('app_version');
   const t0 = performance.now();
@@ -62,6 +116,13 @@ async function main() {
   const second = await kv.invoke('take_pending_open_files');
   log('pending', JSON.stringify(first), JSON.stringify(second));
   await step('acl', () => kv.invoke('plugin:updater|check'));
+  await step('acl-set-size', () => kv.invoke('plugin:window|set_size', {value: {Logical: {width: 10, height: 10}}}));
+  await step('window-title', () => kv.invoke('plugin:window|title'));
+  await step('confirm', () => window.confirm('x'));
+  if (first.some((p) => p.endsWith('plugins.flag'))) {
+    await plugins();
+    return;
+  }
   if (first.length) {
     await step('bytes-answer', async () => {
       const b = await kv.invoke('read_binary_file', {path: first[0]});

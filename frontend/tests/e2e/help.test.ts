@@ -1,0 +1,212 @@
+// The help as a user meets it: the guide window from an error link, the
+// floating mascot and its chat, and the About box.
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { openWithProject, pageSuite, type PageSetup } from './harness';
+import { project } from './fixtures/projects';
+
+const suite = pageSuite({ mode: 'e2e' });
+const doc = project(600, 400, [[{ id: 1, x: 10, y: 10, w: 50, h: 40 }]]);
+const open = (setup: PageSetup = {}) => openWithProject(suite, doc, { viewport: { width: 1280, height: 800 }, ...setup });
+
+const fake = <T>(page: Page, fn: string, ...args: unknown[]) =>
+  page.evaluate(([f, a]) => {
+    const handle = (window as unknown as { __KV_FAKE__: Record<string, (...x: unknown[]) => unknown> }).__KV_FAKE__;
+    return handle[f as string](...(a as unknown[]));
+  }, [fn, args] as const) as Promise<T>;
+
+async function menu(page: Page, name: string, item: string) {
+  await page.getByRole('button', { name, exact: true }).click();
+  await page.locator('.pm-menu-item').filter({ has: page.locator('.pm-menu-label').getByText(item, { exact: true }) }).click();
+}
+
+const guide = (page: Page) => page.getByRole('dialog', { name: 'User guide' });
+const searchBox = (page: Page) => page.getByRole('searchbox', { name: 'Ask Quibbo, or search the user guide' });
+
+describe('the guide window', () => {
+  it('answers a failed open with the section written for it, and Escape clears before it closes', async () => {
+    const page = await open();
+    await fake(page, 'setAnswer', 'plugin:dialog|open', '/w/notes.txt');
+    await fake(page, 'setAnswer', 'read_text_file', 'shopping list');
+    await menu(page, 'File', 'Open…');
+    await page.getByRole('button', { name: 'Ask Quibbo about this' }).click();
+    const win = guide(page);
+    await win.waitFor();
+    await win.getByText('That message usually comes down to this.').waitFor();
+    expect(await win.locator('.pm-help-card-place').textContent()).toBe('Troubleshooting \u203a The app says it could not read a file');
+    expect(await win.getByRole('button', { name: 'Ask Quibbo', exact: true }).getAttribute('class')).toContain('pm-on');
+    await page.waitForFunction(() => document.activeElement?.getAttribute('type') === 'search');
+
+    await searchBox(page).pressSequentially(' zebra');
+    await win.getByText('That message usually comes down to this.').waitFor({ state: 'detached' });
+
+    await page.keyboard.press('Escape');
+    expect(await searchBox(page).inputValue()).toBe('');
+    expect(await win.isVisible()).toBe(true);
+    await win.getByText("Hi, I'm Quibbo.").waitFor();
+    await page.keyboard.press('Escape');
+    await win.waitFor({ state: 'detached' });
+    await page.close();
+  });
+
+  it('opens on the chapters, follows links by anchor and comes back to the answer', async () => {
+    const page = await open();
+    await menu(page, 'Help', 'User guide…');
+    const win = guide(page);
+    await win.getByRole('navigation', { name: 'Guide topics' }).getByRole('button', { name: 'Getting started' }).click();
+    await win.locator('#pm-help-top-getting-started').waitFor();
+    expect(await win.locator('.pm-help-section').count()).toBe(7);
+    expect(await win.locator('.pm-legal-link').evaluateAll((links) => links.filter((l) => l.hasAttribute('href')).length)).toBe(0);
+    await win.getByRole('link', { name: 'Adding your machine' }).click();
+    const target = win.locator('#pm-help-plotting-and-cutting-adding-your-machine');
+    await target.waitFor();
+    const offset = await page.evaluate(() => {
+      const body = document.querySelector('.pm-help-body')!.getBoundingClientRect().top;
+      return document.querySelector('#pm-help-plotting-and-cutting-adding-your-machine')!.getBoundingClientRect().top - body;
+    });
+    expect(Math.round(offset)).toBe(6);
+
+    await searchBox(page).fill('trace an image');
+    await win.getByText('Here is what the guide says.').waitFor();
+    await win.getByRole('button', { name: 'Open in the guide' }).click();
+    await win.locator('#pm-help-images-vectorize-and-image-path-vectorize-tracing-an-image-into-paths').waitFor();
+    await win.getByRole('button', { name: 'Back to Quibbo\'s answer for "trace an image"' }).click();
+    await win.locator('.pm-help-card').waitFor();
+    await win.getByRole('button', { name: 'Yes, thanks' }).click();
+    await win.getByText('Glad that helped.').waitFor();
+    expect(await win.locator('.pm-help-bubble-row .pm-mascot').getAttribute('data-mood')).toBe('cheer');
+
+    // The section's picture makes it taller than the card once it has loaded.
+    await searchBox(page).fill('document settings');
+    const more = win.getByRole('button', { name: 'Show the rest' });
+    await more.waitFor();
+    await more.click();
+    await more.waitFor({ state: 'detached' });
+    expect(await win.locator('.pm-help-card-body').evaluate((el) => getComputedStyle(el).maxHeight)).toBe('none');
+
+    await searchBox(page).fill('qwertyuiop');
+    await win.getByText('I could not find').waitFor();
+    expect(await win.locator('.pm-help-bubble strong').textContent()).toBe('qwertyuiop');
+    expect(await win.getByRole('button', { name: 'Ask the team' }).isDisabled()).toBe(true);
+    await page.close();
+  });
+});
+
+describe('the floating mascot', () => {
+  const face = (page: Page) => page.getByRole('button', { name: 'Ask Quibbo', exact: true }).and(page.locator('.pm-launcher-face'));
+  const box = async (page: Page, selector: string) => page.locator(selector).evaluate((el) => {
+    const r = el.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+  });
+
+  it('sits at the canvas area\'s lower left and opens its chat above itself', async () => {
+    const page = await open();
+    const area = await box(page, '.pm-canvas-area');
+    const mascot = await box(page, '.pm-launcher');
+    expect(mascot.left - area.left).toBe(12);
+    expect(area.bottom - mascot.top).toBe(78);
+
+    await face(page).click();
+    const chat = page.getByRole('dialog', { name: 'Chat with Quibbo' });
+    await chat.waitFor();
+    const chatBox = await box(page, '.pm-chat');
+    expect(chatBox.bottom).toBe(mascot.top - 10);
+    expect(chatBox.left).toBe(mascot.left);
+    expect(chatBox.right - chatBox.left).toBe(380);
+
+    const field = chat.getByRole('textbox', { name: 'Ask Quibbo a question' });
+    expect(await chat.getByRole('button', { name: 'Ask' }).isDisabled()).toBe(true);
+    await field.fill('How do I trace an image?');
+    await field.press('Enter');
+    await chat.locator('.pm-chat-turn .pm-help-compact .pm-help-card').waitFor();
+    expect(await chat.locator('.pm-chat-question').allTextContents()).toEqual(['How do I trace an image?']);
+    expect(await field.inputValue()).toBe('');
+    expect(await chat.locator('.pm-help-card-body').evaluate((el) => getComputedStyle(el).maxHeight)).toBe('230px');
+
+    await page.keyboard.press('Escape');
+    await chat.waitFor({ state: 'detached' });
+    await face(page).click();
+    expect(await page.locator('.pm-chat-question').count()).toBe(1);
+
+    await chat.getByRole('button', { name: 'Expand into the user guide window' }).click();
+    await chat.waitFor({ state: 'detached' });
+    expect(await searchBox(page).inputValue()).toBe('How do I trace an image?');
+    await guide(page).getByText('Here is what the guide says.').waitFor();
+    await page.close();
+  });
+
+  it('saves a dragged spot in whole pixels, and a slow short press opens the chat without moving', async () => {
+    const page = await open();
+    const start = await box(page, '.pm-launcher');
+    const cx = start.left + 32;
+    const cy = start.top + 32;
+    await page.mouse.move(cx, cy);
+    await page.mouse.down();
+    await page.mouse.move(cx + 10, cy - 10, { steps: 2 });
+    await page.mouse.move(cx + 30.4, cy - 0.3, { steps: 3 });
+    await page.mouse.up();
+    const spot = JSON.parse((await page.evaluate(() => localStorage.getItem('pelmorastix.quibboSpot')))!);
+    expect(spot).toEqual({ h: 'left', x: Math.round(start.left + 30.4), v: 'bottom', y: Math.round(800 - (start.top - 0.3) - 64) });
+    expect(await page.locator('.pm-chat').count()).toBe(0);
+
+    const moved = await box(page, '.pm-launcher');
+    await page.mouse.move(moved.left + 32, moved.top + 32);
+    await page.mouse.down();
+    await page.mouse.move(moved.left + 36, moved.top + 32);
+    await page.waitForTimeout(1000);
+    await page.mouse.up();
+    await page.getByRole('dialog', { name: 'Chat with Quibbo' }).waitFor();
+    expect(await box(page, '.pm-launcher')).toEqual(moved);
+    await page.close();
+  });
+
+  it('stays closed after its x until Help → Ask Quibbo… brings it back', async () => {
+    const page = await open();
+    await page.locator('.pm-launcher').hover();
+    await page.getByRole('button', { name: 'Close Quibbo' }).click();
+    expect(await page.locator('.pm-launcher').count()).toBe(0);
+    expect(await page.evaluate(() => localStorage.getItem('pelmorastix.quibboHidden'))).toBe('true');
+    await page.close();
+
+    const again = await open({ prefs: { quibboHidden: 'true' } });
+    expect(await again.locator('.pm-launcher').count()).toBe(0);
+    await menu(again, 'Help', 'Ask Quibbo…');
+    await again.getByRole('dialog', { name: 'Chat with Quibbo' }).waitFor();
+    expect(await again.locator('.pm-launcher').count()).toBe(1);
+    await again.close();
+  });
+});
+
+describe('the About box', () => {
+  it('shows the version once it is known, asking once per opening and dropping a late answer', async () => {
+    const page = await open({ fake: { hold: ['app_version'] } });
+    const pendingVersions = async () => (await fake<{ id: number; cmd: string }[]>(page, 'pending')).filter((p) => p.cmd === 'app_version');
+    await menu(page, 'Help', 'About');
+    const about = page.getByRole('dialog', { name: /^About Korvantile/ });
+    await about.waitFor();
+    expect(await about.getByRole('heading').first().textContent()).toBe('About Korvantile');
+    const [late] = await pendingVersions();
+    await about.getByRole('button', { name: 'Close' }).click();
+    await fake(page, 'settle', late.id, true, '9.9.9');
+
+    await menu(page, 'Help', 'About');
+    await about.waitFor();
+    const asked = await pendingVersions();
+    expect(asked).toHaveLength(1);
+    expect(await about.locator('.pm-dialog-title').textContent()).toBe('About Korvantile');
+    await fake(page, 'settle', asked[0].id, true, '1.2.9');
+    await page.getByRole('dialog', { name: 'About Korvantile 1.2.9' }).waitFor();
+    expect(await about.locator('.pm-dialog-text').textContent())
+      .toBe('Published by Fenwoldtrix. These documents govern your use of the app.');
+    expect(await about.getByRole('tab').allTextContents()).toEqual(['Privacy Policy', 'Terms of Service']);
+    await about.getByRole('tab', { name: 'Terms of Service' }).click();
+    await about.getByRole('heading', { name: 'Terms of Service' }).waitFor();
+    await about.getByRole('button', { name: 'Close' }).click();
+
+    await menu(page, 'Help', 'About');
+    await page.getByRole('dialog', { name: 'About Korvantile 1.2.9' }).waitFor();
+    expect(await pendingVersions()).toHaveLength(0);
+    expect(await page.getByRole('tab', { name: 'Terms of Service' }).getAttribute('aria-selected')).toBe('true');
+    await page.close();
+  });
+});
