@@ -38,7 +38,8 @@ export function watchRecordFrames(store: EditorStore): () => void {
     timer = setTimeout(() => {
       timer = null;
       // The editor may have gone with its tab; the call then fails and is ignored.
-      void takeRecordFrame(editor);
+      // A stored picture redraws what counts them (Document settings).
+      void takeRecordFrame(editor).then((stored) => { if (stored && store.editor === editor) store.refresh(); });
     }, FRAME_DELAY_MS);
   });
   return () => {

@@ -44,6 +44,7 @@ describe('process record', () => {
       .__kv.editor.journalSummary().frames === 1);
     const frame = await kv<string>(page, 'JSON.parse(kv.editor.toJson()).journal.frames[0].image');
     expect(frame.startsWith('data:image/jpeg;base64,')).toBe(true);
+    await dialog.getByText('1 entry and 1 picture so far.').waitFor();
     await dialog.getByRole('button', { name: 'Cancel' }).click();
 
     // An edit while recording is an entry.
