@@ -48,6 +48,28 @@ try {
 } catch (e) {
   out.version = { error: String(e) };
 }
+// WebKitGTK's canvas answers PNG when asked for WebP; the page's exports then
+// go through encode_webp, whose raw-byte answer is checked here.
+const canvas = document.createElement('canvas');
+canvas.width = 3;
+canvas.height = 2;
+const ctx2d = canvas.getContext('2d');
+ctx2d.fillStyle = 'rgba(255, 0, 0, 0.5)';
+ctx2d.fillRect(0, 0, 3, 2);
+const blobOf = (type) => new Promise((r) => canvas.toBlob(r, type));
+const asked = await blobOf('image/webp');
+out.webpBlobType = asked ? asked.type : null;
+try {
+  const png = new Uint8Array(await (await blobOf('image/png')).arrayBuffer());
+  const answer = await window.__KV_IPC__.invoke('encode_webp', { png: Array.from(png) });
+  const bytes = answer instanceof ArrayBuffer ? new Uint8Array(answer)
+    : ArrayBuffer.isView(answer) ? new Uint8Array(answer.buffer, answer.byteOffset, answer.byteLength)
+    : Uint8Array.from(answer);
+  const tag = (a, b) => String.fromCharCode(...bytes.slice(a, b));
+  out.encodeWebp = tag(0, 4) + '/' + tag(8, 12);
+} catch (e) {
+  out.encodeWebp = { error: String(e) };
+}
 // Two frames so the snapshot shows what the page has just drawn.
 await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
 return JSON.stringify(out);

@@ -16,6 +16,7 @@
 #include "app/commands/dispatch.h"
 #include "app/files/favicon_json.h"
 #include "app/files/files.h"
+#include "app/files/webp.h"
 #include "app/online/library.h"
 #include "app/online/support.h"
 #include "app/online/update.h"
@@ -330,6 +331,11 @@ kv::Result<Job> svg_clip(App&, Decoder& d) {
   KV_TRY(Text svg, d.required<Text>("svg"));
   return json_job([svg] { return trace::svg_clip_job(svg); });
 }
+kv::Result<Job> encode_webp(App&, Decoder& d) {
+  KV_TRY(auto png, d.byte_list("png"));
+  KV_TRY(auto quality, d.optional<double>("quality"));
+  return Job([png = std::move(png), quality]() -> Reply { return as_bytes(webp::encode_webp(png, quality)); });
+}
 kv::Result<Job> halftone_from_image(App&, Decoder& d) {
   KV_TRY(Text path, d.path("path"));
   KV_TRY(auto opts, d.required<halftone::HalftoneOptions>("opts"));
@@ -438,6 +444,7 @@ const Command commands[] = {
     {"svg_clip", "svg", blocking, run_job<svg_clip>},
     {"halftone_from_image", "path,opts,source", blocking, run_job<halftone_from_image>},
     {"halftone_from_png", "png,opts,source", blocking, run_job<halftone_from_png>},
+    {"encode_webp", "png,quality", blocking, run_job<encode_webp>},
     {"library_catalog", "force", async, run<library_catalog>},
     {"library_item_svg", "id", async, run<library_item_svg>},
     {"check_for_update", "", async, run<check_for_update>},

@@ -52,9 +52,9 @@ TEST(Dispatch, IndexHoldsEveryCommandOnce) {
     blocking += c.mode == dispatch::Mode::blocking;
     async += c.mode == dispatch::Mode::async;
   }
-  EXPECT_EQ(dispatch::index().size(), 57u);
-  EXPECT_EQ(names.size(), 57u);
-  EXPECT_EQ(blocking, 7);
+  EXPECT_EQ(dispatch::index().size(), 58u);
+  EXPECT_EQ(names.size(), 58u);
+  EXPECT_EQ(blocking, 8);
   EXPECT_EQ(async, 7);
   EXPECT_EQ(dispatch::find("send_wifi")->keys, "bytes,host,port");
   // Device and printer commands never run on the window's thread.

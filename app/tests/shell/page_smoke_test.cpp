@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #if defined(KV_KORVANTILE_APP_BIN) && defined(KV_PAGE_SHOT_DIR) && defined(KV_APP_HAS_ENGINE)
+#include <cstdio>
 #include <filesystem>
 
 #include "xvfb.h"
@@ -34,9 +35,12 @@ TEST(PageSmoke, RealPageOnTheEngineAnswersThroughTheBridge) {
 
   const std::string answer = slurp((shots / "probe.json").string());
   for (const char* part : {R"("booted":true)", R"("tabs":["Untitled 1"])", R"("start":true)", R"("crash":null)",
-                           R"("wasmType":"application/wasm")", R"("wasmStreams":true)", R"("version":"1.2.9")"})
+                           R"("wasmType":"application/wasm")", R"("wasmStreams":true)", R"("version":"1.2.9")",
+                           R"("encodeWebp":"RIFF/WEBP")", R"("webpBlobType":)"})
     EXPECT_NE(answer.find(part), std::string::npos) << part << " missing from " << answer << "\n" << out;
   EXPECT_NE(answer.find(R"("wasm":"/assets/zarvik_wasm_bg-)"), std::string::npos) << answer;
+  // What WebKitGTK answers for WebP, for the record (PNG on the versions seen so far).
+  std::printf("toBlob('image/webp') answered %s\n", answer.substr(answer.find("\"webpBlobType\":")).c_str());
 
   const std::string png = slurp((shots / "window.png").string());
   ASSERT_GT(png.size(), 1000u) << out;

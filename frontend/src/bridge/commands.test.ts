@@ -28,6 +28,7 @@ const cases: [string, () => Promise<unknown>, string, Record<string, unknown>][]
   ['alignmentPattern', () => commands.alignmentPattern('fine', {}), 'alignment_pattern', { stage: 'fine', options: {} }],
   ['halftoneFromPng', () => commands.halftoneFromPng('data:x', { oversample: 2 }, {}), 'halftone_from_png',
     { png: 'data:x', opts: { oversample: 2 }, source: {} }],
+  ['encodeWebp', () => commands.encodeWebp(new Uint8Array([137, 80]), 0.9), 'encode_webp', { png: [137, 80], quality: 0.9 }],
   ['fontBytes', () => commands.fontBytes('Inter'), 'font_bytes', { family: 'Inter', weight: 400, italic: false }],
   ['textOutline', () => commands.textOutline({ text: 'A' }, { type: 'straight' }, { type: 'none' }), 'text_outline',
     { req: { text: 'A' }, layout: { type: 'straight' }, distort: { type: 'none' } }],

@@ -108,6 +108,9 @@ export const svgClip = (svg: string) =>
   invoke<{ d: string; width: number; height: number }>('svg_clip', { svg });
 export const halftoneFromImage = (path: string, opts: Json, source: Json) =>
   invoke<{ svg: string; strokes: number; nodes: number }>('halftone_from_image', { path, opts, source });
+/** A WebP file of PNG bytes, for a webview whose canvas cannot encode WebP. */
+export const encodeWebp = async (png: Uint8Array, quality?: number) =>
+  toByteArray(await invoke('encode_webp', { png: Array.from(png), quality }));
 export const halftoneFromPng = (png: string, opts: Json, source: Json) =>
   invoke<{ svg: string; strokes: number; nodes: number }>('halftone_from_png', { png, opts, source });
 

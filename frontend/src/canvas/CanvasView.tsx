@@ -16,6 +16,7 @@ import { type CanvasRuntime, type OpenMenu, selectionOf, snapFor } from './runti
 import { cursorFor, HANDLE_CURSORS, ROTATE_CURSOR } from './tools';
 import { fitRect, INITIAL_VIEW, toWorld, wheelFactor, ZOOM_STEP, zoomAbout, type ViewTransform } from './view';
 import { TOOL_HINTS } from './hints';
+import { setEditMenuBuilder } from '../shell/menu/editMenu';
 import { arrowHandleUnder, doubleClickTool, hoverTool, toolChanged } from './tools/interact';
 import { drawToolOverlay } from './tools/overlay';
 import { toolHint } from './tools/hints';
@@ -197,6 +198,13 @@ export function CanvasView() {
       return enabledEntries(buildCommands(store, subject, commandTargets(store, subject)));
     });
     return () => setObjectMenuBuilder(null);
+  }, [store]);
+  useEffect(() => {
+    setEditMenuBuilder(() => {
+      const subject = commandSubject(store, null);
+      return buildCommands(store, subject, commandTargets(store, subject));
+    });
+    return () => setEditMenuBuilder(null);
   }, [store]);
   useRegMarkOverlay(store, state);
   usePrinterOverlay(store, state);

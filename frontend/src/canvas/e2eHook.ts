@@ -2,6 +2,7 @@
 // `window.__kv`; the release bundle leaves this out entirely.
 import type { EditorStore } from '../store/editorStore';
 import type { CanvasRuntime } from './runtime';
+import * as raster from '../render/raster';
 
 export function exposeForTests(store: EditorStore, rt: CanvasRuntime): void {
   if (import.meta.env.MODE !== 'e2e') return;
@@ -11,6 +12,7 @@ export function exposeForTests(store: EditorStore, rt: CanvasRuntime): void {
     get view() { return { ...rt.view }; },
     get frames() { return rt.frames; },
     store,
+    raster,
     redraw: () => rt.redraw(),
     setView: (v: CanvasRuntime['view']) => rt.setView(v),
   };

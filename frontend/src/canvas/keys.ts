@@ -7,10 +7,40 @@ import { handleToolKey } from './tools/interact';
 export const NUDGE_COMMIT_MS = 400;
 export const PASTE_OFFSET_PX = 16;
 
-function inField(el: Element | null): boolean {
+const NON_TEXT_INPUTS = ['button', 'checkbox', 'radio', 'range', 'color', 'submit', 'reset', 'file'];
+
+/** A text field, text area or editable element: keys there belong to the typing. */
+export function inField(el: Element | null): boolean {
   if (!el) return false;
   if (el instanceof HTMLTextAreaElement) return true;
-  if (el instanceof HTMLInputElement) return !['button', 'checkbox', 'radio', 'range', 'color', 'submit', 'reset'].includes(el.type);
+  if (el instanceof HTMLInputElement) return !NON_TEXT_INPUTS.includes(el.type);
+  return (el as HTMLElement).isContentEditable === true;
+}
+
+/** Open…, Save and Save As…, registered by the File menu while it is mounted. */
+export interface FileKeyActions {
+  open: () => void;
+  save: (as: boolean) => void;
+}
+
+let fileKeys: FileKeyActions | null = null;
+
+export function setFileKeyActions(actions: FileKeyActions | null): void {
+  fileKeys = actions;
+}
+
+/** Ctrl+O, Ctrl+S, Ctrl+Shift+S (⌘ too): anywhere but in a text field, dialogs included. */
+function handleFileKey(e: KeyboardEvent, field: boolean): boolean {
+  if (!fileKeys || field || !(e.ctrlKey || e.metaKey) || e.altKey) return false;
+  const key = e.key.toLowerCase();
+  if (key === 'o' && !e.shiftKey) {
+    fileKeys.open();
+    return true;
+  }
+  if (key === 's') {
+    fileKeys.save(e.shiftKey);
+    return true;
+  }
   return false;
 }
 
@@ -38,6 +68,7 @@ export function handleKey(rt: CanvasRuntime, e: KeyboardEvent): boolean {
   const { store } = rt;
   const target = document.activeElement;
   if (e.key === ' ' && !inField(target)) rt.spaceDown = true;
+  if (handleFileKey(e, inField(target))) return true;
   if (inDialog(target)) return false;
   const state = store.getState();
   if (state.modelPanel.open) return false;

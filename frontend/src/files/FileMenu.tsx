@@ -8,36 +8,17 @@ import { baseName } from '../store/units';
 import { useShowFileError } from '../shell/FileErrorDialog';
 import { fileMenuEntries } from '../shell/fileMenu';
 import { Menu } from '../shell/menu/Menu';
+import { watchRecordFrames } from '../shell/processRecord';
+import { setFileKeyActions } from '../canvas/keys';
 import { chooseAndOpen, type FileContext, saveActive } from './flows';
 
 const UNVERIFIED = 'These settings come from user reports and have not been confirmed by the maker of that program.';
 
-function inTextField(target: EventTarget | null): boolean {
-  const el = target as HTMLElement | null;
-  if (!el || !el.tagName) return false;
-  if (el.isContentEditable) return true;
-  if (el.tagName === 'TEXTAREA') return true;
-  if (el.tagName !== 'INPUT') return false;
-  const type = (el as HTMLInputElement).type;
-  return !['button', 'checkbox', 'radio', 'range', 'color', 'submit', 'reset', 'file'].includes(type);
-}
-
-/** Ctrl+O, Ctrl+S and Ctrl+Shift+S (⌘ too) anywhere but in a text field; the webview's own handling is kept out. */
+/** Ctrl+O, Ctrl+S and Ctrl+Shift+S go through the window's one key handler. */
 function useFileKeys(ctx: React.RefObject<FileContext>): void {
   useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (!(e.ctrlKey || e.metaKey) || e.altKey || inTextField(e.target)) return;
-      const key = e.key.toLowerCase();
-      if (key === 'o' && !e.shiftKey) {
-        e.preventDefault();
-        void chooseAndOpen(ctx.current);
-      } else if (key === 's') {
-        e.preventDefault();
-        void saveActive(ctx.current, e.shiftKey);
-      }
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
+    setFileKeyActions({ open: () => void chooseAndOpen(ctx.current), save: (as) => void saveActive(ctx.current, as) });
+    return () => setFileKeyActions(null);
   }, [ctx]);
 }
 
@@ -48,6 +29,7 @@ export function FileMenu() {
   const ctx = useRef<FileContext>({ store, showError });
   ctx.current = { store, showError };
   useFileKeys(ctx);
+  useEffect(() => watchRecordFrames(store), [store]);
   const [exported, setExported] = useState<{ preset: ExportPreset; path: string } | null>(null);
   const hooks = useMemo(() => ({
     openDocumentSettings: () => documentDialog.open('settings'),

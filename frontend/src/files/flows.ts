@@ -138,7 +138,7 @@ export function stlDepthPx(unit: 'in' | 'mm'): number {
   return unit === 'in' ? toPx(0.25, 'in') : toPx(6, 'mm');
 }
 
-async function askExportPath(ext: string, filter: DialogFilter): Promise<string | null> {
+export async function askExportPath(ext: string, filter: DialogFilter): Promise<string | null> {
   const path = await saveDialog({ defaultPath: `untitled.${ext}`, filters: [filter] });
   return path ? withExtension(path, filter.extensions) : null;
 }

@@ -1,40 +1,89 @@
 import clsx from 'clsx';
 import {
-  Box, FilePlus, Image, Redo2, ScanLine,
-  Undo2, Box as Cube, Type, LayoutGrid, Puzzle, SquareDashed,
+  Box, Cable, FilePlus, Image, Layers, LayoutGrid, type LucideIcon,
+  PackageOpen, Redo2, ScanLine, Scissors, SquareDashed, Type, Undo2,
 } from 'lucide-react';
 import { useEditorStore } from '../store/EditorProvider';
+import type { EditorStore } from '../store/editorStore';
 import { documentDialog } from '../dialogs/document/documentDialogState';
 import { ViewGroup } from '../canvas/ViewGroup';
 import { ToolOptions } from '../panels/ToolOptions';
 import { PlotButton } from '../dialogs/plot/PlotterDialog';
 import { FileMenu } from '../files/FileMenu';
 import { PreferencesButton } from '../dialogs/prefs/PreferencesDialog';
+import { Menu } from './menu/Menu';
+import { editMenuEntries } from './menu/editMenu';
+import { action, type MenuEntry } from './menu/entries';
 import { AssistantButton, HelpMenu } from '../help/HelpMenu';
+
+/** A toolbar button; one without `run` belongs to a dialog not built yet and stays visible, disabled. */
+export interface ToolbarButton {
+  label: string;
+  icon: LucideIcon;
+  title: string;
+  run?: (store: EditorStore) => void;
+  /** Greyed with `idleTitle` while nothing is selected. */
+  needsSelection?: boolean;
+  idleTitle?: string;
+}
+
+// One entry per line, so buttons added by later work merge cleanly.
+export const IMAGE_TOOLS: ToolbarButton[] = [
+  { label: 'Image Path', icon: Image, title: 'Image Path: draw an image or the selected objects as pen patterns' },
+  { label: 'Vectorize', icon: ScanLine, title: 'Vectorize image' },
+  { label: 'Box', icon: PackageOpen, title: 'Box templates (cut and fold lines for a box from its dimensions)',
+    run: (s) => s.setDialogOpen('packagingOpen', true) },
+  { label: 'Model', icon: Box, title: '3D Model (slice a mesh into plottable contour lines)', run: (s) => s.openModelPanel() },
+];
+
+export const DIALOG_BUTTONS: ToolbarButton[] = [
+  { label: 'Array', icon: LayoutGrid, title: 'Array (duplicate in a pattern) (A)', needsSelection: true,
+    idleTitle: 'Select objects to array', run: (s) => s.setArrayOpen(true) },
+  { label: 'Weed box', icon: SquareDashed, title: 'Weed box (cut border around the design)',
+    run: (s) => s.setDialogOpen('weedBoxOpen', true) },
+  { label: 'Auto-bridge', icon: Cable, title: 'Auto-bridge (hold enclosed pieces in place for a stencil)',
+    needsSelection: true, idleTitle: 'Select objects to bridge' },
+  { label: 'Cut Layering', icon: Layers,
+    title: 'Cut Layering (one piece per color for layered vinyl or HTV, with registration marks)' },
+  { label: 'Nest', icon: Scissors, title: 'Nest (pack the objects onto the artboard to save material)',
+    run: (s) => s.setDialogOpen('nestOpen', true) },
+];
+
+// Entries of the fonts work stay greyed until it lands.
+const later = (label: string): MenuEntry => action(label, () => {}, { disabled: true });
+
+export const FONTS_MENU: MenuEntry[] = [later('Google Fonts…')];
+
+function Buttons({ list, store, hasSelection }: { list: ToolbarButton[]; store: EditorStore; hasSelection: boolean }) {
+  return list.map((b) => {
+    const idle = !!b.needsSelection && !hasSelection;
+    const Icon = b.icon;
+    return (
+      <button key={b.label} type="button" className="pm-button" disabled={!b.run || idle}
+        title={idle && b.idleTitle ? b.idleTitle : b.title} onClick={() => b.run?.(store)}>
+        <Icon aria-hidden /> {b.label}
+      </button>
+    );
+  });
+}
 
 /** The two toolbar rows; the menus and dialogs behind the buttons mount their own parts. */
 export function Toolbar() {
   const { store, enable3d, selectedIds, selectedId } = useEditorStore();
-  const canArray = selectedIds.length > 0 || selectedId !== null;
+  const hasSelection = selectedIds.length > 0 || selectedId !== null;
   return (
     <header className="pm-toolbar">
       <div className="pm-toolbar-row">
         <span className="pm-brand">Korvantile</span>
         <FileMenu />
-        <button type="button" className="pm-menu-button" data-tour="edit-menu">Edit</button>
-        <button type="button" className="pm-icon-button" title="New document" aria-label="New document"
-          onClick={() => documentDialog.open('new')}>
-          <FilePlus aria-hidden />
+        <Menu label="Edit" tourTarget="edit-menu" entries={editMenuEntries} />
+        <button type="button" className="pm-button" title="New document" onClick={() => documentDialog.open('new')}>
+          <FilePlus aria-hidden /> New
         </button>
         <PlotButton />
-        <button type="button" className="pm-menu-button" data-tour="fonts-menu"><Type aria-hidden /> Fonts</button>
+        <Menu label="Fonts" tourTarget="fonts-menu" icon={<Type aria-hidden />} entries={FONTS_MENU} />
         <div className="pm-toolbar-group" data-tour="image-tools">
-          <button type="button" className="pm-button"><Image aria-hidden /> Image Path</button>
-          <button type="button" className="pm-button"><ScanLine aria-hidden /> Vectorize</button>
-          <button type="button" className="pm-button" title="Box templates (cut and fold lines for a box from its dimensions)"
-            onClick={() => store.setDialogOpen('packagingOpen', true)}><Box aria-hidden /> Box</button>
-          <button type="button" className="pm-button" title="Slice a 3D model into contour lines"
-            onClick={() => store.openModelPanel()}><Cube aria-hidden /> Model</button>
+          <Buttons list={IMAGE_TOOLS} store={store} hasSelection={hasSelection} />
         </div>
         <div className="pm-toolbar-spacer" />
         <div className="pm-toolbar-group" data-tour="app-menus">
@@ -51,19 +100,7 @@ export function Toolbar() {
         <ViewGroup />
         <ToolOptions />
         <div className="pm-toolbar-group" data-tour="toolbar-dialogs">
-          <button type="button" className="pm-button" disabled={!canArray}
-            title={canArray ? 'Array (duplicate in a pattern) (A)' : 'Select objects to array'}
-            onClick={() => store.setArrayOpen(true)}>
-            <LayoutGrid aria-hidden /> Array
-          </button>
-          <button type="button" className="pm-button" title="Weed box (cut border around the design)"
-            onClick={() => store.setDialogOpen('weedBoxOpen', true)}>
-            <SquareDashed aria-hidden /> Weed box
-          </button>
-          <button type="button" className="pm-button" title="Nest (pack the objects onto the artboard to save material)"
-            onClick={() => store.setDialogOpen('nestOpen', true)}>
-            <Puzzle aria-hidden /> Nest
-          </button>
+          <Buttons list={DIALOG_BUTTONS} store={store} hasSelection={hasSelection} />
         </div>
         {enable3d && (
           <button type="button" className={clsx('pm-button', store.show3d && 'pm-on')} aria-pressed={store.show3d}

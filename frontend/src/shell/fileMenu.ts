@@ -3,6 +3,9 @@ import type { ExportPreset } from '../engine/records';
 import {
   chooseAndOpen, exportForPreset, exportVector, type FileContext, IMPORT_ENTRIES, saveActive, type VectorFormat,
 } from '../files/flows';
+import { exportRaster, RASTER_ENTRIES } from '../files/rasterExport';
+import { fileActionText } from './FileErrorDialog';
+import { recordHasEntries, saveProcessReport } from './processRecord';
 import { action, type MenuEntry, SEPARATOR, shortcutHint, submenu } from './menu/entries';
 
 // Whole artboard at each start; the choice holds until changed.
@@ -26,6 +29,19 @@ const VECTOR_ENTRIES: [string, VectorFormat][] = [
   ['SVG…', 'svg'], ['PDF…', 'pdf'], ['DXF…', 'dxf'], ['EPS…', 'eps'], ['STL (3D)…', 'stl'],
 ];
 
+/** An empty record has nothing to report: the settings, where recording is switched on, open instead. */
+async function processReport(ctx: FileContext, hooks: FileMenuHooks): Promise<void> {
+  try {
+    if (!recordHasEntries(ctx.store.editor)) {
+      hooks.openDocumentSettings?.();
+      return;
+    }
+    await saveProcessReport(ctx.store);
+  } catch (failure) {
+    ctx.showError(fileActionText({ kind: 'report' }), failure);
+  }
+}
+
 export function fileMenuEntries(ctx: FileContext, hooks: FileMenuHooks, platform?: string): MenuEntry[] {
   const nothingSelected = ctx.store.getState().selectedIds.length === 0;
   const scope = (): MenuEntry[] => [
@@ -47,10 +63,8 @@ export function fileMenuEntries(ctx: FileContext, hooks: FileMenuHooks, platform
     submenu('Export', [
       ...scope(),
       ...VECTOR_ENTRIES.map(([label, format]) => action(label, () => void exportVector(ctx, format, selectionOnly))),
-      // The raster exports and the favicon set arrive with their own dialogs.
-      action('PNG…', () => {}, { disabled: true }),
-      action('JPEG…', () => {}, { disabled: true }),
-      action('WebP…', () => {}, { disabled: true }),
+      ...RASTER_ENTRIES.map(([label, format]) => action(label, () => void exportRaster(ctx, format, selectionOnly))),
+      // The favicon set arrives with its own dialog.
       action('Favicon set…', () => {}, { disabled: true }),
     ]),
   ];
@@ -62,6 +76,6 @@ export function fileMenuEntries(ctx: FileContext, hooks: FileMenuHooks, platform
       })),
     ]));
   }
-  entries.push(action('Process report…', () => {}, { disabled: true }));
+  entries.push(action('Process report…', () => void processReport(ctx, hooks)));
   return entries;
 }

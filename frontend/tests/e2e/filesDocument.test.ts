@@ -36,7 +36,7 @@ describe('document dialogs', () => {
 
   it('keeps one saved size per name, with its first id', async () => {
     const page = await openWithProject(suite, rects);
-    await page.getByRole('button', { name: 'New document' }).click();
+    await page.getByRole('button', { name: 'New', exact: true }).click();
     const dialog = page.getByRole('dialog', { name: 'New document' });
     await dialog.getByLabel('Size', { exact: true }).selectOption({ label: 'Letter' });
     await dialog.getByLabel('Name (optional)').fill('Letter');

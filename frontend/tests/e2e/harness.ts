@@ -254,3 +254,16 @@ export function kv<T>(page: Page, read: string): Promise<T> {
     return new Function('kv', `return (${expr});`)(kvHandle) as T;
   }, read);
 }
+
+type FakeControl = { setAnswer(c: string, v: unknown): void };
+
+/** Sets the fake bridge's answer to one command from now on. */
+export function fakeAnswer(page: Page, cmd: string, value: unknown): Promise<void> {
+  return page.evaluate(([c, v]) => (window as unknown as { __KV_FAKE__: FakeControl }).__KV_FAKE__.setAnswer(c as string, v),
+    [cmd, value]);
+}
+
+/** The arguments of every call of one command so far, oldest first. */
+export async function fakeCalls(page: Page, cmd: string): Promise<Record<string, unknown>[]> {
+  return (await fakeLog(page)).filter((e) => e.type === 'call' && e.cmd === cmd).map((e) => e.args ?? {});
+}

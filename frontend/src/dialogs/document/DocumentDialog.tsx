@@ -6,6 +6,7 @@ import type { EditorStore } from '../../store/editorStore';
 import { documentSizes, withSavedSize } from '../../store/sharedList';
 import { fromPx, toPx } from '../../store/units';
 import { documentDialog } from './documentDialogState';
+import { RecordSection } from './RecordSection';
 import { convertTyped, newSizeId, short, sizeText, STANDARD_SIZES } from './sizes';
 import './document.css';
 
@@ -132,6 +133,7 @@ function DocumentDialog({ mode, store }: { mode: 'new' | 'settings'; store: Edit
                 : 'Painted behind the artwork on the canvas and in exports.'}</p>
             </fieldset>
           )}
+          {mode === 'settings' && <RecordSection store={store} />}
           <div className="pm-dialog-buttons">
             <Dialog.Close className="pm-button">Cancel</Dialog.Close>
             <button type="button" className="pm-button pm-button-primary" onClick={finish}>
