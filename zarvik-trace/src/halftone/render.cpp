@@ -6,6 +6,7 @@
 #include "zarvik-trace/flow/flow.h"
 #include "zarvik-trace/halftone/hatch.h"
 #include "zarvik-trace/halftone/lines.h"
+#include "zarvik-trace/halftone/shapes.h"
 #include "zarvik-trace/sketch/sketch.h"
 #include "zarvik-trace/image.h"
 
@@ -53,6 +54,7 @@ kv::Result<std::vector<StrokePath>> dispatch(const PatternInput& in, const std::
     case HalftonePattern::flow: return one(flow::render_flow(in.field, in.opts, in.work_scale));
     case HalftonePattern::hatch: return hatch(in);
     case HalftonePattern::density: return one(density(in));
+    case HalftonePattern::shapes: return one(shapes(in, stamps, scatter_points_pending));
     default: return kv::fail(pattern_not_available);
   }
 }
