@@ -6,6 +6,7 @@
 #include <set>
 
 #include "../image_files.h"
+#include "zarvik-core/geom/curve_shapes.h"
 #include "zarvik-trace/halftone/stamps.h"
 
 namespace {
@@ -224,16 +225,8 @@ TEST(ShapesPattern, RingsDarknessAndStampCycle) {
 
   // Three custom outlines over four cells, the first too light to draw: the
   // cycle still counts it, so the fourth cell takes the first stamp again.
-  auto rect = [](double w, double h) {
-    curve::BezPath p;
-    p.move_to({0, 0});
-    p.line_to({w, 0});
-    p.line_to({w, h});
-    p.line_to({0, h});
-    p.close_path();
-    return p;
-  };
-  const std::vector<curve::BezPath> outlines = {rect(16, 16), rect(32, 16), rect(16, 32)};
+  const std::vector<curve::BezPath> outlines = {curve::rect_path({0, 0, 16, 16}), curve::rect_path({0, 0, 32, 16}),
+                                                curve::rect_path({0, 0, 16, 32})};
   HalftoneOptions c = quadtree_blocks();
   c.stamp = StampShape::custom;
   auto drawn = halftone::shapes({columns({0.03125, 1, 1, 1}), c, 1}, outlines, no_points);
