@@ -70,6 +70,8 @@ BENCHMARK_CAPTURE(render, sketch_2000, halftone::HalftonePattern::sketch, 2000)-
 BENCHMARK_CAPTURE(render, flow_2000, halftone::HalftonePattern::flow, 2000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(render, density_600, halftone::HalftonePattern::density, 600)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(render, density_2000, halftone::HalftonePattern::density, 2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, shapes_600, halftone::HalftonePattern::shapes, 600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(render, shapes_2000, halftone::HalftonePattern::shapes, 2000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(render, stipple_600, halftone::HalftonePattern::stipple, 600)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(render, cells_600, halftone::HalftonePattern::cells, 600)->Unit(benchmark::kMillisecond);

@@ -63,6 +63,13 @@ TEST(KvInvoke, LinePatternsFromPng) {
       {R"({"pattern":"tree"})", &white_png, uniform.c_str()},
       {R"({"pattern":"vexel","levels":3,"smooth":1,"minRegion":2})", &disc_png, ""},
       {R"({"pattern":"vexel","levels":3,"colors":true,"fill":"flat"})", &disc_png, ""},
+      {R"({"pattern":"shapes"})", &disc_png, ""},
+      {R"({"pattern":"shapes","layout":"grid","stamp":"star","cell":4,"angle":30,"interleave":true})", &disc_png, ""},
+      {R"({"pattern":"shapes","stamp":"text"},"source":{"text":"Kv","family":"DejaVu Sans"})", &disc_png, ""},
+      {R"({"pattern":"shapes","stamp":"text"},"source":{"text":" ","family":"DejaVu Sans"})", &disc_png,
+       "type some text to use as the stamp\n"},
+      {R"({"pattern":"shapes","layout":"scatter","count":40,"relax":2})", &disc_png, ""},
+      {R"({"pattern":"shapes"})", &white_png, "that produced nothing to draw (try raising Contrast, or Invert)\n"},
   };
   // Only the tail goes through the pattern: documents run to many kilobytes.
   const std::regex counts(R"(","strokes":([0-9]+),"nodes":([0-9]+)\}\n$)");

@@ -7,6 +7,7 @@
 #include "zarvik-trace/halftone/dashes.h"
 #include "zarvik-trace/halftone/hatch.h"
 #include "zarvik-trace/halftone/lines.h"
+#include "zarvik-trace/halftone/shapes.h"
 #include "zarvik-trace/sketch/sketch.h"
 #include "zarvik-trace/image.h"
 #include "zarvik-trace/points/points.h"
@@ -63,6 +64,7 @@ kv::Result<std::vector<StrokePath>> dispatch(const PatternInput& in, const std::
     case HalftonePattern::tree: return one(points::tree(in.field, in.opts));
     case HalftonePattern::tour: return one(points::tour(in.field, in.opts));
     case HalftonePattern::vexel: return vexel::render_vexel(in.field, *in.image, in.opts, in.work_scale);
+    case HalftonePattern::shapes: return one(shapes(in, stamps, points::stipple_points));
     default: return kv::fail(pattern_not_available);
   }
 }

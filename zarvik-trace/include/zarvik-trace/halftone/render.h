@@ -16,7 +16,7 @@
 
 namespace halftone {
 
-// The format is recognised from the content. `stamps` are the unit outlines
+// The format is recognised from the content. `stamps` are the outlines
 // of the shapes pattern's text and custom stamps.
 kv::Result<HalftoneOutput> render_halftone(std::span<const std::uint8_t> bytes, const HalftoneOptions& opts,
                                            const std::vector<curve::BezPath>& stamps);
