@@ -1,0 +1,8 @@
+// Offset, simplify and warp: one object's outline reshaped.
+#include "crossing.h"
+#include "raw_editor.h"
+#include "zarvik-editor/cutting/offset.h"
+
+double RawEditor::offsetPath(double id, double distance, const std::string& join, bool blackout) {
+  return crossing::id_or_none(cutting::offset_object(ed_.document_mut(), crossing::id(id), distance, join, blackout));
+}
