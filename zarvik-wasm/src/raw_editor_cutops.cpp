@@ -2,7 +2,12 @@
 #include "crossing.h"
 #include "raw_editor.h"
 #include "zarvik-editor/cutting/offset.h"
+#include "zarvik-editor/cutting/simplify.h"
 
 double RawEditor::offsetPath(double id, double distance, const std::string& join, bool blackout) {
   return crossing::id_or_none(cutting::offset_object(ed_.document_mut(), crossing::id(id), distance, join, blackout));
+}
+
+bool RawEditor::simplifyPath(double id, double tolerance, bool smooth) {
+  return cutting::simplify_object(ed_.document_mut(), crossing::id(id), tolerance, smooth);
 }
