@@ -7,6 +7,8 @@ import { CanvasArea } from './CanvasArea';
 import { CloseGuard } from './CloseGuard';
 import { PlotSettingsDialog } from '../dialogs/plotSettings/PlotSettingsDialog';
 import { ArrayPanel } from '../panels/array/ArrayPanel';
+import { OffsetPanel } from '../panels/offset/OffsetPanel';
+import { SimplifyDialog } from '../dialogs/simplify/SimplifyDialog';
 import { FileErrorProvider } from './FileErrorDialog';
 import { PendingFiles } from './PendingFiles';
 import { readOfferedSnapshot } from './recovery';
@@ -90,6 +92,8 @@ export function AppLayout() {
         <CloseGuard store={store} />
         <PlotSettingsDialog />
         <ArrayPanel />
+        <OffsetPanel />
+        <SimplifyDialog />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
         <Tour />
