@@ -58,7 +58,7 @@ function SimplifyDialogBody({ ids }: { ids: number[] }) {
                 setFields((f) => ({ ...f, tolerance: v }));
               }} />
           </label>
-          <label className="pm-array-field">
+          <label className="pm-check-field">
             <input type="checkbox" checked={fields.smooth}
               onChange={(e) => setFields((f) => ({ ...f, smooth: e.target.checked }))} />
             <span>Smooth curves (keeps sharp corners sharp)</span>

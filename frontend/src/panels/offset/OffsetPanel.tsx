@@ -81,7 +81,7 @@ function OffsetPanelBody({ source }: { source: number }) {
             {JOINS.map((j) => <option key={j.join} value={j.join}>{j.label}</option>)}
           </select>
         </label>
-        <label className="pm-array-field"
+        <label className="pm-check-field"
           title="Fill in counters and other holes, leaving one solid shape, the backing layer for layered vinyl">
           <input type="checkbox" checked={fields.blackout}
             onChange={(e) => setFields((f) => ({ ...f, blackout: e.target.checked }))} />
