@@ -253,3 +253,10 @@ export function kv<T>(page: Page, read: string): Promise<T> {
     return new Function('kv', `return (${expr});`)(kvHandle) as T;
   }, read);
 }
+
+/** The page point over the artboard point (x, y), through the canvas's live view. */
+export async function artboardPoint(page: Page, x: number, y: number): Promise<[number, number]> {
+  const [v, box] = await Promise.all([kv<{ scale: number; tx: number; ty: number }>(page, 'kv.view'),
+    page.locator('.pm-canvas-container').boundingBox().then((b) => b!)]);
+  return [box.x + x * v.scale + v.tx, box.y + y * v.scale + v.ty];
+}
