@@ -267,9 +267,6 @@ std::uint32_t RawEditor::chamferCorners(double id, val pairs, double size) {
 bool RawEditor::roundCorners(double id, double size) {
   return cutting::round_all_corners(ed_.document_mut(), crossing::id(id), size);
 }
-double RawEditor::offsetPath(double, double, const std::string&, bool) { return crossing::kNoneId; }
-bool RawEditor::simplifyPath(double, double, bool) { return false; }
-bool RawEditor::warpToPath(double, double, double, bool, const std::string&, bool, bool) { return false; }
 double RawEditor::booleanOp(double a, double b, const std::string& op) {
   return crossing::id_or_none(cutting::boolean_op(ed_.document_mut(), crossing::id(a), crossing::id(b), op));
 }

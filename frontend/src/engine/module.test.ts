@@ -254,6 +254,27 @@ describe.skipIf(!dir)('the engine module behind the facade', () => {
     expect(ed.canRedo()).toBe(true);
   }, 500, 500));
 
+  it('offsets, warps and simplifies one outline', () => withEditor((ed) => {
+    const box = ed.addRect(10, 10, 10, 10);
+    const before = Array.from(ed.objectBounds(box)!);
+    const grown = ed.offsetPath(box, 2, 'miter', false);
+    expect(grown).toBeDefined();
+    expect(ed.nodeCount(grown!)).toBe(4);
+    const [x0, y0, x1, y1] = Array.from(ed.objectBounds(grown!)!);
+    [x0, y0].forEach((v) => expect(v).toBeCloseTo(8, 0));
+    [x1, y1].forEach((v) => expect(v).toBeCloseTo(22, 0));
+    expect(Array.from(ed.objectBounds(box)!)).toEqual(before);
+    expect(ed.offsetPath(box, -6, 'round', false)).toBeUndefined();
+
+    const guide = ed.addLine(0, 50, 100, 50);
+    expect(ed.warpToPath(box, guide, 1, true, 'center', false, false)).toBe(true);
+    expect(ed.nodeCount(box)).toBeGreaterThan(4);
+    expect(ed.simplifyPath(box, 0.5, false)).toBe(true);
+    // The four corners, and the ring's last point, which the simplifier keeps as an end.
+    expect(ed.nodeCount(box)).toBeLessThanOrEqual(5);
+    expect(ed.simplifyPath(box, 0, false)).toBe(false);
+  }, 500, 500));
+
   it('keeps instances apart and refuses a released one', () => {
     const a = engine.createEditor(100, 100);
     const b = engine.createEditor(200, 200);

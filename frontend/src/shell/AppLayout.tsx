@@ -9,6 +9,8 @@ import { PlotSettingsDialog } from '../dialogs/plotSettings/PlotSettingsDialog';
 import { ArrayPanel } from '../panels/array/ArrayPanel';
 import { Model3dPanel } from '../panels/model3d/Model3dPanel';
 import { CuttingPrepDialogs } from '../dialogs/cuttingPrep';
+import { OffsetPanel } from '../panels/offset/OffsetPanel';
+import { SimplifyDialog } from '../dialogs/simplify/SimplifyDialog';
 import { FileErrorProvider } from './FileErrorDialog';
 import { HelpLayer } from '../help/HelpLayer';
 import { PendingFiles } from './PendingFiles';
@@ -95,6 +97,8 @@ export function AppLayout() {
         <ArrayPanel />
         <Model3dPanel />
         <CuttingPrepDialogs />
+        <OffsetPanel />
+        <SimplifyDialog />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
         <Tour />

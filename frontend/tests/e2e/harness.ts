@@ -267,3 +267,10 @@ export function fakeAnswer(page: Page, cmd: string, value: unknown): Promise<voi
 export async function fakeCalls(page: Page, cmd: string): Promise<Record<string, unknown>[]> {
   return (await fakeLog(page)).filter((e) => e.type === 'call' && e.cmd === cmd).map((e) => e.args ?? {});
 }
+
+/** The page point over the artboard point (x, y), through the canvas's live view. */
+export async function artboardPoint(page: Page, x: number, y: number): Promise<[number, number]> {
+  const [v, box] = await Promise.all([kv<{ scale: number; tx: number; ty: number }>(page, 'kv.view'),
+    page.locator('.pm-canvas-container').boundingBox().then((b) => b!)]);
+  return [box.x + x * v.scale + v.tx, box.y + y * v.scale + v.ty];
+}

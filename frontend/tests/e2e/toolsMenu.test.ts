@@ -1,20 +1,13 @@
 // The object context menu and the Plot settings dialog as a user meets them.
 import fs from 'node:fs';
 import path from 'node:path';
-import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { distDir, kv, openWithProject, pageSuite } from './harness';
+import { artboardPoint, distDir, kv, openWithProject, pageSuite } from './harness';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
 const VIEWPORT = { width: 1280, height: 832 };
-interface View { scale: number; tx: number; ty: number }
-
-async function at(page: Page, x: number, y: number): Promise<[number, number]> {
-  const [v, box] = await Promise.all([kv<View>(page, 'kv.view'),
-    page.locator('.pm-canvas-container').boundingBox().then((b) => b!)]);
-  return [box.x + x * v.scale + v.tx, box.y + y * v.scale + v.ty];
-}
+const at = artboardPoint;
 
 const twoRects = project(1152, 1152, [[{ id: 1, x: 100, y: 100, w: 200, h: 100 }], [{ id: 2, x: 400, y: 100, w: 100, h: 100 }]]);
 
