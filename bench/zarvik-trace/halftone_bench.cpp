@@ -52,6 +52,15 @@ void tour_most(benchmark::State& state) {
   render_with(state, o);
 }
 
+void stipple_most(benchmark::State& state) {
+  halftone::HalftoneOptions o;
+  o.pattern = halftone::HalftonePattern::stipple;
+  o.max_size = 2000;
+  o.count = 20000;
+  o.relax = 20;
+  render_with(state, o);
+}
+
 void vexel_fill(benchmark::State& state, halftone::VexelFill fill, double spacing, std::uint32_t max_size) {
   halftone::HalftoneOptions o;
   o.pattern = halftone::HalftonePattern::vexel;
@@ -81,6 +90,7 @@ BENCHMARK_CAPTURE(render, tour_600, halftone::HalftonePattern::tour, 600)->Unit(
 BENCHMARK_CAPTURE(render, vexel_600, halftone::HalftonePattern::vexel, 600)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(render, vexel_2000, halftone::HalftonePattern::vexel, 2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(tour_most)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(stipple_most)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(vexel_fill, concentric_spacing1_2000, halftone::VexelFill::concentric, 1, 2000)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 

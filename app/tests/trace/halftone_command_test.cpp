@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <vector>
 
 #include "app/trace/halftone.h"
 #include "dispatch_call.h"
@@ -74,6 +75,26 @@ TEST(HalftoneCommands, HeaderWhiteSpaceAndSourceFormsAnswerAlike) {
   EXPECT_EQ(png_call(" \\n\\t" + grey_png + "\\r\\n "), bare);
   for (const char* source : {R"(,"source":null)", R"(,"source":{})", R"(,"source":[])"})
     EXPECT_EQ(png_call(grey_png, std::string(R"("opts":{"pattern":"hatch"})") + source), bare) << source;
+}
+
+// The blocking pool runs several jobs at once: each answer depends on its
+// own input only (no shared generator or cache state between calls).
+TEST(HalftoneCommands, EightJobsSideBySideAnswerAlike) {
+  using halftone::HalftonePattern;
+  for (HalftonePattern pattern : {HalftonePattern::hatch, HalftonePattern::stipple, HalftonePattern::shapes,
+                                  HalftonePattern::tour, HalftonePattern::flow}) {
+    halftone::HalftoneOptions o;
+    o.pattern = pattern;
+    o.count = 200;
+    auto text = [&] {
+      auto r = trace::halftone_png_job(grey_png, o, std::nullopt);
+      return r ? r.value() : r.message();
+    };
+    const std::string alone = text();
+    std::vector<std::future<std::string>> side;
+    for (int k = 0; k < 8; ++k) side.push_back(std::async(std::launch::async, text));
+    for (auto& f : side) EXPECT_EQ(f.get(), alone) << static_cast<int>(pattern);
+  }
 }
 
 }  // namespace

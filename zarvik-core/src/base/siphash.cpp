@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "base/float_bits.h"
+#include "zarvik-core/base/float_bits.h"
 
 namespace siphash {
 namespace {

@@ -1,7 +1,7 @@
 #include "zarvik-core/geom/voronoi.h"
 
 #include <algorithm>
-#include "base/float_bits.h"
+#include "zarvik-core/base/float_bits.h"
 #include <cmath>
 #include <cstdint>
 #include <limits>

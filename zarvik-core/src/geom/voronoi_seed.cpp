@@ -1,7 +1,7 @@
 #include "zarvik-core/geom/voronoi_seed.h"
 
 #include <algorithm>
-#include "base/float_bits.h"
+#include "zarvik-core/base/float_bits.h"
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>

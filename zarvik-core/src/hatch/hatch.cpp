@@ -7,7 +7,7 @@
 #include <utility>
 #include <variant>
 
-#include "base/float_bits.h"
+#include "zarvik-core/base/float_bits.h"
 #include "hatch/hatch_patterns.h"
 #include "zarvik-core/geom/extrude.h"
 #include "zarvik-core/geom/object_paths.h"

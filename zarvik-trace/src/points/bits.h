@@ -2,18 +2,15 @@
 // Exact comparisons the point patterns rely on: coordinates matched by their
 // bit patterns, and lengths ordered by the total order of doubles.
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <utility>
 
+#include "zarvik-core/base/float_bits.h"
+
 namespace points {
 
-inline std::uint64_t bits(double v) {
-  std::uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
+inline std::uint64_t bits(double v) { return kv::float_bits(v); }
 
 // A signed key whose integer order is the total order of the doubles.
 inline std::int64_t total_key(double v) {

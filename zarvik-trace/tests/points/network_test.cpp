@@ -51,6 +51,15 @@ TEST(StipplePattern, OneClosedCircleOfFiveNodesPerDot) {
   EXPECT_EQ(rec->strokes, pts->size());
   EXPECT_EQ(rec->nodes, 5 * pts->size());
   EXPECT_EQ(std::count(rec->d.begin(), rec->d.end(), 'Z'), static_cast<long>(pts->size()));
+
+  // Enough ink for every dot asked for: the count is reached exactly.
+  const auto dark = halftone::integral_images(std::vector<double>(200 * 150, 0.9), 200, 150);
+  HalftoneOptions many = point_opts(3000);
+  many.relax = 2;
+  auto full = points::stipple({dark, many, 1.0});
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->strokes, 3000u);
+  EXPECT_EQ(full->nodes, 15000u);
 }
 
 // Union-find over the point indices: every accepted edge must join two
