@@ -115,8 +115,24 @@ void BM_WriteCompact(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
 }
 
+// A line-art answer: one string of 64 MB of SVG path text (quotes to escape
+// in every element) written into the command's answer.
+void BM_WriteLongText(benchmark::State& state) {
+  std::string svg;
+  while (svg.size() < (64u << 20)) svg += "<path d=\"M10.00 5.50L12.25 5.50Z\" fill=\"none\"/>\n";
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    std::string out;
+    json::append_string(out, svg);
+    bytes += static_cast<std::int64_t>(svg.size());
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(bytes);
+}
+
 }  // namespace
 
+BENCHMARK(BM_WriteLongText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseValue)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WritePretty)->Unit(benchmark::kMillisecond);
