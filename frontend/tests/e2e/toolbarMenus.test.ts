@@ -97,15 +97,22 @@ describe('menus', () => {
     expect(await kv(page, 'kv.state.arrayOpen')).toBeFalsy();
 
     // A submenu opens on hover, closes when the mouse leaves, and toggles on click.
+    // Each step waits for the last one to show: a click that arrives before
+    // the hover's update has drawn would toggle a submenu that still reads closed.
     const arrange = item(page, 'Arrange');
+    const arrangeOpen = () => expect.poll(() => menu(page, 'Arrange').count());
     await arrange.hover();
-    expect(await menu(page, 'Arrange').count()).toBe(1);
+    await arrangeOpen().toBe(1);
     await item(page, 'Cut Layering…').hover();
-    expect(await menu(page, 'Arrange').count()).toBe(0);
+    await arrangeOpen().toBe(0);
+    await arrange.hover();
+    await arrangeOpen().toBe(1);
     await arrange.click();
-    expect(await menu(page, 'Arrange').count()).toBe(1);
+    await arrangeOpen().toBe(0);
     await arrange.click();
-    expect(await menu(page, 'Arrange').count()).toBe(0);
+    await arrangeOpen().toBe(1);
+    await arrange.click();
+    await arrangeOpen().toBe(0);
     await page.keyboard.press('Escape');
     expect(await menu(page, 'Edit').count()).toBe(0);
 
