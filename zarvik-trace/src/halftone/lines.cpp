@@ -12,12 +12,6 @@ Polyline simplify_polyline(std::span<const curve::Point> points, double toleranc
   return simplify::douglas_peucker(points, tolerance);
 }
 
-void write_polyline(const Polyline& line, StrokePath& out) {
-  if (line.size() < 2) return;
-  out.move_to(line.front());
-  for (std::size_t i = 1; i < line.size(); ++i) out.line_to(line[i]);
-}
-
 void write_polylines(std::vector<Polyline> lines, bool linked, StrokePath& out) {
   if (!linked) {
     for (const Polyline& l : lines) write_polyline(l, out);

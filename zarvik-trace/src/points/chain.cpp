@@ -65,11 +65,7 @@ std::vector<Polyline> chain_segments(const std::vector<voronoi::Segment>& segmen
 }
 
 void write_polylines(const std::vector<Polyline>& lines, halftone::StrokePath& out) {
-  for (const auto& line : lines) {
-    if (line.size() < 2) continue;
-    out.move_to({line[0].x, line[0].y});
-    for (std::size_t i = 1; i < line.size(); ++i) out.line_to({line[i].x, line[i].y});
-  }
+  for (const auto& line : lines) halftone::write_polyline(line, out);
 }
 
 }  // namespace points

@@ -23,9 +23,6 @@ inline constexpr double line_tolerance = 0.06;
 // of them with every second polyline (counting empty ones) reversed.
 void write_polylines(std::vector<Polyline> lines, bool linked, StrokePath& out);
 
-// A polyline of two or more points as one subpath (M then L per point).
-void write_polyline(const Polyline& line, StrokePath& out);
-
 StrokePath squiggle(const PatternInput& in);
 StrokePath scribble(const PatternInput& in);
 StrokePath spiral(const PatternInput& in);

@@ -33,6 +33,15 @@ struct StrokePath {
   void line_to(curve::Point p);
 };
 
+// A polyline of two or more points (any point type with x and y) as one
+// subpath: M, then L per further point.
+template <class Points>
+void write_polyline(const Points& line, StrokePath& out) {
+  if (line.size() < 2) return;
+  out.move_to({line[0].x, line[0].y});
+  for (std::size_t i = 1; i < line.size(); ++i) out.line_to({line[i].x, line[i].y});
+}
+
 // A number in fixed-point notation with `decimals` digits after the point,
 // independent of the locale.
 void append_fixed(std::string& out, double v, int decimals);
