@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "io/import_fixture.h"
+#include "io/io_fixture.h"
+#include "zarvik-editor/io/eps_export.h"
 
 namespace {
 
@@ -33,6 +37,33 @@ TEST(io_eps, a_line_in_a_one_inch_box) {
   ASSERT_EQ(anchors.size(), 2u);
   EXPECT_EQ(anchors[0].point, (model::Point{0, 96}));
   EXPECT_EQ(anchors[1].point, (model::Point{96, 0}));
+}
+
+// Our own writer's box is a fraction of a point wide; the plain box rounds
+// it out to whole points, so only the high-resolution one gives the size back.
+TEST(io_eps, our_export_reads_back_at_its_size) {
+  auto doc = io_fixture::page(100.5, 50);
+  auto square = io_fixture::rect(10, 5, 20, 20);
+  square.style.fill = model::Fill{{0, 0, 255, 255}};
+  io_fixture::add(doc, square);
+  const std::string text = exports::to_eps(doc, {});
+  ASSERT_NE(text.find("%%BoundingBox: 0 0 76 38"), std::string::npos) << text.substr(0, 200);
+  const auto back = eps(text);
+  EXPECT_NEAR(back.width, 100.5, 1e-9);
+  EXPECT_NEAR(back.height, 50, 1e-9);
+  ASSERT_EQ(back.layers.size(), 1u);
+  const auto& o = object(back, 0);
+  ASSERT_TRUE(o.style.fill);
+  EXPECT_EQ(o.style.fill->color, (model::Color{0, 0, 255, 255}));
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  for (const auto& a : path_of(o).subpaths.at(0).anchors) {
+    x0 = std::min(x0, a.point.x), y0 = std::min(y0, a.point.y);
+    x1 = std::max(x1, a.point.x), y1 = std::max(y1, a.point.y);
+  }
+  EXPECT_NEAR(x0, 10, 1e-3);
+  EXPECT_NEAR(y0, 5, 1e-3);
+  EXPECT_NEAR(x1, 30, 1e-3);
+  EXPECT_NEAR(y1, 25, 1e-3);
 }
 
 TEST(io_eps, bounding_boxes) {

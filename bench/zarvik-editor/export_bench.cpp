@@ -1,0 +1,81 @@
+// The writers against the render items of the same 2,000 mixed objects
+// (which compute the same pieces, nothing kept), STL of letter outlines, ear
+// clipping as rings grow, and loadDxf of many LINEs. The engine build's
+// figures come from export_node_timing.
+#include <benchmark/benchmark.h>
+
+#include "file_scenes.h"
+#include "mixed_objects.h"
+#include "zarvik-core/geom/earcut.h"
+#include "zarvik-editor/editor/editor.h"
+#include "zarvik-editor/io/dxf.h"
+#include "zarvik-editor/io/eps_export.h"
+#include "zarvik-editor/io/pdf_export.h"
+#include "zarvik-editor/io/stl_export.h"
+#include "zarvik-editor/io/svg_export.h"
+#include "zarvik-editor/render/render_items.h"
+
+namespace {
+
+const model::Document& mixed() {
+  static const model::Document doc = mixed_document(2000);
+  return doc;
+}
+
+// The anchor: every object moved before each frame, so nothing is reused.
+void BM_RenderItemsUncachedMixed2000(benchmark::State& state) {
+  editor::Editor ed(1152, 1152);
+  ed.document_mut() = mixed();
+  for (auto _ : state) {
+    for (auto& layer : ed.document_mut().layers)
+      for (auto& o : layer.objects) o.transform[4] += 0.5;
+    benchmark::DoNotOptimize(render_items::render_items_json(ed));
+  }
+}
+BENCHMARK(BM_RenderItemsUncachedMixed2000)->Unit(benchmark::kMillisecond);
+
+void BM_ToSvgMixed2000(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(exports::to_svg(mixed(), {}));
+}
+BENCHMARK(BM_ToSvgMixed2000)->Unit(benchmark::kMillisecond);
+
+void BM_ToPdfMixed2000(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(exports::to_pdf(mixed(), {}));
+}
+BENCHMARK(BM_ToPdfMixed2000)->Unit(benchmark::kMillisecond);
+
+void BM_ToEpsMixed2000(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(exports::to_eps(mixed(), {}));
+}
+BENCHMARK(BM_ToEpsMixed2000)->Unit(benchmark::kMillisecond);
+
+void BM_ToStl300Letters(benchmark::State& state) {
+  const model::Document doc = file_scenes::letters(300);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto stl = exports::to_stl(doc, {}, 24);
+    bytes = stl.size();
+    benchmark::DoNotOptimize(stl);
+  }
+  state.counters["triangles"] = static_cast<double>((bytes - 84) / 50);
+}
+BENCHMARK(BM_ToStl300Letters)->Unit(benchmark::kMillisecond);
+
+// 4x the points should take at most 5x the time.
+void BM_Earcut(benchmark::State& state) {
+  const auto rings = file_scenes::ring_with_hole(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(earcut::triangulate(rings));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_Earcut)->RangeMultiplier(4)->Range(1 << 8, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_LoadDxf100kLines(benchmark::State& state) {
+  const std::string text = file_scenes::dxf_lines(100000);
+  for (auto _ : state) benchmark::DoNotOptimize(imports::read_dxf(text, std::string("lines.dxf")));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_LoadDxf100kLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
