@@ -51,19 +51,27 @@ TEST(io_eps, our_export_reads_back_at_its_size) {
   const auto back = eps(text);
   EXPECT_NEAR(back.width, 100.5, 1e-9);
   EXPECT_NEAR(back.height, 50, 1e-9);
-  ASSERT_EQ(back.layers.size(), 1u);
-  const auto& o = object(back, 0);
-  ASSERT_TRUE(o.style.fill);
-  EXPECT_EQ(o.style.fill->color, (model::Color{0, 0, 255, 255}));
-  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-  for (const auto& a : path_of(o).subpaths.at(0).anchors) {
-    x0 = std::min(x0, a.point.x), y0 = std::min(y0, a.point.y);
-    x1 = std::max(x1, a.point.x), y1 = std::max(y1, a.point.y);
+  // The artboard's white, then the square, each where it was drawn.
+  struct Row {
+    model::Color color;
+    double x0, y0, x1, y1;
+  };
+  const Row rows[] = {{{255, 255, 255, 255}, 0, 0, 100.5, 50}, {{0, 0, 255, 255}, 10, 5, 30, 25}};
+  ASSERT_EQ(back.layers.size(), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const auto& o = object(back, i);
+    ASSERT_TRUE(o.style.fill) << i;
+    EXPECT_EQ(o.style.fill->color, rows[i].color) << i;
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (const auto& a : path_of(o).subpaths.at(0).anchors) {
+      x0 = std::min(x0, a.point.x), y0 = std::min(y0, a.point.y);
+      x1 = std::max(x1, a.point.x), y1 = std::max(y1, a.point.y);
+    }
+    EXPECT_NEAR(x0, rows[i].x0, 1e-3) << i;
+    EXPECT_NEAR(y0, rows[i].y0, 1e-3) << i;
+    EXPECT_NEAR(x1, rows[i].x1, 1e-3) << i;
+    EXPECT_NEAR(y1, rows[i].y1, 1e-3) << i;
   }
-  EXPECT_NEAR(x0, 10, 1e-3);
-  EXPECT_NEAR(y0, 5, 1e-3);
-  EXPECT_NEAR(x1, 30, 1e-3);
-  EXPECT_NEAR(y1, 25, 1e-3);
 }
 
 TEST(io_eps, bounding_boxes) {
