@@ -48,10 +48,10 @@ int main() {
   const std::string dxf = file_scenes::dxf_lines(100000);
   const double d = best_ms(5, [&] { sink += imports::read_dxf(dxf, std::string("lines.dxf")).ok(); });
   std::printf("loadDxf 100,000 LINEs: %.2f ms, %.1f MB/s\n", d, dxf.size() / d / 1000);
-  const std::string pdf = file_scenes::pdf_100k_paths();
+  const std::string many_paths = file_scenes::pdf_100k_paths();
   const double p = best_ms(3, [&] {
     imports::ImportBudget budget;
-    sink += imports::read_pdf(pdf, "pdf", budget).ok();
+    sink += imports::read_pdf(many_paths, "pdf", budget).ok();
   });
   std::printf("read_pdf 20 pages of 100,000 paths: %.0f ms\n", p);
   const double cap = best_ms(1, [&] {

@@ -260,7 +260,7 @@ test('the writers and readers cross: text as strings, PDF and STL as bytes, refu
     assert.deepEqual(JSON.parse(ed.sheetNames()), ['Artboard 1'], name);
     assert.equal(parsed(ed.objectSummaries()).length, 1, name);
   }
-  ed.importSvgFragment('<svg xmlns="http://www.w3.org/2000/svg"><rect width="4" height="4"/></svg>', '{"kind":"svg"}');
+  ed.importSvgFragment('<svg xmlns="http://www.w3.org/2000/svg"><rect width="4" height="4"/></svg>', '{"kind":"imported","format":"svg"}');
   assert.equal(ed.takeError(), undefined);
   assert.equal(parsed(ed.objectSummaries()).length, 2);
 

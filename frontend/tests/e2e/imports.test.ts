@@ -18,7 +18,8 @@ const sheetTabs = (page: Page) => page.locator('.pm-sheet-tab').allTextContents(
 const projectTabs = (page: Page) => page.locator('.pm-project-tab').count();
 
 async function startScreen(): Promise<Page> {
-  const page = await suite.open({ prefs: { tourAutoStart: 'false' }, viewport: { width: 1280, height: 860 } });
+  const page = await suite.open({ prefs: { tourAutoStart: 'false', fitArtboardToSvg: 'true' },
+    viewport: { width: 1280, height: 860 } });
   await page.waitForSelector('.pm-start');
   await page.waitForFunction(() => (window as unknown as { __kv?: unknown }).__kv !== undefined);
   return page;
@@ -97,6 +98,7 @@ describe('opening from the Start screen', () => {
       'JSON.parse(kv.editor.toJson()).sheets[0].doc.layers.flatMap((l) => l.objects)');
     expect(objects.length).toBe(3);
     await kv(page, 'kv.redraw()');
+    await page.screenshot({ path: '/tmp/imports-svg.png' });
     // Inside the artboard near all four corners it is light blue; just above
     // and below it (a square artboard would reach there) it is not.
     const blue = [173, 216, 230, 255];
@@ -106,8 +108,7 @@ describe('opening from the Start screen', () => {
     for (const [x, y] of [[150, -10], [150, 160]]) {
       expect(await canvasPixel(page, x, y), `${x},${y}`).not.toEqual(blue);
     }
-    expect(await canvasPixel(page, 35, 35)).toEqual([220, 38, 38, 255]);
-    await page.screenshot({ path: '/tmp/imports-svg.png' });
+    expect(await canvasPixel(page, 25, 25)).toEqual([220, 38, 38, 255]);
     await page.close();
   });
 
