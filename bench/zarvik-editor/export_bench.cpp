@@ -61,13 +61,15 @@ void BM_ToStl300Letters(benchmark::State& state) {
 }
 BENCHMARK(BM_ToStl300Letters)->Unit(benchmark::kMillisecond);
 
-// 4x the points should take at most 5x the time.
+// 4x the points should take at most 5x the time. Argument 1: a zigzag
+// outline (every other point reflex) or a smooth one.
 void BM_Earcut(benchmark::State& state) {
-  const auto rings = file_scenes::ring_with_hole(static_cast<int>(state.range(0)));
+  const auto rings = file_scenes::ring_with_hole(static_cast<int>(state.range(0)), state.range(1) != 0);
   for (auto _ : state) benchmark::DoNotOptimize(earcut::triangulate(rings));
-  state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_Earcut)->RangeMultiplier(4)->Range(1 << 8, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_Earcut)
+    ->ArgsProduct({{256, 1024, 4096, 16384, 65536, 100000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LoadDxf100kLines(benchmark::State& state) {
   const std::string text = file_scenes::dxf_lines(100000);

@@ -36,14 +36,16 @@ int main() {
 
   const model::Document letters = file_scenes::letters(300);
   std::printf("toStl 300 letters: %.2f ms\n", best_ms(10, [&] { sink += exports::to_stl(letters, {}, 24).size(); }));
-  double last = 0;
-  for (int n : {6250, 25000, 100000}) {
-    const auto rings = file_scenes::ring_with_hole(n);
-    const double t = best_ms(5, [&] { sink += earcut::triangulate(rings).size(); });
-    std::printf("ear clipping %d points: %.2f ms", n, t);
-    if (last > 0) std::printf(" (%.2fx the time of a quarter)", t / last);
-    std::printf("\n");
-    last = t;
+  for (bool zigzag : {true, false}) {
+    double last = 0;
+    for (int n : {6250, 25000, 100000}) {
+      const auto rings = file_scenes::ring_with_hole(n, zigzag);
+      const double t = best_ms(5, [&] { sink += earcut::triangulate(rings).size(); });
+      std::printf("ear clipping %d points (%s): %.2f ms", n, zigzag ? "zigzag" : "smooth", t);
+      if (last > 0) std::printf(" (%.2fx the time of a quarter)", t / last);
+      std::printf("\n");
+      last = t;
+    }
   }
   const std::string dxf = file_scenes::dxf_lines(100000);
   const double d = best_ms(5, [&] { sink += imports::read_dxf(dxf, std::string("lines.dxf")).ok(); });

@@ -50,13 +50,14 @@ inline model::Document letters(int count) {
   return doc;
 }
 
-// A star-like ring of n points (never self-crossing) and a square hole in it.
-inline std::vector<std::vector<curve::Point>> ring_with_hole(int n) {
+// A star-like ring of n points (never self-crossing) and a square hole in it;
+// `zigzag` makes every other point reflex, else the outline is smooth.
+inline std::vector<std::vector<curve::Point>> ring_with_hole(int n, bool zigzag = true) {
   std::vector<curve::Point> outer;
   outer.reserve(n);
   for (int i = 0; i < n; ++i) {
     const double t = 2 * M_PI * i / n;
-    const double r = 1000 * (1 + 0.2 * std::sin(37 * t) * (i % 2 ? 1 : 0.5));
+    const double r = 1000 * (1 + 0.2 * std::sin(37 * t) * (zigzag && i % 2 == 0 ? 0.5 : 1));
     outer.push_back({r * std::cos(t), r * std::sin(t)});
   }
   std::vector<curve::Point> hole{{-100, -100}, {-100, 100}, {100, 100}, {100, -100}};
