@@ -1,5 +1,6 @@
-// The writers against the render items of the same 2,000 mixed objects
-// (which compute the same pieces, nothing kept), STL of letter outlines, ear
+// The writers on the same 2,000 mixed objects as the render items, whose
+// uncached time (render_items_bench's BM_RenderItemsJsonMixed2000AllMoved,
+// the same pieces computed) is their yardstick; STL of letter outlines, ear
 // clipping as rings grow, and loadDxf of many LINEs. The engine build's
 // figures come from export_node_timing.
 #include <benchmark/benchmark.h>
@@ -7,13 +8,11 @@
 #include "file_scenes.h"
 #include "mixed_objects.h"
 #include "zarvik-core/geom/earcut.h"
-#include "zarvik-editor/editor/editor.h"
 #include "zarvik-editor/io/dxf.h"
 #include "zarvik-editor/io/eps_export.h"
 #include "zarvik-editor/io/pdf_export.h"
 #include "zarvik-editor/io/stl_export.h"
 #include "zarvik-editor/io/svg_export.h"
-#include "zarvik-editor/render/render_items.h"
 
 namespace {
 
@@ -21,18 +20,6 @@ const model::Document& mixed() {
   static const model::Document doc = mixed_document(2000);
   return doc;
 }
-
-// The anchor: every object moved before each frame, so nothing is reused.
-void BM_RenderItemsUncachedMixed2000(benchmark::State& state) {
-  editor::Editor ed(1152, 1152);
-  ed.document_mut() = mixed();
-  for (auto _ : state) {
-    for (auto& layer : ed.document_mut().layers)
-      for (auto& o : layer.objects) o.transform[4] += 0.5;
-    benchmark::DoNotOptimize(render_items::render_items_json(ed));
-  }
-}
-BENCHMARK(BM_RenderItemsUncachedMixed2000)->Unit(benchmark::kMillisecond);
 
 void BM_ToSvgMixed2000(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(exports::to_svg(mixed(), {}));
