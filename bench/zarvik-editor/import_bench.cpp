@@ -3,8 +3,12 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
+#include "file_scenes.h"
+#include "zarvik-editor/io/eps.h"
 #include "zarvik-editor/io/inflate.h"
 #include "zarvik-editor/io/pdf.h"
 
@@ -56,28 +60,39 @@ BENCHMARK(BM_inflate_zlib)->Unit(benchmark::kMillisecond);
 
 // 20 pages of 5,000 filled and stroked paths each, uncompressed.
 void BM_read_pdf_100k_paths(benchmark::State& state) {
-  std::string pdf = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n2 0 obj << /Type /Pages /Kids [";
-  for (int p = 0; p < 20; ++p) pdf += std::to_string(10 + 2 * p) + " 0 R ";
-  pdf += "] >> endobj\n";
-  for (int p = 0; p < 20; ++p) {
-    std::string content;
-    for (int i = 0; i < 5000; ++i) {
-      const int x = i % 70 * 8, y = i / 70 * 10;
-      content += "0.2 0.4 0.6 rg " + std::to_string(x) + " " + std::to_string(y) + " m " + std::to_string(x + 5) + " " +
-                 std::to_string(y) + " l " + std::to_string(x + 5) + " " + std::to_string(y + 5) + " " +
-                 std::to_string(x + 2) + " " + std::to_string(y + 7) + " " + std::to_string(x) + " " +
-                 std::to_string(y + 5) + " c h B\n";
-    }
-    pdf += std::to_string(10 + 2 * p) + " 0 obj << /Type /Page /MediaBox [0 0 612 792] /Contents " +
-           std::to_string(11 + 2 * p) + " 0 R >> endobj\n" + std::to_string(11 + 2 * p) + " 0 obj << /Length " +
-           std::to_string(content.size()) + " >> stream\n" + content + "\nendstream endobj\n";
-  }
+  const std::string pdf = file_scenes::pdf_100k_paths();
   for (auto _ : state) {
     imports::ImportBudget budget;
     benchmark::DoNotOptimize(imports::read_pdf(pdf, "pdf", budget).ok());
   }
 }
 BENCHMARK(BM_read_pdf_100k_paths)->Unit(benchmark::kMillisecond);
+
+// A PDF file named by KV_BENCH_PDF (bench/zarvik-editor/pdf_anchor.sh makes
+// cairo's 20 pages of 100,000 paths and times pdftocairo -svg on it).
+void BM_read_pdf_file(benchmark::State& state) {
+  const char* path = std::getenv("KV_BENCH_PDF");
+  std::ifstream in(path ? path : "", std::ios::binary);
+  const std::string pdf{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (pdf.empty()) {
+    state.SkipWithError("set KV_BENCH_PDF to a PDF file");
+    return;
+  }
+  for (auto _ : state) {
+    imports::ImportBudget budget;
+    benchmark::DoNotOptimize(imports::read_pdf(pdf, "pdf", budget).ok());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pdf.size()));
+}
+BENCHMARK(BM_read_pdf_file)->Unit(benchmark::kMillisecond);
+
+void BM_eps_token_cap(benchmark::State& state) {
+  for (auto _ : state) {
+    imports::ImportBudget budget;
+    benchmark::DoNotOptimize(imports::read_eps(file_scenes::kTokenCapEps, "eps", budget).ok());
+  }
+}
+BENCHMARK(BM_eps_token_cap)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -220,3 +220,62 @@ test('every edit followed by commit is one undo step', () => {
   assert.equal(mod.hatchPreview('{"spacing":5}', 0, 50), '');
   ed.delete();
 });
+
+test('the writers and readers cross: text as strings, PDF and STL as bytes, refusals through takeError', () => {
+  const ed = new mod.Editor(100, 100);
+  ed.loadJson(oneBox('box'));
+  const svg = ed.toSvg([]);
+  assert.match(svg, /^<svg /);
+  assert.match(ed.toSvgRegion([], 0, 0, 20), /^<svg /);
+  const pdf = ed.toPdf([2]);
+  assert.ok(pdf instanceof Uint8Array);
+  assert.equal(utf8.decode(pdf.subarray(0, 5)), '%PDF-');
+  const eps = ed.toEps([]);
+  assert.match(eps, /^%!PS-Adobe-3\.0 EPSF-3\.0\n/);
+  assert.match(ed.toDxf([]), /\nLWPOLYLINE\n/);
+  const stl = ed.toStl([], 24);
+  assert.ok(stl instanceof Uint8Array);
+  assert.equal(stl.length, 84 + 12 * 50);
+  const presets = JSON.parse(mod.exportPresets());
+  assert.equal(presets.length, 4);
+  for (const p of presets) {
+    assert.equal(typeof p.ext, 'string');
+    assert.ok(ed.toPreset([], p.id).length > 0, p.id);
+  }
+  assert.equal(ed.takeError(), undefined);
+  assert.equal(ed.toPreset([], 'nope'), '');
+  assert.equal(ed.takeError(), 'Unknown export preset "nope".');
+
+  // Each reader opens what the matching writer made, as one artboard.
+  const readers = [
+    ['loadSvg', () => ed.loadSvg(svg, 96, true, 'box.svg')],
+    ['loadPdf', () => ed.loadPdf(pdf, 'box.pdf')],
+    ['loadAi', () => ed.loadAi(pdf, 'box.ai')],
+    ['loadEps', () => ed.loadEps(new TextEncoder().encode(eps), 'box.eps')],
+    ['loadDxf', () => ed.loadDxf(ed.toDxf([]), 'box.dxf')],
+  ];
+  for (const [name, read] of readers) {
+    read();
+    assert.equal(ed.takeError(), undefined, name);
+    assert.deepEqual(JSON.parse(ed.sheetNames()), ['Artboard 1'], name);
+    assert.equal(parsed(ed.objectSummaries()).length, 1, name);
+  }
+  ed.importSvgFragment('<svg xmlns="http://www.w3.org/2000/svg"><rect width="4" height="4"/></svg>', '{"kind":"imported","format":"svg"}');
+  assert.equal(ed.takeError(), undefined);
+  assert.equal(parsed(ed.objectSummaries()).length, 2);
+
+  const before = text(ed.toJson());
+  const refusals = [
+    [() => ed.loadDxf('', 'empty.dxf'), 'Not a readable DXF file.'],
+    [() => ed.loadPdf(new Uint8Array(0), 'empty.pdf'), undefined],
+    [() => ed.loadEps(new Uint8Array(0), 'empty.eps'), undefined],
+  ];
+  for (const [read, sentence] of refusals) {
+    read();
+    const message = ed.takeError();
+    assert.equal(typeof message, 'string');
+    if (sentence) assert.equal(message, sentence);
+    assert.equal(text(ed.toJson()), before);
+  }
+  ed.delete();
+});

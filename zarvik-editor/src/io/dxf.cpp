@@ -263,7 +263,7 @@ std::vector<DxfShape> read_dxf_shapes(const std::vector<DxfPair>& pairs) {
 kv::Result<model::Document> read_dxf(std::string_view text, const std::optional<std::string>& file_name) {
   const std::vector<DxfPair> pairs = read_dxf_pairs(text);
   if (pairs.empty()) return kv::fail("Not a readable DXF file.");
-  const std::vector<DxfShape> shapes = read_dxf_shapes(pairs);
+  std::vector<DxfShape> shapes = read_dxf_shapes(pairs);
   double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
   for (const DxfShape& s : shapes)
     for (const auto& [x, y] : s.points) {
@@ -278,7 +278,8 @@ kv::Result<model::Document> read_dxf(std::string_view text, const std::optional<
   doc.background = model::kWhite;
   const std::string hash = sha256::hex_digest(text);
   std::uint64_t next = 1;
-  for (DxfShape s : shapes) {
+  doc.layers.reserve(shapes.size());
+  for (DxfShape& s : shapes) {
     if (s.closed && s.points.size() >= 2) {
       const auto& [fx, fy] = s.points.front();
       const auto& [lx, ly] = s.points.back();

@@ -1,6 +1,7 @@
 #include "zarvik-editor/io/export_frame.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <unordered_set>
@@ -175,9 +176,18 @@ model::Document export_document(const model::Document& doc, const std::vector<st
 void append_fixed(std::string& out, double v, int decimals) {
   if (!std::isfinite(v)) v = 0;
   char buf[400];
+  // Both give the exact decimal rounding of the binary value, so the bytes
+  // agree; the C library's printf is several times slower where to_chars is
+  // available (the engine build's standard library has no floating to_chars).
+#if defined(__cpp_lib_to_chars)
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc{}) return;
+  std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
+#else
   int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
   if (n <= 0) return;
   std::string_view text(buf, static_cast<std::size_t>(std::min<int>(n, sizeof buf - 1)));
+#endif
   if (text.front() == '-' && text.find_first_not_of("-0.") == std::string_view::npos) text.remove_prefix(1);
   out += text;
 }

@@ -38,6 +38,9 @@ struct GState : PaintState {
   Matrix ctm;
   PdfValue fill_space, stroke_space;
   double fill_alpha = 1, stroke_alpha = 1;
+  // The fill alpha of every enclosing transparency group multiplied: a group
+  // is painted as one object through the caller's alpha.
+  double group_alpha = 1;
 };
 
 PdfValue name_value(const char* n) {
@@ -91,7 +94,7 @@ class Interpreter {
             p.cap = gs.cap;
             p.join = gs.join;
           }
-          p.opacity = has_fill ? gs.fill_alpha : gs.stroke_alpha;
+          p.opacity = (has_fill ? gs.fill_alpha : gs.stroke_alpha) * gs.group_alpha;
           if (ctx_.budget->take(path.size() * sizeof(PathElem))) {
             p.elems = std::move(path);
             out.push_back(std::move(p));
@@ -331,6 +334,14 @@ class Interpreter {
     auto data = decode_stream(file_, x, *ctx_.budget);
     if (!data.ok()) return;
     GState inner = gs;
+    // A transparency group starts with opaque alpha inside (cairo writes a
+    // whole object's opacity this way) and is painted through the caller's.
+    if (const PdfValue* g = file_.get(*x.dict, "Group"); const PdfDict* group = g ? file_.dict(*g) : nullptr) {
+      if (const PdfValue* kind = file_.get(*group, "S"); kind && kind->is_name("Transparency")) {
+        inner.group_alpha = gs.group_alpha * gs.fill_alpha;
+        inner.fill_alpha = inner.stroke_alpha = 1;
+      }
+    }
     if (const PdfValue* m = file_.get(*x.dict, "Matrix"); m && m->kind == PdfValue::Array && m->array->size() >= 6) {
       double v[6];
       bool ok = true;

@@ -116,7 +116,16 @@ std::string page_content(const PdfFile& file, const PdfDict& page, ImportBudget&
     if (budget.spent) break;
     auto data = decode_stream(file, *s, budget);
     if (!data.ok()) continue;
-    if (!all.empty() && budget.take(1)) all.push_back('\n');
+    if (all.empty()) {
+      all = std::move(*data);
+      continue;
+    }
+    if (!budget.take(1)) break;
+    // Doubling would reserve up to twice what the budget holds on top of the
+    // piece just decoded: grow by no more than the budget has left.
+    const std::size_t need = all.size() + 1 + data->size();
+    if (need > all.capacity()) all.reserve(std::max(need, std::min(2 * all.capacity(), need + budget.left())));
+    all.push_back('\n');
     all += *data;
   }
   return all;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "io/import_fixture.h"
+#include "io/io_fixture.h"
+#include "zarvik-editor/io/eps_export.h"
 
 namespace {
 
@@ -33,6 +37,41 @@ TEST(io_eps, a_line_in_a_one_inch_box) {
   ASSERT_EQ(anchors.size(), 2u);
   EXPECT_EQ(anchors[0].point, (model::Point{0, 96}));
   EXPECT_EQ(anchors[1].point, (model::Point{96, 0}));
+}
+
+// Our own writer's box is a fraction of a point wide; the plain box rounds
+// it out to whole points, so only the high-resolution one gives the size back.
+TEST(io_eps, our_export_reads_back_at_its_size) {
+  auto doc = io_fixture::page(100.5, 50);
+  auto square = io_fixture::rect(10, 5, 20, 20);
+  square.style.fill = model::Fill{{0, 0, 255, 255}};
+  io_fixture::add(doc, square);
+  const std::string text = exports::to_eps(doc, {});
+  ASSERT_NE(text.find("%%BoundingBox: 0 0 76 38"), std::string::npos) << text.substr(0, 200);
+  const auto back = eps(text);
+  EXPECT_NEAR(back.width, 100.5, 1e-9);
+  EXPECT_NEAR(back.height, 50, 1e-9);
+  // The artboard's white, then the square, each where it was drawn.
+  struct Row {
+    model::Color color;
+    double x0, y0, x1, y1;
+  };
+  const Row rows[] = {{{255, 255, 255, 255}, 0, 0, 100.5, 50}, {{0, 0, 255, 255}, 10, 5, 30, 25}};
+  ASSERT_EQ(back.layers.size(), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const auto& o = object(back, i);
+    ASSERT_TRUE(o.style.fill) << i;
+    EXPECT_EQ(o.style.fill->color, rows[i].color) << i;
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (const auto& a : path_of(o).subpaths.at(0).anchors) {
+      x0 = std::min(x0, a.point.x), y0 = std::min(y0, a.point.y);
+      x1 = std::max(x1, a.point.x), y1 = std::max(y1, a.point.y);
+    }
+    EXPECT_NEAR(x0, rows[i].x0, 1e-3) << i;
+    EXPECT_NEAR(y0, rows[i].y0, 1e-3) << i;
+    EXPECT_NEAR(x1, rows[i].x1, 1e-3) << i;
+    EXPECT_NEAR(y1, rows[i].y1, 1e-3) << i;
+  }
 }
 
 TEST(io_eps, bounding_boxes) {

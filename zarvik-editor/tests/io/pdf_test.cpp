@@ -116,6 +116,17 @@ TEST(io_pdf, made_by_ghostscript_and_cairo) {
   EXPECT_NEAR(object(cairo[0], 3).opacity, 0.25, 0.005);
 }
 
+// cairo paints an element's own opacity as a transparency group drawn through
+// the caller's alpha; nested opacities multiply.
+TEST(io_pdf, transparency_groups_pass_their_alpha_on) {
+  const auto page = read("cairo_group.pdf");
+  ASSERT_EQ(page.size(), 1u);
+  const double opacities[] = {0.5, 0.25, 0.25};
+  ASSERT_EQ(page[0].layers.size(), std::size(opacities));
+  for (std::size_t i = 0; i < std::size(opacities); ++i)
+    EXPECT_NEAR(object(page[0], i).opacity, opacities[i], 0.005) << i;
+}
+
 TEST(io_pdf, refusals_are_their_sentences) {
   struct Row {
     std::string bytes;

@@ -10,6 +10,7 @@
 #include "io_fixture.h"
 #include "zarvik-editor/io/dxf.h"
 #include "zarvik-editor/io/eps_export.h"
+#include "zarvik-editor/io/pdf.h"
 #include "zarvik-editor/io/pdf_export.h"
 #include "zarvik-editor/io/stl_export.h"
 #include "zarvik-editor/io/svg_export.h"
@@ -62,6 +63,11 @@ void save(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+std::string load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST(IoReaders, WriteEffectsFiles) {
   const std::string at = KV_IO_OUT_DIR;
   std::filesystem::create_directories(at);
@@ -74,12 +80,34 @@ TEST(IoReaders, WriteEffectsFiles) {
   auto pdf = exports::to_pdf(doc, {});
   save(at + "/effects.pdf", std::string(pdf.begin(), pdf.end()));
   save(at + "/effects.eps", exports::to_eps(doc, {}));
-  save(at + "/effects.dxf", exports::to_dxf(doc, {}));
+  const std::string dxf = exports::to_dxf(doc, {});
+  save(at + "/effects.dxf", dxf);
+  // Our own reader's vertex count and closure of each polyline, for the
+  // independent reader to agree with.
+  std::string shapes;
+  for (const auto& shape : imports::read_dxf_shapes(imports::read_dxf_pairs(dxf)))
+    shapes += std::to_string(shape.points.size()) + (shape.closed ? " closed\n" : " open\n");
+  save(at + "/effects_dxf_shapes.txt", shapes);
   auto box = io_fixture::page(200, 200);
   auto sq = io_fixture::rect(0, 0, 96, 96);
   io_fixture::add(box, sq);
   auto stl = exports::to_stl(box, {}, 24);
   save(at + "/box.stl", std::string(stl.begin(), stl.end()));
+}
+
+// The cairo PDF that readers.sh makes of effects_noimage.svg, read by our
+// PDF reader and written back as SVG, for the picture comparison.
+TEST(IoReadersBack, CairoPdfAsSvg) {
+  const std::string at = KV_IO_OUT_DIR;
+  const std::string pdf = load(at + "/effects_cairo.pdf");
+  if (pdf.empty()) GTEST_SKIP() << "readers.sh makes effects_cairo.pdf";
+  imports::ImportBudget budget;
+  auto pages = imports::read_pdf(pdf, "pdf", budget);
+  ASSERT_TRUE(pages.ok()) << pages.message();
+  ASSERT_EQ(pages.value().size(), 1u);
+  EXPECT_EQ(pages.value()[0].width, 400);
+  EXPECT_EQ(pages.value()[0].height, 300);
+  save(at + "/effects_from_pdf.svg", exports::to_svg(pages.value()[0], {}));
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+// Opening drawings of other programs from the Start screen's "Open…", read by
+// the real engine: DXF and SVG as text, PDF as bytes, and the engine's
+// sentence in the error line when a file cannot be read.
+import fs from 'node:fs';
+import path from 'node:path';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { artboardPoint, fakeAnswer, kv, openWithProject, pageSuite } from './harness';
+
+const suite = pageSuite({ mode: 'e2e' });
+const IMPORT_FIXTURES = path.join(import.meta.dirname, '../../../zarvik-editor/tests/fixtures/import');
+const fixtureBytes = (name: string) => Array.from(fs.readFileSync(path.join(IMPORT_FIXTURES, name)));
+
+const LINE_DXF = ['0', 'SECTION', '2', 'ENTITIES', '0', 'LINE', '8', '0', '10', '0', '20', '0', '11', '10', '21', '5',
+  '0', 'ENDSEC', '0', 'EOF', ''].join('\n');
+
+const sheetTabs = (page: Page) => page.locator('.pm-sheet-tab').allTextContents();
+const projectTabs = (page: Page) => page.locator('.pm-project-tab').count();
+
+async function startScreen(): Promise<Page> {
+  const page = await suite.open({ prefs: { tourAutoStart: 'false', fitArtboardToSvg: 'true' },
+    viewport: { width: 1280, height: 860 } });
+  await page.waitForSelector('.pm-start');
+  await page.waitForFunction(() => (window as unknown as { __kv?: unknown }).__kv !== undefined);
+  return page;
+}
+
+/** Answers the Start screen's dialog with `file` and its reader with `content`, then presses "Open…". */
+async function openFromStart(page: Page, file: string, content: string | number[]) {
+  await fakeAnswer(page, 'plugin:dialog|open', file);
+  await fakeAnswer(page, typeof content === 'string' ? 'read_text_file' : 'read_binary_file', content);
+  await page.locator('.pm-start').getByRole('button', { name: 'Open…' }).click();
+}
+
+async function canvasPixel(page: Page, x: number, y: number): Promise<number[]> {
+  const [px, py] = await artboardPoint(page, x, y);
+  const box = (await page.locator('.pm-canvas-container').boundingBox())!;
+  return page.evaluate(([cx, cy]) => {
+    const c = document.querySelector('canvas.pm-canvas') as HTMLCanvasElement;
+    const scale = c.width / c.getBoundingClientRect().width;
+    return Array.from(c.getContext('2d')!.getImageData(Math.round(cx * scale), Math.round(cy * scale), 1, 1).data);
+  }, [px - box.x, py - box.y]);
+}
+
+// A 300 x 150 artboard in light blue with three red squares.
+const LIGHT_BLUE = JSON.stringify({
+  korvantile: 2, active: 0,
+  sheets: [{ name: 'Artboard 1', doc: {
+    width: 300, height: 150, background: { r: 173, g: 216, b: 230, a: 255 }, next_id: 5,
+    layers: [{ id: 4, name: 'Group', is_group: true, objects: [1, 2, 3].map((id) => ({
+      id, name: `Rect ${id}`, transform: [1, 0, 0, 1, 20 + 40 * (id - 1), 20],
+      geometry: { type: 'primitive', kind: 'rect', width: 30, height: 30 },
+      style: { fill: { color: { r: 220, g: 38, b: 38, a: 255 } } },
+    })) }],
+  } }],
+});
+
+/** The light-blue project as the engine writes it in SVG. */
+async function roundTripSvg(): Promise<string> {
+  const page = await openWithProject(suite, LIGHT_BLUE);
+  const svg = await kv<string>(page, 'kv.editor.toSvg([])');
+  await page.close();
+  return svg;
+}
+
+describe('opening from the Start screen', () => {
+  it('a DXF opens as the one tab with one artboard', async () => {
+    const page = await startScreen();
+    await openFromStart(page, '/w/line.dxf', LINE_DXF);
+    await page.waitForSelector('.pm-start', { state: 'detached' });
+    expect(await projectTabs(page)).toBe(1);
+    expect(await sheetTabs(page)).toEqual(['Artboard 1']);
+    const [w, h, count] = await kv<number[]>(page,
+      '[kv.editor.width, kv.editor.height, JSON.parse(kv.editor.toJson()).sheets[0].doc.layers.length]');
+    expect([w, h, count]).toEqual([10, 5, 1]);
+    await page.close();
+  });
+
+  it('a two-page PDF opens with a sheet tab per page', async () => {
+    const page = await startScreen();
+    await openFromStart(page, '/w/two pages.pdf', fixtureBytes('two_pages.pdf'));
+    await page.waitForSelector('.pm-start', { state: 'detached' });
+    expect(await projectTabs(page)).toBe(1);
+    expect(await sheetTabs(page)).toEqual(['Artboard 1', 'Artboard 2']);
+    await page.screenshot({ path: '/tmp/imports-two-pages.png' });
+    await page.close();
+  });
+
+  it('the engine\'s SVG opens at its size and paints the artboard in its own background', async () => {
+    const svg = await roundTripSvg();
+    const page = await startScreen();
+    await openFromStart(page, '/w/round trip.svg', svg);
+    await page.waitForSelector('.pm-start', { state: 'detached' });
+    const [w, h, background] = await kv<[number, number, string]>(page,
+      '[kv.editor.width, kv.editor.height, kv.editor.background()]');
+    expect([w, h, background]).toEqual([300, 150, '#add8e6']);
+    const objects = await kv<{ geometry: { type: string } }[]>(page,
+      'JSON.parse(kv.editor.toJson()).sheets[0].doc.layers.flatMap((l) => l.objects)');
+    expect(objects.length).toBe(3);
+    await kv(page, 'kv.redraw()');
+    await page.screenshot({ path: '/tmp/imports-svg.png' });
+    // Inside the artboard near all four corners it is light blue; just above
+    // and below it (a square artboard would reach there) it is not.
+    const blue = [173, 216, 230, 255];
+    for (const [x, y] of [[5, 5], [295, 5], [5, 145], [295, 145], [150, 100]]) {
+      expect(await canvasPixel(page, x, y), `${x},${y}`).toEqual(blue);
+    }
+    for (const [x, y] of [[150, -10], [150, 160]]) {
+      expect(await canvasPixel(page, x, y), `${x},${y}`).not.toEqual(blue);
+    }
+    expect(await canvasPixel(page, 25, 25)).toEqual([220, 38, 38, 255]);
+    await page.close();
+  });
+
+  it.each([
+    ['a text file named .dxf', '/w/notes.dxf', 'shopping list', 'Not a readable DXF file.'],
+    ['a PDF of text only', '/w/letter.pdf', fixtureBytes('text_only.pdf'),
+      'No vector artwork was found in the PDF. Text and images are not imported.'],
+  ])('%s stays on the Start screen with the engine\'s sentence', async (_, file, content, sentence) => {
+    const page = await startScreen();
+    const before = await kv<string>(page, 'kv.editor.toJson()');
+    await openFromStart(page, file, content);
+    await page.locator('.pm-start .pm-error-line').waitFor();
+    expect(await page.locator('.pm-start .pm-error-line').textContent()).toBe(sentence);
+    expect(await kv<string>(page, 'kv.editor.toJson()')).toBe(before);
+    expect(await projectTabs(page)).toBe(1);
+    await page.screenshot({ path: `/tmp/imports-refused-${path.extname(file).slice(1)}.png` });
+    await page.close();
+  });
+});
+
+describe('File → Import', () => {
+  it('DXF… opens the drawing in a new tab beside the project', async () => {
+    const page = await openWithProject(suite, LIGHT_BLUE);
+    await fakeAnswer(page, 'plugin:dialog|open', '/w/line.dxf');
+    await fakeAnswer(page, 'read_text_file', LINE_DXF);
+    await page.getByRole('button', { name: 'File', exact: true }).click();
+    await page.locator('.pm-menu-item').filter({ has: page.locator('.pm-menu-label').getByText('Import', { exact: true }) }).hover();
+    await page.locator('.pm-menu-item').filter({ has: page.locator('.pm-menu-label').getByText('DXF…', { exact: true }) }).click();
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 3);
+    expect(await kv(page, '[kv.state.activeProject, kv.editor.width, kv.editor.height]')).toEqual([2, 10, 5]);
+    expect(await sheetTabs(page)).toEqual(['Artboard 1']);
+    await page.close();
+  });
+});
