@@ -1,6 +1,11 @@
 // File → Export → Favicon set… on the real engine with the fake bridge: the
 // previews, what `write_favicon_set` is sent (the PNGs decoded by Debian's
-// tools), padding and backgrounds, and the failure lines.
+// tools), padding and backgrounds, the failure lines, and one set written by
+// the real command and read back by `file` and `icotool`.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { decodeImage, pixel } from './decode';
@@ -118,5 +123,25 @@ describe('favicon set', () => {
     await expect.poll(() => again.getByRole('alert').textContent()).toBe('/w/file.txt is not a folder');
     expect(await again.getByRole('status').count()).toBe(0);
     await second.close();
+  });
+
+  it('writes the set through the real command: nine files, PNGs of each size, an icon file of three', async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kv-favicon-'));
+    const page = await openWithProject(suite, board, { fake: { native: ['write_favicon_set'] } });
+    const dialog = await openFavicon(page);
+    await fakeAnswer(page, 'plugin:dialog|open', dir);
+    await dialog.getByRole('button', { name: 'Choose folder…' }).click();
+    await dialog.getByRole('status').waitFor({ timeout: 30_000 });
+    expect(await dialog.getByRole('status').textContent()).toBe(
+      `Wrote 9 files: ${NAMES.join(', ')}. Paste head.html into your page’s <head>.`);
+    const tool = (cmd: string, args: string[]) => spawnSync(cmd, args, { cwd: dir, encoding: 'utf8' }).stdout;
+    const pngs: [string, number][] = [['favicon-16x16.png', 16], ['favicon-32x32.png', 32], ['apple-touch-icon.png', 180],
+      ['icon-192.png', 192], ['icon-512.png', 512]];
+    for (const [file, size] of pngs) expect(tool('file', ['-b', file])).toContain(`PNG image data, ${size} x ${size}`);
+    const ico = tool('icotool', ['-l', 'favicon.ico']).trim().split('\n');
+    expect(ico.map((line) => /--width=(\d+) --height=(\d+)/.exec(line)?.slice(1))).toEqual([['16', '16'], ['32', '32'], ['48', '48']]);
+    expect(fs.readFileSync(path.join(dir, 'favicon.svg'), 'utf8')).toContain('<svg');
+    await page.close();
+    fs.rmSync(dir, { recursive: true, force: true });
   });
 });
