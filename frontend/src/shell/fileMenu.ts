@@ -60,6 +60,7 @@ export function fileMenuEntries(ctx: FileContext, hooks: FileMenuHooks, platform
     SEPARATOR,
     action('Open…', () => void chooseAndOpen(ctx), { hint: shortcutHint('O', { platform }) }),
     submenu('Import', IMPORT_ENTRIES.map((e) => action(e.label, () => void chooseAndOpen(ctx, e.filter)))),
+    action('Library…', () => ctx.store.setDialogOpen('libraryOpen', true)),
     SEPARATOR,
     action('Save', () => void saveActive(ctx), { hint: shortcutHint('S', { platform }) }),
     action('Save As…', () => void saveActive(ctx, true), { hint: shortcutHint('S', { platform, shift: true }) }),
