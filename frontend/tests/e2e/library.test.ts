@@ -121,14 +121,31 @@ describe('library window', () => {
     await page.close();
   });
 
-  it('leaves the document as it was for an element with nothing in it, and says so', async () => {
-    const page = await open();
+  it('leaves the document as it was for an element with nothing in it, and holds every tile while one inserts', async () => {
+    const withSlow = catalog();
+    withSlow.items.push(item('slow', 'Slow', 'shapes'));
+    const page = await openWithProject(suite, board, {
+      fake: { answers: { library_catalog: withSlow }, byArg: { library_item_svg: pictures }, hold: ['library_item_svg'] },
+    });
     const before = await kv<string>(page, 'kv.editor.toJson()');
     const dialog = await openLibrary(page);
     await dialog.locator('.pm-library-tile[data-id=none]').click();
     await dialog.getByText('Couldn’t insert that. The element had nothing to insert.').waitFor();
     expect(await kv<string>(page, 'kv.editor.toJson()')).toBe(before);
     expect(await dialog.locator('.pm-library-tile:disabled').count()).toBe(0);
+
+    // The slow element's picture and its artwork are both held: the second call is the insert.
+    await dialog.locator('.pm-library-tile[data-id=slow]').click();
+    await dialog.getByText('Inserting…').waitFor();
+    expect(await dialog.locator('.pm-library-tile:disabled').count()).toBe(5);
+    expect(await dialog.getByRole('alert').count()).toBe(0);
+    const held = await page.evaluate(() => (window as unknown as { __KV_FAKE__: { pending(): { id: number }[] } })
+      .__KV_FAKE__.pending().map((p) => p.id));
+    expect(held.length).toBe(2);
+    await page.evaluate(([id, svg]) => (window as unknown as { __KV_FAKE__: { settle(...a: unknown[]): boolean } })
+      .__KV_FAKE__.settle(id, true, { svg, hash: 'hs' }), [held[1], TWO] as const);
+    await dialog.waitFor({ state: 'detached' });
+    expect(await kv<number>(page, 'kv.state.selectedIds.length')).toBe(2);
     await page.close();
   });
 
