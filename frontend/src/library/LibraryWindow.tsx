@@ -157,6 +157,8 @@ function TileGrid({ items, inserting, onInsert }:
     return () => observer.disconnect();
   }, []);
   const columns = Math.max(1, Math.floor((width + GAP) / (TILE + GAP)));
+  // The tiles share the row's spare width, so the grid fills its box.
+  const tileWidth = Math.max(TILE, Math.floor((width - (columns - 1) * GAP) / columns));
   const rows = Math.ceil(items.length / columns);
   const virtualizer = useVirtualizer({
     count: rows, getScrollElement: () => scroller.current, estimateSize: () => TILE + GAP, overscan: 2,
@@ -167,7 +169,7 @@ function TileGrid({ items, inserting, onInsert }:
         {virtualizer.getVirtualItems().map((row) => (
           <div key={row.key} className="pm-library-row" style={{ transform: `translateY(${row.start}px)` }}>
             {items.slice(row.index * columns, row.index * columns + columns).map((item) => (
-              <Tile key={item.id} item={item} busy={inserting !== null} inserting={inserting === item.id}
+              <Tile key={item.id} item={item} width={tileWidth} busy={inserting !== null} inserting={inserting === item.id}
                 onInsert={() => onInsert(item)} />
             ))}
           </div>
@@ -179,8 +181,8 @@ function TileGrid({ items, inserting, onInsert }:
 
 type Picture = { state: 'loading' } | { state: 'ready'; url: string } | { state: 'failed' };
 
-function Tile({ item, busy, inserting, onInsert }:
-  { item: LibraryItem; busy: boolean; inserting: boolean; onInsert: () => void }) {
+function Tile({ item, width, busy, inserting, onInsert }:
+  { item: LibraryItem; width: number; busy: boolean; inserting: boolean; onInsert: () => void }) {
   const [picture, setPicture] = useState<Picture>({ state: 'loading' });
   useEffect(() => {
     let wanted = true;
@@ -192,8 +194,8 @@ function Tile({ item, busy, inserting, onInsert }:
     };
   }, [item.id]);
   return (
-    <button type="button" className="pm-library-tile" disabled={busy} title={tileTooltip(item)} data-id={item.id}
-      onClick={onInsert}>
+    <button type="button" className="pm-library-tile" style={{ width }} disabled={busy} title={tileTooltip(item)}
+      data-id={item.id} onClick={onInsert}>
       <span className={clsx('pm-library-thumb', picture.state === 'loading' && 'pm-library-loading')}>
         {picture.state === 'ready' && <img src={picture.url} alt="" draggable={false} />}
         {picture.state === 'failed' && <span className="pm-library-unavailable">Unavailable</span>}
