@@ -41,7 +41,6 @@ function useCatalog() {
     setLoading(true);
     try {
       const next = readCatalog(await libraryCatalog(force));
-      if (force) dropThumbnails();
       lastCatalog = next;
       if (!mounted.current) return;
       setCatalog(next);
@@ -66,6 +65,8 @@ function LibraryPanel({ store }: { store: EditorStore }) {
   const [inserting, setInserting] = useState<string | null>(null);
   const [insertError, setInsertError] = useState<string | null>(null);
   const close = () => store.setDialogOpen('libraryOpen', false);
+  // The pictures live while the window shows them; the native side keeps the artwork for the next opening.
+  useEffect(() => () => dropThumbnails(), []);
 
   const categories = useMemo(() => (catalog ? listedCategories(catalog) : []), [catalog]);
   const shown = useMemo(() => (catalog ? filterItems(catalog, category, search) : []), [catalog, category, search]);

@@ -1,6 +1,6 @@
-// Tile pictures for the session: each element's SVG as an object URL of type
-// image/svg+xml, so it shows in an <img> where its scripts never run. A
-// failure is not kept, so the next showing of the tile tries again.
+// Tile pictures while the Library window is open: each element's SVG as an
+// object URL of type image/svg+xml, so it shows in an <img> where its scripts
+// never run. A failure is not kept, so the next showing of the tile tries again.
 import { libraryItemSvg } from '../bridge/commands';
 
 interface Entry {
@@ -33,7 +33,7 @@ export function thumbnailFor(id: string): Promise<string | null> {
   return entry.promise;
 }
 
-/** Forgets every picture and releases its address (a refreshed list may have new artwork). */
+/** Forgets every picture and releases its address. */
 export function dropThumbnails(): void {
   for (const entry of cache.values()) if (entry.url) URL.revokeObjectURL(entry.url);
   cache.clear();

@@ -66,6 +66,7 @@ describe('library window', () => {
     const oak = dialog.locator('.pm-library-tile[data-id=oak]');
     expect(await oak.getAttribute('title')).toBe('Oak <b>leaf</b>\ntree, autumn');
     await oak.locator('img').waitFor();
+    const oakSrc = await oak.locator('img').getAttribute('src');
     const img = await oak.locator('img').evaluate(async (e) => {
       const src = (e as HTMLImageElement).src;
       const blob = await (await fetch(src)).blob();
@@ -84,6 +85,8 @@ describe('library window', () => {
       .__KV_FAKE__.setByArg('library_item_svg', 'id', 'bad', true, { svg, hash: 'hb' }), TWO);
     await page.keyboard.press('Escape');
     await dialog.waitFor({ state: 'detached' });
+    // Closing releases the pictures' addresses.
+    expect(await page.evaluate((src) => fetch(src!).then(() => 'read', () => 'revoked'), oakSrc)).toBe('revoked');
     const again = await openLibrary(page);
     await again.locator('.pm-library-tile[data-id=bad] img').waitFor();
     const asked = (await fakeCalls(page, 'library_item_svg')).filter((a) => a.id === 'bad').length;
