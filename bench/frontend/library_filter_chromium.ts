@@ -1,10 +1,11 @@
 // The Library window's search over 2,000 elements, one keystroke at a time,
 // in Chromium: the input event's filter and render (React flushes a typed
-// character at once), and the count of pictures asked for. Reports p50 and
-// p95; asserts nothing.
+// character at once), the count of pictures asked for, and the filter alone
+// in Node for comparison. Reports p50 and p95; asserts nothing.
 import { it } from 'vitest';
 import { fakeCalls, openWithProject, pageSuite } from '../../frontend/tests/e2e/harness';
 import { project } from '../../frontend/tests/e2e/fixtures/projects';
+import { ALL, filterItems, readCatalog } from '../../frontend/src/library/catalog';
 
 const suite = pageSuite({ mode: 'e2e' });
 
@@ -48,6 +49,18 @@ it('library search per keystroke over 2,000 elements', async () => {
     }
     return out;
   }, WORDS);
+  const parsed = readCatalog({ updatedAt: '', source: 'live', error: null, categories, items });
+  const alone: number[] = [];
+  for (let round = 0; round < 5; round++) {
+    for (const word of WORDS) {
+      for (let n = 0; n <= word.length; n++) {
+        const t0 = performance.now();
+        filterItems(parsed, round % 2 ? 'c3' : ALL, word.slice(0, word.length - n));
+        alone.push(performance.now() - t0);
+      }
+    }
+  }
+  console.log(`filter alone (Node): ${quantiles(alone)}`);
   const tiles = await page.locator('.pm-library-tile').count();
   const asked = new Set((await fakeCalls(page, 'library_item_svg')).map((a) => a.id)).size;
   console.log(`library search, 2,000 elements: ${quantiles(times)}; ${tiles} tiles on screen, ${asked} pictures asked for`);
