@@ -11,6 +11,8 @@ export interface FakeIpcConfig {
   failures?: Record<string, unknown>;
   /** Hold every "plugin:event|listen" answer until releaseListens(). */
   holdListens?: boolean;
+  /** Answers (`answers`) and rejections (`failures`) chosen by the text of one argument (`key`). */
+  byArg?: Record<string, FakeByArg>;
   /** Commands whose answers wait until `settle` resolves or rejects them, in any order. */
   hold?: string[];
   /**
@@ -18,6 +20,12 @@ export interface FakeIpcConfig {
    * `__KV_NATIVE__(cmd, argsJson)` binding (the page tests' native route).
    */
   native?: string[];
+}
+
+export interface FakeByArg {
+  key: string;
+  answers?: Record<string, unknown>;
+  failures?: Record<string, unknown>;
 }
 
 export interface FakeLogEntry {
@@ -32,6 +40,8 @@ export interface FakeIpcHandle {
   calls(cmd?: string): FakeLogEntry[];
   setAnswer(cmd: string, value: unknown): void;
   setFailure(cmd: string, value: unknown): void;
+  /** One answer (ok) or rejection by an argument's text, for a command set up with `byArg`. */
+  setByArg(cmd: string, key: string, argText: string, ok: boolean, value: unknown): void;
   releaseListens(): void;
   /** The held calls not yet settled, oldest first, with their arguments. */
   pending(): { id: number; cmd: string; args?: Record<string, unknown> }[];
@@ -52,6 +62,10 @@ export function installFakeIpc(target: Record<string, unknown>, config: FakeIpcC
   const held: (() => void)[] = [];
   let holding = config.holdListens === true;
   const holdCmds = new Set(config.hold ?? []);
+  const byArg: Record<string, { key: string; answers: Record<string, unknown>; failures: Record<string, unknown> }> = {};
+  for (const [cmd, b] of Object.entries(config.byArg ?? {})) {
+    byArg[cmd] = { key: b.key, answers: { ...(b.answers ?? {}) }, failures: { ...(b.failures ?? {}) } };
+  }
   const nativeCmds = new Set(config.native ?? []);
   const waiting = new Map<number, { cmd: string; args?: Record<string, unknown>; settle: (ok: boolean, v: unknown) => void }>();
   let nextHeld = 1;
@@ -84,6 +98,12 @@ export function installFakeIpc(target: Record<string, unknown>, config: FakeIpcC
         const route = target.__KV_NATIVE__ as (c: string, json: string) => Promise<{ ok: boolean; value: unknown }>;
         return route(cmd, JSON.stringify(args ?? {})).then((r) => (r.ok ? answer(cmd, r.value) : Promise.reject(r.value)));
       }
+      const chosen = byArg[cmd];
+      if (chosen) {
+        const text = String((args ?? {})[chosen.key]);
+        if (Object.hasOwn(chosen.failures, text)) return Promise.resolve().then(() => Promise.reject(chosen.failures[text]));
+        if (Object.hasOwn(chosen.answers, text)) return Promise.resolve().then(() => answer(cmd, chosen.answers[text], args));
+      }
       if (holdCmds.has(cmd)) {
         return new Promise((resolve, reject) => {
           waiting.set(nextHeld++, { cmd, args, settle: (ok, v) => (ok ? resolve(answer(cmd, v)) : reject(v)) });
@@ -108,6 +128,13 @@ export function installFakeIpc(target: Record<string, unknown>, config: FakeIpcC
     calls: (cmd) => log.filter((e) => e.type === 'call' && (cmd === undefined || e.cmd === cmd)),
     setAnswer: (cmd, value) => { answers[cmd] = value; },
     setFailure: (cmd, value) => { failures[cmd] = value; },
+    setByArg: (cmd, key, argText, ok, value) => {
+      const b = (byArg[cmd] ??= { key, answers: {}, failures: {} });
+      b.key = key;
+      delete b.answers[argText];
+      delete b.failures[argText];
+      (ok ? b.answers : b.failures)[argText] = value;
+    },
     releaseListens: () => {
       holding = false;
       held.splice(0).forEach((release) => release());

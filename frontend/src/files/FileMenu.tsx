@@ -2,6 +2,8 @@ import * as Dialog from '@radix-ui/react-dialog';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { DocumentDialogHost } from '../dialogs/document/DocumentDialog';
 import { documentDialog } from '../dialogs/document/documentDialogState';
+import { FaviconDialogHost } from '../dialogs/favicon/FaviconDialog';
+import { faviconDialog } from '../dialogs/favicon/faviconDialogState';
 import type { ExportPreset } from '../engine/records';
 import { useEditorStore } from '../store/EditorProvider';
 import { baseName } from '../store/units';
@@ -34,11 +36,13 @@ export function FileMenu() {
   const hooks = useMemo(() => ({
     openDocumentSettings: () => documentDialog.open('settings'),
     presetExported: (preset: ExportPreset, path: string) => setExported({ preset, path }),
+    openFaviconSet: (ids: number[]) => faviconDialog.open(ids),
   }), []);
   return (
     <>
       <Menu label="File" tourTarget="file-menu" entries={() => fileMenuEntries(ctx.current, hooks)} />
       <DocumentDialogHost />
+      <FaviconDialogHost />
       <Dialog.Root open={exported !== null} onOpenChange={(open) => !open && setExported(null)}>
         <Dialog.Portal>
           <Dialog.Overlay className="pm-scrim" />

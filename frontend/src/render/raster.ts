@@ -217,7 +217,10 @@ export async function renderToBlob(editor: Editor, ids: Ids, options: RenderOpti
   return (await render(editor, ids, options)).blob;
 }
 
-/** The selection (or the artboard) with its longer side at 1,024 pixels, unencoded. */
+/**
+ * The selection (or the artboard) with its longer side at 1,024 pixels,
+ * unencoded and with no background: each icon gets its own when squared.
+ */
 export async function renderForIcons(editor: Editor, ids: Ids): Promise<{ bitmap: HTMLCanvasElement; bounds: Bounds }> {
   let side = Math.max(editor.width, editor.height);
   if (hasIds(ids)) {
@@ -225,7 +228,7 @@ export async function renderForIcons(editor: Editor, ids: Ids): Promise<{ bitmap
     const b = contentBounds(editor, editor.renderItems().filter((i) => wanted.has(i.id)));
     if (b.every(Number.isFinite)) side = Math.max(b[2] - b[0], b[3] - b[1]);
   }
-  const { canvas, bounds } = await paintFrame(editor, ids, { scale: ICON_SIDE / Math.max(1, side) });
+  const { canvas, bounds } = await paintFrame(editor, ids, { scale: ICON_SIDE / Math.max(1, side), background: null });
   return { bitmap: canvas, bounds };
 }
 

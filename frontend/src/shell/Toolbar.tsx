@@ -1,6 +1,6 @@
 import clsx from 'clsx';
 import {
-  Box, Cable, FilePlus, Image, Layers, LayoutGrid, type LucideIcon,
+  Box, Cable, FilePlus, Image, Layers, LayoutGrid, Library, type LucideIcon,
   PackageOpen, Redo2, ScanLine, Scissors, SquareDashed, Type, Undo2,
 } from 'lucide-react';
 import { useEditorStore } from '../store/EditorProvider';
@@ -30,6 +30,7 @@ export interface ToolbarButton {
 // One entry per line, so buttons added by later work merge cleanly.
 export const IMAGE_TOOLS: ToolbarButton[] = [
   { label: 'Image Path', icon: Image, title: 'Image Path: draw an image or the selected objects as pen patterns' },
+  { label: 'Library', icon: Library, title: 'Design library', run: (s) => s.setDialogOpen('libraryOpen', true) },
   { label: 'Vectorize', icon: ScanLine, title: 'Vectorize image' },
   { label: 'Box', icon: PackageOpen, title: 'Box templates (cut and fold lines for a box from its dimensions)',
     run: (s) => s.setDialogOpen('packagingOpen', true) },

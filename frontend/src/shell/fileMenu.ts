@@ -3,6 +3,7 @@ import type { ExportPreset } from '../engine/records';
 import {
   chooseAndOpen, exportForPreset, exportVector, type FileContext, IMPORT_ENTRIES, saveActive, type VectorFormat,
 } from '../files/flows';
+import { exportIds } from '../files/exportPath';
 import { exportRaster, RASTER_ENTRIES } from '../files/rasterExport';
 import { fileActionText } from './FileErrorDialog';
 import { recordHasEntries, saveProcessReport } from './processRecord';
@@ -23,6 +24,8 @@ export interface FileMenuHooks {
   openDocumentSettings?: () => void;
   /** Tells the user where a preset's file went. */
   presetExported: (preset: ExportPreset, path: string) => void;
+  /** The Favicon set dialog with the Export menu's scope ([] for the whole artboard). */
+  openFaviconSet?: (ids: number[]) => void;
 }
 
 const VECTOR_ENTRIES: [string, VectorFormat][] = [
@@ -57,6 +60,7 @@ export function fileMenuEntries(ctx: FileContext, hooks: FileMenuHooks, platform
     SEPARATOR,
     action('Open…', () => void chooseAndOpen(ctx), { hint: shortcutHint('O', { platform }) }),
     submenu('Import', IMPORT_ENTRIES.map((e) => action(e.label, () => void chooseAndOpen(ctx, e.filter)))),
+    action('Library…', () => ctx.store.setDialogOpen('libraryOpen', true)),
     SEPARATOR,
     action('Save', () => void saveActive(ctx), { hint: shortcutHint('S', { platform }) }),
     action('Save As…', () => void saveActive(ctx, true), { hint: shortcutHint('S', { platform, shift: true }) }),
@@ -64,8 +68,8 @@ export function fileMenuEntries(ctx: FileContext, hooks: FileMenuHooks, platform
       ...scope(),
       ...VECTOR_ENTRIES.map(([label, format]) => action(label, () => void exportVector(ctx, format, selectionOnly))),
       ...RASTER_ENTRIES.map(([label, format]) => action(label, () => void exportRaster(ctx, format, selectionOnly))),
-      // The favicon set arrives with its own dialog.
-      action('Favicon set…', () => {}, { disabled: true }),
+      action('Favicon set…', () => hooks.openFaviconSet?.(exportIds(selectionOnly, ctx.store.getState().selectedIds)),
+        { disabled: !hooks.openFaviconSet }),
     ]),
   ];
   if (presets.length > 0) {

@@ -33,6 +33,7 @@ describe('first row', () => {
       ['Plot', 'Send the design to the cutter'],
       ['Fonts', ''],
       ['Image Path', 'Image Path: draw an image or the selected objects as pen patterns'],
+      ['Library', 'Design library'],
       ['Vectorize', 'Vectorize image'],
       ['Box', 'Box templates (cut and fold lines for a box from its dimensions)'],
       ['Model', '3D Model (slice a mesh into plottable contour lines)'],
