@@ -32,7 +32,7 @@ export function useRegMarkOverlay(store: EditorStore, state: StoreState): void {
       if (store.getState().regMarkOverlay !== null) store.setRegMarkOverlay(null);
       return;
     }
-    const json = docJson(project.editor, changes);
+    const json = docJson(project.editor);
     req.request(() => registrationMarks(json, marks as unknown as Record<string, unknown>, flipX));
   }, [key, changes, project.editor, flipX]);
 }
