@@ -51,6 +51,12 @@ describe('document dialogs', () => {
     await dialog.getByRole('button', { name: 'Create' }).click();
     expect(await kv(page, '[kv.editor.width, kv.editor.height, kv.state.projects.length]')).toEqual([864, 1056, 3]);
     await page.close();
+    // The next start reads what the dialog stored (the test pages begin from given storage).
+    const next = await suite.open({ prefs: { tourAutoStart: 'false', documentSizes: JSON.stringify(second) } });
+    await next.waitForSelector('.pm-start');
+    expect(await next.locator('.pm-start-size-label').allTextContents()).toEqual(['12 × 12 in', 'Letter', 'A4', 'A3', 'letter']);
+    expect(await next.locator('.pm-start-size').nth(4).locator('.pm-start-size-line').textContent()).toBe('9 × 11 in');
+    await next.close();
   });
 });
 
