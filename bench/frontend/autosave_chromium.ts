@@ -67,7 +67,7 @@ it('data URL of a 10 MB image', async () => {
     }
     return length > 0 ? out : [];
   });
-  // For comparison: the engine-free native encoder, where the browser has one.
+  // For comparison: the browser's own encoder alone, where it has one.
   const native = await page.evaluate(() => {
     const png = (window as unknown as { __png: Uint8Array & { toBase64?: () => string } }).__png;
     if (typeof png.toBase64 !== 'function') return [];
