@@ -3,6 +3,9 @@
 import type { EditorStore } from '../store/editorStore';
 import type { CanvasRuntime } from './runtime';
 import * as raster from '../render/raster';
+import { writeRecovery } from '../bridge/commands';
+import { dataUrl } from '../files/imageData';
+import { Autosave } from '../shell/autosave';
 
 export function exposeForTests(store: EditorStore, rt: CanvasRuntime): void {
   if (import.meta.env.MODE !== 'e2e') return;
@@ -13,6 +16,8 @@ export function exposeForTests(store: EditorStore, rt: CanvasRuntime): void {
     get frames() { return rt.frames; },
     store,
     raster,
+    // The page benchmarks time these as the bundle has them.
+    files: { dataUrl, Autosave, writeRecovery },
     redraw: () => rt.redraw(),
     setView: (v: CanvasRuntime['view']) => rt.setView(v),
   };

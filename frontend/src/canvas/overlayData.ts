@@ -32,18 +32,26 @@ export function useRegMarkOverlay(store: EditorStore, state: StoreState): void {
       if (store.getState().regMarkOverlay !== null) store.setRegMarkOverlay(null);
       return;
     }
-    const json = docJson(project.editor, changes);
+    const json = docJson(project.editor);
     req.request(() => registrationMarks(json, marks as unknown as Record<string, unknown>, flipX));
   }, [key, changes, project.editor, flipX]);
 }
 
+/**
+ * The names of the installed printers ([] when the listing fails); the
+ * first becomes the chosen printer while none is chosen.
+ */
+export async function installedPrinters(store: EditorStore): Promise<string[]> {
+  const list = await listPrinters().catch(() => null);
+  const names = Array.isArray(list)
+    ? list.filter((p) => p && p.installed && typeof p.name === 'string' && p.name !== '').map((p) => p.name) : [];
+  if (names.length > 0 && !store.getState().pncPrinter) store.setPncPrinter(names[0]);
+  return names;
+}
+
 export function usePrinterOverlay(store: EditorStore, state: StoreState): void {
   useEffect(() => {
-    if (store.getState().pncPrinter) return;
-    listPrinters().then((list) => {
-      const first = Array.isArray(list) ? list.find((p) => p.installed) : undefined;
-      if (first && !store.getState().pncPrinter) store.setPncPrinter(first.name);
-    }, () => undefined);
+    if (!store.getState().pncPrinter) void installedPrinters(store);
   }, [store]);
   const latest = useRef<LatestRequest<unknown> | null>(null);
   latest.current ??= new LatestRequest((r) => store.setPrinterMargins(r.ok ? r.value : null));

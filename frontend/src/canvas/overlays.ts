@@ -110,12 +110,18 @@ export function toolMarkText(tools: readonly JobTool[], tool: JobTool): string {
   return `${stepNumber(tools, tool)}. ${shortName(tool, 3)}`;
 }
 
-export function drawMargins(ctx: Ctx, data: unknown, width: number, height: number, toScreen: ToScreen): void {
+/** A printer's insets in mm (left, top, right, bottom) from its margins answer; null unless all four are numbers. */
+export function printableInsets(data: unknown): [number, number, number, number] | null {
   const m = data as { left?: number; top?: number; right?: number; bottom?: number } | null;
-  if (!m || typeof m !== 'object') return;
-  const vals = [m.left, m.top, m.right, m.bottom].map((v) => (Number.isFinite(v) ? (v as number) * PX_PER_MM : NaN));
-  if (vals.some(Number.isNaN)) return;
-  const [l, t, r, b] = vals;
+  if (!m || typeof m !== 'object') return null;
+  const vals = [m.left, m.top, m.right, m.bottom];
+  return vals.every((v) => Number.isFinite(v)) ? vals as [number, number, number, number] : null;
+}
+
+export function drawMargins(ctx: Ctx, data: unknown, width: number, height: number, toScreen: ToScreen): void {
+  const insets = printableInsets(data);
+  if (!insets) return;
+  const [l, t, r, b] = insets.map((v) => v * PX_PER_MM);
   const a = toScreen([l, t]), z = toScreen([width - r, height - b]);
   ctx.save();
   ctx.setLineDash([6, 4]);

@@ -1,7 +1,7 @@
-import * as Dialog from '@radix-ui/react-dialog';
 import clsx from 'clsx';
 import { Plus, X } from 'lucide-react';
 import { useState } from 'react';
+import { ConfirmDialog } from '../shell/ConfirmDialog';
 import { useEditorStore } from '../store/EditorProvider';
 import type { Project } from '../store/state';
 import { refreshSnapshot } from './flows';
@@ -52,24 +52,10 @@ export function ProjectTabs() {
         onClick={() => store.newProject(store.editor.width, store.editor.height, store.unit)}>
         <Plus aria-hidden />
       </button>
-      <Dialog.Root open={asking !== null} onOpenChange={(open) => !open && setAsking(null)}>
-        <Dialog.Portal>
-          <Dialog.Overlay className="pm-scrim" />
-          <Dialog.Content className="pm-dialog">
-            <Dialog.Title className="pm-dialog-title">Unsaved changes</Dialog.Title>
-            <Dialog.Description className="pm-dialog-text">
-              {`\u201c${asking?.name ?? ''}\u201d has changes that have not been saved. Closing it discards them.`}
-            </Dialog.Description>
-            <div className="pm-dialog-buttons">
-              <Dialog.Close className="pm-button">Keep open</Dialog.Close>
-              <button type="button" className="pm-button pm-button-danger" onClick={() => {
-                if (asking) close(asking);
-                setAsking(null);
-              }}>Close without saving</button>
-            </div>
-          </Dialog.Content>
-        </Dialog.Portal>
-      </Dialog.Root>
+      <ConfirmDialog open={asking !== null} title="Unsaved changes"
+        text={`\u201c${asking?.name ?? ''}\u201d has changes that have not been saved. Closing it discards them.`}
+        keep="Keep open" confirm="Close without saving" onClose={() => setAsking(null)}
+        onConfirm={() => { if (asking) close(asking); }} />
     </div>
   );
 }

@@ -36,6 +36,11 @@ describe('base64 of image bytes', () => {
     for (let i = 0; i < n; i++) bytes[i] = (i * 131 + 7) & 0xff;
     expect(toBase64(bytes)).toBe(Buffer.from(bytes).toString('base64'));
   });
+
+  it('takes the built-in encoder where the bytes have one', () => {
+    const bytes = Object.assign(new Uint8Array([1, 2, 3]), { toBase64: () => 'built-in' });
+    expect(toBase64(bytes)).toBe('built-in');
+  });
 });
 
 describe('shortcut hints', () => {

@@ -16,6 +16,9 @@ export const CUTOUT_KINDS = new Set(['png', 'webp', 'gif']);
 const CHUNK = 32_768;
 
 export function toBase64(bytes: Uint8Array): string {
+  // The browser's own encoder, where it has one, is several times faster than a binary string.
+  const native = (bytes as Uint8Array & { toBase64?: () => string }).toBase64;
+  if (typeof native === 'function') return native.call(bytes);
   let binary = '';
   for (let i = 0; i < bytes.length; i += CHUNK) {
     binary += String.fromCharCode.apply(null, bytes.subarray(i, i + CHUNK) as unknown as number[]);

@@ -1,5 +1,6 @@
 // The crash-recovery snapshot as the front end reads and writes it.
 import { readRecovery, type RecoveryProject, type RecoverySnapshot } from '../bridge/commands';
+import { docJson } from '../store/latestRequest';
 import type { Project } from '../store/state';
 import { baseName } from '../store/units';
 
@@ -27,7 +28,7 @@ export function entriesToSave(projects: readonly Project[], leaveOut?: Project):
   const entries: RecoveryProject[] = [];
   for (const p of projects) {
     if (!p.dirty || p === leaveOut) continue;
-    const doc = p.editor.toJson();
+    const doc = docJson(p.editor);
     if (hasContent(doc)) entries.push({ docPath: p.docPath, doc });
   }
   return entries;

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { NewestRequest, type KeyedResult } from './latestRequest';
+import { createStandInEngine } from '../engine/standIn';
+import { docJson, NewestRequest, type KeyedResult } from './latestRequest';
 
 function held<T>() {
   let resolve!: (v: T) => void;
@@ -67,5 +68,25 @@ describe('NewestRequest', () => {
     a.resolve(7);
     await settle();
     expect(got[0]).toEqual({ ok: true, value: 7, key: 'k', seconds: 2.5 });
+  });
+});
+
+describe('docJson', () => {
+  it('writes the text again only after the engine changed, whoever asks', () => {
+    const editor = createStandInEngine().createEditor(100, 100);
+    let writes = 0;
+    const toJson = editor.toJson.bind(editor);
+    editor.toJson = () => (writes++, toJson());
+    const empty = docJson(editor);
+    expect(docJson(editor)).toBe(empty);
+    expect(writes).toBe(1);
+    editor.addRect(1, 2, 3, 4);
+    const one = docJson(editor);
+    expect(one).not.toBe(empty);
+    expect(JSON.parse(one)).toEqual(JSON.parse(toJson()));
+    expect(writes).toBe(2);
+    editor.addRect(5, 6, 7, 8);
+    expect(docJson(editor)).not.toBe(one);
+    expect(writes).toBe(3);
   });
 });

@@ -41,14 +41,20 @@ export class LatestRequest<T> {
   }
 }
 
-const docJsonCache = new WeakMap<Editor, { revision: number; json: string }>();
+const docJsonCache = new WeakMap<Editor, { changes: number; json: string }>();
 
-/** The project as JSON, written once per engine revision however many previews ask. */
-export function docJson(editor: Editor, revision: number): string {
+/**
+ * The project as JSON, written once per engine change however many readers
+ * ask. Keyed on the engine's own change count alone: callers' counters
+ * (store revisions, effect keys) are separate number spaces that can meet
+ * while the documents differ.
+ */
+export function docJson(editor: Editor): string {
+  const changes = editor.changeCount;
   const hit = docJsonCache.get(editor);
-  if (hit && hit.revision === revision) return hit.json;
+  if (hit && hit.changes === changes) return hit.json;
   const json = editor.toJson();
-  docJsonCache.set(editor, { revision, json });
+  docJsonCache.set(editor, { changes, json });
   return json;
 }
 

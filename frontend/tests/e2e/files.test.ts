@@ -238,14 +238,19 @@ describe('project tabs', () => {
     await page.close();
   });
 
-  it('reorders by dragging and opens a new tab of the active size and unit', async () => {
+  it('opens a new tab of the active size and unit (an A4 mm tab gives one) and reorders by dragging', async () => {
     const page = await openWithProject(suite, rects);
-    await kv(page, 'kv.store.setUnit("mm")');
-    await page.getByRole('button', { name: 'New project' }).click();
+    await page.getByRole('button', { name: 'New', exact: true }).click();
+    const dialog = page.getByRole('dialog', { name: 'New document' });
+    await dialog.getByLabel('Size', { exact: true }).selectOption({ label: 'A4' });
+    await dialog.getByRole('button', { name: 'Create' }).click();
     await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 3);
-    expect(await kv(page, '[kv.editor.width, kv.editor.height, kv.store.unit]')).toEqual([600, 400, 'mm']);
-    await page.locator('.pm-project-tab').nth(1).dragTo(page.locator('.pm-project-tab').nth(0));
-    expect(await tabNames(page)).toEqual(['fixture.kv', 'Untitled 1', 'Untitled 2']);
+    await page.getByRole('button', { name: 'New project' }).click();
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 4);
+    const [w, h, unit] = await kv<[number, number, string]>(page, '[kv.editor.width, kv.editor.height, kv.store.unit]');
+    expect([w * 25.4 / 96, h * 25.4 / 96, unit]).toEqual([expect.closeTo(210, 9), expect.closeTo(297, 9), 'mm']);
+    await page.locator('.pm-project-tab').nth(3).dragTo(page.locator('.pm-project-tab').nth(2));
+    expect(await tabNames(page)).toEqual(['Untitled 1', 'fixture.kv', 'Untitled 3', 'Untitled 2']);
     await page.close();
   });
 });

@@ -6,7 +6,9 @@ import type { EditorStore } from '../../store/editorStore';
 import { documentSizes, withSavedSize } from '../../store/sharedList';
 import { fromPx, toPx } from '../../store/units';
 import { documentDialog } from './documentDialogState';
+import { MarginsSection } from './MarginsSection';
 import { RecordSection } from './RecordSection';
+import { SavedSizesDialog } from './SavedSizesDialog';
 import { convertTyped, newSizeId, short, sizeText, STANDARD_SIZES } from './sizes';
 import './document.css';
 
@@ -37,6 +39,7 @@ function DocumentDialog({ mode, store }: { mode: 'new' | 'settings'; store: Edit
   const [form, setForm] = useState(() => initial(mode, store));
   const [name, setName] = useState('');
   const [savedAs, setSavedAs] = useState<string | null>(null);
+  const [managing, setManaging] = useState(false);
   const saved = useSyncExternalStore(documentSizes.subscribe, documentSizes.get);
   const w = Number(form.w);
   const h = Number(form.h);
@@ -116,7 +119,9 @@ function DocumentDialog({ mode, store }: { mode: 'new' | 'settings'; store: Edit
             <input type="text" placeholder="Name (optional)" aria-label="Name (optional)" value={name}
               onChange={(e) => setName(e.target.value)} onKeyDown={(e) => { if (e.key === 'Enter') saveSize(); }} />
             <button type="button" className="pm-button" disabled={!valid} onClick={saveSize}>Save size</button>
+            {saved.length > 0 && <button type="button" className="pm-button" onClick={() => setManaging(true)}>Manage…</button>}
           </div>
+          {managing && <SavedSizesDialog onClose={() => setManaging(false)} />}
           <p className="pm-pref-note">
             {savedAs !== null ? `Saved as "${savedAs}". It is offered here and on the Start screen from now on.`
               : valid ? `Save ${sizeText(w, h, form.unit)} to have it offered every time, here and on the Start screen.`
@@ -133,6 +138,7 @@ function DocumentDialog({ mode, store }: { mode: 'new' | 'settings'; store: Edit
                 : 'Painted behind the artwork on the canvas and in exports.'}</p>
             </fieldset>
           )}
+          {mode === 'settings' && <MarginsSection />}
           {mode === 'settings' && <RecordSection store={store} />}
           <div className="pm-dialog-buttons">
             <Dialog.Close className="pm-button">Cancel</Dialog.Close>

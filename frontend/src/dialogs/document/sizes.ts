@@ -30,3 +30,14 @@ export function newSizeId(): string {
   for (let i = 0; i < 8; i++) tail += Math.floor(Math.random() * 36).toString(36);
   return `${Date.now().toString(36)}-${tail}`;
 }
+
+/** A name left in the field: trimmed; an empty one puts the old name back. */
+export function committedName(text: string, old: string): string {
+  return text.trim() || old;
+}
+
+/** A width or height left in the field: kept when above zero, else the old value comes back. */
+export function committedLength(text: string, old: number): number {
+  const n = text.trim() === '' ? NaN : Number(text);
+  return Number.isFinite(n) && n > 0 ? n : old;
+}

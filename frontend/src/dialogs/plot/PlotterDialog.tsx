@@ -114,7 +114,7 @@ export function PlotterDialog({ onClose }: { onClose: () => void }) {
 
   const build = useCallback((preview = false) => buildOptions({ machine, catalog: cat, regMarks, preview }),
     [machine, cat, regMarks]);
-  const currentDoc = () => docJson(store.editor, store.getState().revision);
+  const currentDoc = () => docJson(store.editor);
 
   // Opening: the catalogue, then the machine list (writing from here on); the three device lists.
   const refreshCutters = useCallback(() => {
@@ -179,7 +179,7 @@ export function PlotterDialog({ onClose }: { onClose: () => void }) {
       if (store.getState().previewToolpath !== null) store.setPreviewToolpath(null);
       return;
     }
-    const json = docJson(project.editor, s.revision);
+    const json = docJson(project.editor);
     const opts = JSON.parse(previewKey)[0] as Json;
     req.request(() => plotPreview({ docJson: json, options: opts, only }));
     // `only` is inside the key.
@@ -335,7 +335,7 @@ export function PlotterDialog({ onClose }: { onClose: () => void }) {
                   )}
                 </div>
                 <div className="pm-plot-column">
-                  <CutPreview docJson={() => docJson(project.editor, s.revision)} revision={s.revision}
+                  <CutPreview docJson={() => docJson(project.editor)} revision={s.revision}
                     editor={project.editor} options={build(true)} only={only} prompting={options.prompt_tool_change === true}
                     cutMode={String(options.cut_mode ?? 'artboard')}
                     setCutMode={(m) => setOptions({ cut_mode: m })} onTools={setJobTools} />

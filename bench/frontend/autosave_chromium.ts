@@ -1,0 +1,159 @@
+// The autosave tick over three dirty tabs of about 10 MB each (one embedded
+// image apiece) and the data URL of a 10 MB image, in Chromium on the built
+// page and the real engine. Reports wall times and the longest main-thread
+// tasks; asserts nothing.
+import type { Page } from 'playwright-core';
+import { it } from 'vitest';
+import { kv, pageSuite } from '../../frontend/tests/e2e/harness';
+
+const suite = pageSuite({ mode: 'e2e' });
+
+const quantiles = (xs: number[]) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const q = (p: number) => s[Math.min(s.length - 1, Math.floor(p * s.length))].toFixed(1);
+  return `p50 ${q(0.5)} ms, p95 ${q(0.95)} ms, max ${s[s.length - 1].toFixed(1)} ms (${s.length} runs)`;
+};
+
+async function open(): Promise<Page> {
+  const page = await suite.open({ viewport: { width: 1280, height: 860 },
+    prefs: { tourAutoStart: 'false', quibboHidden: 'true', autosaveEnabled: 'false' } });
+  await page.waitForFunction(() => (window as unknown as { __kv?: unknown }).__kv !== undefined);
+  // Long tasks (over 50 ms) as Chromium measures them, kept for the figures.
+  await page.evaluate(() => {
+    const w = window as unknown as { __longTasks: number[] };
+    w.__longTasks = [];
+    new PerformanceObserver((list) => { for (const e of list.getEntries()) w.__longTasks.push(e.duration); })
+      .observe({ type: 'longtask', buffered: false });
+  });
+  return page;
+}
+
+/** A PNG of random pixels (so it does not compress) of about `bytes` bytes, kept in the page as `__png`. */
+function makeNoisePng(page: Page, bytes: number): Promise<number> {
+  return page.evaluate(async (size) => {
+    // Alpha stays opaque and compresses away: about 3.45 bytes a pixel remain.
+    const side = Math.ceil(Math.sqrt(size / 3.45));
+    const canvas = new OffscreenCanvas(side, side);
+    const ctx = canvas.getContext('2d')!;
+    const pixels = ctx.createImageData(side, side);
+    for (let i = 0; i < pixels.data.length; i += 65_536) crypto.getRandomValues(pixels.data.subarray(i, i + 65_536));
+    for (let i = 3; i < pixels.data.length; i += 4) pixels.data[i] = 255;
+    ctx.putImageData(pixels, 0, 0);
+    const png = new Uint8Array(await (await canvas.convertToBlob({ type: 'image/png' })).arrayBuffer());
+    (window as unknown as { __png: Uint8Array }).__png = png;
+    return png.length;
+  }, bytes);
+}
+
+const takeLongTasks = (page: Page) => page.evaluate(() => {
+  const w = window as unknown as { __longTasks: number[] };
+  const out = w.__longTasks;
+  w.__longTasks = [];
+  return out;
+});
+
+it('data URL of a 10 MB image', async () => {
+  const page = await open();
+  const size = await makeNoisePng(page, 10_000_000);
+  await takeLongTasks(page);
+  const times = await page.evaluate(() => {
+    const w = window as unknown as { __png: Uint8Array; __kv: { files: { dataUrl(b: Uint8Array, ext: string): string } } };
+    const out: number[] = [];
+    let length = 0;
+    for (let i = 0; i < 12; i++) {
+      const t = performance.now();
+      length += w.__kv.files.dataUrl(w.__png, 'png').length;
+      out.push(performance.now() - t);
+    }
+    return length > 0 ? out : [];
+  });
+  // For comparison: the browser's own encoder alone, where it has one.
+  const native = await page.evaluate(() => {
+    const png = (window as unknown as { __png: Uint8Array & { toBase64?: () => string } }).__png;
+    if (typeof png.toBase64 !== 'function') return [];
+    const out: number[] = [];
+    for (let i = 0; i < 12; i++) {
+      const t = performance.now();
+      png.toBase64();
+      out.push(performance.now() - t);
+    }
+    return out;
+  });
+  console.log(`data URL of a ${(size / 1e6).toFixed(1)} MB PNG: ${quantiles(times)} (goal 300 ms)`);
+  if (native.length) console.log(`  Uint8Array.toBase64 alone: ${quantiles(native)}`);
+  await page.close();
+});
+
+it('autosave tick with three dirty 10 MB tabs', async () => {
+  const page = await open();
+  // A 7.5 MB PNG is a data URL of 10 MB, which is most of the tab's project text.
+  await makeNoisePng(page, 7_500_000);
+  const docSizes = await kv<number[]>(page, `(() => {
+    const url = kv.files.dataUrl(window.__png, 'png');
+    for (let i = 0; i < 3; i++) {
+      kv.store.newProject(1152, 1152, 'in');
+      kv.editor.addImage(100 + i, 100, 600, 600, url, { kind: 'image', source: 'noise.png', hash: null });
+      kv.store.bump();
+    }
+    return kv.state.projects.filter((p) => p.dirty).map((p) => p.editor.toJson().length);
+  })()`);
+  // The snapshot goes out as the desktop shell's bridge sends it: the arguments
+  // as one JSON text. The page tests' bridge also parses and keeps a copy of
+  // each call, which is not the product's cost.
+  await page.evaluate(() => {
+    const w = window as unknown as { __KV_IPC__: { invoke(c: string, a: unknown): Promise<unknown> }; __sent: number };
+    const fake = w.__KV_IPC__;
+    w.__sent = 0;
+    w.__KV_IPC__ = { ...fake, invoke: (cmd, args) => {
+      if (cmd !== 'write_recovery') return fake.invoke(cmd, args);
+      w.__sent += JSON.stringify(args).length;
+      return Promise.resolve(null);
+    } };
+  });
+  await page.waitForTimeout(500);
+  await takeLongTasks(page);
+  const measure = async (changed: 'every' | 'active') => {
+    const runs: { tick: number; settled: number; longest: number }[] = [];
+    for (let i = 0; i < 8; i++) {
+      const [tick, settled] = await page.evaluate(async (which) => {
+        type Deps = { now(): number; state(): unknown; write(e: unknown): Promise<unknown>; written(at: number): void };
+        type P = { dirty: boolean; editor: { addRect(x: number, y: number, w: number, h: number): number } };
+        const w = window as unknown as { __kv: { state: { projects: P[]; activeProject: number } & Record<string, unknown>;
+          store: { setLastAutosaveAt(ms: number): void };
+          files: { Autosave: new (d: Deps) => { tick(): Promise<void> }; writeRecovery(e: unknown): Promise<unknown> } } };
+        // The work since the last tick: a small edit in every dirty tab, or in the active one only.
+        const s = w.__kv.state;
+        s.projects.forEach((p, i) => { if (p.dirty && (which === 'every' || i === s.activeProject)) p.editor.addRect(i, i, 1, 1); });
+        let clock = 0;
+        // Each tick meets an interval already passed, as the timer would after the chosen minutes.
+        const autosave = new w.__kv.files.Autosave({
+          now: () => (clock += 3_600_000),
+          state: () => ({ ...w.__kv.state, autosaveEnabled: true, showStart: false }),
+          write: w.__kv.files.writeRecovery,
+          written: (at) => w.__kv.store.setLastAutosaveAt(at),
+        });
+        const t = performance.now();
+        await autosave.tick();
+        const tick = performance.now() - t;
+        // The store's update drawn: the next frame after the tick.
+        await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+        return [tick, performance.now() - t];
+      }, changed);
+      await page.waitForTimeout(100);
+      const long = await takeLongTasks(page);
+      runs.push({ tick, settled, longest: Math.max(0, ...long) });
+    }
+    return runs;
+  };
+  const report = (what: string, runs: { tick: number; settled: number; longest: number }[]) => {
+    console.log(`autosave tick, ${what}: ${quantiles(runs.map((r) => r.tick))} (goal 500 ms)`);
+    console.log(`  until the next frame: ${quantiles(runs.map((r) => r.settled))}`);
+    console.log(`  longest main-thread task per tick: ${quantiles(runs.map((r) => r.longest))} (goal 200 ms)`);
+  };
+  console.log(`three dirty tabs of ${docSizes.map((n) => (n / 1e6).toFixed(1)).join(', ')} MB`);
+  report('all three changed since the last tick', await measure('every'));
+  report('only the active tab changed', await measure('active'));
+  const sent = await page.evaluate(() => (window as unknown as { __sent: number }).__sent);
+  console.log(`  (${(sent / 1e6).toFixed(0)} MB of snapshot text sent over all ticks)`);
+  await page.close();
+});
