@@ -11,6 +11,7 @@ import { Model3dPanel } from '../panels/model3d/Model3dPanel';
 import { CuttingPrepDialogs } from '../dialogs/cuttingPrep';
 import { OffsetPanel } from '../panels/offset/OffsetPanel';
 import { SimplifyDialog } from '../dialogs/simplify/SimplifyDialog';
+import { WebFontsPanel } from '../dialogs/webFonts/WebFontsPanel';
 import { FileErrorProvider } from './FileErrorDialog';
 import { HelpLayer } from '../help/HelpLayer';
 import { PendingFiles } from './PendingFiles';
@@ -99,6 +100,7 @@ export function AppLayout() {
         <CuttingPrepDialogs />
         <OffsetPanel />
         <SimplifyDialog />
+        <WebFontsPanel />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
         <Tour />
