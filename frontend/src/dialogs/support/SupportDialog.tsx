@@ -2,7 +2,7 @@
 // has gone. Kind, name and e-mail stay for the next opening in the session.
 import * as Dialog from '@radix-ui/react-dialog';
 import clsx from 'clsx';
-import { useEffect, useState, useSyncExternalStore } from 'react';
+import { type ReactNode, useEffect, useId, useState, useSyncExternalStore } from 'react';
 import { appVersion, sendSupportRequest } from '../../bridge/commands';
 import { failureText } from '../../bridge/invoke';
 import type { SupportPrefill } from '../../help/assistant';
@@ -85,8 +85,8 @@ function SupportBody() {
   return (
     <Dialog.Root open onOpenChange={(next) => !next && !sending && close()}>
       <Dialog.Portal>
-        <Dialog.Overlay className="pm-scrim pm-help-scrim" />
-        <Dialog.Content className="pm-dialog pm-support">
+        <Dialog.Overlay className="pm-scrim pm-over-help" />
+        <Dialog.Content className="pm-dialog pm-over-help pm-support">
           {sent ? (
             <>
               <Dialog.Title className="pm-dialog-title">Message sent</Dialog.Title>
@@ -120,27 +120,23 @@ function SupportBody() {
               </div>
               <p className="pm-dialog-note">{hint}</p>
               <div className="pm-support-row">
-                <label className="pm-support-field">
-                  <span>Your name</span>
-                  <input type="text" required autoComplete="name" value={form.name}
-                    onChange={(e) => set({ name: e.target.value })} />
-                </label>
-                <label className="pm-support-field">
-                  <span>Your email</span>
-                  <input type="email" required autoComplete="email" value={form.email}
-                    onChange={(e) => set({ email: e.target.value })} />
-                </label>
+                <Field label="Your name">
+                  {(id) => <input id={id} type="text" required autoComplete="name" value={form.name}
+                    onChange={(e) => set({ name: e.target.value })} />}
+                </Field>
+                <Field label="Your email">
+                  {(id) => <input id={id} type="email" required autoComplete="email" value={form.email}
+                    onChange={(e) => set({ email: e.target.value })} />}
+                </Field>
               </div>
-              <label className="pm-support-field">
-                <span>Subject (optional)</span>
-                <input type="text" value={form.subject} placeholder={subjectPlaceholder(form.kind)}
-                  onChange={(e) => set({ subject: e.target.value })} />
-              </label>
-              <label className="pm-support-field">
-                <span>Message</span>
-                <textarea rows={7} value={form.message} placeholder={messagePlaceholder(form.kind)}
-                  onChange={(e) => set({ message: e.target.value })} />
-              </label>
+              <Field label="Subject (optional)">
+                {(id) => <input id={id} type="text" value={form.subject} placeholder={subjectPlaceholder(form.kind)}
+                  onChange={(e) => set({ subject: e.target.value })} />}
+              </Field>
+              <Field label="Message">
+                {(id) => <textarea id={id} rows={7} value={form.message} placeholder={messagePlaceholder(form.kind)}
+                  onChange={(e) => set({ message: e.target.value })} />}
+              </Field>
               <p className="pm-dialog-note">{versionNote(version, navigator.platform)}</p>
               {error !== null && <p className="pm-error-line" role="alert">{error}</p>}
               <div className="pm-dialog-buttons">
@@ -155,5 +151,16 @@ function SupportBody() {
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>
+  );
+}
+
+/** A labelled field; the label names the control by id, so a typed value never joins its name. */
+function Field({ label, children }: { label: string; children: (id: string) => ReactNode }) {
+  const id = useId();
+  return (
+    <div className="pm-support-field">
+      <label htmlFor={id}>{label}</label>
+      {children(id)}
+    </div>
   );
 }

@@ -74,8 +74,8 @@ export function UpdateDialog() {
   return (
     <Dialog.Root open onOpenChange={(next) => !next && close()}>
       <Dialog.Portal>
-        <Dialog.Overlay className="pm-scrim pm-help-scrim" />
-        <Dialog.Content className="pm-dialog pm-update"
+        <Dialog.Overlay className="pm-scrim pm-over-help" />
+        <Dialog.Content className="pm-dialog pm-over-help pm-update"
           onEscapeKeyDown={(e) => state.phase === 'installing' && e.preventDefault()}
           onPointerDownOutside={(e) => state.phase === 'installing' && e.preventDefault()}>
           <Dialog.Title className="pm-dialog-title">{titleText(state)}</Dialog.Title>
