@@ -182,3 +182,31 @@ describe('the Google Fonts panel', () => {
     await page.close();
   });
 });
+
+describe('the Google Fonts panel on the native commands', () => {
+  it('offline and without a key shows the list built into the program, and what this machine downloaded', async () => {
+    // A data folder of its own: no cached list, and one downloaded family in its index.
+    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'kv-webfonts-'));
+    const fonts = path.join(home, 'com.fenwoldtrix.korvantile', 'fonts');
+    fs.mkdirSync(fonts, { recursive: true });
+    fs.copyFileSync('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', path.join(fonts, 'Lobster-regular.ttf'));
+    fs.writeFileSync(path.join(fonts, 'downloaded.json'),
+      JSON.stringify([{ family: 'Lobster', variant: 'regular', path: path.join(fonts, 'Lobster-regular.ttf') }]));
+    const page = await openWithProject(suite, rects, {
+      viewport: { width: 1280, height: 860 },
+      fake: { native: ['google_fonts_available', 'google_fonts_catalog', 'list_downloaded_fonts'] },
+      nativeEnv: { XDG_CONFIG_HOME: home, HOME: home, GOOGLE_FONTS_API_KEY: '' },
+    });
+    const panel = await openPanel(page);
+    expect(await panel.locator('.pm-webfonts-banner').allTextContents()).toEqual([
+      'This build has no Google Fonts API key, so this is the list included with it. Adding a font still works; the list just can’t refresh.']);
+    const families = await panel.getByRole('listitem').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')));
+    expect(families).toEqual(expect.arrayContaining(['Roboto', 'Open Sans', 'Lobster']));
+    expect(await panel.locator('.pm-webfonts-foot').textContent()).toBe(`${families.length} fonts`);
+    expect(await tags(page, 'Roboto')).toEqual(['Sans Serif', '6 weights', 'Italic']);
+    expect(await row(page, 'Lobster').getByRole('button').textContent()).toBe('Added \u2713');
+    expect(await row(page, 'Roboto').getByRole('button').textContent()).toBe('Add to Project');
+    await page.close();
+    fs.rmSync(home, { recursive: true, force: true });
+  });
+});
