@@ -6,38 +6,29 @@ import { type ReactNode, useEffect, useId, useState, useSyncExternalStore } from
 import { appVersion, sendSupportRequest } from '../../bridge/commands';
 import { failureText } from '../../bridge/invoke';
 import type { SupportPrefill } from '../../help/assistant';
+import { sharedValue } from '../../store/sharedValue';
 import {
   canSend, KINDS, messagePlaceholder, readKind, sendFailureText, subjectPlaceholder, supportRequest,
   type SupportFields, versionNote,
 } from './support';
 import './support.css';
 
-let open = false;
+const open = sharedValue(false);
 let fields: SupportFields = { kind: 'question', name: '', email: '', subject: '', message: '' };
 let version: string | null = null;
-const listeners = new Set<() => void>();
-const notify = () => listeners.forEach((l) => l());
-const subscribe = (l: () => void) => {
-  listeners.add(l);
-  return () => listeners.delete(l);
-};
 
 /** Opens the form; the assistant's pre-fill sets the kind, subject and message. */
 export function openSupportForm(prefill?: SupportPrefill): void {
   fields = prefill
     ? { ...fields, kind: readKind(prefill.kind), subject: prefill.subject, message: prefill.message }
     : { ...fields, subject: '', message: '' };
-  open = true;
-  notify();
+  open.set(true);
 }
 
-function close(): void {
-  open = false;
-  notify();
-}
+const close = () => open.set(false);
 
 export function SupportDialog() {
-  const isOpen = useSyncExternalStore(subscribe, () => open);
+  const isOpen = useSyncExternalStore(open.subscribe, open.get);
   if (!isOpen) return null;
   return <SupportBody />;
 }

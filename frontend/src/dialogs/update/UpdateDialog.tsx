@@ -11,19 +11,14 @@ import { entriesToSave } from '../../shell/recovery';
 import { updateCheck } from '../../shell/updateCheck';
 import { useEditorStore } from '../../store/EditorProvider';
 import type { EditorStore } from '../../store/editorStore';
+import { sharedValue } from '../../store/sharedValue';
 import {
   barPercent, createUpdateFlow, descriptionText, isOffered, latestText, progressText, titleText, type UpdateState,
 } from './update';
 import './update.css';
 
-let open = false;
+const open = sharedValue(false);
 let store: EditorStore | null = null;
-const listeners = new Set<() => void>();
-const notify = () => listeners.forEach((l) => l());
-const subscribe = (l: () => void) => {
-  listeners.add(l);
-  return () => listeners.delete(l);
-};
 
 const flow = createUpdateFlow({
   check: checkForUpdate,
@@ -34,19 +29,16 @@ const flow = createUpdateFlow({
   },
   keepWork: () => writeRecovery(store ? entriesToSave(store.getState().projects) : []),
   failureText,
-}, notify);
+}, open.notify);
 
 /** The user's opening: checks for an update unless this opening already has. */
 export function openUpdateDialog(): void {
-  open = true;
-  notify();
+  open.set(true);
   void flow.open();
 }
 
 function close(): void {
-  if (!flow.close()) return;
-  open = false;
-  notify();
+  if (flow.close()) open.set(false);
 }
 
 function showOffer(): void {
@@ -55,8 +47,7 @@ function showOffer(): void {
   updateCheck.dismiss();
   if (!isOffered(info)) return;
   flow.offer(info);
-  open = true;
-  notify();
+  open.set(true);
 }
 
 export function UpdateDialog() {
@@ -68,8 +59,8 @@ export function UpdateDialog() {
     showOffer();
     return updateCheck.subscribe(showOffer);
   }, []);
-  const isOpen = useSyncExternalStore(subscribe, () => open);
-  const state = useSyncExternalStore(subscribe, flow.get);
+  const isOpen = useSyncExternalStore(open.subscribe, open.get);
+  const state = useSyncExternalStore(open.subscribe, flow.get);
   if (!isOpen) return null;
   return (
     <Dialog.Root open onOpenChange={(next) => !next && close()}>
