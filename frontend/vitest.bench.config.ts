@@ -5,7 +5,7 @@ import { defineConfig } from 'vitest/config';
 export default defineConfig({
   test: {
     dir: '..',
-    include: ['bench/frontend/**/*_chromium.ts'],
+    include: ['bench/frontend/**/*_chromium.ts', 'bench/frontend/**/*_bench.ts'],
     environment: 'node',
     testTimeout: 300_000,
     hookTimeout: 120_000,

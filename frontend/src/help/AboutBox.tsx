@@ -3,6 +3,7 @@ import * as Dialog from '@radix-ui/react-dialog';
 import clsx from 'clsx';
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { appVersion } from '../bridge/commands';
+import { sharedValue } from '../store/sharedValue';
 import { chapterFiles } from './guide';
 import { Markdown } from './markdown';
 
@@ -14,28 +15,14 @@ export const LEGAL_DOCUMENTS: readonly { label: string; text: string }[] = [
 ];
 
 // Kept while the page runs: the box reopens on the same tab and version.
-let open = false;
+const open = sharedValue(false);
 let tab = 0;
 let version: string | null = null;
-const listeners = new Set<() => void>();
-const notify = () => listeners.forEach((l) => l());
-const subscribe = (l: () => void) => {
-  listeners.add(l);
-  return () => listeners.delete(l);
-};
 
-export function openAbout(): void {
-  open = true;
-  notify();
-}
-
-function setOpen(next: boolean): void {
-  open = next;
-  notify();
-}
+export const openAbout = (): void => open.set(true);
 
 export function AboutBox() {
-  const isOpen = useSyncExternalStore(subscribe, () => open);
+  const isOpen = useSyncExternalStore(open.subscribe, open.get);
   const [, redraw] = useState(0);
 
   useEffect(() => {
@@ -53,7 +40,7 @@ export function AboutBox() {
 
   const doc = LEGAL_DOCUMENTS[tab];
   return (
-    <Dialog.Root open={isOpen} onOpenChange={setOpen}>
+    <Dialog.Root open={isOpen} onOpenChange={open.set}>
       <Dialog.Portal>
         <Dialog.Overlay className="pm-scrim pm-help-scrim" />
         <Dialog.Content className="pm-dialog pm-about">

@@ -1,5 +1,7 @@
 // Everything of the help that is mounted once with the main layout.
 import { AboutBox } from './AboutBox';
+import { SupportDialog } from '../dialogs/support/SupportDialog';
+import { UpdateDialog } from '../dialogs/update/UpdateDialog';
 import { chapterFiles, parseGuide } from './guide';
 import { buildIndex, rankGuide } from './search';
 import { askAboutError } from './assistant';
@@ -21,6 +23,8 @@ export function HelpLayer() {
       <Launcher />
       <GuideWindow />
       <AboutBox />
+      <SupportDialog />
+      <UpdateDialog />
     </>
   );
 }

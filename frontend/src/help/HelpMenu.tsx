@@ -7,6 +7,7 @@ import { openAbout } from './AboutBox';
 import { openChat, openGuide } from './assistant';
 import { MascotFace } from './MascotFace';
 import { openSupportForm, supportFormAvailable } from './supportForm';
+import { openUpdateDialog } from '../dialogs/update/UpdateDialog';
 
 export function helpMenuEntries(): MenuEntry[] {
   return [
@@ -15,8 +16,7 @@ export function helpMenuEntries(): MenuEntry[] {
     action('Guided tour…', tour.start),
     action('Contact & feedback…', () => openSupportForm(), { disabled: !supportFormAvailable }),
     SEPARATOR,
-    // The update dialog is not in the app yet.
-    action('Check for updates…', () => {}, { disabled: true }),
+    action('Check for updates…', openUpdateDialog),
     action('About', openAbout),
   ];
 }

@@ -1,7 +1,4 @@
-// The hand-over to the support form. The form itself is not in the app yet,
-// so the buttons that lead to it stay disabled while this is false.
-import type { SupportPrefill } from './assistant';
+// The hand-over to the support form, for the help's buttons and menu.
+export const supportFormAvailable = true;
 
-export const supportFormAvailable = false;
-
-export function openSupportForm(_prefill?: SupportPrefill): void {}
+export { openSupportForm } from '../dialogs/support/SupportDialog';

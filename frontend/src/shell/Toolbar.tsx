@@ -15,6 +15,7 @@ import { Menu } from './menu/Menu';
 import { editMenuEntries } from './menu/editMenu';
 import { action, type MenuEntry } from './menu/entries';
 import { AssistantButton, HelpMenu } from '../help/HelpMenu';
+import { openWebFonts } from '../dialogs/webFonts/WebFontsPanel';
 
 /** A toolbar button; one without `run` belongs to a dialog not built yet and stays visible, disabled. */
 export interface ToolbarButton {
@@ -50,10 +51,7 @@ export const DIALOG_BUTTONS: ToolbarButton[] = [
     run: (s) => s.setDialogOpen('nestOpen', true) },
 ];
 
-// Entries of the fonts work stay greyed until it lands.
-const later = (label: string): MenuEntry => action(label, () => {}, { disabled: true });
-
-export const FONTS_MENU: MenuEntry[] = [later('Google Fonts…')];
+export const FONTS_MENU: MenuEntry[] = [action('Google Fonts…', openWebFonts)];
 
 function Buttons({ list, store, hasSelection }: { list: ToolbarButton[]; store: EditorStore; hasSelection: boolean }) {
   return list.map((b) => {

@@ -87,7 +87,10 @@ describe('the guide window', () => {
     await searchBox(page).fill('qwertyuiop');
     await win.getByText('I could not find').waitFor();
     expect(await win.locator('.pm-help-bubble strong').textContent()).toBe('qwertyuiop');
-    expect(await win.getByRole('button', { name: 'Ask the team' }).isDisabled()).toBe(true);
+    await win.getByRole('button', { name: 'Ask the team' }).click();
+    const form = page.getByRole('dialog', { name: 'Contact & feedback' });
+    expect(await form.getByRole('radio', { name: 'Question' }).getAttribute('aria-checked')).toBe('true');
+    expect(await form.getByLabel('Subject (optional)').inputValue()).toBe('qwertyuiop');
     await page.close();
   });
 });
