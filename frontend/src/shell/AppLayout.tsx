@@ -11,6 +11,7 @@ import { Model3dPanel } from '../panels/model3d/Model3dPanel';
 import { CuttingPrepDialogs } from '../dialogs/cuttingPrep';
 import { OffsetPanel } from '../panels/offset/OffsetPanel';
 import { SimplifyDialog } from '../dialogs/simplify/SimplifyDialog';
+import { PrintDialog } from '../dialogs/print/PrintDialog';
 import { FileErrorProvider } from './FileErrorDialog';
 import { HelpLayer } from '../help/HelpLayer';
 import { PendingFiles } from './PendingFiles';
@@ -99,6 +100,7 @@ export function AppLayout() {
         <CuttingPrepDialogs />
         <OffsetPanel />
         <SimplifyDialog />
+        <PrintDialog />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
         <Tour />

@@ -26,6 +26,7 @@ import { chunkSender, type DetectedCutter, type GeneratedJob, runJob } from './s
 import { type PendingPrompt, ToolChangePrompt } from './ToolChangePrompt';
 import { ToolHolders } from './ToolHolders';
 import { CutPreview } from './CutPreview';
+import { PrintAndCutSection } from '../printAndCut/PrintAndCutSection';
 
 const SELECTED_ONLY_PREF = 'plot.selectedOnly';
 
@@ -314,8 +315,7 @@ export function PlotterDialog({ onClose }: { onClose: () => void }) {
                       </span>
                     </label>
                   )}
-                  {/* The print-and-cut section mounts here and sends through PlotJobContext. */}
-                  <div className="pm-plot-print-and-cut" data-slot="print-and-cut" />
+                  <PrintAndCutSection catalog={cat} />
                   <Connection machine={machine} catalog={cat} transport={transport} language={language} sending={sending}
                     cutters={cutters} ports={ports} queues={queues} baud={baud} waitOk={waitOk}
                     setTransport={(t: Transport) => change({ transport: t })}
