@@ -19,6 +19,11 @@ export interface FakeIpcConfig {
    * to `answers`.
    */
   answersBy?: Record<string, { args: Record<string, unknown>; value: unknown; fail?: boolean }[]>;
+  /**
+   * Commands passed on to the real dispatcher through the page's
+   * `__KV_NATIVE__(cmd, argsJson)` binding (the page tests' native route).
+   */
+  native?: string[];
 }
 
 export interface FakeLogEntry {
@@ -53,6 +58,7 @@ export function installFakeIpc(target: Record<string, unknown>, config: FakeIpcC
   const held: (() => void)[] = [];
   let holding = config.holdListens === true;
   const holdCmds = new Set(config.hold ?? []);
+  const nativeCmds = new Set(config.native ?? []);
   const waiting = new Map<number, { cmd: string; args?: Record<string, unknown>; settle: (ok: boolean, v: unknown) => void }>();
   let nextHeld = 1;
   let nextCallback = 1;
@@ -79,6 +85,10 @@ export function installFakeIpc(target: Record<string, unknown>, config: FakeIpcC
       if (cmd === 'plugin:event|unlisten') {
         listeners.delete(Number(args.eventId));
         return Promise.resolve().then(() => answer(cmd, null));
+      }
+      if (nativeCmds.has(cmd)) {
+        const route = target.__KV_NATIVE__ as (c: string, json: string) => Promise<{ ok: boolean; value: unknown }>;
+        return route(cmd, JSON.stringify(args ?? {})).then((r) => (r.ok ? answer(cmd, r.value) : Promise.reject(r.value)));
       }
       if (holdCmds.has(cmd)) {
         return new Promise((resolve, reject) => {
