@@ -1,11 +1,13 @@
 // Printing as a user meets it: the Print dialog's printers, papers, sheet
 // preview and the record it hands to `print_image`. Real engine, fake bridge.
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
-import { describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { FakeIpcConfig } from '../../src/bridge/fakeIpc';
-import { distDir, fakeLog, openWithProject, pageSuite } from './harness';
+import { distDir, fakeLog, kvInvokePath, openWithProject, pageSuite } from './harness';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -156,5 +158,38 @@ describe('Print dialog', () => {
     await dialog.getByRole('button', { name: 'Print', exact: true }).click();
     await dialog.getByRole('alert').filter({ hasText: 'Could not open the selected printer.' }).waitFor();
     expect(await dialog.getByRole('button', { name: 'Print', exact: true }).isEnabled()).toBe(true);
+  });
+});
+
+describe('Print dialog on the native route', () => {
+  const script = path.resolve(import.meta.dirname, '../../../app/tests/print/cups_server.sh');
+  const ppds = path.resolve(import.meta.dirname, '../../../app/tests/fixtures/print');
+  const usable = fs.existsSync(kvInvokePath()) && spawnSync('sh', ['-c', 'command -v cupsd']).status === 0;
+  let dir = '';
+  beforeAll(() => {
+    if (!usable) return;
+    dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kv-print-page-'));
+    const started = spawnSync('sh', [script, 'start', dir, ppds], { encoding: 'utf8' });
+    if (started.status !== 0) throw new Error(`the test print server did not start: ${started.stderr}`);
+  });
+  afterAll(() => {
+    if (dir) spawnSync('sh', [script, 'stop', dir]);
+  });
+
+  it.runIf(usable)('prints through the real commands into a capture queue', async () => {
+    const page = await openWithProject(suite, inMillimetres(project(400, 300, [[{ id: 1, x: 50, y: 50, w: 200, h: 100 }]])), {
+      viewport: VIEWPORT, prefs: { tourAutoStart: 'false', pncPrinter: 'kv-pdf' }, nativeEnv: { CUPS_SERVER: path.join(dir, 'cups.sock') },
+      fake: { native: ['list_printers', 'printer_capabilities', 'printer_options', 'page_layout', 'print_image'] },
+    });
+    page.setDefaultTimeout(20_000);
+    const dialog = await openPrint(page);
+    await dialog.getByRole('img', { name: /^Page preview, / }).waitFor();
+    expect(await dialog.getByLabel('Printer').inputValue()).toBe('kv-pdf');
+    expect(await dialog.getByTestId('page-facts').textContent()).toMatch(/^Page [\d.]+ × [\d.]+mm · printable /);
+    await dialog.getByRole('button', { name: 'Print', exact: true }).click();
+    await dialog.waitFor({ state: 'detached' });
+    const out = path.join(dir, 'out', 'kv-pdf.out');
+    await expect.poll(() => fs.existsSync(out) && fs.statSync(out).size > 0, { timeout: 20_000 }).toBe(true);
+    expect(fs.readFileSync(out).subarray(0, 5).toString()).toBe('%PDF-');
   });
 });

@@ -6,7 +6,7 @@ import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import type { FakeIpcConfig } from '../../src/bridge/fakeIpc';
-import { distDir, fakeLog, kv, openWithProject, pageSuite } from './harness';
+import { distDir, fakeLog, kv, kvInvokePath, openWithProject, pageSuite } from './harness';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -138,5 +138,30 @@ describe('print with marks', () => {
     await dialog.getByTestId('marks-artboard').filter({ hasText: 'printable' }).waitFor();
     expect(await dialog.getByTestId('marks-warning').count()).toBe(0);
     expect(await dialog.getByTestId('printable-box').getAttribute('stroke')).toBe('#3b82f6');
+  });
+});
+
+describe('Print & Cut on the native route', () => {
+  it.runIf(fs.existsSync(kvInvokePath()))('checks the real marks against a 12 × 12 in artboard', async () => {
+    const edge = project(1152, 1152, [[{ id: 1, x: 0, y: 400, w: 300, h: 300 }]]);
+    const page = await openWithProject(suite, edge, {
+      viewport: VIEWPORT,
+      fake: { native: ['registration_marks'], answers: { machine_catalog: [], list_cutters: [], list_serial_ports: [],
+        list_printers: [] } },
+    });
+    page.setDefaultTimeout(15_000);
+    await page.getByRole('button', { name: 'Plot', exact: true }).click();
+    const sec = section(page);
+    await sec.getByLabel('Registration marks (print & cut)').check();
+    // Around objects, artwork at the left edge puts the marks past the page.
+    await expect.poll(() => sec.getByTestId('pnc-past-page').count()).toBe(1);
+    expect(await sec.getByTestId('pnc-origin').textContent()).toContain('over the bottom-right mark');
+    await sec.getByLabel('Placement').selectOption('page');
+    await sec.getByLabel('Mark offset (mm), inset from the page').fill('10');
+    await expect.poll(() => sec.getByTestId('pnc-past-page').count()).toBe(0);
+    const overlay = (await fakeLog(page)).filter((e) => e.type === 'answer' && e.cmd === 'registration_marks').at(-1)!
+      .value as { rect: { x: number; width: number } };
+    expect(overlay.rect.x).toBeGreaterThanOrEqual(0);
+    expect(overlay.rect.x + overlay.rect.width).toBeLessThanOrEqual(1152);
   });
 });
