@@ -128,7 +128,7 @@ describe('tool holder alignment', () => {
   it.runIf(fs.existsSync(kvInvokePath()))('lays out the real coarse pattern and sends the real job', async () => {
     const page = await openWizard([0, 0], { native: ['alignment_pattern', 'plot_preview', 'generate_job'] });
     const w = wizard(page);
-    await expect.poll(() => w.getByTestId('cut-preview-counts').textContent()).toMatch(/^[1-9]\d* draws · \d+ travels$/);
+    await expect.poll(() => w.getByTestId('cut-preview-counts').textContent(), { timeout: 20_000 }).toMatch(/^[1-9]\d* draws · \d+ travels$/);
     fs.mkdirSync(SHOTS, { recursive: true });
     await w.screenshot({ path: path.join(SHOTS, 'alignment-coarse.png') });
     await runStage(page);

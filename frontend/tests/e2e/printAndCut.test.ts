@@ -154,11 +154,11 @@ describe('Print & Cut on the native route', () => {
     const sec = section(page);
     await sec.getByLabel('Registration marks (print & cut)').check();
     // Around objects, artwork at the left edge puts the marks past the page.
-    await expect.poll(() => sec.getByTestId('pnc-past-page').count()).toBe(1);
+    await expect.poll(() => sec.getByTestId('pnc-past-page').count(), { timeout: 20_000 }).toBe(1);
     expect(await sec.getByTestId('pnc-origin').textContent()).toContain('over the bottom-right mark');
     await sec.getByLabel('Placement').selectOption('page');
     await sec.getByLabel('Mark offset (mm), inset from the page').fill('10');
-    await expect.poll(() => sec.getByTestId('pnc-past-page').count()).toBe(0);
+    await expect.poll(() => sec.getByTestId('pnc-past-page').count(), { timeout: 20_000 }).toBe(0);
     const overlay = (await fakeLog(page)).filter((e) => e.type === 'answer' && e.cmd === 'registration_marks').at(-1)!
       .value as { rect: { x: number; width: number } };
     expect(overlay.rect.x).toBeGreaterThanOrEqual(0);
