@@ -5,8 +5,8 @@ import * as Dialog from '@radix-ui/react-dialog';
 import { useEffect, useMemo, useState } from 'react';
 import { pageLayout, printerOptions, printImage } from '../../bridge/commands';
 import { failureText } from '../../bridge/invoke';
-import { AssistantLink } from '../../help/AssistantLink';
 import { useEditorStore } from '../../store/EditorProvider';
+import { CopiesField, PrintButtons, PrinterMenu, PrintFailure, RenderProgress } from './PrintParts';
 import {
   artworkLine, defaultChoices, type DriverOption, lengthNumber, offeredPaper, overflowSentence, pageFacts,
   type PageLayout, printArgs, printerLabel, readDriverOptions, readLayout, sourceSentence, unitWord,
@@ -104,8 +104,7 @@ function PrintBody() {
           </Dialog.Description>
           <div className="pm-print-columns">
             <div className="pm-print-preview">
-              {shot === null && <p className="pm-dialog-text">Preparing preview…</p>}
-              {shot && 'error' in shot && <p className="pm-error-line" role="alert">{shot.error}</p>}
+              <RenderProgress shot={shot} />
               {rendered && (layout ? <SheetPreview layout={layout} url={rendered.url} unit={unit} />
                 : <img className="pm-print-plain" src={rendered.url} alt="Print preview" />)}
               {layout && <p className="pm-print-facts" data-testid="page-facts">{pageFacts(layout, unit, scaling)}</p>}
@@ -113,14 +112,7 @@ function PrintBody() {
               {source && <p className="pm-print-note">{source}</p>}
             </div>
             <div className="pm-print-controls">
-              <label className="pm-print-field">
-                <span>Printer</span>
-                <select value={noPrinters ? '' : printer} disabled={noPrinters}
-                  onChange={(e) => store.setPncPrinter(e.target.value)}>
-                  {noPrinters ? <option value="">No printers found</option>
-                    : printers.map((p) => <option key={p.name} value={p.name}>{printerLabel(p)}</option>)}
-                </select>
-              </label>
+              <PrinterMenu printers={printers} printer={printer} label={printerLabel} choose={store.setPncPrinter} />
               {chosen && !chosen.installed && (
                 <p className="pm-print-note">
                   This printer has been found on the network but not added to this computer, so nothing is known about
@@ -150,10 +142,7 @@ function PrintBody() {
                   <option value="actual">Actual size</option>
                 </select>
               </label>
-              <label className="pm-print-field">
-                <span>Copies</span>
-                <input type="text" inputMode="numeric" value={copies} onChange={(e) => setCopies(e.target.value)} />
-              </label>
+              <CopiesField value={copies} set={setCopies} />
               {driver.map((o) => (
                 <label key={o.keyword} className="pm-print-field">
                   <span>{o.label}</span>
@@ -168,16 +157,10 @@ function PrintBody() {
                   {artworkLine(rendered.content, layout?.scale ?? 1, unit)}
                 </p>
               )}
-              {error !== null && (
-                <p className="pm-error-line" role="alert">{error} <AssistantLink error={error} area="print" /></p>
-              )}
+              <PrintFailure error={error} />
             </div>
           </div>
-          <div className="pm-dialog-buttons">
-            <button type="button" className="pm-button" disabled={printing} onClick={close}>Cancel</button>
-            <button type="button" className="pm-button pm-primary" disabled={printing || !rendered || noPrinters}
-              onClick={() => void print()}>{printing ? 'Printing…' : 'Print'}</button>
-          </div>
+          <PrintButtons printing={printing} ready={!!rendered && !noPrinters} print={() => void print()} cancel={close} />
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

@@ -5,8 +5,8 @@ import * as Dialog from '@radix-ui/react-dialog';
 import { useEffect, useMemo, useState } from 'react';
 import { printerMargins, printImage } from '../../bridge/commands';
 import { failureText } from '../../bridge/invoke';
-import { AssistantLink } from '../../help/AssistantLink';
 import { useEditorStore } from '../../store/EditorProvider';
+import { CopiesField, PrintButtons, PrinterMenu, PrintFailure, RenderProgress } from '../print/PrintParts';
 import { docJson } from '../../store/latestRequest';
 import { copiesFrom, type Margins, offeredPaper, readMargins } from '../print/printing';
 import { useCapabilities, usePrinters, useRender } from '../print/usePrintSetup';
@@ -68,19 +68,11 @@ export function PrintWithMarksDialog({ onClose }: { onClose: () => void }) {
           </Dialog.Description>
           <div className="pm-print-columns">
             <div className="pm-print-preview">
-              {shot === null && <p className="pm-dialog-text">Preparing preview…</p>}
-              {shot && 'error' in shot && <p className="pm-error-line" role="alert">{shot.error}</p>}
+              <RenderProgress shot={shot} />
               {rendered && <MarkedSheet g={g} url={rendered.url} overlay={overlay} />}
             </div>
             <div className="pm-print-controls">
-              <label className="pm-print-field">
-                <span>Printer</span>
-                <select value={noPrinters ? '' : printer} disabled={noPrinters}
-                  onChange={(e) => store.setPncPrinter(e.target.value)}>
-                  {noPrinters ? <option value="">No printers found</option>
-                    : printers.map((p) => <option key={p.name} value={p.name}>{p.name}</option>)}
-                </select>
-              </label>
+              <PrinterMenu printers={printers} printer={printer} label={(p) => p.name} choose={store.setPncPrinter} />
               {caps && caps.papers.length > 0 && (
                 <label className="pm-print-field">
                   <span>Paper size</span>
@@ -89,10 +81,7 @@ export function PrintWithMarksDialog({ onClose }: { onClose: () => void }) {
                   </select>
                 </label>
               )}
-              <label className="pm-print-field">
-                <span>Copies</span>
-                <input type="text" inputMode="numeric" value={copies} onChange={(e) => setCopies(e.target.value)} />
-              </label>
+              <CopiesField value={copies} set={setCopies} />
               <label className="pm-print-check">
                 <input type="checkbox" checked={fit} onChange={(e) => setFit(e.target.checked)} />
                 Fit to page (breaks alignment; proofing only)
@@ -103,16 +92,10 @@ export function PrintWithMarksDialog({ onClose }: { onClose: () => void }) {
                   {MARKS_WARNINGS[g.warning]}
                 </p>
               )}
-              {error !== null && (
-                <p className="pm-error-line" role="alert">{error} <AssistantLink error={error} area="print" /></p>
-              )}
+              <PrintFailure error={error} />
             </div>
           </div>
-          <div className="pm-dialog-buttons">
-            <button type="button" className="pm-button" disabled={printing} onClick={onClose}>Cancel</button>
-            <button type="button" className="pm-button pm-primary" disabled={printing || !rendered || noPrinters}
-              onClick={() => void print()}>{printing ? 'Printing…' : 'Print'}</button>
-          </div>
+          <PrintButtons printing={printing} ready={!!rendered && !noPrinters} print={() => void print()} cancel={onClose} />
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>
