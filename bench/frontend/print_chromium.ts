@@ -58,16 +58,20 @@ it('print preview at 1,000 objects', async () => {
   const atThree = await steps(3);
   const byteList = await page.evaluate(() => {
     const bytes = new Uint8Array(5 * 1024 * 1024).map((_, i) => (i * 31) & 255);
-    const out: number[] = [];
+    const list: number[] = [];
+    const text: number[] = [];
     for (let i = 0; i < 8; i++) {
       const t = performance.now();
-      JSON.stringify({ png: Array.from(bytes) });
-      out.push(performance.now() - t);
+      const png = Array.from(bytes);
+      const t1 = performance.now();
+      JSON.stringify({ png });
+      list.push(t1 - t);
+      text.push(performance.now() - t1);
     }
-    return out;
+    return { list, text };
   });
   console.log(`Print dialog, toolbar click to laid-out preview, 1,000 objects on 12 × 12 in: ${quantiles(opened)}`);
   console.log(`render + encode + byte list + data URL at scale 2: ${quantiles(atTwo)}`);
   console.log(`the same at scale 3 (print with marks): ${quantiles(atThree)}`);
-  console.log(`byte list of a 5 MB PNG, as the bridge sends it: ${quantiles(byteList)}`);
+  console.log(`byte list of a 5 MB PNG: ${quantiles(byteList.list)}; its JSON text for the bridge: ${quantiles(byteList.text)}`);
 });
