@@ -83,6 +83,27 @@ describe('Print & Cut section', () => {
   });
 });
 
+describe('Print & Cut on a machine without a camera', () => {
+  it('says the cut runs plain and sends the job options with the marks off', async () => {
+    const catalog = [{ id: 'acme-one', brand: 'Acme', model: 'One', language_kind: 'hpgl', verification: { status: 'confirmed' },
+      capabilities: { heads: ['Blade'], print_and_cut: null }, defaults: {} }];
+    const machines = JSON.stringify({ machines: [{ profileId: 'acme-one', label: 'Acme One', options: { units: 'mm' } }],
+      activeId: 'acme-one' });
+    const page = await openWithProject(suite, ART, { viewport: VIEWPORT, prefs: { machines },
+      fake: { answers: { machine_catalog: catalog, list_cutters: [], list_serial_ports: [], list_printers: [],
+        registration_marks: overlayAt(5) } } });
+    page.setDefaultTimeout(10_000);
+    await page.getByRole('button', { name: 'Plot', exact: true }).click();
+    await marksOn(page);
+    await section(page).getByTestId('pnc-no-camera').waitFor();
+    // A settings change makes a fresh preview request: it carries the settings, with the marks off.
+    await section(page).getByLabel('Placement').selectOption('page');
+    await expect.poll(async () => (await calls(page, 'plot_preview')).at(-1)?.options)
+      .toMatchObject({ reg_marks: { enabled: false, placement: 'page' } });
+    expect(await kv(page, 'kv.store.regMarks.enabled')).toBe(true);
+  });
+});
+
 describe('print with marks', () => {
   async function openMarks(page: Page) {
     await marksOn(page);
