@@ -31,6 +31,19 @@ describe('invoke', () => {
     await expect(invoke('read_text_file', { path: '/x/y.kv' })).rejects.toBe(sentence);
   });
 
+  it('answers by the call\'s arguments, falling back to the plain answer', async () => {
+    fake({
+      answers: { printer_capabilities: { papers: [] } },
+      answersBy: { printer_capabilities: [
+        { args: { printer: 'Office' }, value: { papers: ['a4'] } },
+        { args: { printer: 'Gone' }, value: 'Couldn\'t open printer', fail: true },
+      ] },
+    });
+    expect(await invoke('printer_capabilities', { printer: 'Office' })).toEqual({ papers: ['a4'] });
+    expect(await invoke('printer_capabilities', { printer: 'Lab' })).toEqual({ papers: [] });
+    await expect(invoke('printer_capabilities', { printer: 'Gone' })).rejects.toBe('Couldn\'t open printer');
+  });
+
   it('names plugin commands "plugin:" + group + "|" + command', async () => {
     const f = fake();
     expect(pluginCommand('dialog', 'open')).toBe('plugin:dialog|open');

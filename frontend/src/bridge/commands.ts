@@ -51,12 +51,12 @@ export const listPrinters = () => invoke<PrinterInfo[]>('list_printers');
 export const printerMargins = (printer: string, pageSize: string) =>
   invoke<Json | null>('printer_margins', { printer, pageSize });
 export const printerCapabilities = (printer: string) =>
-  invoke<Json>('printer_capabilities', { printer });
+  invoke<Json | null>('printer_capabilities', { printer });
 export const printerOptions = (printer: string) => invoke<Json[]>('printer_options', { printer });
 export const pageLayout = (args: {
-  printer: string; pageSize: string; orientation: 'portrait' | 'landscape';
+  printer: string; pageSize: string | null; orientation: 'portrait' | 'landscape';
   scaling: 'fit' | 'actual'; artWidthMm: number; artHeightMm: number; content: Json | null;
-}) => invoke<Json>('page_layout', args);
+}) => invoke<Json | null>('page_layout', args);
 export const printImage = (args: {
   png: number[]; printer: string | null; copies: number; fit: boolean; orientation: string;
   options: Record<string, string>; renderScale: number; exact: boolean;

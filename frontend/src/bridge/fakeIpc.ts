@@ -16,6 +16,12 @@ export interface FakeIpcConfig {
   /** Commands whose answers wait until `settle` resolves or rejects them, in any order. */
   hold?: string[];
   /**
+   * Answers by command and arguments: the first row whose `args` fields all
+   * equal the call's answers (or, with `fail`, rejects); no match falls back
+   * to `answers`.
+   */
+  answersBy?: Record<string, { args: Record<string, unknown>; value: unknown; fail?: boolean }[]>;
+  /**
    * Commands passed on to the real dispatcher through the page's
    * `__KV_NATIVE__(cmd, argsJson)` binding (the page tests' native route).
    */
@@ -109,7 +115,10 @@ export function installFakeIpc(target: Record<string, unknown>, config: FakeIpcC
           waiting.set(nextHeld++, { cmd, args, settle: (ok, v) => (ok ? resolve(answer(cmd, v)) : reject(v)) });
         });
       }
-      const value = cmd in answers ? answers[cmd] : null;
+      const row = (config.answersBy?.[cmd] ?? []).find((r) =>
+        Object.entries(r.args).every(([k, v]) => JSON.stringify(args?.[k]) === JSON.stringify(v)));
+      if (row?.fail) return Promise.reject(row.value);
+      const value = row ? row.value : cmd in answers ? answers[cmd] : null;
       return Promise.resolve().then(() => answer(cmd, value));
     },
     transformCallback(callback: (message: unknown) => void): number {

@@ -13,6 +13,7 @@ import { OffsetPanel } from '../panels/offset/OffsetPanel';
 import { SimplifyDialog } from '../dialogs/simplify/SimplifyDialog';
 import { LibraryWindow } from '../library/LibraryWindow';
 import { WebFontsPanel } from '../dialogs/webFonts/WebFontsPanel';
+import { PrintDialog } from '../dialogs/print/PrintDialog';
 import { FileErrorProvider } from './FileErrorDialog';
 import { HelpLayer } from '../help/HelpLayer';
 import { PendingFiles } from './PendingFiles';
@@ -103,6 +104,7 @@ export function AppLayout() {
         <SimplifyDialog />
         <LibraryWindow />
         <WebFontsPanel />
+        <PrintDialog />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
         <Tour />

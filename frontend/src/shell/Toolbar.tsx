@@ -1,7 +1,7 @@
 import clsx from 'clsx';
 import {
   Box, Cable, FilePlus, Image, Layers, LayoutGrid, Library, type LucideIcon,
-  PackageOpen, Redo2, ScanLine, Scissors, SquareDashed, Type, Undo2,
+  PackageOpen, Printer, Redo2, ScanLine, Scissors, SquareDashed, Type, Undo2,
 } from 'lucide-react';
 import { useEditorStore } from '../store/EditorProvider';
 import type { EditorStore } from '../store/editorStore';
@@ -49,6 +49,7 @@ export const DIALOG_BUTTONS: ToolbarButton[] = [
     title: 'Cut Layering (one piece per color for layered vinyl or HTV, with registration marks)' },
   { label: 'Nest', icon: Scissors, title: 'Nest (pack the objects onto the artboard to save material)',
     run: (s) => s.setDialogOpen('nestOpen', true) },
+  { label: 'Print', icon: Printer, title: 'Print', run: (s) => s.setDialogOpen('printOpen', true) },
 ];
 
 export const FONTS_MENU: MenuEntry[] = [action('Google Fonts…', openWebFonts)];

@@ -52,6 +52,7 @@ describe('first row', () => {
       ['Auto-bridge', 'Select objects to bridge', true],
       ['Cut Layering', 'Cut Layering (one piece per color for layered vinyl or HTV, with registration marks)', true],
       ['Nest', 'Nest (pack the objects onto the artboard to save material)', false],
+      ['Print', 'Print', false],
     ]);
     await page.screenshot({ path: path.join(process.env.KV_SHOT_DIR ?? os.tmpdir(), 'toolbar-first-row.png'),
       clip: { x: 0, y: 0, width: 1280, height: 100 } });

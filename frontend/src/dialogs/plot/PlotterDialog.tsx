@@ -26,6 +26,8 @@ import { chunkSender, type DetectedCutter, type GeneratedJob, runJob } from './s
 import { type PendingPrompt, ToolChangePrompt } from './ToolChangePrompt';
 import { ToolHolders } from './ToolHolders';
 import { CutPreview } from './CutPreview';
+import { PrintAndCutSection } from '../printAndCut/PrintAndCutSection';
+import { AlignmentWizard } from '../alignment/AlignmentWizard';
 
 const SELECTED_ONLY_PREF = 'plot.selectedOnly';
 
@@ -101,6 +103,7 @@ export function PlotterDialog({ onClose }: { onClose: () => void }) {
   const [status, setStatus] = useState<string | null>(null);
   const [prompt, setPrompt] = useState<PendingPrompt | null>(null);
   const [jobTools, setJobTools] = useState<JobTool[]>([]);
+  const [aligning, setAligning] = useState<string | null>(null);
 
   const machine = activeEntry(list);
   const cat = machine ? catalog.find((c) => c.id === machine.profileId) ?? null : null;
@@ -246,6 +249,7 @@ export function PlotterDialog({ onClose }: { onClose: () => void }) {
     const entry = c ? catalog.find((x) => x.id === c.profile_id) : undefined;
     return entry && !list.machines.some((m) => m.profileId === entry.id) ? entry : null;
   })();
+  const alignedHolder = aligning === null ? null : machine?.holders?.find((h) => h.id === aligning) ?? null;
   const api: PlotJobApi = { sendJob, options: build, status, error };
 
   return (
@@ -297,7 +301,7 @@ export function PlotterDialog({ onClose }: { onClose: () => void }) {
                     {PROMPT_HINT_TAIL}
                   </p>
                   {singleHead && options.prompt_tool_change === true && machine && (
-                    <ToolHolders machine={machine} change={change} jobTools={jobTools} />
+                    <ToolHolders machine={machine} change={change} jobTools={jobTools} onAlign={(h) => setAligning(h.id)} />
                   )}
                   <button type="button" className="pm-button" disabled={exporting} onClick={() => void exportJob()}>
                     {exporting ? 'Exporting…' : language === 'gcode' ? 'Export G-code…' : 'Export .plt…'}
@@ -314,8 +318,7 @@ export function PlotterDialog({ onClose }: { onClose: () => void }) {
                       </span>
                     </label>
                   )}
-                  {/* The print-and-cut section mounts here and sends through PlotJobContext. */}
-                  <div className="pm-plot-print-and-cut" data-slot="print-and-cut" />
+                  <PrintAndCutSection catalog={cat} />
                   <Connection machine={machine} catalog={cat} transport={transport} language={language} sending={sending}
                     cutters={cutters} ports={ports} queues={queues} baud={baud} waitOk={waitOk}
                     setTransport={(t: Transport) => change({ transport: t })}
@@ -353,6 +356,16 @@ export function PlotterDialog({ onClose }: { onClose: () => void }) {
           </Dialog.Content>
         </Dialog.Portal>
       </Dialog.Root>
+      {alignedHolder && machine && (
+        <AlignmentWizard key={alignedHolder.id} holder={alignedHolder} baseOptions={build()} sendJob={sendJob}
+          sending={sending} status={status} error={error} onClose={() => setAligning(null)}
+          onSave={(offset) => {
+            const holders = (machine.holders ?? []).map((h) => (h.id === alignedHolder.id
+              ? { ...h, offset, alignedAt: new Date().toISOString() } : h));
+            change({ holders });
+            setAligning(null);
+          }} />
+      )}
       <ToolChangePrompt prompt={prompt} machine={machine} singleHead={singleHead} />
     </PlotJobContext.Provider>
   );
