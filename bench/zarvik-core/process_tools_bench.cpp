@@ -20,10 +20,12 @@ namespace {
 std::string svg_20k_paths() {
   auto g = rng::Pcg32::from_seed(11);
   std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000\" height=\"1600\">\n";
+  // Small traced-looking shapes scattered over the page, each within 40 px of its centre.
   for (int p = 0; p < 20000; ++p) {
+    const double cx = g.next_u32() % 196000 / 100.0 + 20, cy = g.next_u32() % 156000 / 100.0 + 20;
     s += "<path fill=\"#" + std::to_string(100000 + p % 800000) + "\" d=\"M";
     for (int i = 0; i < 60; ++i)
-      s += std::to_string(g.next_u32() % 200000 / 100.0) + "," + std::to_string(g.next_u32() % 160000 / 100.0) +
+      s += std::to_string(cx + g.next_u32() % 4000 / 100.0 - 20) + "," + std::to_string(cy + g.next_u32() % 4000 / 100.0 - 20) +
            (i % 3 == 0 && i < 57 ? " C" : " ");
     s += "Z\"/>\n";
   }
