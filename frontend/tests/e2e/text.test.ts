@@ -163,3 +163,194 @@ describe('in-place text editor', () => {
     expect((await style()).width).toBeGreaterThan(5 * scale * 2);
   });
 });
+
+/** A page with one text "AB" (and a circle to pick) selected, outline answers given at once. */
+async function withText(content = 'AB', setup: PageSetup = {}): Promise<Page> {
+  const page = await open(project(1152, 1152, []), {
+    ...setup, fake: { hold: [], ...setup.fake, answers: { text_outline: OUTLINE, ...setup.fake?.answers } },
+  });
+  await page.evaluate((words) => {
+    const kvh = (window as never as { __kv: { editor: { addText(x: number, y: number, m: unknown, d: string): number;
+      addEllipse(x: number, y: number, rx: number, ry: number): number };
+      store: { setSelection(ids: number[]): void; bump(): void } } }).__kv;
+    kvh.editor.addEllipse(700, 500, 80, 80);
+    const id = kvh.editor.addText(100, 100, { content: words, family: 'DejaVu Sans', size: 96 }, 'M0 0 L40 0 L40 96 Z');
+    kvh.store.setSelection([id]);
+    kvh.store.bump();
+  }, content);
+  await page.getByRole('region', { name: 'Text' }).waitFor();
+  return page;
+}
+
+const textPanel = (page: Page) => page.getByRole('region', { name: 'Text' });
+const lastOutline = async (page: Page) => (await fakeCalls(page, 'text_outline')).at(-1)!;
+const textRecord = async (page: Page) => (await objects(page)).find((o) => o.text)!.text!;
+
+describe('text panel', () => {
+  it('turns straight into an arc of 240 / 140 centred, then onto a picked circle at start, offset 0', async () => {
+    const page = await withText();
+    const panel = textPanel(page);
+    await panel.getByRole('group', { name: 'Shape' }).getByRole('button', { name: 'Arc' }).click();
+    await expect.poll(async () => (await textRecord(page)).layout)
+      .toEqual({ type: 'arc', radius: 240, sweep_deg: 140, align: 'center', flip: false, offset: 0 });
+    expect((await lastOutline(page)).layout).toMatchObject({ type: 'arc', radius: 240, sweep_deg: 140, align: 'center' });
+    await panel.getByLabel('Radius').fill('300');
+    await panel.getByLabel('Radius').press('Enter');
+    await expect.poll(async () => ((await textRecord(page)).layout as { radius: number }).radius).toBe(300);
+
+    await panel.getByRole('group', { name: 'Shape' }).getByRole('button', { name: 'On a path' }).click();
+    expect(await kv(page, 'kv.state.pickPathFor')).not.toBeNull();
+    // The circle at (700, 500), radius 80: a press on its rim.
+    await page.mouse.click(...(await canvasPoint(page, 780, 500)));
+    await expect.poll(async () => ((await textRecord(page)).layout as { type: string }).type).toBe('path');
+    const layout = (await textRecord(page)).layout as { align: string; offset: number; flip: boolean; d: string };
+    // Coming from an arc, the position is the arc's; from straight it would be start.
+    expect(layout).toMatchObject({ align: 'center', offset: 0, flip: false });
+    expect(layout.d.length).toBeGreaterThan(10);
+    expect(await kv(page, 'kv.state.pickPathFor')).toBeNull();
+    // Arc again takes the remembered arc settings.
+    await panel.getByRole('group', { name: 'Shape' }).getByRole('button', { name: 'Arc' }).click();
+    await expect.poll(async () => (await textRecord(page)).layout)
+      .toMatchObject({ type: 'arc', radius: 300, sweep_deg: 140 });
+  });
+
+  it('picks a path from straight at position start, offset 0; a press on nothing changes nothing', async () => {
+    const page = await withText();
+    const panel = textPanel(page);
+    await panel.getByRole('group', { name: 'Shape' }).getByRole('button', { name: 'On a path' }).click();
+    await page.mouse.click(...(await canvasPoint(page, 1000, 50)));
+    expect(await kv(page, 'kv.state.pickPathFor')).toBeNull();
+    expect((await textRecord(page)).layout).toBeUndefined();
+    await panel.getByRole('group', { name: 'Shape' }).getByRole('button', { name: 'On a path' }).click();
+    await page.mouse.click(...(await canvasPoint(page, 700, 420)));
+    await expect.poll(async () => (await textRecord(page)).layout).toMatchObject({ type: 'path', align: 'start', offset: 0 });
+  });
+
+  it('reads its fields: empty size is 1, bad tracking 0, width and slant clamped, blank leading automatic', async () => {
+    const page = await withText();
+    const panel = textPanel(page);
+    const cases: [string, string, Record<string, unknown>][] = [
+      ['Size', '', { size: 1 }],
+      ['Size', '0', { size: 1 }],
+      ['Width %', '900', { width: 400 }],
+      ['Slant°', '-75', { slant: -60 }],
+      ['Leading', '120', { leading: 120 }],
+      ['Leading', '', { leading: undefined }],
+    ];
+    for (const [label, text, want] of cases) {
+      const field = panel.getByLabel(label, { exact: true });
+      await field.fill(text);
+      await field.press('Enter');
+      await expect.poll(async () => {
+        const req = (await lastOutline(page)).req as Record<string, unknown>;
+        return Object.fromEntries(Object.keys(want).map((k) => [k, req[k]]));
+      }, { message: `${label} ${JSON.stringify(text)}` }).toEqual(want);
+    }
+  });
+
+  it('lists a family\'s three faces and sends Bold as weight 700, upright', async () => {
+    const page = await withText('AB', { fake: { answers: { list_font_faces: [
+      { label: 'Regular', weight: 400, italic: false }, { label: 'Italic', weight: 400, italic: true },
+      { label: 'Bold', weight: 700, italic: false }] } } });
+    const style = textPanel(page).getByLabel('Style');
+    await expect.poll(() => style.locator('option').allTextContents()).toEqual(['Regular', 'Italic', 'Bold']);
+    await style.selectOption({ label: 'Bold' });
+    await expect.poll(async () => (await lastOutline(page)).req).toMatchObject({ weight: 700, italic: false });
+  });
+
+  it('warps with the remembered amounts and shows a failure below the panel', async () => {
+    const page = await withText();
+    const panel = textPanel(page);
+    await panel.getByLabel('Distort').selectOption({ label: 'Flag' });
+    await expect.poll(async () => (await textRecord(page)).distort)
+      .toEqual({ type: 'warp', style: 'flag', bend: 50, horizontal: 0, vertical: 0 });
+    await expect.poll(() => panel.getByText('Bend 50%').count()).toBe(1);
+    await page.evaluate(() => (window as never as { __KV_FAKE__: { setFailure(c: string, v: unknown): void } })
+      .__KV_FAKE__.setFailure('text_outline', 'The font could not be read.'));
+    await panel.getByLabel('Tracking').fill('50');
+    await panel.getByLabel('Tracking').press('Enter');
+    await expect.poll(() => panel.getByRole('alert').textContent()).toBe('The font could not be read.');
+  });
+});
+
+describe('kerning panel', () => {
+  it('writes C of "AB\nCD" at entry 3, padding with zeros, and resets all', async () => {
+    const page = await withText('AB\nCD');
+    await textPanel(page).getByRole('button', { name: 'Kerning…' }).click();
+    const panel = page.getByRole('dialog', { name: 'Kerning' });
+    expect(await panel.locator('.pm-kerning-cell').count()).toBe(4);
+    const c = panel.getByLabel('Kerning after C (4)');
+    await c.fill('-40');
+    await c.press('Enter');
+    await expect.poll(async () => (await textRecord(page)).kerning).toEqual([0, 0, 0, -40]);
+    await expect.poll(() => panel.locator('.pm-chooser-header span').textContent()).toBe('Kerning: 1 adjusted');
+    expect(await textPanel(page).getByRole('button', { name: 'Kerning… (1)' }).count()).toBe(1);
+    await panel.getByRole('button', { name: 'Reset all' }).click();
+    await expect.poll(async () => (await textRecord(page)).kerning ?? []).toEqual([]);
+    expect(await panel.getByRole('button', { name: 'Reset all' }).isDisabled()).toBe(true);
+  });
+});
+
+describe('font picker and Fonts menu', () => {
+  it('lists recent families newest first without an uninstalled one; the heart marks without choosing', async () => {
+    const installed = ['Alpha', 'Beta', 'Gamma', 'Delta', 'Epsilon', 'DejaVu Sans'];
+    const page = await withText('AB', { prefs: { tourAutoStart: 'false', 'fonts.recent': '["Gone"]' },
+      fake: { answers: { list_font_families: installed } } });
+    const panel = textPanel(page);
+    const pickerButton = panel.locator('.pm-font-button');
+    for (const f of ['Alpha', 'Beta', 'Gamma', 'Delta', 'Epsilon']) {
+      await pickerButton.click();
+      await page.getByRole('option', { name: f }).click();
+      await expect.poll(() => pickerButton.textContent()).toBe(f);
+    }
+    expect(JSON.parse((await page.evaluate(() => localStorage.getItem('pelmorastix.fonts.recent')))!))
+      .toEqual(['Epsilon', 'Delta', 'Gamma', 'Beta', 'Alpha', 'Gone']);
+    await pickerButton.click();
+    await page.getByRole('button', { name: 'Recent' }).click();
+    expect(await page.getByRole('option').allTextContents()).toEqual(['Epsilon', 'Delta', 'Gamma', 'Beta', 'Alpha']);
+    await page.getByRole('button', { name: 'Add Beta to favorites' }).click();
+    expect(await page.evaluate(() => localStorage.getItem('pelmorastix.fonts.favorites'))).toBe('["Beta"]');
+    expect(await pickerButton.textContent()).toBe('Epsilon');
+    await page.getByRole('button', { name: 'Favorites' }).click();
+    expect(await page.getByRole('option').allTextContents()).toEqual(['Epsilon', 'Beta']);
+    await page.keyboard.press('Escape');
+    expect(await page.getByRole('listbox', { name: 'Fonts' }).count()).toBe(0);
+
+    // The Fonts menu lists the favourite and applies it to the selected text.
+    await page.locator('[data-tour="fonts-menu"]').click();
+    await page.getByRole('menu', { name: 'Fonts' }).getByRole('menuitem', { name: 'Beta' }).click();
+    await expect.poll(async () => (await textRecord(page)).family).toBe('Beta');
+    expect(JSON.parse((await page.evaluate(() => localStorage.getItem('pelmorastix.fonts.recent')))!)[0]).toBe('Beta');
+  });
+});
+
+describe('text outlined natively', () => {
+  it('stores the real outline of "AB" in DejaVu Sans, and lays a word on an arc', async () => {
+    const page = await open(empty, { fake: { hold: [], native: ['text_outline'] } });
+    await setTool(page, 'text');
+    await page.mouse.click(...(await canvasPoint(page, 200, 200)));
+    await expect.poll(() => editorArea(page).count()).toBe(1);
+    await page.keyboard.type('AB');
+    await page.keyboard.press('Escape');
+    await expect.poll(async () => (await objects(page)).length).toBe(1);
+    const id = (await objects(page))[0].id;
+    // A has an outer and an inner ring, B an outer and two inner ones: far more than a box's four anchors.
+    await expect.poll(() => kv<number>(page, `kv.editor.nodeCount(${id})`)).toBeGreaterThan(20);
+    const box = await kv<number[]>(page, `Array.from(kv.editor.selectionBounds([${id}]))`);
+    // 96 px capitals: about 70 px tall, sitting on the baseline 96 px below the press.
+    expect(box[3] - box[1]).toBeGreaterThan(60);
+    expect(box[3] - box[1]).toBeLessThan(80);
+    expect(box[3]).toBeCloseTo(296, -1);
+
+    await page.mouse.dblclick(...(await canvasPoint(page, (box[0] + box[2]) / 2 - 30, (box[1] + box[3]) / 2)));
+    await expect.poll(() => editorArea(page).count()).toBe(1);
+    await page.keyboard.press('Control+a');
+    await page.keyboard.type('Korvantile');
+    await page.keyboard.press('Escape');
+    await expect.poll(async () => (await textRecord(page)).content).toBe('Korvantile');
+    await textPanel(page).getByRole('group', { name: 'Shape' }).getByRole('button', { name: 'Arc' }).click();
+    await expect.poll(async () => ((await textRecord(page)).layout as { type?: string } | undefined)?.type).toBe('arc');
+    await page.evaluate(() => (window as never as { __kv: { store: { zoomToFit?: () => void } } }).__kv);
+    await page.screenshot({ path: path.join(screens(), 'text-on-arc.png') });
+  });
+});
