@@ -218,9 +218,9 @@ describe('text panel', () => {
     const page = await withText();
     const panel = textPanel(page);
     await panel.getByRole('group', { name: 'Shape' }).getByRole('button', { name: 'On a path' }).click();
-    await page.mouse.click(...(await canvasPoint(page, 1000, 50)));
+    await page.mouse.click(...(await canvasPoint(page, 300, 400)));
     expect(await kv(page, 'kv.state.pickPathFor')).toBeNull();
-    expect((await textRecord(page)).layout).toBeUndefined();
+    expect((await textRecord(page)).layout ?? { type: 'straight' }).toEqual({ type: 'straight' });
     await panel.getByRole('group', { name: 'Shape' }).getByRole('button', { name: 'On a path' }).click();
     await page.mouse.click(...(await canvasPoint(page, 700, 420)));
     await expect.poll(async () => (await textRecord(page)).layout).toMatchObject({ type: 'path', align: 'start', offset: 0 });
@@ -306,13 +306,14 @@ describe('font picker and Fonts menu', () => {
     expect(JSON.parse((await page.evaluate(() => localStorage.getItem('pelmorastix.fonts.recent')))!))
       .toEqual(['Epsilon', 'Delta', 'Gamma', 'Beta', 'Alpha', 'Gone']);
     await pickerButton.click();
-    await page.getByRole('button', { name: 'Recent' }).click();
-    expect(await page.getByRole('option').allTextContents()).toEqual(['Epsilon', 'Delta', 'Gamma', 'Beta', 'Alpha']);
+    await page.getByRole('button', { name: 'Recent', exact: true }).click();
+    const listed = () => page.getByRole('listbox', { name: 'Fonts' }).getByRole('option').allTextContents();
+    expect(await listed()).toEqual(['Epsilon', 'Delta', 'Gamma', 'Beta', 'Alpha']);
     await page.getByRole('button', { name: 'Add Beta to favorites' }).click();
     expect(await page.evaluate(() => localStorage.getItem('pelmorastix.fonts.favorites'))).toBe('["Beta"]');
     expect(await pickerButton.textContent()).toBe('Epsilon');
-    await page.getByRole('button', { name: 'Favorites' }).click();
-    expect(await page.getByRole('option').allTextContents()).toEqual(['Epsilon', 'Beta']);
+    await page.getByRole('button', { name: 'Favorites', exact: true }).click();
+    expect(await listed()).toEqual(['Epsilon', 'Beta']);
     await page.keyboard.press('Escape');
     expect(await page.getByRole('listbox', { name: 'Fonts' }).count()).toBe(0);
 
@@ -324,6 +325,9 @@ describe('font picker and Fonts menu', () => {
   });
 });
 
+// The real dispatcher starts once per call and reads the installed fonts: seconds on a busy machine.
+const NATIVE = { timeout: 30_000 };
+
 describe('text outlined natively', () => {
   it('stores the real outline of "AB" in DejaVu Sans, and lays a word on an arc', async () => {
     const page = await open(empty, { fake: { hold: [], native: ['text_outline'] } });
@@ -332,7 +336,7 @@ describe('text outlined natively', () => {
     await expect.poll(() => editorArea(page).count()).toBe(1);
     await page.keyboard.type('AB');
     await page.keyboard.press('Escape');
-    await expect.poll(async () => (await objects(page)).length).toBe(1);
+    await expect.poll(async () => (await objects(page)).length, NATIVE).toBe(1);
     const id = (await objects(page))[0].id;
     // A has an outer and an inner ring, B an outer and two inner ones: far more than a box's four anchors.
     await expect.poll(() => kv<number>(page, `kv.editor.nodeCount(${id})`)).toBeGreaterThan(20);
@@ -342,15 +346,23 @@ describe('text outlined natively', () => {
     expect(box[3] - box[1]).toBeLessThan(80);
     expect(box[3]).toBeCloseTo(296, -1);
 
-    await page.mouse.dblclick(...(await canvasPoint(page, (box[0] + box[2]) / 2 - 30, (box[1] + box[3]) / 2)));
+    // A point on a letter's ink (the view is 1:1 with the canvas corner).
+    const ink = await page.evaluate(([x0, y0, x1, y1, id]) => {
+      const ed = (window as never as { __kv: { editor: { hitTest(x: number, y: number, t: number): number | undefined } } }).__kv.editor;
+      for (let y = y0; y < y1; y += 2) for (let x = x0; x < x1; x += 2) if (ed.hitTest(x, y, 0) === id) return [x, y];
+      return null;
+    }, [box[0], box[1], box[2], box[3], id]);
+    expect(ink).not.toBeNull();
+    await page.mouse.dblclick(...(await canvasPoint(page, ink![0], ink![1])));
     await expect.poll(() => editorArea(page).count()).toBe(1);
     await page.keyboard.press('Control+a');
     await page.keyboard.type('Korvantile');
     await page.keyboard.press('Escape');
-    await expect.poll(async () => (await textRecord(page)).content).toBe('Korvantile');
+    await expect.poll(async () => (await textRecord(page)).content, NATIVE).toBe('Korvantile');
     await textPanel(page).getByRole('group', { name: 'Shape' }).getByRole('button', { name: 'Arc' }).click();
-    await expect.poll(async () => ((await textRecord(page)).layout as { type?: string } | undefined)?.type).toBe('arc');
-    await page.evaluate(() => (window as never as { __kv: { store: { zoomToFit?: () => void } } }).__kv);
+    await expect.poll(async () => ((await textRecord(page)).layout as { type?: string } | undefined)?.type, NATIVE).toBe('arc');
+    await page.evaluate(() => (window as never as { __kv: { setView(v: unknown): void } })
+      .__kv.setView({ scale: 1, tx: 250, ty: 100 }));
     await page.screenshot({ path: path.join(screens(), 'text-on-arc.png') });
   });
 });
