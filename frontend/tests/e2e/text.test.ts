@@ -220,7 +220,7 @@ describe('text panel', () => {
     await panel.getByRole('group', { name: 'Shape' }).getByRole('button', { name: 'On a path' }).click();
     await page.mouse.click(...(await canvasPoint(page, 300, 400)));
     expect(await kv(page, 'kv.state.pickPathFor')).toBeNull();
-    expect((await textRecord(page)).layout ?? { type: 'straight' }).toEqual({ type: 'straight' });
+    expect(JSON.stringify((await textRecord(page)).layout ?? { type: 'straight' })).toBe('{"type":"straight"}');
     await panel.getByRole('group', { name: 'Shape' }).getByRole('button', { name: 'On a path' }).click();
     await page.mouse.click(...(await canvasPoint(page, 700, 420)));
     await expect.poll(async () => (await textRecord(page)).layout).toMatchObject({ type: 'path', align: 'start', offset: 0 });

@@ -10,6 +10,7 @@ import {
   pageFontReady, pickerRows, pickerScope, type PickerScope, recentFonts, setPickerScope, toggleFavorite,
 } from '../../text/fonts';
 import { cssFamily } from '../../text/meta';
+import { useDismiss } from '../../shell/menu/useDismiss';
 
 const ROW_PX = 28;
 const NEAR_PX = 160;
@@ -89,24 +90,16 @@ function FontList({ anchor, current, onClose, onChoose }: {
     estimateSize: () => ROW_PX, overscan: Math.ceil(NEAR_PX / ROW_PX) });
 
   // Follows scrolling and resizing; Escape or a press outside closes it.
+  useDismiss(true, (t) => !!pop.current?.contains(t) || anchor.contains(t), onClose);
   useLayoutEffect(() => {
     const follow = () => setPlace(placeBelowOrAbove(anchor.getBoundingClientRect()));
-    const key = (e: KeyboardEvent) => { if (e.key === 'Escape') { e.stopPropagation(); onClose(); } };
-    const press = (e: PointerEvent) => {
-      const t = e.target as Node;
-      if (!pop.current?.contains(t) && !anchor.contains(t)) onClose();
-    };
     window.addEventListener('scroll', follow, true);
     window.addEventListener('resize', follow);
-    window.addEventListener('keydown', key, true);
-    document.addEventListener('pointerdown', press, true);
     return () => {
       window.removeEventListener('scroll', follow, true);
       window.removeEventListener('resize', follow);
-      window.removeEventListener('keydown', key, true);
-      document.removeEventListener('pointerdown', press, true);
     };
-  }, [anchor, onClose]);
+  }, [anchor]);
 
   // Rows within 160 px of the visible part are drawn in their own face.
   const items = virtual.getVirtualItems();

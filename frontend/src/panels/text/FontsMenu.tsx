@@ -5,6 +5,7 @@ import { ChevronDown, Type } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import type { MenuEntry } from '../../shell/menu/entries';
 import '../../shell/menu/menu.css';
+import { useDismiss } from '../../shell/menu/useDismiss';
 import { useEditorStore } from '../../store/EditorProvider';
 import type { EditorStore } from '../../store/editorStore';
 import { applyTextMeta } from '../../text/apply';
@@ -28,24 +29,7 @@ export function FontsMenu({ entries }: { entries: readonly MenuEntry[] }) {
   const { store, selectedId } = useEditorStore();
   const [open, setOpen] = useState(false);
   const root = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (!open) return;
-    const onPress = (e: PointerEvent) => {
-      if (!root.current?.contains(e.target as Node)) setOpen(false);
-    };
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape') return;
-      e.stopPropagation();
-      e.preventDefault();
-      setOpen(false);
-    };
-    document.addEventListener('pointerdown', onPress, true);
-    document.addEventListener('keydown', onKey, true);
-    return () => {
-      document.removeEventListener('pointerdown', onPress, true);
-      document.removeEventListener('keydown', onKey, true);
-    };
-  }, [open]);
+  useDismiss(open, (t) => !!root.current?.contains(t), () => setOpen(false));
   useEffect(() => {
     if (open) for (const f of favoriteFonts()) void ensurePageFont(f);
   }, [open]);
