@@ -307,6 +307,7 @@ describe('font picker and Fonts menu', () => {
       .toEqual(['Epsilon', 'Delta', 'Gamma', 'Beta', 'Alpha', 'Gone']);
     await pickerButton.click();
     await page.getByRole('button', { name: 'Recent', exact: true }).click();
+    await page.screenshot({ path: path.join(screens(), 'text-font-picker.png') });
     const listed = () => page.getByRole('listbox', { name: 'Fonts' }).getByRole('option').allTextContents();
     expect(await listed()).toEqual(['Epsilon', 'Delta', 'Gamma', 'Beta', 'Alpha']);
     await page.getByRole('button', { name: 'Add Beta to favorites' }).click();
@@ -355,6 +356,8 @@ describe('text outlined natively', () => {
     expect(ink).not.toBeNull();
     await page.mouse.dblclick(...(await canvasPoint(page, ink![0], ink![1])));
     await expect.poll(() => editorArea(page).count()).toBe(1);
+    await page.keyboard.press('End');
+    await page.screenshot({ path: path.join(screens(), 'text-editing.png') });
     await page.keyboard.press('Control+a');
     await page.keyboard.type('Korvantile');
     await page.keyboard.press('Escape');
