@@ -5,6 +5,7 @@ import { useVirtualizer } from '@tanstack/react-virtual';
 import clsx from 'clsx';
 import { Heart } from 'lucide-react';
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { createPortal } from 'react-dom';
 import {
   emptyListText, ensurePageFont, favoriteFonts, isFavorite, knownFamilies, loadFamilies, onFontsChanged,
   pageFontReady, pickerRows, pickerScope, type PickerScope, recentFonts, setPickerScope, toggleFavorite,
@@ -51,7 +52,9 @@ function placeBelowOrAbove(button: DOMRect): Placement {
   const above = below < 240 && button.top > below;
   const room = above ? button.top : below;
   const listHeight = Math.min(360, Math.max(120, room - 84));
-  return { left: button.left, top: above ? button.top : button.bottom, width: Math.max(240, button.width), listHeight, above };
+  const width = Math.max(240, button.width);
+  const left = Math.max(8, Math.min(button.left, window.innerWidth - width - 8));
+  return { left, top: above ? button.top : button.bottom, width, listHeight, above };
 }
 
 export function FontPicker({ family, onChoose }: { family: string | null; onChoose: (family: string) => void }) {
@@ -112,7 +115,8 @@ function FontList({ anchor, current, onClose, onChoose }: {
 
   const style: React.CSSProperties = { left: place.left, width: place.width,
     ...(place.above ? { bottom: window.innerHeight - place.top } : { top: place.top }) };
-  return (
+  // On the page's body, so the sidebar's scrolling and button styles leave it alone.
+  return createPortal(
     <div ref={pop} className="pm-font-pop" style={style}>
       <input className="pm-font-filter" placeholder="Filter fonts…" aria-label="Filter fonts…" value={filter} autoFocus
         onChange={(e) => setFilter(e.target.value)} />
@@ -139,6 +143,7 @@ function FontList({ anchor, current, onClose, onChoose }: {
           </div>
         )}
       </div>
-    </div>
+    </div>,
+    document.body,
   );
 }
