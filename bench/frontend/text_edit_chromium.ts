@@ -53,6 +53,28 @@ it('keystroke to outlines on screen, 200 characters', async () => {
     await page.waitForFunction((n) => (window as never as { __times: number[] }).__times.length > n, i);
   }
   const times = await page.evaluate(() => (window as never as { __times: number[] }).__times);
+  // The parts: storing the outline in the engine, and the page's update and frame after it.
+  const parts = await page.evaluate(async (d) => {
+    const w = window as unknown as { __kv: { editor: { objectSummaries(): { id: number }[];
+      textMeta(id: number): unknown; updateText(id: number, m: unknown, d: string): void; renderItems(): unknown };
+      store: { refresh(): void } } };
+    const ed = w.__kv.editor;
+    const id = ed.objectSummaries()[0].id;
+    const meta = ed.textMeta(id);
+    const store: number[] = [];
+    const frame: number[] = [];
+    for (let i = 0; i < 20; i++) {
+      let t = performance.now();
+      ed.updateText(id, meta, d);
+      store.push(performance.now() - t);
+      t = performance.now();
+      w.__kv.store.refresh();
+      await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+      frame.push(performance.now() - t);
+    }
+    return { store, frame };
+  }, answer.value as string);
+  console.log(`  of which updateText: ${quantiles(parts.store)}; page update and frame: ${quantiles(parts.frame)}`);
   console.log(`keystroke to outlines on screen, 200 characters (pause of ${PAUSE_MS} ms taken off): ${
     quantiles(times.map((t) => t - PAUSE_MS))}`);
 });
