@@ -1,7 +1,7 @@
 import clsx from 'clsx';
 import {
   Box, Cable, FilePlus, Image, Layers, LayoutGrid, type LucideIcon,
-  PackageOpen, Redo2, ScanLine, Scissors, SquareDashed, Undo2,
+  PackageOpen, Redo2, ScanLine, Scissors, SquareDashed, Type, Undo2,
 } from 'lucide-react';
 import { useEditorStore } from '../store/EditorProvider';
 import type { EditorStore } from '../store/editorStore';
@@ -11,11 +11,11 @@ import { ToolOptions } from '../panels/ToolOptions';
 import { PlotButton } from '../dialogs/plot/PlotterDialog';
 import { FileMenu } from '../files/FileMenu';
 import { PreferencesButton } from '../dialogs/prefs/PreferencesDialog';
+import { FontsMenu } from '../panels/text/FontsMenu';
 import { Menu } from './menu/Menu';
 import { editMenuEntries } from './menu/editMenu';
 import { action, type MenuEntry } from './menu/entries';
 import { AssistantButton, HelpMenu } from '../help/HelpMenu';
-import { FontsMenu } from '../panels/text/FontsMenu';
 
 /** A toolbar button; one without `run` belongs to a dialog not built yet and stays visible, disabled. */
 export interface ToolbarButton {
@@ -82,7 +82,7 @@ export function Toolbar() {
           <FilePlus aria-hidden /> New
         </button>
         <PlotButton />
-        <FontsMenu entries={FONTS_MENU} />
+        <FontsMenu icon={<Type aria-hidden />} entries={FONTS_MENU} />
         <div className="pm-toolbar-group" data-tour="image-tools">
           <Buttons list={IMAGE_TOOLS} store={store} hasSelection={hasSelection} />
         </div>

@@ -1,7 +1,7 @@
 // The toolbar's Fonts menu: the favourite families (each applies itself to
 // the selected text, a heart removes it), then the menu's other entries.
 import clsx from 'clsx';
-import { ChevronDown, Type } from 'lucide-react';
+import { ChevronDown } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import type { MenuEntry } from '../../shell/menu/entries';
 import '../../shell/menu/menu.css';
@@ -24,7 +24,7 @@ function applyFamily(store: EditorStore, id: number, family: string): void {
   applyTextMeta(store, id, { ...meta, family }).then(() => store.bump(), () => undefined);
 }
 
-export function FontsMenu({ entries }: { entries: readonly MenuEntry[] }) {
+export function FontsMenu({ entries, icon }: { entries: readonly MenuEntry[]; icon?: React.ReactNode }) {
   useFontLists();
   const { store, selectedId } = useEditorStore();
   const [open, setOpen] = useState(false);
@@ -40,7 +40,7 @@ export function FontsMenu({ entries }: { entries: readonly MenuEntry[] }) {
     <div className="pm-menu" ref={root}>
       <button type="button" className={clsx('pm-menu-button', open && 'pm-on')} data-tour="fonts-menu"
         aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
-        <Type aria-hidden />Fonts <ChevronDown aria-hidden className="pm-menu-chevron" />
+        {icon}Fonts <ChevronDown aria-hidden className="pm-menu-chevron" />
       </button>
       {open && (
         <div role="menu" aria-label="Fonts" className="pm-menu-list">
