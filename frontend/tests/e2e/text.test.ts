@@ -59,16 +59,22 @@ const canvasPoint = async (page: Page, x: number, y: number): Promise<[number, n
 
 const editorArea = (page: Page) => page.locator('textarea.pm-text-edit');
 const empty = project(1152, 1152, []);
+
+/** A page on a held clock with the text tool pressed at the canvas point and the editor open. */
+async function typingAt(text: string, x: number, y: number): Promise<Page> {
+  const page = await open(text);
+  await page.clock.install();
+  await page.clock.pauseAt(Date.now() + 1000);
+  await setTool(page, 'text');
+  await page.mouse.click(...(await canvasPoint(page, x, y)));
+  await expect.poll(() => editorArea(page).count()).toBe(1);
+  return page;
+}
 const oneRect = project(1152, 1152, [[{ id: 1, x: 600, y: 500, w: 100, h: 100 }]]);
 
 describe('in-place text editor', () => {
   it('creates a text once when Escape comes before the 40 ms pause, selected, one undo step', async () => {
-    const page = await open(empty);
-    await page.clock.install();
-    await page.clock.pauseAt(Date.now() + 1000);
-    await setTool(page, 'text');
-    await page.mouse.click(...(await canvasPoint(page, 200, 300)));
-    await expect.poll(() => editorArea(page).count()).toBe(1);
+    const page = await typingAt(empty, 200, 300);
     expect(await kv(page, 'kv.state.tool')).toBe('select');
     await page.keyboard.type('AB');
     await page.keyboard.press('Escape');
@@ -91,12 +97,7 @@ describe('in-place text editor', () => {
   });
 
   it('outlines after the pause, keeps the newest answer and updates in place; Enter is a new line', async () => {
-    const page = await open(empty);
-    await page.clock.install();
-    await page.clock.pauseAt(Date.now() + 1000);
-    await setTool(page, 'text');
-    await page.mouse.click(...(await canvasPoint(page, 100, 100)));
-    await expect.poll(() => editorArea(page).count()).toBe(1);
+    const page = await typingAt(empty, 100, 100);
     await page.keyboard.type('A');
     await page.clock.runFor(50);
     await page.keyboard.type('B');
@@ -120,12 +121,7 @@ describe('in-place text editor', () => {
   });
 
   it('removes a text whose words were cleared when the user clicks elsewhere', async () => {
-    const page = await open(oneRect);
-    await page.clock.install();
-    await page.clock.pauseAt(Date.now() + 1000);
-    await setTool(page, 'text');
-    await page.mouse.click(...(await canvasPoint(page, 100, 100)));
-    await expect.poll(() => editorArea(page).count()).toBe(1);
+    const page = await typingAt(oneRect, 100, 100);
     await page.keyboard.type('Hi');
     await page.keyboard.press('Escape');
     await answerAll(page);
