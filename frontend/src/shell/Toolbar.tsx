@@ -11,6 +11,7 @@ import { ToolOptions } from '../panels/ToolOptions';
 import { PlotButton } from '../dialogs/plot/PlotterDialog';
 import { FileMenu } from '../files/FileMenu';
 import { PreferencesButton } from '../dialogs/prefs/PreferencesDialog';
+import { FontsMenu } from '../panels/text/FontsMenu';
 import { Menu } from './menu/Menu';
 import { editMenuEntries } from './menu/editMenu';
 import { action, type MenuEntry } from './menu/entries';
@@ -81,7 +82,7 @@ export function Toolbar() {
           <FilePlus aria-hidden /> New
         </button>
         <PlotButton />
-        <Menu label="Fonts" tourTarget="fonts-menu" icon={<Type aria-hidden />} entries={FONTS_MENU} />
+        <FontsMenu icon={<Type aria-hidden />} entries={FONTS_MENU} />
         <div className="pm-toolbar-group" data-tour="image-tools">
           <Buttons list={IMAGE_TOOLS} store={store} hasSelection={hasSelection} />
         </div>
