@@ -80,9 +80,14 @@ function readNames(name: string): string[] {
 export const recentFonts = (): string[] => readNames('fonts.recent');
 export const favoriteFonts = (): string[] => readNames('fonts.favorites');
 
+/** The family first, once, the rest in order, at most twenty. */
+export function withRecent(list: readonly string[], family: string): string[] {
+  return [family, ...list.filter((f) => f !== family)].slice(0, RECENT_MAX);
+}
+
 /** Using a family moves it to the front of the recent list (at most 20). */
 export function recordRecent(family: string): void {
-  const list = [family, ...recentFonts().filter((f) => f !== family)].slice(0, RECENT_MAX);
+  const list = withRecent(recentFonts(), family);
   prefs.write('fonts.recent', JSON.stringify(list));
   changed();
 }

@@ -162,7 +162,10 @@ export function kerningRows(content: string): KerningCell[][] {
 
 // ----- fonts in style sheets
 
-/** A family in a CSS font list: double-quoted, with quotes and backslashes escaped. */
-export function cssFamily(family: string): string {
-  return `"${family.replace(/["\\]/g, (c) => `\\${c}`)}"`;
+/** A CSS string of any text: quotes and backslashes escaped, line breaks as hex escapes. */
+export function cssString(text: string): string {
+  return `"${text.replace(/[\\"]/g, '\\$&').replace(/[\n\r\f]/g, (c) => `\\${c.charCodeAt(0).toString(16)} `)}"`;
 }
+
+/** A family in a CSS font list. */
+export const cssFamily = cssString;
