@@ -11,6 +11,7 @@ import { Model3dPanel } from '../panels/model3d/Model3dPanel';
 import { CuttingPrepDialogs } from '../dialogs/cuttingPrep';
 import { OffsetPanel } from '../panels/offset/OffsetPanel';
 import { SimplifyDialog } from '../dialogs/simplify/SimplifyDialog';
+import { VectorizeDialog } from '../dialogs/vectorize/VectorizeDialog';
 import { FileErrorProvider } from './FileErrorDialog';
 import { HelpLayer } from '../help/HelpLayer';
 import { PendingFiles } from './PendingFiles';
@@ -99,6 +100,7 @@ export function AppLayout() {
         <CuttingPrepDialogs />
         <OffsetPanel />
         <SimplifyDialog />
+        <VectorizeDialog />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
         <Tour />

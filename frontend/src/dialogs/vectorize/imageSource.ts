@@ -1,0 +1,31 @@
+// The picture a tracing dialog starts from, read through the shell.
+import { readBinaryFile } from '../../bridge/commands';
+import { toBase64 } from '../../files/imageData';
+import { imageMime } from './fields';
+
+export interface SourceImage {
+  url: string;
+  width: number;
+  height: number;
+}
+
+/** The open dialog's filter for the images the tracers read. */
+export const TRACE_IMAGE_FILTER = { name: 'Images', extensions: ['png', 'jpg', 'jpeg', 'bmp'] };
+
+export async function imageDataUrl(path: string): Promise<string> {
+  return `data:${imageMime(path)};base64,${toBase64(await readBinaryFile(path))}`;
+}
+
+/** The file as a data address with its pixel size; throws the sentence when it does not decode. */
+export async function readSourceImage(path: string): Promise<SourceImage> {
+  const url = await imageDataUrl(path);
+  const img = new Image();
+  img.src = url;
+  try {
+    await img.decode();
+  } catch {
+    throw 'could not decode image for embedding';
+  }
+  return { url, width: Math.max(1, img.naturalWidth), height: Math.max(1, img.naturalHeight) };
+}
+
