@@ -12,6 +12,7 @@ import { CuttingPrepDialogs } from '../dialogs/cuttingPrep';
 import { OffsetPanel } from '../panels/offset/OffsetPanel';
 import { SimplifyDialog } from '../dialogs/simplify/SimplifyDialog';
 import { VectorizeDialog } from '../dialogs/vectorize/VectorizeDialog';
+import { ImagePathDialog } from '../dialogs/imagePath/ImagePathDialog';
 import { FileErrorProvider } from './FileErrorDialog';
 import { HelpLayer } from '../help/HelpLayer';
 import { PendingFiles } from './PendingFiles';
@@ -101,6 +102,7 @@ export function AppLayout() {
         <OffsetPanel />
         <SimplifyDialog />
         <VectorizeDialog />
+        <ImagePathDialog />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
         <Tour />

@@ -29,7 +29,8 @@ export interface ToolbarButton {
 
 // One entry per line, so buttons added by later work merge cleanly.
 export const IMAGE_TOOLS: ToolbarButton[] = [
-  { label: 'Image Path', icon: Image, title: 'Image Path: draw an image or the selected objects as pen patterns' },
+  { label: 'Image Path', icon: Image, title: 'Image Path: draw an image or the selected objects as pen patterns',
+    run: (s) => s.setDialogOpen('imagePathOpen', true) },
   { label: 'Vectorize', icon: ScanLine, title: 'Vectorize image', run: (s) => s.setDialogOpen('vectorizeOpen', true) },
   { label: 'Box', icon: PackageOpen, title: 'Box templates (cut and fold lines for a box from its dimensions)',
     run: (s) => s.setDialogOpen('packagingOpen', true) },

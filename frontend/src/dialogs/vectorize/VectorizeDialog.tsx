@@ -5,10 +5,9 @@ import { imageHasTransparentBackground, vectorizeImage } from '../../bridge/comm
 import { failureText } from '../../bridge/invoke';
 import { openDialog } from '../../bridge/plugins';
 import { useEditorStore } from '../../store/EditorProvider';
-import { type KeyedResult, NewestRequest } from '../../store/latestRequest';
 import { baseName } from '../../store/units';
 import { countText, statusLine } from './fields';
-import { useHintKey, useSeconds, useSvgUrl } from './hooks';
+import { useAutoStart, useHintKey, useNewestRequest, useSeconds, useSvgUrl } from './hooks';
 import { insertTrace } from './insertTrace';
 import { readSourceImage, type SourceImage, TRACE_IMAGE_FILTER } from './imageSource';
 import { NumberField } from './NumberField';
@@ -50,7 +49,6 @@ const FRESH: Session = {
 };
 let kept: Session = FRESH;
 
-const AUTO_TRACE_MS = 300;
 const STOP_NOTE_AFTER_S = 3;
 
 /** The Vectorize image dialog, mounted while `vectorizeOpen` is set. */
@@ -65,15 +63,13 @@ function VectorizeBody() {
   const patch = (p: Partial<Session>) => setS((prev) => ({ ...prev, ...p }));
   const setOpt = <K extends keyof TraceOptions>(k: K, v: TraceOptions[K]) =>
     setS((prev) => ({ ...prev, opts: { ...prev.opts, [k]: v } }));
-  const [tracing, setTracing] = useState(false);
   const [inserting, setInserting] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [view, setView] = useState<'traced' | 'original'>('traced');
   const chosen = useRef(0);
   useEffect(() => { kept = s; }, [s]);
 
-  const deliver = (r: KeyedResult<TraceResult>) => {
-    setTracing(false);
+  const requests = useNewestRequest<TraceResult>((r) => {
     if (r.ok) {
       patch({ result: r.value, resultKey: r.key, lastKey: r.key, seconds: r.seconds });
       setView('traced');
@@ -81,10 +77,8 @@ function VectorizeBody() {
       patch({ lastKey: r.key, result: null, resultKey: null, seconds: null });
       setError(failureText(r.error));
     }
-  };
-  const deliverRef = useRef(deliver);
-  deliverRef.current = deliver;
-  const [requests] = useState(() => new NewestRequest<TraceResult>((r) => deliverRef.current(r)));
+  });
+  const tracing = requests.running;
 
   const request = useMemo(() => (s.path === null ? null : traceRequest(s.path, s.opts, s.ui, s.transparent)),
     [s.path, s.opts, s.ui, s.transparent]);
@@ -95,19 +89,10 @@ function VectorizeBody() {
     if (s.path === null || request === null) return;
     const path = s.path;
     setError(null);
-    setTracing(true);
     requests.start(request.key, () => vectorizeImage(path, request.opts));
   };
-  const traceRef = useRef(trace);
-  traceRef.current = trace;
-
-  useEffect(() => {
-    if (!s.auto || key === null || tracing || inserting) return;
-    if (outline && s.transparent === null) return;
-    if (key === s.lastKey || !requests.due(key)) return;
-    const timer = setTimeout(() => traceRef.current(), AUTO_TRACE_MS);
-    return () => clearTimeout(timer);
-  }, [s.auto, key, tracing, inserting, outline, s.transparent, s.lastKey, requests]);
+  useAutoStart(s.auto && key !== null && !tracing && !inserting && !(outline && s.transparent === null)
+    && key !== s.lastKey && requests.due(key), key, trace);
 
   const busy = useSeconds(tracing);
 
@@ -116,7 +101,6 @@ function VectorizeBody() {
     if (!path) return;
     const mine = ++chosen.current;
     requests.disown();
-    setTracing(false);
     setError(null);
     setView('traced');
     patch({ path, result: null, resultKey: null, lastKey: null, seconds: null, source: null, transparent: null });
@@ -133,7 +117,6 @@ function VectorizeBody() {
 
   const stopWaiting = () => {
     requests.disown();
-    setTracing(false);
     patch({ lastKey: key });
   };
 

@@ -1,6 +1,7 @@
 // The tracing dialogs' browser-side helpers: results shown as image files
 // (never as page markup), the seconds counter, and the hint line's key.
-import { type FocusEvent, type MouseEvent, useEffect, useState } from 'react';
+import { type FocusEvent, type MouseEvent, useEffect, useRef, useState } from 'react';
+import { type KeyedResult, NewestRequest } from '../../store/latestRequest';
 
 /** A blob address for SVG text, revoked when the text changes or the caller goes. */
 export function useSvgUrl(svg: string | null): string | null {
@@ -48,3 +49,43 @@ export function useHintKey<K extends string>() {
   };
   return { current: hovered ?? focused, handlers };
 }
+
+/**
+ * A NewestRequest held by a component: `running` as state, the answer handed
+ * to the latest `onDone` the component rendered with.
+ */
+export function useNewestRequest<T>(onDone: (result: KeyedResult<T>) => void) {
+  const done = useRef(onDone);
+  done.current = onDone;
+  const [running, setRunning] = useState(false);
+  const [requests] = useState(() => new NewestRequest<T>((r) => {
+    setRunning(false);
+    done.current(r);
+  }));
+  return {
+    running,
+    due: (key: string) => requests.due(key),
+    start(key: string, run: () => Promise<T>) {
+      setRunning(true);
+      requests.start(key, run);
+    },
+    /** Stops waiting: the answer in flight is dropped. */
+    disown() {
+      requests.disown();
+      setRunning(false);
+    },
+  };
+}
+
+/** Calls `start` once `ready` has held for 300 ms with the same key. */
+export function useAutoStart(ready: boolean, key: string | null, start: () => void): void {
+  const latest = useRef(start);
+  latest.current = start;
+  useEffect(() => {
+    if (!ready) return;
+    const timer = setTimeout(() => latest.current(), AUTO_START_MS);
+    return () => clearTimeout(timer);
+  }, [ready, key]);
+}
+
+const AUTO_START_MS = 300;
