@@ -7,6 +7,7 @@ import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { distDir, fakeCalls, kv, openWithProject, pageSuite } from './harness';
 import { project } from './fixtures/projects';
+import { rgbaPng } from './fixtures/png';
 
 const suite = pageSuite({ mode: 'e2e' });
 const VIEWPORT = { width: 1280, height: 900 };
@@ -51,7 +52,19 @@ describe('image path dialog', () => {
     await page.close();
   });
 
-  it('sends the text stamp as text and family, and inserts over the sources leaving the view', async () => {
+  it('reads a placed photo as drawn and generates without a click', async () => {
+    const page = await openWithProject(suite, project(1152, 1152, []), { viewport: VIEWPORT, fake: { hold: ['halftone_from_png'] } });
+    const png = `data:image/png;base64,${rgbaPng(8, 6, (x) => [x * 30, 120, 200, 255]).toString('base64')}`;
+    await kv(page, `kv.store.setSelection([kv.editor.addImage(50, 50, 80, 60, '${png}', { kind: 'image', source: 'photo.png' })])`);
+    await page.getByRole('button', { name: 'Image Path' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Image Path' });
+    await expect.poll(() => heldCount(page, 'halftone_from_png'), { timeout: 15_000 }).toBe(1);
+    expect(await dialog.getByLabel('Read').inputValue()).toBe('drawn');
+    expect(await dialog.getByLabel('Remove the selected objects').isChecked()).toBe(false);
+    await page.close();
+  });
+
+  it('sends the text stamp as text and family, and inserts over the sources, removing them, leaving the view', async () => {
     const { page, dialog } = await openOnRect({ x: 400, y: 100, w: 10, h: 10 }, {
       hold: ['halftone_from_png'], answers: { list_font_families: ['DejaVu Sans', 'DejaVu Serif'] },
     });
@@ -67,6 +80,7 @@ describe('image path dialog', () => {
     expect(await dialog.getByRole('img', { name: 'The generated pattern' }).getAttribute('src')).toMatch(/^blob:/);
 
     const view = await kv(page, 'kv.view');
+    await dialog.getByLabel('Remove the selected objects').check();
     await dialog.getByRole('button', { name: 'Insert' }).click();
     await expect.poll(() => dialog.count()).toBe(0);
     const added = await kv<number[]>(page, 'kv.state.selectedIds');
@@ -75,7 +89,7 @@ describe('image path dialog', () => {
     bounds.forEach((v, i) => expect(v).toBeCloseTo([400, 100, 410, 110][i], 3));
     expect(await kv(page, 'kv.view')).toEqual(view);
     expect(await kv(page, `kv.editor.objectOrigin(${added[0]})`)).toMatchObject({ kind: 'traced', source: 'selection: Badge' });
-    expect(await kv<number>(page, 'kv.editor.objectSummaries().length')).toBe(3);
+    expect(await kv<number[]>(page, 'kv.editor.objectSummaries().map((o) => o.id)')).toEqual(added);
     await page.close();
   });
 });

@@ -174,6 +174,27 @@ describe('vectorize dialog', () => {
     expect(await kv<boolean>(page, 'kv.state.colorLayersOpen')).toBe(true);
     await page.close();
   });
+
+  it('inserts one image clipped to the traced outline when embedding in Outline mode', async () => {
+    const { page, dialog } = await openVectorize({
+      answers: { 'plugin:dialog|open': '/img/sticker.png', read_binary_file: [...cutout], image_has_transparent_background: true,
+        vectorize_image: trace(1, 4), svg_clip: { d: 'M9 7H31V23H9Z', width: 40, height: 30 }, file_digest: null },
+    });
+    await dialog.getByLabel('Trace as').selectOption('outline');
+    await dialog.getByRole('button', { name: 'Choose image…' }).click();
+    await expect.poll(() => status(dialog)).toMatch(/^1 path, 4 nodes/);
+    await dialog.getByLabel('Embed original image').check();
+    expect(await dialog.getByRole('img', { name: 'The original image, clipped to the traced outline' }).evaluate(
+      (img) => getComputedStyle(img).maskImage)).toMatch(/^url\("blob:/);
+    await dialog.getByRole('button', { name: 'Insert' }).click();
+    await expect.poll(() => dialog.count()).toBe(0);
+    expect((await fakeCalls(page, 'svg_clip')).map((c) => c.svg)).toEqual([trace(1, 4).svg]);
+    const ids = await kv<number[]>(page, 'kv.editor.objectSummaries().map((o) => o.id)');
+    expect(ids).toHaveLength(1);
+    expect(await kv(page, `[kv.editor.isCroppedImage(${ids[0]}), kv.editor.objectOrigin(${ids[0]})]`))
+      .toEqual([true, { kind: 'image', source: 'sticker.png' }]);
+    await page.close();
+  });
 });
 
 describe('vectorize through the real tracer', () => {
