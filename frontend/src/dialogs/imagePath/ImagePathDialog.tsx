@@ -1,4 +1,3 @@
-import * as Dialog from '@radix-ui/react-dialog';
 import clsx from 'clsx';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { halftoneFromImage, halftoneFromPng } from '../../bridge/commands';
@@ -11,7 +10,7 @@ import { countText, statusLine } from '../vectorize/fields';
 import { useAutoStart, useHintKey, useNewestRequest, useSeconds, useSvgUrl } from '../vectorize/hooks';
 import { imageDataUrl, TRACE_IMAGE_FILTER } from '../vectorize/imageSource';
 import { NumberField } from '../vectorize/NumberField';
-import '../vectorize/vectorize.css';
+import { TraceDialogFrame } from '../vectorize/TraceDialogFrame';
 import {
   advancedControls, type Control, DEFAULT_HALFTONE_OPTIONS, defaultFamily, groupHint, type HalftoneOptions,
   halftoneRequest, HEAVY_STROKE_NODES, type HintGroup, imagePathHint, LAYOUTS, PATTERN_GROUPS, patternControls,
@@ -48,6 +47,7 @@ let kept: Session = {
   stampText: PRODUCT.slice(0, 5).toUpperCase(), family: '', fitArtboard: false, removeSource: false, auto: true,
 };
 
+const PATTERN_VIEWS: { id: 'result' | 'original'; label: string }[] = [{ id: 'result', label: 'Result' }, { id: 'original', label: 'Original' }];
 /** The Image Path dialog, mounted while `imagePathOpen` is set. */
 export function ImagePathDialog() {
   const state = useEditorStore();
@@ -254,128 +254,105 @@ function ImagePathBody({ selected, store }: { selected: number[]; store: EditorS
   const generateLabel = generating ? `Generating\u2026 ${busy}s` : s.result ? 'Regenerate' : 'Generate';
 
   return (
-    <Dialog.Root open onOpenChange={(open) => !open && !inserting && close()}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="pm-scrim" />
-        <Dialog.Content className="pm-dialog pm-trace-dialog">
-          <Dialog.Title className="pm-dialog-title">Image Path</Dialog.Title>
-          <Dialog.Description className="pm-dialog-text">
-            Draw a photo, or the objects selected on the canvas, as a path a pen can follow: shapes, letters, hatching,
-            sketch strokes, flow lines, dots and the lines through them, or flat poster layers, heavier where the image
-            is dark. The preview updates as you change settings; nothing is inserted until you click Insert.
-          </Dialog.Description>
-          <div className="pm-trace-columns">
-            <fieldset className="pm-trace-controls" disabled={inserting} {...hint.handlers}>
-              <section className="pm-trace-group">
-                <div className="pm-trace-source">
-                  <button type="button" className="pm-button" onClick={() => void choose()}>Choose image…</button>
-                  <button type="button" className="pm-button" disabled={rendering || captured.ids.length === 0}
-                    title={captured.ids.length > 0 ? 'Draw the objects that were selected when this opened'
-                      : 'Select objects on the canvas before opening this dialog'}
-                    onClick={() => void renderSource(selection?.tone ?? (captured.ids.some((id) => editor.isImage(id)) ? 'drawn' : 'solid'))}>
-                    Use selected objects ({captured.ids.length})
-                  </button>
-                </div>
-                <span className="pm-trace-file" data-testid="path-source">{sourceLabel}</span>
-                {selection && (
-                  <>
-                    <label className="pm-trace-field" data-hint="tone">
-                      <span>Read</span>
-                      <select aria-label="Read" value={selection.tone} disabled={rendering}
-                        onChange={(e) => void renderSource(e.target.value as Tone)}>
-                        {TONES.map((t) => <option key={t.id} value={t.id}>{t.label}</option>)}
-                      </select>
-                    </label>
-                    {hintLine('source')}
-                  </>
-                )}
-              </section>
-              <section className="pm-trace-group">
-                <label className="pm-trace-field" data-hint="pattern">
-                  <span>Pattern</span>
-                  <select aria-label="Pattern" value={s.opts.pattern} onChange={(e) => setOpt('pattern', e.target.value as Pattern)}>
-                    {PATTERN_GROUPS.map((g) => (
-                      <optgroup key={g.label} label={g.label}>
-                        {g.patterns.map((p) => <option key={p.id} value={p.id}>{p.label}</option>)}
-                      </optgroup>
-                    ))}
-                  </select>
-                </label>
-                {hintLine('pattern')}
-              </section>
-              <section className="pm-trace-group">
-                <h3 className="pm-trace-heading">{patternLabel(s.opts.pattern)}</h3>
-                {patternControls(s.opts).map(control)}
-                {hintLine('controls')}
-              </section>
-              <section className="pm-trace-group">
-                <h3 className="pm-trace-heading">Tone</h3>
-                {TONE_CONTROLS.map(control)}
-                {hintLine('tone')}
-              </section>
-              <section className="pm-trace-group">
-                <h3 className="pm-trace-heading">On insert</h3>
-                <label className="pm-check-field" data-hint="fitArtboard">
-                  <input type="checkbox" checked={s.fitArtboard} onChange={(e) => patch({ fitArtboard: e.target.checked })} />
-                  <span>Fit artboard to artwork</span>
-                </label>
-                {selection && (
-                  <label className="pm-check-field" data-hint="removeSource">
-                    <input type="checkbox" checked={s.removeSource} onChange={(e) => patch({ removeSource: e.target.checked })} />
-                    <span>Remove the selected objects</span>
-                  </label>
-                )}
-                {hintLine('insert')}
-              </section>
-              <details className="pm-trace-group">
-                <summary className="pm-trace-heading">Advanced</summary>
-                {advancedControls(s.opts).map(control)}
-                {hintLine('advanced')}
-              </details>
-              <div className="pm-trace-run">
-                <label className="pm-check-field">
-                  <input type="checkbox" checked={s.auto} onChange={(e) => patch({ auto: e.target.checked })} />
-                  <span>Preview automatically</span>
-                </label>
-                {!s.auto && (
-                  <button type="button" className="pm-button" disabled={generating || s.source === null} onClick={generate}>
-                    {generateLabel}
-                  </button>
-                )}
-              </div>
-              {error && <p className="pm-trace-error" role="alert">{error}</p>}
-            </fieldset>
-            <div className="pm-trace-side">
-              <div className="pm-trace-viewbar">
-                <button type="button" className={clsx('pm-button', view === 'result' && 'pm-on')}
-                  aria-pressed={view === 'result'} onClick={() => setView('result')}>Result</button>
-                <button type="button" className={clsx('pm-button', view === 'original' && 'pm-on')}
-                  aria-pressed={view === 'original'} onClick={() => setView('original')}>Original</button>
-                <span className="pm-trace-status" data-testid="trace-status">{status}</span>
-              </div>
-              <PatternPreview view={view} svg={s.result?.svg ?? null} originalUrl={originalUrl}
-                empty={s.source !== null
-                  ? (generating ? `Generating\u2026 ${busy}s` : error ? 'Nothing to show' : 'Waiting for the first result\u2026')
-                  : rendering ? 'Rendering the selection\u2026'
-                    : 'Choose an image, or select objects on the canvas before opening this, to begin'}
-                dim={generating} />
-              {s.result && s.result.nodes >= HEAVY_STROKE_NODES && (
-                <p className="pm-trace-error">
-                  That is a lot of geometry to insert. Expect the canvas to feel heavy, and a plot to take a long time.
-                  Wider spacing, a larger smallest cell, fewer steps or a lower Frequency will usually give a very similar
-                  picture with a fraction of the nodes.
-                </p>
-              )}
-              <div className="pm-dialog-buttons">
-                <button type="button" className="pm-button" disabled={inserting} onClick={close}>Cancel</button>
-                <button type="button" className="pm-button pm-button-primary"
-                  disabled={!s.result || generating || inserting} onClick={() => void insert()}>Insert</button>
-              </div>
-            </div>
+    <TraceDialogFrame title="Image Path"
+      description={'Draw a photo, or the objects selected on the canvas, as a path a pen can follow: shapes, letters, hatching, sketch strokes, flow lines, dots and the lines through them, or flat poster layers, heavier where the image is dark. The preview updates as you change settings; nothing is inserted until you click Insert.'}
+      hintHandlers={hint.handlers} views={PATTERN_VIEWS} view={view} onView={setView} status={status}
+      inserting={inserting} canInsert={!!s.result && !generating} onInsert={() => void insert()} onClose={close}
+      controls={<>
+        <section className="pm-trace-group">
+          <div className="pm-trace-source">
+            <button type="button" className="pm-button" onClick={() => void choose()}>Choose image…</button>
+            <button type="button" className="pm-button" disabled={rendering || captured.ids.length === 0}
+              title={captured.ids.length > 0 ? 'Draw the objects that were selected when this opened'
+                : 'Select objects on the canvas before opening this dialog'}
+              onClick={() => void renderSource(selection?.tone ?? (captured.ids.some((id) => editor.isImage(id)) ? 'drawn' : 'solid'))}>
+              Use selected objects ({captured.ids.length})
+            </button>
           </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+          <span className="pm-trace-file" data-testid="path-source">{sourceLabel}</span>
+          {selection && (
+            <>
+              <label className="pm-trace-field" data-hint="tone">
+                <span>Read</span>
+                <select aria-label="Read" value={selection.tone} disabled={rendering}
+                  onChange={(e) => void renderSource(e.target.value as Tone)}>
+                  {TONES.map((t) => <option key={t.id} value={t.id}>{t.label}</option>)}
+                </select>
+              </label>
+              {hintLine('source')}
+            </>
+          )}
+        </section>
+        <section className="pm-trace-group">
+          <label className="pm-trace-field" data-hint="pattern">
+            <span>Pattern</span>
+            <select aria-label="Pattern" value={s.opts.pattern} onChange={(e) => setOpt('pattern', e.target.value as Pattern)}>
+              {PATTERN_GROUPS.map((g) => (
+                <optgroup key={g.label} label={g.label}>
+                  {g.patterns.map((p) => <option key={p.id} value={p.id}>{p.label}</option>)}
+                </optgroup>
+              ))}
+            </select>
+          </label>
+          {hintLine('pattern')}
+        </section>
+        <section className="pm-trace-group">
+          <h3 className="pm-trace-heading">{patternLabel(s.opts.pattern)}</h3>
+          {patternControls(s.opts).map(control)}
+          {hintLine('controls')}
+        </section>
+        <section className="pm-trace-group">
+          <h3 className="pm-trace-heading">Tone</h3>
+          {TONE_CONTROLS.map(control)}
+          {hintLine('tone')}
+        </section>
+        <section className="pm-trace-group">
+          <h3 className="pm-trace-heading">On insert</h3>
+          <label className="pm-check-field" data-hint="fitArtboard">
+            <input type="checkbox" checked={s.fitArtboard} onChange={(e) => patch({ fitArtboard: e.target.checked })} />
+            <span>Fit artboard to artwork</span>
+          </label>
+          {selection && (
+            <label className="pm-check-field" data-hint="removeSource">
+              <input type="checkbox" checked={s.removeSource} onChange={(e) => patch({ removeSource: e.target.checked })} />
+              <span>Remove the selected objects</span>
+            </label>
+          )}
+          {hintLine('insert')}
+        </section>
+        <details className="pm-trace-group">
+          <summary className="pm-trace-heading">Advanced</summary>
+          {advancedControls(s.opts).map(control)}
+          {hintLine('advanced')}
+        </details>
+        <div className="pm-trace-run">
+          <label className="pm-check-field">
+            <input type="checkbox" checked={s.auto} onChange={(e) => patch({ auto: e.target.checked })} />
+            <span>Preview automatically</span>
+          </label>
+          {!s.auto && (
+            <button type="button" className="pm-button" disabled={generating || s.source === null} onClick={generate}>
+              {generateLabel}
+            </button>
+          )}
+        </div>
+        {error && <p className="pm-trace-error" role="alert">{error}</p>}
+      </>}
+      side={<>
+        <PatternPreview view={view} svg={s.result?.svg ?? null} originalUrl={originalUrl}
+          empty={s.source !== null
+            ? (generating ? `Generating\u2026 ${busy}s` : error ? 'Nothing to show' : 'Waiting for the first result\u2026')
+            : rendering ? 'Rendering the selection\u2026'
+              : 'Choose an image, or select objects on the canvas before opening this, to begin'}
+          dim={generating} />
+        {s.result && s.result.nodes >= HEAVY_STROKE_NODES && (
+          <p className="pm-trace-error">
+            That is a lot of geometry to insert. Expect the canvas to feel heavy, and a plot to take a long time.
+            Wider spacing, a larger smallest cell, fewer steps or a lower Frequency will usually give a very similar
+            picture with a fraction of the nodes.
+          </p>
+        )}
+      </>} />
   );
 }
 

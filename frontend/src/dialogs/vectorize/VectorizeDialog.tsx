@@ -1,4 +1,3 @@
-import * as Dialog from '@radix-ui/react-dialog';
 import clsx from 'clsx';
 import { type ReactNode, useEffect, useMemo, useRef, useState } from 'react';
 import { imageHasTransparentBackground, vectorizeImage } from '../../bridge/commands';
@@ -17,7 +16,7 @@ import {
   RESAMPLE_CHOICES, resampleLabel, TRACE_FIELDS, type TraceNumberKey, type TraceOptions, traceRequest, UI_MODES,
   type UiMode, colorModeFor,
 } from './vectorizePlan';
-import './vectorize.css';
+import { TraceDialogFrame } from './TraceDialogFrame';
 
 interface TraceResult {
   svg: string;
@@ -51,6 +50,7 @@ let kept: Session = FRESH;
 
 const STOP_NOTE_AFTER_S = 3;
 
+const TRACE_VIEWS: { id: 'traced' | 'original'; label: string }[] = [{ id: 'traced', label: 'Traced' }, { id: 'original', label: 'Original' }];
 /** The Vectorize image dialog, mounted while `vectorizeOpen` is set. */
 export function VectorizeDialog() {
   const { vectorizeOpen } = useEditorStore();
@@ -184,121 +184,99 @@ function VectorizeBody() {
   const traceLabel = tracing ? `Tracing\u2026 ${busy}s` : s.result ? 'Re-trace' : 'Trace';
 
   return (
-    <Dialog.Root open onOpenChange={(open) => !open && !inserting && close()}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="pm-scrim" />
-        <Dialog.Content className="pm-dialog pm-trace-dialog">
-          <Dialog.Title className="pm-dialog-title">Vectorize image</Dialog.Title>
-          <Dialog.Description className="pm-dialog-text">
-            Trace a raster image into editable vector paths. The preview updates as you change settings; nothing is
-            inserted until you click Insert.
-          </Dialog.Description>
-          <div className="pm-trace-columns">
-            <fieldset className="pm-trace-controls" disabled={inserting} {...hint.handlers}>
-              <div className="pm-trace-source">
-                <button type="button" className="pm-button" onClick={() => void choose()}>Choose image…</button>
-                <span className="pm-trace-file">{s.path === null ? '' : baseName(s.path)}</span>
-              </div>
-              <section className="pm-trace-group">
-                {select('uiMode', 'Trace as', s.ui, UI_MODES, (ui) => patch({ ui }))}
-                {(s.ui === 'lines' || s.ui === 'binary') && num('threshold')}
-                {s.ui === 'lines' && num('joinGaps')}
-                {s.ui === 'color' && select('colors', 'Colors', s.opts.colors,
-                  COLOR_COUNTS.map((n) => ({ id: n, label: n === 0 ? 'Auto' : String(n) })), (v) => setOpt('colors', v))}
-                {s.ui === 'color' && select<Layering>('layering', 'Pieces', s.opts.layering, LAYERINGS,
-                  (v) => setOpt('layering', v))}
-                {s.ui === 'color' && check('removeBackground', 'Remove background', s.opts.removeBackground,
-                  (v) => setOpt('removeBackground', v))}
-                {(s.ui === 'color' || s.ui === 'binary') && check('denoise', 'Clean up noise', s.opts.denoise,
-                  (v) => setOpt('denoise', v))}
-                {outline && num('offset')}
-                {hintLine(HINT_GROUPS.trace)}
-              </section>
-              <section className="pm-trace-group">
-                <h3 className="pm-trace-heading">Detail</h3>
-                <label className="pm-trace-field" data-hint="maxSize">
-                  <span>Trace quality</span>
-                  <input type="range" aria-label="Trace quality" min={0} max={QUALITY_PRESETS.length - 1} step={1}
-                    value={presetIndex} onChange={(e) => setOpt('maxSize', QUALITY_PRESETS[Number(e.target.value)].maxSize)} />
-                  <span className="pm-trace-preset">{QUALITY_PRESETS[presetIndex].label}</span>
-                </label>
-                {select('resample', 'Resample', s.opts.resample,
-                  RESAMPLE_CHOICES.map((r) => ({ id: r, label: resampleLabel(r) })), (v) => setOpt('resample', v))}
-                {hintLine(HINT_GROUPS.detail)}
-              </section>
-              <section className="pm-trace-group">
-                <h3 className="pm-trace-heading">On insert</h3>
-                {check('embed', 'Embed original image', s.embed, (embed) => patch({ embed }))}
-                {check('fitArtboard', 'Fit artboard to artwork', s.fitArtboard, (fitArtboard) => patch({ fitArtboard }))}
-                {s.ui === 'color' && check('cutLayering', 'Open Cut Layering after insert', s.openLayering,
-                  (openLayering) => patch({ openLayering }), {
-                    title: 'Once the traced paths are placed, open Cut Layering on them: one welded piece per color, knocked out or stacked, matched to a vinyl chart if you like.',
-                  })}
-                {hintLine(HINT_GROUPS.insert)}
-              </section>
-              <details className="pm-trace-group">
-                <summary className="pm-trace-heading">Advanced</summary>
-                {select<CurveMode>('mode', 'Curves', s.opts.mode, CURVE_MODES, (v) => setOpt('mode', v))}
-                {num('filterSpeckle')}
-                {num('cornerThreshold')}
-                {num('accuracy')}
-                {showWhite && num('whiteThreshold')}
-                {num('simplify')}
-                {check('smooth', 'Smooth curves', s.opts.smooth, (v) => setOpt('smooth', v), { disabled: s.opts.simplify === 0 })}
-                {s.ui !== 'lines' && check('blackout', 'Blackout', s.opts.blackout, (v) => setOpt('blackout', v))}
-                {hintLine(HINT_GROUPS.advanced)}
-              </details>
-              <div className="pm-trace-run">
-                {check('auto', 'Preview automatically', s.auto, (auto) => patch({ auto }))}
-                {!s.auto && (
-                  <button type="button" className="pm-button" disabled={tracing || s.path === null} onClick={trace}>
-                    {traceLabel}
-                  </button>
-                )}
-                {tracing && <button type="button" className="pm-button" onClick={stopWaiting}>Stop waiting</button>}
-              </div>
-              {tracing && busy >= STOP_NOTE_AFTER_S && (
-                <p className="pm-dialog-note">
-                  Stop waiting gives you the dialog back straight away. The trace itself cannot be stopped once it has
-                  started. It finishes in the background and its result is discarded.
-                </p>
-              )}
-              {error && <p className="pm-trace-error" role="alert">{error}</p>}
-            </fieldset>
-            <div className="pm-trace-side">
-              <div className="pm-trace-viewbar">
-                <button type="button" className={clsx('pm-button', view === 'traced' && 'pm-on')}
-                  aria-pressed={view === 'traced'} onClick={() => setView('traced')}>Traced</button>
-                <button type="button" className={clsx('pm-button', view === 'original' && 'pm-on')}
-                  aria-pressed={view === 'original'} onClick={() => setView('original')}>Original</button>
-                <span className="pm-trace-status" data-testid="trace-status">{status}</span>
-              </div>
-              <TracePreview view={view} session={s} outline={outline} tracing={tracing} busy={busy} error={error} />
-              {s.result && s.result.palette.length > 0 && (
-                <div className="pm-trace-swatches">
-                  {s.result.palette.map((c, i) => (
-                    <span key={i} className="pm-trace-swatch" title={c} style={{ background: c }} />
-                  ))}
-                  <span>{countText(s.result.palette.length, 'color')}</span>
-                </div>
-              )}
-              {s.result && s.result.nodes >= HEAVY_NODES && (
-                <p className="pm-trace-error">
-                  That is a lot of geometry to insert. Expect the canvas to feel heavy, and a cut to take a long time.
-                  Dropping the trace quality a step, or raising Simplify under Advanced, will usually give a very
-                  similar shape with a fraction of the nodes.
-                </p>
-              )}
-              <div className="pm-dialog-buttons">
-                <button type="button" className="pm-button" disabled={inserting} onClick={close}>Cancel</button>
-                <button type="button" className="pm-button pm-button-primary"
-                  disabled={!s.result || tracing || inserting} onClick={() => void insert()}>Insert</button>
-              </div>
-            </div>
+    <TraceDialogFrame title="Vectorize image"
+      description={'Trace a raster image into editable vector paths. The preview updates as you change settings; nothing is inserted until you click Insert.'}
+      hintHandlers={hint.handlers} views={TRACE_VIEWS} view={view} onView={setView} status={status}
+      inserting={inserting} canInsert={!!s.result && !tracing} onInsert={() => void insert()} onClose={close}
+      controls={<>
+        <div className="pm-trace-source">
+          <button type="button" className="pm-button" onClick={() => void choose()}>Choose image…</button>
+          <span className="pm-trace-file">{s.path === null ? '' : baseName(s.path)}</span>
+        </div>
+        <section className="pm-trace-group">
+          {select('uiMode', 'Trace as', s.ui, UI_MODES, (ui) => patch({ ui }))}
+          {(s.ui === 'lines' || s.ui === 'binary') && num('threshold')}
+          {s.ui === 'lines' && num('joinGaps')}
+          {s.ui === 'color' && select('colors', 'Colors', s.opts.colors,
+            COLOR_COUNTS.map((n) => ({ id: n, label: n === 0 ? 'Auto' : String(n) })), (v) => setOpt('colors', v))}
+          {s.ui === 'color' && select<Layering>('layering', 'Pieces', s.opts.layering, LAYERINGS,
+            (v) => setOpt('layering', v))}
+          {s.ui === 'color' && check('removeBackground', 'Remove background', s.opts.removeBackground,
+            (v) => setOpt('removeBackground', v))}
+          {(s.ui === 'color' || s.ui === 'binary') && check('denoise', 'Clean up noise', s.opts.denoise,
+            (v) => setOpt('denoise', v))}
+          {outline && num('offset')}
+          {hintLine(HINT_GROUPS.trace)}
+        </section>
+        <section className="pm-trace-group">
+          <h3 className="pm-trace-heading">Detail</h3>
+          <label className="pm-trace-field" data-hint="maxSize">
+            <span>Trace quality</span>
+            <input type="range" aria-label="Trace quality" min={0} max={QUALITY_PRESETS.length - 1} step={1}
+              value={presetIndex} onChange={(e) => setOpt('maxSize', QUALITY_PRESETS[Number(e.target.value)].maxSize)} />
+            <span className="pm-trace-preset">{QUALITY_PRESETS[presetIndex].label}</span>
+          </label>
+          {select('resample', 'Resample', s.opts.resample,
+            RESAMPLE_CHOICES.map((r) => ({ id: r, label: resampleLabel(r) })), (v) => setOpt('resample', v))}
+          {hintLine(HINT_GROUPS.detail)}
+        </section>
+        <section className="pm-trace-group">
+          <h3 className="pm-trace-heading">On insert</h3>
+          {check('embed', 'Embed original image', s.embed, (embed) => patch({ embed }))}
+          {check('fitArtboard', 'Fit artboard to artwork', s.fitArtboard, (fitArtboard) => patch({ fitArtboard }))}
+          {s.ui === 'color' && check('cutLayering', 'Open Cut Layering after insert', s.openLayering,
+            (openLayering) => patch({ openLayering }), {
+              title: 'Once the traced paths are placed, open Cut Layering on them: one welded piece per color, knocked out or stacked, matched to a vinyl chart if you like.',
+            })}
+          {hintLine(HINT_GROUPS.insert)}
+        </section>
+        <details className="pm-trace-group">
+          <summary className="pm-trace-heading">Advanced</summary>
+          {select<CurveMode>('mode', 'Curves', s.opts.mode, CURVE_MODES, (v) => setOpt('mode', v))}
+          {num('filterSpeckle')}
+          {num('cornerThreshold')}
+          {num('accuracy')}
+          {showWhite && num('whiteThreshold')}
+          {num('simplify')}
+          {check('smooth', 'Smooth curves', s.opts.smooth, (v) => setOpt('smooth', v), { disabled: s.opts.simplify === 0 })}
+          {s.ui !== 'lines' && check('blackout', 'Blackout', s.opts.blackout, (v) => setOpt('blackout', v))}
+          {hintLine(HINT_GROUPS.advanced)}
+        </details>
+        <div className="pm-trace-run">
+          {check('auto', 'Preview automatically', s.auto, (auto) => patch({ auto }))}
+          {!s.auto && (
+            <button type="button" className="pm-button" disabled={tracing || s.path === null} onClick={trace}>
+              {traceLabel}
+            </button>
+          )}
+          {tracing && <button type="button" className="pm-button" onClick={stopWaiting}>Stop waiting</button>}
+        </div>
+        {tracing && busy >= STOP_NOTE_AFTER_S && (
+          <p className="pm-dialog-note">
+            Stop waiting gives you the dialog back straight away. The trace itself cannot be stopped once it has
+            started. It finishes in the background and its result is discarded.
+          </p>
+        )}
+        {error && <p className="pm-trace-error" role="alert">{error}</p>}
+      </>}
+      side={<>
+        <TracePreview view={view} session={s} outline={outline} tracing={tracing} busy={busy} error={error} />
+        {s.result && s.result.palette.length > 0 && (
+          <div className="pm-trace-swatches">
+            {s.result.palette.map((c, i) => (
+              <span key={i} className="pm-trace-swatch" title={c} style={{ background: c }} />
+            ))}
+            <span>{countText(s.result.palette.length, 'color')}</span>
           </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+        )}
+        {s.result && s.result.nodes >= HEAVY_NODES && (
+          <p className="pm-trace-error">
+            That is a lot of geometry to insert. Expect the canvas to feel heavy, and a cut to take a long time.
+            Dropping the trace quality a step, or raising Simplify under Advanced, will usually give a very
+            similar shape with a fraction of the nodes.
+          </p>
+        )}
+      </>} />
   );
 }
 

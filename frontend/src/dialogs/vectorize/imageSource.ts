@@ -1,6 +1,6 @@
 // The picture a tracing dialog starts from, read through the shell.
 import { readBinaryFile } from '../../bridge/commands';
-import { toBase64 } from '../../files/imageData';
+import { naturalSize, toBase64 } from '../../files/imageData';
 import { imageMime } from './fields';
 
 export interface SourceImage {
@@ -19,13 +19,10 @@ export async function imageDataUrl(path: string): Promise<string> {
 /** The file as a data address with its pixel size; throws the sentence when it does not decode. */
 export async function readSourceImage(path: string): Promise<SourceImage> {
   const url = await imageDataUrl(path);
-  const img = new Image();
-  img.src = url;
   try {
-    await img.decode();
+    return { url, ...(await naturalSize(url)) };
   } catch {
     throw 'could not decode image for embedding';
   }
-  return { url, width: Math.max(1, img.naturalWidth), height: Math.max(1, img.naturalHeight) };
 }
 
