@@ -27,7 +27,7 @@ it('inserting large traces', async () => {
   const page = await openWithProject(suite, project(1200, 1200, []), { viewport: { width: 1280, height: 900 } });
   for (const [paths, perPath] of [[4000, 10], [6000, 10], [400, 150]]) {
     const svg = tracedSvg(paths, perPath);
-    const runs: number[] = [];
+    const runs: string[] = [];
     for (let i = 0; i < 3; i++) {
       runs.push(await page.evaluate((text) => {
         const w = window as unknown as { __kv: { editor: Record<string, (...a: unknown[]) => unknown>; store: { bump(): void } } };
@@ -35,17 +35,19 @@ it('inserting large traces', async () => {
         const before = new Set((e.objectSummaries() as { id: number }[]).map((o) => o.id));
         const t = performance.now();
         e.importSvgFragment(text, { kind: 'traced', source: 'bench.png' });
+        const imported = performance.now();
         const added = (e.objectSummaries() as { id: number }[]).map((o) => o.id).filter((id) => !before.has(id));
         e.groupObjects(added);
+        const grouped = performance.now();
         w.__kv.store.bump();
-        const took = performance.now() - t;
+        const done = performance.now();
         for (const id of added) e.removeObject(id);
         w.__kv.store.bump();
-        return took;
+        return `${(done - t).toFixed(0)} (import ${(imported - t).toFixed(0)}, group ${(grouped - imported).toFixed(0)}, commit ${(done - grouped).toFixed(0)})`;
       }, svg));
     }
     console.log(`insert ${paths * perPath} nodes (${paths} paths, ${(svg.length / 1e6).toFixed(1)} MB): `
-      + `${runs.map((r) => r.toFixed(0)).join(', ')} ms`);
+      + `${runs.join('; ')} ms`);
   }
   await page.close();
 });
