@@ -175,6 +175,25 @@ describe('vectorize dialog', () => {
     await page.close();
   });
 
+  it('keeps the file, options and result after Cancel without tracing again', async () => {
+    const { page, dialog } = await openVectorize({
+      answers: { 'plugin:dialog|open': '/img/two.png', read_binary_file: [...twoTone], image_has_transparent_background: false,
+        vectorize_image: trace(2, 8) },
+    });
+    await dialog.getByRole('button', { name: 'Choose image…' }).click();
+    await expect.poll(() => status(dialog)).toMatch(/^2 paths, 8 nodes/);
+    await dialog.getByLabel('Trace as').selectOption('binary');
+    await expect.poll(() => fakeCalls(page, 'vectorize_image').then((c) => c.length)).toBe(2);
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    await page.getByRole('button', { name: 'Vectorize' }).click();
+    expect(await dialog.locator('.pm-trace-file').textContent()).toBe('two.png');
+    expect(await dialog.getByLabel('Trace as').inputValue()).toBe('binary');
+    await expect.poll(() => status(dialog)).toMatch(/^2 paths, 8 nodes, \d+\.\ds$/);
+    await page.waitForTimeout(600);
+    expect(await fakeCalls(page, 'vectorize_image')).toHaveLength(2);
+    await page.close();
+  });
+
   it('inserts one image clipped to the traced outline when embedding in Outline mode', async () => {
     const { page, dialog } = await openVectorize({
       answers: { 'plugin:dialog|open': '/img/sticker.png', read_binary_file: [...cutout], image_has_transparent_background: true,
