@@ -14,6 +14,8 @@ import { SimplifyDialog } from '../dialogs/simplify/SimplifyDialog';
 import { LibraryWindow } from '../library/LibraryWindow';
 import { WebFontsPanel } from '../dialogs/webFonts/WebFontsPanel';
 import { PrintDialog } from '../dialogs/print/PrintDialog';
+import { VectorizeDialog } from '../dialogs/vectorize/VectorizeDialog';
+import { ImagePathDialog } from '../dialogs/imagePath/ImagePathDialog';
 import { FileErrorProvider } from './FileErrorDialog';
 import { HelpLayer } from '../help/HelpLayer';
 import { PendingFiles } from './PendingFiles';
@@ -105,6 +107,8 @@ export function AppLayout() {
         <LibraryWindow />
         <WebFontsPanel />
         <PrintDialog />
+        <VectorizeDialog />
+        <ImagePathDialog />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
         <Tour />

@@ -31,9 +31,10 @@ export interface ToolbarButton {
 
 // One entry per line, so buttons added by later work merge cleanly.
 export const IMAGE_TOOLS: ToolbarButton[] = [
-  { label: 'Image Path', icon: Image, title: 'Image Path: draw an image or the selected objects as pen patterns' },
+  { label: 'Image Path', icon: Image, title: 'Image Path: draw an image or the selected objects as pen patterns',
+    run: (s) => s.setDialogOpen('imagePathOpen', true) },
   { label: 'Library', icon: Library, title: 'Design library', run: (s) => s.setDialogOpen('libraryOpen', true) },
-  { label: 'Vectorize', icon: ScanLine, title: 'Vectorize image' },
+  { label: 'Vectorize', icon: ScanLine, title: 'Vectorize image', run: (s) => s.setDialogOpen('vectorizeOpen', true) },
   { label: 'Box', icon: PackageOpen, title: 'Box templates (cut and fold lines for a box from its dimensions)',
     run: (s) => s.setDialogOpen('packagingOpen', true) },
   { label: 'Model', icon: Box, title: '3D Model (slice a mesh into plottable contour lines)', run: (s) => s.openModelPanel() },
