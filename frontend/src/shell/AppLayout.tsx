@@ -9,6 +9,7 @@ import { PlotSettingsDialog } from '../dialogs/plotSettings/PlotSettingsDialog';
 import { ArrayPanel } from '../panels/array/ArrayPanel';
 import { Model3dPanel } from '../panels/model3d/Model3dPanel';
 import { CuttingPrepDialogs } from '../dialogs/cuttingPrep';
+import { CutOpsDialogs } from '../dialogs/cutops/CutOpsDialogs';
 import { OffsetPanel } from '../panels/offset/OffsetPanel';
 import { SimplifyDialog } from '../dialogs/simplify/SimplifyDialog';
 import { FileErrorProvider } from './FileErrorDialog';
@@ -98,6 +99,7 @@ export function AppLayout() {
         <Model3dPanel />
         <CuttingPrepDialogs />
         <OffsetPanel />
+        <CutOpsDialogs />
         <SimplifyDialog />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}

@@ -42,9 +42,10 @@ export const DIALOG_BUTTONS: ToolbarButton[] = [
   { label: 'Weed box', icon: SquareDashed, title: 'Weed box (cut border around the design)',
     run: (s) => s.setDialogOpen('weedBoxOpen', true) },
   { label: 'Auto-bridge', icon: Cable, title: 'Auto-bridge (hold enclosed pieces in place for a stencil)',
-    needsSelection: true, idleTitle: 'Select objects to bridge' },
+    needsSelection: true, idleTitle: 'Select objects to bridge', run: (s) => s.setDialogOpen('bridgeOpen', true) },
   { label: 'Cut Layering', icon: Layers,
-    title: 'Cut Layering (one piece per color for layered vinyl or HTV, with registration marks)' },
+    title: 'Cut Layering (one piece per color for layered vinyl or HTV, with registration marks)',
+    run: (s) => s.setDialogOpen('colorLayersOpen', true) },
   { label: 'Nest', icon: Scissors, title: 'Nest (pack the objects onto the artboard to save material)',
     run: (s) => s.setDialogOpen('nestOpen', true) },
 ];
