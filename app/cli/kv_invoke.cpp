@@ -1,7 +1,11 @@
-// kv-invoke NAME ['JSON']: runs one command through the real dispatcher
-// without a window. The JSON answer goes to stdout (raw-byte answers as the
-// bytes themselves), an error sentence to stderr with exit status 1.
+// kv-invoke [--tagged] NAME ['JSON' | -]: runs one command through the real
+// dispatcher without a window. The JSON answer goes to stdout (raw-byte
+// answers as the bytes themselves), an error sentence to stderr with exit
+// status 1. "-" reads the arguments from standard input, for payloads past
+// the length of one command-line argument; --tagged writes a first line
+// "json" or "bytes" saying which kind of answer follows.
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <string>
 #include <unistd.h>
@@ -9,9 +13,26 @@
 #include "app/commands/dispatch.h"
 #include "app/commands/tasks.h"
 
+namespace {
+
+std::string read_stdin() {
+  std::string text;
+  char buf[65536];
+  size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) text.append(buf, n);
+  return text;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  const bool tagged = argc > 1 && std::strcmp(argv[1], "--tagged") == 0;
+  if (tagged) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: kv-invoke NAME ['JSON']\n");
+    std::fprintf(stderr, "usage: kv-invoke [--tagged] NAME ['JSON' | -]\n");
     return 2;
   }
   static const config::AppContext context = config::generated_context(assets::embedded_table());
@@ -24,7 +45,7 @@ int main(int argc, char** argv) {
   auto future = answered.get_future();
   command::Call call;
   call.name = argv[1];
-  call.payload.json = argc == 3 ? argv[2] : "";
+  if (argc == 3) call.payload.json = std::strcmp(argv[2], "-") == 0 ? read_stdin() : argv[2];
   call.reply = command::Responder([&answered](command::Answer a) { answered.set_value(std::move(a)); });
   if (!dispatch::invoke_dispatcher(app, call)) {
     call.reply(command::error_answer(dispatch::not_found(call.name)));
@@ -33,10 +54,12 @@ int main(int argc, char** argv) {
   tasks::drain();
   switch (answer.kind) {
     case command::Answer::Kind::json:
+      if (tagged) std::fputs("json\n", stdout);
       std::fwrite(answer.text.data(), 1, answer.text.size(), stdout);
       std::fputc('\n', stdout);
       return 0;
     case command::Answer::Kind::bytes:
+      if (tagged) std::fputs("bytes\n", stdout);
       std::fwrite(answer.bytes.data(), 1, answer.bytes.size(), stdout);
       return 0;
     case command::Answer::Kind::error:

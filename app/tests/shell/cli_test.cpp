@@ -75,6 +75,22 @@ TEST(KvInvoke, RawBytesAnswerAsBytes) {
   EXPECT_EQ(r.out, std::string("\0\x01\xff\n", 4));
 }
 
+TEST(KvInvoke, ArgumentsFromStandardInputAndTaggedAnswers) {
+  TestDir dir;
+  // Past the 128 KiB a single argument may hold, so only standard input carries it.
+  std::string big(300000, 'a');
+  spit(dir / "in.bin", std::string("\0\x01\xff", 3));
+  spit(dir / "args.json", R"({"path":")" + (dir / "in.bin") + R"(","pad":")" + big + R"("})");
+  const std::string env = "XDG_CONFIG_HOME=" + quote(dir.path.string()) + " ";
+  Outcome bytes = run(env + KV_INVOKE_BIN + " --tagged read_binary_file - <" + quote(dir / "args.json"), dir);
+  EXPECT_EQ(bytes.status, 0) << bytes.err;
+  EXPECT_EQ(bytes.out, std::string("bytes\n\0\x01\xff", 9));
+  Outcome json = run("echo '{}' | " + env + KV_INVOKE_BIN + " --tagged app_version -", dir);
+  EXPECT_EQ(json.out, "json\n\"1.2.9\"\n");
+  Outcome plain = run("echo '{}' | " + env + KV_INVOKE_BIN + " app_version -", dir);
+  EXPECT_EQ(plain.out, "\"1.2.9\"\n");
+}
+
 TEST(KvInvoke, CentreLineTracing) {
   TestDir dir;
   const std::string fixtures = std::string(KV_FIXTURES) + "/trace/";

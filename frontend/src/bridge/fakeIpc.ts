@@ -13,6 +13,11 @@ export interface FakeIpcConfig {
   holdListens?: boolean;
   /** Commands whose answers wait until `settle` resolves or rejects them, in any order. */
   hold?: string[];
+  /**
+   * Commands passed on to the real dispatcher through the page's
+   * `__KV_NATIVE__(cmd, argsJson)` binding (the page tests' native route).
+   */
+  native?: string[];
 }
 
 export interface FakeLogEntry {
@@ -47,6 +52,7 @@ export function installFakeIpc(target: Record<string, unknown>, config: FakeIpcC
   const held: (() => void)[] = [];
   let holding = config.holdListens === true;
   const holdCmds = new Set(config.hold ?? []);
+  const nativeCmds = new Set(config.native ?? []);
   const waiting = new Map<number, { cmd: string; args?: Record<string, unknown>; settle: (ok: boolean, v: unknown) => void }>();
   let nextHeld = 1;
   let nextCallback = 1;
@@ -73,6 +79,10 @@ export function installFakeIpc(target: Record<string, unknown>, config: FakeIpcC
       if (cmd === 'plugin:event|unlisten') {
         listeners.delete(Number(args.eventId));
         return Promise.resolve().then(() => answer(cmd, null));
+      }
+      if (nativeCmds.has(cmd)) {
+        const route = target.__KV_NATIVE__ as (c: string, json: string) => Promise<{ ok: boolean; value: unknown }>;
+        return route(cmd, JSON.stringify(args ?? {})).then((r) => (r.ok ? answer(cmd, r.value) : Promise.reject(r.value)));
       }
       if (holdCmds.has(cmd)) {
         return new Promise((resolve, reject) => {

@@ -51,3 +51,68 @@ export function docJson(editor: Editor, revision: number): string {
   docJsonCache.set(editor, { revision, json });
   return json;
 }
+
+/** What a keyed request ended with, as its consumer sees it. */
+export type KeyedResult<T> = { ok: true; value: T; key: string; seconds: number } | { ok: false; error: unknown; key: string };
+
+/**
+ * Native work the user waits for (traces, line art, text outlines): every
+ * request is sent at once under a new number, since a running native
+ * computation cannot be cancelled, only disowned. Only the newest request's
+ * answer is delivered. The key of the last finished request and the keys that
+ * failed are kept, so automatic previews neither repeat a finished answer nor
+ * retry settings that already failed.
+ */
+export class NewestRequest<T> {
+  private number = 0;
+  private pending = false;
+  private finished: string | null = null;
+  private readonly failed = new Set<string>();
+
+  constructor(
+    private readonly deliver: (result: KeyedResult<T>) => void,
+    private readonly now: () => number = () => performance.now(),
+  ) {}
+
+  /** The newest request has not ended yet. */
+  get running(): boolean { return this.pending; }
+
+  /** The key of the newest request that answered, or null. */
+  get lastFinishedKey(): string | null { return this.finished; }
+
+  /** Whether an automatic request for `key` is worth sending. */
+  due(key: string): boolean {
+    return key !== this.finished && !this.failed.has(key);
+  }
+
+  hasFailed(key: string): boolean { return this.failed.has(key); }
+
+  /** Starts `run` as the newest request; answers the request's number. */
+  start(key: string, run: () => Promise<T>): number {
+    const mine = ++this.number;
+    this.pending = true;
+    const began = this.now();
+    run().then(
+      (value) => {
+        if (mine !== this.number) return;
+        this.pending = false;
+        this.finished = key;
+        this.failed.delete(key);
+        this.deliver({ ok: true, value, key, seconds: (this.now() - began) / 1000 });
+      },
+      (error: unknown) => {
+        if (mine !== this.number) return;
+        this.pending = false;
+        this.failed.add(key);
+        this.deliver({ ok: false, error, key });
+      },
+    );
+    return mine;
+  }
+
+  /** Stops waiting: whatever is running is disowned and its answer dropped. */
+  disown(): void {
+    this.number += 1;
+    this.pending = false;
+  }
+}

@@ -1,3 +1,6 @@
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { failEngine, fakeLog, pageSuite, releaseEngine } from './harness';
 
@@ -23,6 +26,23 @@ describe('boot', () => {
     }
     await page.waitForSelector('.pm-start');
     await page.close();
+  });
+
+  it('passes the chosen commands to the real dispatcher: JSON, byte and error answers', async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kv-route-'));
+    fs.writeFileSync(path.join(dir, 'in.bin'), Buffer.from([0, 1, 255]));
+    const page = await suite.open({ fake: { native: ['read_binary_file', 'send_wifi'] }, nativeEnv: { XDG_CONFIG_HOME: dir } });
+    await page.waitForSelector('.pm-project-tab');
+    const got = await page.evaluate(async (file) => {
+      const ipc = (window as unknown as { __KV_IPC__: { invoke(c: string, a: unknown): Promise<unknown> } }).__KV_IPC__;
+      const bytes = await ipc.invoke('read_binary_file', { path: file });
+      const error = await ipc.invoke('send_wifi', {}).then(() => 'answered', (e: unknown) => String(e));
+      const version = await ipc.invoke('app_version', {});
+      return { bytes, error, version };
+    }, path.join(dir, 'in.bin'));
+    expect(got).toEqual({ bytes: [0, 1, 255], error: 'command send_wifi missing required key bytes', version: '1.2.9' });
+    await page.close();
+    fs.rmSync(dir, { recursive: true, force: true });
   });
 
   it('keeps the loading text when the engine cannot start and shows why', async () => {

@@ -6,7 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { kv, nextFrame, openPage, openWithProject, pageSuite, type PageSuite } from './harness';
+import { kv, nativeInvoke, nextFrame, openPage, openWithProject, pageSuite, type PageSuite } from './harness';
 
 const suite = pageSuite({ mode: 'e2e' });
 const effects = fs.readFileSync(path.join(import.meta.dirname, '../../../zarvik-editor/tests/fixtures/render_effects.kv'),
@@ -80,6 +80,83 @@ describe('effects project', () => {
     }, first);
     await nextFrame(page);
     expect(await itemCalls(page)).toBeGreaterThan(0);
+    await page.close();
+  });
+});
+
+// Three outlines: a cut and two pen colours, so a prompted job changes tool twice.
+const rgb = (r: number, g: number, b: number) => ({ r, g, b, a: 255 });
+const outline = (id: number, x: number, stroke: ReturnType<typeof rgb>, role?: string) => ({
+  id, name: `R${id}`, transform: [1, 0, 0, 1, x, 100], geometry: { type: 'primitive', kind: 'rect', width: 80, height: 60 },
+  style: { fill: null, stroke: { color: stroke, width: 2 } }, ...(role ? { plot: { role } } : {}),
+});
+const threeTools = JSON.stringify({ korvantile: 2, active: 0, sheets: [{ name: 'Artboard 1', doc: {
+  width: 960, height: 960, background: rgb(255, 255, 255), next_id: 11,
+  layers: [{ id: 10, name: 'L', is_group: false, objects: [outline(1, 100, rgb(0, 0, 0)),
+    outline(2, 300, rgb(255, 0, 0), 'draw'), outline(3, 500, rgb(0, 0, 255), 'draw')] }] } }] });
+
+async function realAnswer(cmd: string, args: Record<string, unknown>): Promise<unknown> {
+  const r = await nativeInvoke(cmd, JSON.stringify(args));
+  if (!r.ok) throw new Error(`${cmd}: ${r.value}`);
+  return r.value;
+}
+
+describe('overlays from the native answers', () => {
+  it('the toolpath: draws and cuts in their colours, two tool changes at one park as one marker; a degenerate page draws nothing', async () => {
+    const page = await openWithProject(suite, threeTools, { recordDraws: true });
+    const toolpath = await realAnswer('plot_preview', { docJson: threeTools, options: { units: 'mm', scale: 25.4 / 96,
+      prompt_tool_change: true }, only: null });
+    await page.evaluate((tp) => (window as unknown as { __kv: { store: { setPreviewToolpath(v: unknown): void } } })
+      .__kv.store.setPreviewToolpath(tp), toolpath);
+    const frame = await nextFrame(page);
+    const strokes = (colour: string) => frame.filter((c) => c.op === 'stroke' && c.stroke === colour);
+    expect(strokes('#3b82f6').map((c) => c.width)).toEqual([1.5, 1.5]);
+    expect(strokes('#22c55e').map((c) => c.width)).toEqual([1.5]);
+    expect(strokes('#f59e0b')).toHaveLength(1);
+    const labels = frame.filter((c) => c.op === 'fillText' && c.fill === '#f59e0b').map((c) => String(c.args[0]));
+    expect(labels.map((l) => l.slice(0, 3))).toEqual(['2. ', '3. ']);
+
+    const flat = { ...(toolpath as object), page: [[0, 0], [0, 0], [0, 0], [0, 0]] };
+    await page.evaluate((tp) => (window as unknown as { __kv: { store: { setPreviewToolpath(v: unknown): void } } })
+      .__kv.store.setPreviewToolpath(tp), flat);
+    const none = await nextFrame(page);
+    expect(none.filter((c) => c.op === 'stroke' && ['#3b82f6', '#22c55e', '#f59e0b', '#2f7bff'].includes(c.stroke))).toEqual([]);
+    await page.close();
+  });
+
+  it('registration marks from the real answer, dashed frame [5, 4]; an answer released after a newer request is dropped', async () => {
+    const page = await openWithProject(suite, threeTools, { recordDraws: true, fake: { hold: ['registration_marks'] } });
+    const setMarks = (offset: number) => page.evaluate((o) => {
+      const store = (window as unknown as { __kv: { store: { regMarks: object; setRegMarks(r: object): void } } }).__kv.store;
+      store.setRegMarks({ ...store.regMarks, enabled: true, offset: o });
+    }, offset);
+    type Held = { id: number; cmd: string; args?: Record<string, unknown> };
+    const pending = () => page.evaluate(() => (window as unknown as { __KV_FAKE__: { pending(): Held[] } }).__KV_FAKE__.pending());
+    const settle = (id: number, value: unknown) => page.evaluate(([i, v]) =>
+      (window as unknown as { __KV_FAKE__: { settle(id: number, ok: boolean, v: unknown): boolean } }).__KV_FAKE__
+        .settle(i as number, true, v), [id, value] as const);
+    const overlay = () => kv<unknown>(page, 'kv.state.regMarkOverlay');
+
+    await setMarks(10);
+    await expect.poll(async () => (await pending()).length).toBe(1);
+    await setMarks(20);
+    const [first] = await pending();
+    const early = await realAnswer('registration_marks', first.args!);
+    await settle(first.id, early);
+    // The first answer came after the second request: it is dropped, and the second is asked now.
+    await expect.poll(async () => (await pending()).length).toBe(1);
+    expect(await overlay()).toBeNull();
+    const [second] = await pending();
+    expect((second.args!.options as { offset: number }).offset).toBe(20);
+    const late = await realAnswer('registration_marks', second.args!);
+    await settle(second.id, late);
+    await expect.poll(overlay).toEqual(late);
+
+    const frame = await nextFrame(page);
+    expect(frame.filter((c) => c.op === 'strokeRect' && c.dash.join() === '5,4')).toHaveLength(1);
+    const marks = (late as { marks: unknown[] }).marks;
+    expect(marks.length).toBeGreaterThan(0);
+    expect(frame.filter((c) => c.op === 'stroke' && c.stroke === '#111827')).toHaveLength(marks.length);
     await page.close();
   });
 });

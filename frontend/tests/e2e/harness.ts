@@ -4,7 +4,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
 import path from 'node:path';
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import os from 'node:os';
 import { type Browser, type BrowserContext, chromium, type Page } from 'playwright-core';
 import { afterAll, beforeAll } from 'vitest';
@@ -60,6 +60,42 @@ export interface PageSetup {
   prefs?: Record<string, string>;
   /** Hold the engine start until `releaseEngine(page)`. */
   holdEngine?: boolean;
+  /** Environment of the native route's processes (for instance XDG_CONFIG_HOME). */
+  nativeEnv?: Record<string, string>;
+}
+
+/** The build's kv-invoke, which runs one command through the real dispatcher. */
+export function kvInvokePath(): string {
+  return process.env.KV_INVOKE ?? path.resolve(import.meta.dirname, '../../../build/app/kv-invoke');
+}
+
+export type NativeAnswer = { ok: true; value: unknown } | { ok: false; value: string };
+
+/**
+ * Runs one command natively: JSON answers parsed, raw-byte answers as a list
+ * of byte values (what the bridge turns into bytes), errors as their sentence.
+ */
+export function nativeInvoke(cmd: string, argsJson: string, env: Record<string, string> = {}): Promise<NativeAnswer> {
+  return new Promise((resolve, reject) => {
+    const child = spawn(kvInvokePath(), ['--tagged', cmd, '-'], { env: { ...process.env, ...env } });
+    const out: Buffer[] = [];
+    const err: Buffer[] = [];
+    child.stdout.on('data', (b: Buffer) => out.push(b));
+    child.stderr.on('data', (b: Buffer) => err.push(b));
+    child.on('error', reject);
+    child.on('close', (code) => {
+      if (code !== 0) {
+        resolve({ ok: false, value: Buffer.concat(err).toString('utf8').replace(/\n$/, '') });
+        return;
+      }
+      const all = Buffer.concat(out);
+      const nl = all.indexOf(10);
+      const kind = all.subarray(0, nl).toString();
+      const body = all.subarray(nl + 1);
+      resolve(kind === 'bytes' ? { ok: true, value: [...body] } : { ok: true, value: JSON.parse(body.toString('utf8')) });
+    });
+    child.stdin.end(argsJson);
+  });
 }
 
 /** One context per test file: new pages in it open much faster than new contexts. */
@@ -104,6 +140,9 @@ export function pageSuite(build?: { development?: boolean; mode?: 'e2e' }): Page
 
 export async function openPage(context: BrowserContext, url: string, setup: PageSetup = {}): Promise<Page> {
   const page = await context.newPage();
+  if (setup.fake?.native?.length) {
+    await page.exposeBinding('__KV_NATIVE__', (_source, cmd: string, json: string) => nativeInvoke(cmd, json, setup.nativeEnv));
+  }
   if (setup.viewport) await page.setViewportSize(setup.viewport);
   if (setup.recordDraws) await page.addInitScript({ content: `(${installDrawRecorder.toString()})(window);` });
   await page.addInitScript({

@@ -1,11 +1,14 @@
 // The Plotter dialog as a user meets it: machines added and chosen, options
 // built for the native commands, export, and the send loop with its prompt,
 // over the fake bridge's scripted answers.
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
+import readline from 'node:readline';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { fakeLog, openWithProject, pageSuite } from './harness';
+import { fakeLog, nextFrame, openWithProject, pageSuite } from './harness';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -174,6 +177,79 @@ describe('sending', () => {
     await page.getByTestId('plot-status').waitFor();
     expect(await page.getByTestId('plot-status').textContent()).toBe('Sent 3 bytes to Cutter.');
     expect(await calls(page, 'send_to_print_queue')).toEqual([{ bytes: [73, 78, 59], queue: 'Cutter' }]);
+    await page.close();
+  });
+});
+
+/** The pty controller: its terminal's path and the lines it has received so far. */
+async function ptyController(firstReply = 'ok') {
+  const child = spawn('python3', [path.join(import.meta.dirname, 'fixtures/pty_controller.py'), firstReply]);
+  const out = readline.createInterface({ input: child.stdout });
+  const received: string[] = [];
+  const tty = await new Promise<string>((resolve, reject) => {
+    child.on('error', reject);
+    out.once('line', resolve);
+  });
+  out.on('line', (l) => { if (l.startsWith('line ')) received.push(l.slice(5)); });
+  return { tty, received, stop: () => { child.stdin.end(); } };
+}
+
+describe('native in the loop', () => {
+  const native = ['machine_catalog', 'plot_preview', 'generate_job', 'stream_gcode'];
+  const gcodeMachine = JSON.stringify({ machines: [{ profileId: 'generic-gcode', label: 'G-code plotter',
+    options: { units: 'mm', scale: 1, profile_id: 'generic-gcode' }, transport: 'serial' }], activeId: 'generic-gcode' });
+
+  async function openNative(tty: string): Promise<Page> {
+    const config = fs.mkdtempSync(path.join(os.tmpdir(), 'kv-plot-'));
+    const page = await openWithProject(suite, doc, {
+      viewport: VIEWPORT, recordDraws: true, prefs: { machines: gcodeMachine }, nativeEnv: { XDG_CONFIG_HOME: config },
+      fake: { native, answers: { list_cutters: [], list_printers: [], list_serial_ports: [{ name: tty }] } },
+    });
+    await page.getByRole('button', { name: 'Plot', exact: true }).click();
+    await page.getByRole('dialog', { name: 'Plotter' }).waitFor();
+    return page;
+  }
+  const answers = async (page: Page, cmd: string) =>
+    (await fakeLog(page)).filter((e) => e.type === 'answer' && e.cmd === cmd).map((e) => e.value);
+
+  it('streams the real job to a controller on a pty; the preview and its counts are the real toolpath', async () => {
+    const ctl = await ptyController();
+    const page = await openNative(ctl.tty);
+    await expect.poll(async () => (await answers(page, 'plot_preview')).length).toBeGreaterThan(0);
+    const toolpath = (await answers(page, 'plot_preview')).at(-1) as { segments: { pen: string; points: unknown[] }[] };
+    const drawn = toolpath.segments.filter((s) => s.points.length >= 2);
+    const draws = drawn.filter((s) => s.pen === 'down').length;
+    expect(draws).toBeGreaterThan(0);
+    await expect.poll(() => page.getByTestId('cut-preview-counts').textContent())
+      .toBe(`${draws} draws · ${drawn.length - draws} travels`);
+
+    // The overlay on the artboard follows the box and goes with it.
+    const toolpathStrokes = async () => (await nextFrame(page)).filter((c) => c.op === 'stroke' && c.stroke === '#22c55e').length;
+    await page.getByLabel('Show toolpath on artboard').check();
+    await expect.poll(toolpathStrokes).toBe(draws);
+    await page.screenshot({ path: path.join(shotDir(), 'plotter-native.png') });
+    await page.getByLabel('Show toolpath on artboard').uncheck();
+    await expect.poll(toolpathStrokes).toBe(0);
+
+    await page.getByRole('button', { name: 'Cut', exact: true }).click();
+    await page.getByTestId('plot-status').waitFor({ timeout: 30_000 });
+    const job = (await answers(page, 'generate_job'))[0] as { chunks: { text: string }[] };
+    const lines = job.chunks.map((c) => c.text).join('').split(/\r?\n/).filter((l, i, all) => i < all.length - 1 || l !== '');
+    expect(await page.getByTestId('plot-status').textContent()).toBe(`Streamed ${lines.length} lines to ${ctl.tty}.`);
+    const sent = lines.map((l) => l.trim()).filter((l) => l !== '' && !l.startsWith('(') && !l.startsWith(';'));
+    expect(ctl.received).toEqual(sent);
+    ctl.stop();
+    await page.close();
+  });
+
+  it('an error reply from the controller shows on the error line and ends the stream', async () => {
+    const ctl = await ptyController('error:20');
+    const page = await openNative(ctl.tty);
+    await page.getByRole('button', { name: 'Cut', exact: true }).click();
+    await page.getByTestId('plot-error').waitFor({ timeout: 30_000 });
+    expect(await page.getByTestId('plot-error').textContent()).toContain('Controller reported: error:20');
+    expect(ctl.received).toHaveLength(1);
+    ctl.stop();
     await page.close();
   });
 });

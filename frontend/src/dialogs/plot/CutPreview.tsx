@@ -63,7 +63,11 @@ export function CutPreview({ docJson, revision, editor, options, only, prompting
   }, [key, onlyKey, revision, editor]);
   useEffect(() => () => latest.current?.cancel(), []);
 
-  const layout = useMemo(() => layoutToolpath(toolpath ?? {}, { ...options, cut_mode: cutMode }), [toolpath, options, cutMode]);
+  // Keyed on the options' text: the dialog builds a fresh options object on
+  // every render, and a long job's layout and path text are worth keeping.
+  const layout = useMemo(() => layoutToolpath(toolpath ?? {}, { ...(JSON.parse(key) as Json), cut_mode: cutMode }),
+    [toolpath, key, cutMode]);
+  const paths = useMemo(() => ({ travels: pathData(layout.travels), draws: pathData(layout.draws) }), [layout]);
   const seq = useMemo(() => toolSequence(toolpath ?? {}), [toolpath]);
   const [cx, cy] = layout.origin;
   const mode = CUT_MODES.find((m) => m.value === cutMode) ?? CUT_MODES[0];
@@ -77,8 +81,8 @@ export function CutPreview({ docJson, revision, editor, options, only, prompting
               <polygon points={layout.outline.map((p) => p.join(',')).join(' ')} fill="#6b728014" stroke="#6b7280"
                 strokeWidth={1} strokeDasharray="4 3" />
             )}
-            <path data-kind="travels" d={pathData(layout.travels)} fill="none" stroke="#e6785a99" strokeWidth={1} strokeDasharray="3 3" />
-            <path data-kind="draws" d={pathData(layout.draws)} fill="none" stroke="#22c55e" strokeWidth={1.5} />
+            <path data-kind="travels" d={paths.travels} fill="none" stroke="#e6785a99" strokeWidth={1} strokeDasharray="3 3" />
+            <path data-kind="draws" d={paths.draws} fill="none" stroke="#22c55e" strokeWidth={1.5} />
             {layout.parks.map((p, i) => (
               <circle key={i} cx={p.at[0]} cy={p.at[1]} r={5} fill="none" stroke="#f59e0b" strokeWidth={1.5} />
             ))}
