@@ -7,6 +7,7 @@
 #include "../edit/document_ops.h"
 #include "zarvik-core/geom/boolean.h"
 #include "zarvik-core/geom/curve_flatten.h"
+#include "zarvik-core/geom/curve_shapes.h"
 #include "zarvik-core/geom/object_paths.h"
 #include "zarvik-core/geom/path.h"
 #include "zarvik-core/json/json.h"
@@ -181,30 +182,16 @@ Shape contours_of(const model::VectorPath& closed) {
   return shape;
 }
 
-struct Rect {
-  double x0, y0, x1, y1;
-};
-
-curve::BezPath rect_path(const Rect& r) {
-  curve::BezPath p;
-  p.move_to({r.x0, r.y0});
-  p.line_to({r.x1, r.y0});
-  p.line_to({r.x1, r.y1});
-  p.line_to({r.x0, r.y1});
-  p.close_path();
-  return p;
-}
-
-curve::BezPath cut_out(const curve::BezPath& outline, const Rect& r) {
+curve::BezPath cut_out(const curve::BezPath& outline, const curve::Rect& r) {
   const auto box = curve::bounding_box(outline);
   if (!box || box->x1 < r.x0 || r.x1 < box->x0 || box->y1 < r.y0 || r.y1 < box->y0) return outline;
   const double area = std::fabs(curve::signed_area(outline));
-  curve::BezPath exact = combine(outline, rect_path(r), curve_boolean::Op::subtract);
+  curve::BezPath exact = combine(outline, curve::rect_path(r), curve_boolean::Op::subtract);
   if (!curve::segments(exact).empty() &&
       std::fabs(curve::signed_area(exact)) < area - 1e-9 * std::max(area, 1.0))
     return exact;
   const auto shapes = overlay::difference(boolean::path_shapes({path::from_bezpath(outline)}),
-                                          boolean::path_shapes({path::from_bezpath(rect_path(r))}));
+                                          boolean::path_shapes({path::from_bezpath(curve::rect_path(r))}));
   return path::to_bezpath(boolean::shapes_to_path(shapes));
 }
 
@@ -233,7 +220,7 @@ BridgeReport auto_bridge(model::Document& doc, const std::vector<std::uint64_t>&
     const curve::BezPath outline = path::to_bezpath(closed);
     const Shape shape = contours_of(closed);
 
-    std::vector<Rect> rects;
+    std::vector<curve::Rect> rects;
     std::vector<std::pair<int, int>> links;  // island, where its bridge lands
     const double w = width;
     const double e = std::max(0.05 * w, 0.5), q = std::max(w, e);
@@ -258,7 +245,7 @@ BridgeReport auto_bridge(model::Document& doc, const std::vector<std::uint64_t>&
       continue;
     }
     curve::BezPath result = outline;
-    for (const Rect& r : rects) result = cut_out(result, r);
+    for (const curve::Rect& r : rects) result = cut_out(result, r);
     model::VectorPath made = path::from_bezpath(result);
     for (model::SubPath& sp : open.subpaths) made.subpaths.push_back(std::move(sp));
     o.geometry = model::Geometry{std::move(made)};

@@ -93,3 +93,18 @@ TEST(KnockoutTest, GoldenThreeColourStackAtOneMillimetre) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KnockoutTest, PrimitiveRectanglesInEitherDirection) {
+  Fixture f;
+  auto bottom = edit::add_rect(f.doc, 100, 100, 300, 300);
+  auto middle = edit::add_rect(f.doc, 160, 160, 180, 180);
+  auto top = f.path("M220 220V280H280V220Z");  // counter-clockwise on the page
+  auto kept = cutting::knockout(f.doc, {bottom, middle, top}, 15);
+  EXPECT_EQ(kept, (std::vector<std::uint64_t>{bottom, middle, top}));
+  EXPECT_NEAR(area(f, middle), 180 * 180 - (90 * 90 - (4 - std::numbers::pi) * 15 * 15), 5);  // polygon arcs
+  EXPECT_NEAR(area(f, top), 3600, 1e-6);
+}
+
+}  // namespace

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { useEditorStore } from '../../store/EditorProvider';
 import { toPx } from '../../store/units';
-import { errorText, selectionIds } from './cutopsFields';
+import { selectionIds, useBusyRun } from './cutopsFields';
 import { INVERT_MODES, type InvertMode, invertValuePx, keepOriginalsNote } from './paintLines';
 
 /** The floating Invert panel, mounted while `invertOpen` is set. */
@@ -23,28 +23,18 @@ function InvertBody() {
   const [whitePaper, setWhitePaper] = useState(true);
   const [whiteOnBlack, setWhiteOnBlack] = useState(true);
   const [keep, setKeep] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, run } = useBusyRun();
   const close = () => store.setDialogOpen('invertOpen', false);
 
-  const apply = () => {
-    setBusy(true);
-    setError(null);
-    setTimeout(() => {
-      const text = mode === 'shape' ? closeGap : border;
-      const value = invertValuePx(mode, text, (v) => toPx(v, unit));
-      try {
-        const made = store.editor.invertSelection(ids, keep, mode, value, whitePaper);
-        store.editor.setFill(made, whiteOnBlack ? '#ffffff' : fillColor ?? '#000000');
-        if (whiteOnBlack) store.editor.setBackground('#000000');
-        store.setSelection([made]);
-        store.bump();
-      } catch (e) {
-        setError(errorText(e));
-      }
-      setBusy(false);
-    }, 0);
-  };
+  const apply = () => run(() => {
+    const value = invertValuePx(mode, mode === 'shape' ? closeGap : border, (v) => toPx(v, unit));
+    const made = store.editor.invertSelection(ids, keep, mode, value, whitePaper);
+    store.editor.setFill(made, whiteOnBlack ? '#ffffff' : fillColor ?? '#000000');
+    if (whiteOnBlack) store.editor.setBackground('#000000');
+    store.setSelection([made]);
+    store.bump();
+    return null;
+  });
   const gapLabel = `Close gaps in the outline up to (${unit})`;
   const borderLabel = `Border width (${unit})`;
   return (

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useEditorStore } from '../../store/EditorProvider';
 import { toPx } from '../../store/units';
-import { errorText, selectionIds } from './cutopsFields';
+import { selectionIds, useBusyRun } from './cutopsFields';
 import { silhouetteCountLine, silhouetteEmptyLine } from './paintLines';
 
 /** The floating Silhouette panel, mounted while `silhouetteOpen` is set. */
@@ -20,33 +20,21 @@ function SilhouetteBody() {
   const [gap, setGap] = useState('0');
   const [blackout, setBlackout] = useState(false);
   const [cutLine, setCutLine] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, run } = useBusyRun();
   useEffect(() => setGap('0'), [unit]);
   const close = () => store.setDialogOpen('silhouetteOpen', false);
 
-  const apply = () => {
-    setBusy(true);
-    setError(null);
-    // One frame for "Welding…" to show before the engine runs.
-    setTimeout(() => {
-      const v = gap.trim() === '' ? Number.NaN : Number(gap);
-      const gapPx = Number.isFinite(v) && v > 0 ? toPx(v, unit) : 0;
-      try {
-        const made = store.editor.silhouetteSelection(ids, keep, blackout, gapPx, cutLine);
-        if (made === undefined) setError(silhouetteEmptyLine(gapPx));
-        else {
-          if (cutLine) store.editor.setStrokeColor(made, strokeColor ?? '#000000');
-          else store.editor.setFill(made, fillColor ?? '#000000');
-          store.setSelection([made]);
-          store.bump();
-        }
-      } catch (e) {
-        setError(errorText(e));
-      }
-      setBusy(false);
-    }, 0);
-  };
+  const apply = () => run(() => {
+    const v = gap.trim() === '' ? Number.NaN : Number(gap);
+    const gapPx = Number.isFinite(v) && v > 0 ? toPx(v, unit) : 0;
+    const made = store.editor.silhouetteSelection(ids, keep, blackout, gapPx, cutLine);
+    if (made === undefined) return silhouetteEmptyLine(gapPx);
+    if (cutLine) store.editor.setStrokeColor(made, strokeColor ?? '#000000');
+    else store.editor.setFill(made, fillColor ?? '#000000');
+    store.setSelection([made]);
+    store.bump();
+    return null;
+  });
   const gapLabel = `Gap around the artwork (${unit})`;
   return (
     <div className="pm-array-panel" role="dialog" aria-label="Silhouette" style={{ left: 140, top: 140 }}>
