@@ -124,7 +124,7 @@ describe('silhouette and invert panels', () => {
 
 describe('auto-bridge dialog', () => {
   it('previews bridges, restores the drawing on cancel and keeps them on Add bridges', async () => {
-    const page = await openWithProject(suite, pair, { viewport: VIEWPORT });
+    const page = await openWithProject(suite, one, { viewport: VIEWPORT });
     const stencil = 'M100 100 H300 V300 H100 Z M150 150 V250 H250 V150 Z M400 100 H600 V300 H400 Z M420 120 V190 H580 V120 Z M420 210 V280 H580 V210 Z';
     await kv(page, `kv.editor.setPathD(1, '${stencil}'), kv.store.refresh()`);
     const before = await kv<string>(page, 'JSON.stringify(kv.editor.objectRenderItem(1))');
@@ -146,9 +146,10 @@ describe('auto-bridge dialog', () => {
     await open(page, 'bridgeOpen');
     await dialog.getByRole('button', { name: 'Both' }).click();
     await expect.poll(() => dialog.getByRole('status').first().textContent()).toMatch(/^5 bridges/);
-    await page.screenshot({ path: path.join(screens(), 'cutops-bridges.png') });
+    await page.screenshot({ path: path.join(screens(), 'cutops-bridges-preview.png') });
     await dialog.getByRole('button', { name: 'Add bridges' }).click();
     await expect.poll(() => dialog.count()).toBe(0);
+    await page.screenshot({ path: path.join(screens(), 'cutops-bridges.png') });
     expect(await kv<string>(page, 'JSON.stringify(kv.editor.objectRenderItem(1))')).not.toBe(before);
     await page.close();
   });
@@ -169,6 +170,7 @@ describe('cut layering dialog', () => {
     await expect.poll(() => dialog.count()).toBe(0);
     // Two colours, each an outline and its registration marks.
     expect(await count(page)).toBe(4);
+    await page.screenshot({ path: path.join(screens(), 'cutops-layered.png') });
     await page.close();
   });
 });

@@ -77,7 +77,7 @@ function BridgeBody() {
   return (
     <Dialog.Root open onOpenChange={(o) => !o && close()}>
       <Dialog.Portal>
-        <Dialog.Content className="pm-dialog">
+        <Dialog.Content className="pm-dialog pm-dialog-side">
           <Dialog.Title className="pm-dialog-title">Auto-bridge</Dialog.Title>
           <Dialog.Description className="pm-dialog-text">
             A stencil cut from one sheet loses the inside of every O and A. A bridge is a short strip of material

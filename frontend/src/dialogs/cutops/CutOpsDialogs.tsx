@@ -4,6 +4,7 @@ import { InvertPanel } from './InvertPanel';
 import { JoinDialog } from './JoinDialog';
 import { KnockoutDialog } from './KnockoutDialog';
 import { SilhouettePanel } from './SilhouettePanel';
+import './cutops.css';
 
 /** The cutting operations' dialogs and panels, each mounted while open. */
 export function CutOpsDialogs() {
