@@ -174,3 +174,23 @@ describe('cut layering dialog', () => {
     await page.close();
   });
 });
+
+describe('crop panel', () => {
+  it('shows the box in the unit, applies it to everything and returns to select; cancel changes nothing', async () => {
+    const page = await openWithProject(suite, pair, { viewport: VIEWPORT });
+    await kv(page, "kv.store.setSelection([]), kv.store.setTool('crop'), kv.store.setCropRect({ x0: 0, y0: 0, x1: 96, y1: 96 })");
+    const panel = page.getByRole('dialog', { name: 'Crop' });
+    await expect.poll(() => panel.getByLabel(/^W/).inputValue()).toBe('1');
+    await panel.getByRole('button', { name: 'Cancel (Esc)' }).click();
+    expect(await kv<string>(page, 'kv.state.tool')).toBe('select');
+    expect(await count(page)).toBe(2);
+    // A box over the first square's corner: it is trimmed; the second, out of reach, stays as it is.
+    await kv(page, "kv.store.setTool('crop'), kv.store.setCropRect({ x0: 0, y0: 0, x1: 150, y1: 150 })");
+    await panel.getByRole('button', { name: 'Apply (Enter)' }).click();
+    await expect.poll(() => kv<number[]>(page, 'Array.from(kv.editor.objectBounds(1))')).toEqual([100, 100, 150, 150]);
+    expect(await count(page)).toBe(2);
+    expect(await kv<number[]>(page, 'kv.state.selectedIds')).toEqual([1]);
+    expect(await kv<string>(page, 'kv.state.tool')).toBe('select');
+    await page.close();
+  });
+});

@@ -1,5 +1,6 @@
 import { CutLayeringDialog } from '../cutLayering/CutLayeringDialog';
 import { BridgeDialog } from './BridgeDialog';
+import { CropPanel } from './CropPanel';
 import { InvertPanel } from './InvertPanel';
 import { JoinDialog } from './JoinDialog';
 import { KnockoutDialog } from './KnockoutDialog';
@@ -15,5 +16,6 @@ export function CutOpsDialogs() {
     <InvertPanel />
     <BridgeDialog />
     <CutLayeringDialog />
+    <CropPanel />
   </>;
 }
