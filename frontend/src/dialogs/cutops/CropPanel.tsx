@@ -19,7 +19,7 @@ export function CropPanel() {
     { label: 'H', value: rect.y1 - rect.y0, set: (v) => { if (v > 0) put({ ...rect, y1: rect.y0 + v }); } },
   ];
   return (
-    <div className="pm-array-panel" role="dialog" aria-label="Crop" style={{ left: 140, top: 140 }}>
+    <div className="pm-array-panel" role="dialog" aria-label="Crop" style={{ left: 140, bottom: 48 }}>
       <div className="pm-array-header"><span>Crop</span></div>
       <div className="pm-array-fields">
         {fields.map((f) => {
