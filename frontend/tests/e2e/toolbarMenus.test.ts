@@ -49,7 +49,7 @@ describe('first row', () => {
       ['Array', 'Select objects to array', true],
       ['Weed box', 'Weed box (cut border around the design)', false],
       ['Auto-bridge', 'Select objects to bridge', true],
-      ['Cut Layering', 'Cut Layering (one piece per color for layered vinyl or HTV, with registration marks)', true],
+      ['Cut Layering', 'Cut Layering (one piece per color for layered vinyl or HTV, with registration marks)', false],
       ['Nest', 'Nest (pack the objects onto the artboard to save material)', false],
     ]);
     await page.screenshot({ path: path.join(process.env.KV_SHOT_DIR ?? os.tmpdir(), 'toolbar-first-row.png'),
