@@ -11,10 +11,6 @@ namespace {
 
 using cutting_tests::Fixture;
 
-double area(Fixture& f, std::uint64_t id) {
-  return std::fabs(curve::signed_area(object_paths::world_path(*f.ed.find(id))));
-}
-
 constexpr const char* kO = "M0 0H60V60H0Z M20 20V40H40V20Z";
 constexpr const char* kB = "M0 0H60V100H0Z M10 10V45H50V10Z M10 55V90H50V55Z";
 // A ring inside the counter of another: its bridge stops in the outer counter.
@@ -46,7 +42,7 @@ TEST(BridgeTest, BridgesPerShapeAndSide) {
     EXPECT_EQ(report.bridges, r.bridges);
     EXPECT_EQ(report.changed, std::vector<std::uint64_t>{id});
     EXPECT_TRUE(report.skipped.empty());
-    EXPECT_NEAR(area(f, id), r.area, 1e-6);
+    EXPECT_NEAR(f.area(id), r.area, 1e-6);
     EXPECT_EQ(f.obj(id).transform, model::kIdentity);
   }
 }

@@ -13,10 +13,6 @@ namespace {
 
 using cutting_tests::Fixture;
 
-double area(Fixture& f, std::uint64_t id) {
-  return std::fabs(curve::signed_area(object_paths::world_path(*f.ed.find(id))));
-}
-
 bool curved(const model::VectorPath& p) {
   for (const auto& sp : p.subpaths)
     for (const auto& a : sp.anchors)
@@ -27,9 +23,9 @@ bool curved(const model::VectorPath& p) {
 TEST(CropTest, ACircleCutThroughItsMiddleKeepsACurvedHalf) {
   Fixture f;
   auto disc = edit::add_ellipse(f.doc, 50, 50, 20, 20);
-  const double whole = area(f, disc);
+  const double whole = f.area(disc);
   EXPECT_EQ(cutting::crop_to(f.doc, 0, 0, 50, 100, {}), std::vector<std::uint64_t>{disc});
-  EXPECT_NEAR(area(f, disc), whole / 2, 1e-6);
+  EXPECT_NEAR(f.area(disc), whole / 2, 1e-6);
   EXPECT_TRUE(curved(f.vp(disc)));
 }
 
@@ -73,7 +69,7 @@ TEST(CropTest, TransformedObjectsOpenPathsEmptiedObjectsAndLockedOnes) {
   const model::Object locked_before = f.obj(locked);
   auto got = cutting::crop_to(f.doc, 45, -10, 190, 45, {});
   EXPECT_EQ(got, (std::vector<std::uint64_t>{turned}));
-  EXPECT_NEAR(area(f, turned), 5 * 40, 1e-6);  // world x 40..50 cut at 45
+  EXPECT_NEAR(f.area(turned), 5 * 40, 1e-6);  // world x 40..50 cut at 45
   EXPECT_EQ(f.obj(turned).transform, (model::Transform{0, 1, -1, 0, 50, 0}));
   EXPECT_EQ(f.ed.find(emptied), nullptr);
   EXPECT_EQ(f.obj(locked), locked_before);
@@ -95,7 +91,7 @@ TEST(CropTest, AnImageKeepsItsPictureAndIsClippedToTheBox) {
   EXPECT_EQ(cutting::crop_to(f.doc, 0, 0, 60, 100, {}), std::vector<std::uint64_t>{img});
   EXPECT_TRUE(f.ed.is_cropped_image(img));
   EXPECT_EQ(f.obj(img).image->width, 100);
-  EXPECT_NEAR(area(f, img), 50 * 50, 1e-6);
+  EXPECT_NEAR(f.area(img), 50 * 50, 1e-6);
 }
 
 TEST(CropTest, ImageCropToShapeAndReleaseRoundTrip) {
@@ -111,7 +107,7 @@ TEST(CropTest, ImageCropToShapeAndReleaseRoundTrip) {
   EXPECT_EQ(f.ed.find(disc), nullptr);
   EXPECT_TRUE(f.ed.is_cropped_image(img));
   // Flattened within 0.25 px on the page: the area is the disc's, a little under.
-  EXPECT_NEAR(area(f, img), std::numbers::pi * 1600, 0.01 * std::numbers::pi * 1600);
+  EXPECT_NEAR(f.area(img), std::numbers::pi * 1600, 0.01 * std::numbers::pi * 1600);
   for (const auto& sp : f.vp(img).subpaths)
     for (const auto& a : sp.anchors) EXPECT_FALSE(a.handle_in || a.handle_out);
 
@@ -119,9 +115,9 @@ TEST(CropTest, ImageCropToShapeAndReleaseRoundTrip) {
   ASSERT_TRUE(shape);
   EXPECT_EQ(f.obj(*shape).name, "Shape");
   EXPECT_EQ(f.obj(*shape).transform, model::kIdentity);
-  EXPECT_NEAR(area(f, *shape), std::numbers::pi * 1600, 0.01 * std::numbers::pi * 1600);
+  EXPECT_NEAR(f.area(*shape), std::numbers::pi * 1600, 0.01 * std::numbers::pi * 1600);
   EXPECT_FALSE(f.ed.is_cropped_image(img));
-  EXPECT_NEAR(area(f, img), 200 * 100 * 4, 1e-6);
+  EXPECT_NEAR(f.area(img), 200 * 100 * 4, 1e-6);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include <cmath>
+
+#include "zarvik-core/geom/object_paths.h"
 #include "zarvik-core/geom/path.h"
 #include "zarvik-editor/edit/create.h"
 #include "zarvik-editor/edit/objects.h"
@@ -20,6 +23,8 @@ struct Fixture {
   }
   const model::VectorPath& vp(std::uint64_t id) { return std::get<model::VectorPath>(ed.find(id)->geometry.value); }
   std::string d(std::uint64_t id) { return path::to_svg_data(vp(id)); }
+  // The area the object's world path encloses.
+  double area(std::uint64_t id) { return std::fabs(curve::signed_area(object_paths::world_path(*ed.find(id)))); }
   model::Object& obj(std::uint64_t id) { return doc.layers[layer_index(id)].objects[object_index(id)]; }
   model::Layer& layer_of(std::uint64_t id) { return doc.layers[layer_index(id)]; }
   std::size_t layer_index(std::uint64_t id) const {

@@ -13,10 +13,6 @@ namespace {
 
 using cutting_tests::Fixture;
 
-double area(Fixture& f, std::uint64_t id) {
-  return std::fabs(curve::signed_area(object_paths::world_path(*f.ed.find(id))));
-}
-
 TEST(KnockoutTest, ThreeColourStackAtGaps) {
   constexpr double kPi = std::numbers::pi;
   struct Row {
@@ -38,9 +34,9 @@ TEST(KnockoutTest, ThreeColourStackAtGaps) {
     auto kept = cutting::knockout(f.doc, {top, bottom, middle}, r.gap);
     EXPECT_EQ(kept, (std::vector<std::uint64_t>{bottom, middle, top}));
     // Grown corners are polygon arcs, a little inside the true circle.
-    EXPECT_NEAR(area(f, bottom), r.bottom, 0.2);
-    EXPECT_NEAR(area(f, middle), r.middle, 0.2);
-    EXPECT_NEAR(area(f, top), r.top, 0.2);
+    EXPECT_NEAR(f.area(bottom), r.bottom, 0.2);
+    EXPECT_NEAR(f.area(middle), r.middle, 0.2);
+    EXPECT_NEAR(f.area(top), r.top, 0.2);
   }
 }
 
@@ -56,8 +52,8 @@ TEST(KnockoutTest, TrimsOverhangsRemovesCoveredPiecesAndLeavesLoneOnesAlone) {
   auto kept = cutting::knockout(f.doc, {base, hidden, over, cover, lone}, 0);
   EXPECT_EQ(kept, (std::vector<std::uint64_t>{base, over, cover, lone}));
   EXPECT_EQ(f.ed.find(hidden), nullptr);
-  EXPECT_NEAR(area(f, over), 200, 1e-6);
-  EXPECT_NEAR(area(f, base), 10000 - 200, 1e-6);
+  EXPECT_NEAR(f.area(over), 200, 1e-6);
+  EXPECT_NEAR(f.area(base), 10000 - 200, 1e-6);
   EXPECT_EQ(f.obj(over).transform, model::kIdentity);
   EXPECT_EQ(f.obj(lone), lone_before);
 }
@@ -75,7 +71,7 @@ TEST(KnockoutTest, CurvesStayCurvesAndTooFewObjectsChangeNothing) {
   for (const auto& sp : f.vp(base).subpaths)
     for (const auto& a : sp.anchors) curved = curved || a.handle_in || a.handle_out;
   EXPECT_TRUE(curved);
-  EXPECT_NEAR(area(f, base), 10000 - std::numbers::pi * 400, 0.5);
+  EXPECT_NEAR(f.area(base), 10000 - std::numbers::pi * 400, 0.5);
 }
 
 }  // namespace
@@ -103,8 +99,8 @@ TEST(KnockoutTest, PrimitiveRectanglesInEitherDirection) {
   auto top = f.path("M220 220V280H280V220Z");  // counter-clockwise on the page
   auto kept = cutting::knockout(f.doc, {bottom, middle, top}, 15);
   EXPECT_EQ(kept, (std::vector<std::uint64_t>{bottom, middle, top}));
-  EXPECT_NEAR(area(f, middle), 180 * 180 - (90 * 90 - (4 - std::numbers::pi) * 15 * 15), 5);  // polygon arcs
-  EXPECT_NEAR(area(f, top), 3600, 1e-6);
+  EXPECT_NEAR(f.area(middle), 180 * 180 - (90 * 90 - (4 - std::numbers::pi) * 15 * 15), 5);  // polygon arcs
+  EXPECT_NEAR(f.area(top), 3600, 1e-6);
 }
 
 }  // namespace

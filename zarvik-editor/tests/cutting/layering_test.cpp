@@ -13,10 +13,6 @@ namespace {
 
 using cutting_tests::Fixture;
 
-double area(Fixture& f, std::uint64_t id) {
-  return std::fabs(curve::signed_area(object_paths::world_path(*f.ed.find(id))));
-}
-
 std::uint64_t filled(Fixture& f, const char* d, const char* color) {
   auto id = f.path(d);
   edit::set_fill(f.doc, id, color);
@@ -71,8 +67,8 @@ TEST(LayeringTest, ModesAndGapsCutLowerColoursWhereUpperOnesCover) {
     EXPECT_EQ(report.layers[0].name, "#ff0000");
     EXPECT_EQ(report.layers[1].color, "#0000ff");
     // Rounded corners are refitted as curves, within 0.1 px of the polygon.
-    EXPECT_NEAR(area(f, *report.layers[0].objectId), r.red, 2);
-    EXPECT_NEAR(area(f, *report.layers[1].objectId), r.blue, 2);
+    EXPECT_NEAR(f.area(*report.layers[0].objectId), r.red, 2);
+    EXPECT_NEAR(f.area(*report.layers[1].objectId), r.blue, 2);
     EXPECT_EQ(f.ed.find(red), nullptr);
     EXPECT_EQ(f.ed.find(blue), nullptr);
     EXPECT_EQ(f.doc.layers.back().id, *report.layers[1].layerId);
@@ -99,7 +95,7 @@ TEST(LayeringTest, CoveredColoursHairlinesAndKeptOriginals) {
   EXPECT_TRUE(report.layers[0].empty);
   EXPECT_FALSE(report.layers[0].layerId);
   EXPECT_EQ(report.layers[0].name, "#ff0000");
-  EXPECT_NEAR(area(f, *report.layers[2].objectId), 200 + std::numbers::pi / 4, 0.5);  // round ends
+  EXPECT_NEAR(f.area(*report.layers[2].objectId), 200 + std::numbers::pi / 4, 0.5);  // round ends
   EXPECT_EQ(report.skipped, std::vector<std::uint64_t>{hairline});
   EXPECT_FALSE(f.obj(under).visible);
   EXPECT_FALSE(f.obj(over).visible);
@@ -126,7 +122,7 @@ TEST(LayeringTest, GoldenReportWithAChartAndMarks) {
             "M-5,-5 L5,-5 L-5,5 L-5,-5 Z M305,-5 L305,5 L295,-5 L305,-5 Z M305,105 L295,105 L305,95 L305,105 Z "
             "M-5,105 L-5,95 L5,105 L-5,105 Z");
   EXPECT_EQ(marks.style.fill->color, (model::Color{0, 0, 0, 255}));
-  EXPECT_NEAR(area(f, *report.layers[0].objectId), 20000 - 400, 0.05);
+  EXPECT_NEAR(f.area(*report.layers[0].objectId), 20000 - 400, 0.05);
   EXPECT_FALSE(cutting::read_layer_options(R"({"gap":"wide"})").ok());
 }
 

@@ -14,10 +14,6 @@ namespace {
 using cutting_tests::Fixture;
 constexpr double kPi = std::numbers::pi;
 
-double area(Fixture& f, std::uint64_t id) {
-  return std::fabs(curve::signed_area(object_paths::world_path(*f.ed.find(id))));
-}
-
 // A ring 60 x 60 with a 20 x 20 counter (an "O"), unfilled, no stroke.
 constexpr const char* kRing = "M0 0H60V60H0Z M20 20V40H40V20Z";
 
@@ -53,7 +49,7 @@ TEST(SilhouetteTest, AreasGapsStrokesAndBlackout) {
       continue;
     }
     ASSERT_TRUE(made);
-    EXPECT_NEAR(area(f, *made), r.area, 0.01 * r.area);
+    EXPECT_NEAR(f.area(*made), r.area, 0.01 * r.area);
   }
 }
 
@@ -75,7 +71,7 @@ TEST(SilhouetteTest, PlacedBelowTheLowestSelectedObjectAndOriginalsRemoved) {
   EXPECT_TRUE(f.obj(*made).style.stroke);
   EXPECT_EQ(f.ed.find(low), nullptr);
   EXPECT_EQ(f.ed.find(high), nullptr);
-  EXPECT_NEAR(area(f, *made), 100 + 100 - 25, 1e-6);
+  EXPECT_NEAR(f.area(*made), 100 + 100 - 25, 1e-6);
 }
 
 TEST(InvertTest, ModesAndTheirRefusals) {
@@ -111,7 +107,7 @@ TEST(InvertTest, ModesAndTheirRefusals) {
     ASSERT_TRUE(std::holds_alternative<std::uint64_t>(made));
     const auto out = std::get<std::uint64_t>(made);
     EXPECT_EQ(f.obj(out).name, "Inverted");
-    EXPECT_NEAR(area(f, out), r.area, 1e-6);
+    EXPECT_NEAR(f.area(out), r.area, 1e-6);
     EXPECT_EQ(f.ed.find(id), nullptr);
   }
 }
@@ -141,7 +137,7 @@ TEST(InvertTest, WhiteAsPaperAndInklessSelections) {
     f.obj(square).style.stroke.reset();
     auto made = cutting::invert_selection(f.doc, {ring, square}, true, "border", 0, r.white_as_paper);
     ASSERT_TRUE(std::holds_alternative<std::uint64_t>(made));
-    EXPECT_NEAR(area(f, std::get<std::uint64_t>(made)), r.area, 1e-6);
+    EXPECT_NEAR(f.area(std::get<std::uint64_t>(made)), r.area, 1e-6);
   }
   Fixture f;
   auto white = f.path("M0 0H10V10H0Z");
