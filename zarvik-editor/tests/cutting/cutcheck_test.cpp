@@ -14,28 +14,21 @@ namespace {
 
 using cutting_tests::Fixture;
 
-std::uint64_t filled(Fixture& f, const char* d, const char* color) {
-  auto id = f.path(d);
-  edit::set_fill(f.doc, id, color);
-  f.obj(id).style.stroke.reset();
-  return id;
-}
-
 // One object or pair per issue kind, for vinyl (min width 1 mm, 3.78 px).
 struct Scene {
   Fixture f;
   std::uint64_t hairline, spiked, first, second, red, blue, open, dense, bare;
   Scene() {
-    hairline = filled(f, "M0 0H50V1H0Z", "#000000");
-    spiked = filled(f, "M100 0H150V20H180V21H150V50H100Z", "#000000");
-    first = filled(f, "M200 0H240V40H200Z", "#00ff00");
-    second = filled(f, "M200 0H240V40H200Z", "#00ff00");
-    red = filled(f, "M300 0H340V40H300Z", "#ff0000");
-    blue = filled(f, "M320 0H360V40H320Z", "#0000ff");
+    hairline = f.filled("M0 0H50V1H0Z", "#000000");
+    spiked = f.filled("M100 0H150V20H180V21H150V50H100Z", "#000000");
+    first = f.filled("M200 0H240V40H200Z", "#00ff00");
+    second = f.filled("M200 0H240V40H200Z", "#00ff00");
+    red = f.filled("M300 0H340V40H300Z", "#ff0000");
+    blue = f.filled("M320 0H360V40H320Z", "#0000ff");
     open = f.path("M0 100L50 100L50 150");
     f.obj(open).style.fill.reset();
     edit::set_stroke(f.doc, open, "#000000", 4);
-    dense = filled(f, "M400 0H400.5H440V40H400Z", "#000000");
+    dense = f.filled("M400 0H400.5H440V40H400Z", "#000000");
     bare = f.path("M0 300L10 300");
     f.obj(bare).style.fill.reset();
     f.obj(bare).style.stroke.reset();
@@ -170,7 +163,7 @@ TEST(CutCheckTest, ThinDetailsByWidth) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.d);
     Fixture f;
-    filled(f, r.d, "#000000");
+    f.filled(r.d, "#000000");
     const auto report = cutting::cut_check(f.doc, {}, *cutting::material_profile("vinyl", 0));
     std::size_t thin = 0;
     for (const auto& i : report.issues)

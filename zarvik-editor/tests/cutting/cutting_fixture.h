@@ -9,6 +9,7 @@
 #include "zarvik-core/geom/path.h"
 #include "zarvik-editor/edit/create.h"
 #include "zarvik-editor/edit/objects.h"
+#include "zarvik-editor/edit/styles.h"
 #include "zarvik-editor/editor/editor.h"
 
 namespace cutting_tests {
@@ -19,6 +20,13 @@ struct Fixture {
   std::uint64_t path(std::string_view d) {
     auto id = edit::create_path(doc);
     edit::set_path(doc, id, *edit::read_path_data(d));
+    return id;
+  }
+  // A path filled with `color` and no stroke.
+  std::uint64_t filled(std::string_view d, std::string_view color) {
+    auto id = path(d);
+    edit::set_fill(doc, id, color);
+    obj(id).style.stroke.reset();
     return id;
   }
   const model::VectorPath& vp(std::uint64_t id) { return std::get<model::VectorPath>(ed.find(id)->geometry.value); }

@@ -13,13 +13,6 @@ namespace {
 
 using cutting_tests::Fixture;
 
-std::uint64_t filled(Fixture& f, const char* d, const char* color) {
-  auto id = f.path(d);
-  edit::set_fill(f.doc, id, color);
-  f.obj(id).style.stroke.reset();
-  return id;
-}
-
 TEST(LayeringTest, LabUnderD65) {
   struct Row {
     model::Color c;
@@ -57,8 +50,8 @@ TEST(LayeringTest, ModesAndGapsCutLowerColoursWhereUpperOnesCover) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Fixture f;
-    auto red = filled(f, "M0 0H100V100H0Z", "#ff0000");
-    auto blue = filled(f, "M40 40H60V60H40Z", "#0000ff");
+    auto red = f.filled("M0 0H100V100H0Z", "#ff0000");
+    auto blue = f.filled("M40 40H60V60H40Z", "#0000ff");
     cutting::LayerOptions opt;
     opt.mode = r.mode;
     opt.gap = r.gap;
@@ -79,8 +72,8 @@ TEST(LayeringTest, ModesAndGapsCutLowerColoursWhereUpperOnesCover) {
 
 TEST(LayeringTest, CoveredColoursHairlinesAndKeptOriginals) {
   Fixture f;
-  auto under = filled(f, "M40 40H60V60H40Z", "#ff0000");
-  auto over = filled(f, "M0 0H100V100H0Z", "#0000ff");
+  auto under = f.filled("M40 40H60V60H40Z", "#ff0000");
+  auto over = f.filled("M0 0H100V100H0Z", "#0000ff");
   auto hairline = f.path("M0 200L100 200");
   f.obj(hairline).style.fill.reset();
   edit::set_stroke(f.doc, hairline, "#00ff00", 0.5);
@@ -104,9 +97,9 @@ TEST(LayeringTest, CoveredColoursHairlinesAndKeptOriginals) {
 
 TEST(LayeringTest, GoldenReportWithAChartAndMarks) {
   Fixture f;
-  filled(f, "M0 0H100V100H0Z", "#c81030");    // both near 031 Red
-  filled(f, "M200 0H300V100H200Z", "#c90f2f");
-  filled(f, "M40 40H60V60H40Z", "#101010");  // 070 Black
+  f.filled("M0 0H100V100H0Z", "#c81030");    // both near 031 Red
+  f.filled("M200 0H300V100H200Z", "#c90f2f");
+  f.filled("M40 40H60V60H40Z", "#101010");  // 070 Black
   auto read = cutting::read_layer_options(
       R"({"mode":"knockout","gap":0,"marks":{"size":10,"margin":5},"keepOriginals":false,)"
       R"("chart":[{"hex":"#ffffff","name":"010 White"},{"hex":"#000000","name":"070 Black"},)"
