@@ -9,6 +9,7 @@ import { PlotSettingsDialog } from '../dialogs/plotSettings/PlotSettingsDialog';
 import { ArrayPanel } from '../panels/array/ArrayPanel';
 import { Model3dPanel } from '../panels/model3d/Model3dPanel';
 import { CuttingPrepDialogs } from '../dialogs/cuttingPrep';
+import { CutOpsDialogs } from '../dialogs/cutops/CutOpsDialogs';
 import { OffsetPanel } from '../panels/offset/OffsetPanel';
 import { SimplifyDialog } from '../dialogs/simplify/SimplifyDialog';
 import { LibraryWindow } from '../library/LibraryWindow';
@@ -103,6 +104,7 @@ export function AppLayout() {
         <Model3dPanel />
         <CuttingPrepDialogs />
         <OffsetPanel />
+        <CutOpsDialogs />
         <SimplifyDialog />
         <LibraryWindow />
         <WebFontsPanel />

@@ -2,10 +2,11 @@ import clsx from 'clsx';
 import {
   ArrowRight, Brush, Circle, CircleDot, Combine, Crop, Eraser, Hand, Highlighter, Link, type LucideIcon,
   Maximize, MousePointer2, Orbit, PenTool, Pentagon, Pipette, Scan, Scissors, Slash, Spline, Square, SquareDashed,
-  SquaresExclude, SquaresIntersect, SquaresSubtract, SquaresUnite, Star, Type, Unlink, Waypoints, ZoomIn, ZoomOut,
+  SquaresUnite, Star, Type, Unlink, Waypoints, ZoomIn, ZoomOut,
 } from 'lucide-react';
 import { type ReactNode, useEffect, useState } from 'react';
 import { pairOf, TOOLS, toolInfo, tooltip, VARIANT_PAIRS } from '../canvas/tools';
+import { booleanItems } from '../dialogs/cutops/booleanItems';
 import { PaintSwatches } from '../panels/color/PaintSwatches';
 import { useEditorStore } from '../store/EditorProvider';
 import { railColumns } from './railColumns';
@@ -36,17 +37,17 @@ function Flyout({ tour, label, icon: Icon, children }: { tour: string; label: st
   );
 }
 
-function FlyoutItem({ label, icon: Icon, onClick, disabled }: { label: string; icon: LucideIcon; onClick?: () => void;
-  disabled?: boolean }) {
+function FlyoutItem({ label, title, icon: Icon, onClick, disabled }: { label: string; title?: string; icon: LucideIcon;
+  onClick?: () => void; disabled?: boolean }) {
   return (
-    <button type="button" role="menuitem" className="pm-tool pm-flyout-item" title={label} aria-label={label}
+    <button type="button" role="menuitem" className="pm-tool pm-flyout-item" title={title ?? label} aria-label={label}
       disabled={disabled} onClick={onClick}><Icon aria-hidden /></button>
   );
 }
 
 /** The tool buttons (variant pairs share one, showing the variant last chosen there), then Join and the fly-outs. */
 export function ToolRail() {
-  const { store, tool, enable3d, iconSize, selectedId } = useEditorStore();
+  const { store, tool, enable3d, iconSize, selectedIds } = useEditorStore();
   const columns = railColumns(useWindowHeight(), iconSize);
   const [lastVariant, setLastVariant] = useState<Record<string, string>>({});
   useEffect(() => {
@@ -94,9 +95,8 @@ export function ToolRail() {
         <FlyoutItem label="Join end nodes" icon={Link} disabled />
       </Flyout>
       <Flyout tour="rail-boolean" label="Boolean" icon={SquaresUnite}>
-        {([['Union', SquaresUnite], ['Intersect', SquaresIntersect], ['Difference', SquaresSubtract],
-          ['Exclude', SquaresExclude], ['Knockout', Scan]] as const).map(([label, icon]) => (
-          <FlyoutItem key={label} label={label} icon={icon} disabled={selectedId === null} />
+        {booleanItems(store, selectedIds).map(({ label, icon, run, title }) => (
+          <FlyoutItem key={label} label={label} title={title} icon={icon} disabled={!run} onClick={run} />
         ))}
       </Flyout>
       <Flyout tour="rail-zoom" label="Zoom" icon={ZoomIn}>
