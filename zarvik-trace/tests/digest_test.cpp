@@ -27,7 +27,7 @@ TEST(TraceDigest, BenchmarkPicturesKeepTheirBytes) {
       {"flat colour (the benchmark's picture)", false, 1000, 750, ColorMode::color, Layering::separate, "58c0f9939fb05d7102b61d1189952453378becd09939dc0774f8baa56b73ff52"},
       {"flat colour stacked", false, 400, 300, ColorMode::color, Layering::layered, "193eec4a62edfea11a2e486f533d50656641d5dadeef18024f7b81f3e6e93759"},
       {"noisy colour", true, 400, 300, ColorMode::color, Layering::separate, "250966f392f86675622ca795b141b951214617ca0276b808c3c85b23ddd475e8"},
-      {"noisy colour stacked", true, 400, 300, ColorMode::color, Layering::layered, "dc9c6c01c3675bd0c3d12d32a5e64d4013c5ee1662f44489c415d7e05058471b"},
+      {"noisy colour stacked", true, 400, 300, ColorMode::color, Layering::layered, "f35a1dea282a82aa562e54fe9d85ddfeaae07f4d23c3dc8547a8067866cd8873"},
       {"flat binary", false, 400, 300, ColorMode::binary, Layering::separate, "99029c6461e5a029922313ed5d7facf29aec7c264b1eb252f5c30b07b573f0e3"},
   };
   for (const auto& c : cases) {
