@@ -252,6 +252,55 @@ describe('pen and nodes', () => {
   });
 });
 
+describe('node tools fly-out', () => {
+  type Nodes = { closed: boolean; anchors: { point: number[] }[] }[];
+  const enabled = async (page: Page) => {
+    await page.hover('[data-tour="rail-nodes"] > button');
+    const items = page.getByRole('menu', { name: 'Node tools' }).getByRole('menuitem');
+    return Object.fromEntries(await Promise.all((await items.all()).map(async (b) =>
+      [await b.getAttribute('aria-label'), await b.isEnabled()])));
+  };
+  const press = async (page: Page, name: string) => {
+    await page.hover('[data-tour="rail-nodes"] > button');
+    await page.getByRole('menu', { name: 'Node tools' }).getByRole('menuitem', { name, exact: true }).click();
+  };
+
+  it('enables by tool and node selection, reverses, breaks and joins the primary anchor', async () => {
+    const page = await openFlat();
+    await tool(page, 'pen');
+    for (const [x, y] of [[100, 100], [200, 100], [300, 150]]) await page.mouse.click(...(await at(page, x, y)));
+    await page.keyboard.press('Enter');
+    const id = await kv<number>(page, 'kv.state.selectedId');
+    const nodes = () => kv<Nodes>(page, `kv.editor.nodes(${id})`);
+    const onlyReverse = { 'Break node': false, 'Join endpoints': false, 'Reverse path': true,
+      'Align handles': false, 'Equalize handles': false };
+    expect(await enabled(page)).toEqual(onlyReverse);
+    await tool(page, 'select');
+    expect(Object.values(await enabled(page)).some(Boolean)).toBe(false);
+    await tool(page, 'node');
+
+    await press(page, 'Reverse path');
+    expect((await nodes())[0].anchors.map((a) => a.point)).toEqual([[300, 150], [200, 100], [100, 100]]);
+    expect(await kv(page, 'kv.editor.canUndo()')).toBe(true);
+
+    await page.mouse.click(...(await at(page, 100, 100)));
+    expect(Object.values(await enabled(page)).every(Boolean)).toBe(true);
+    await press(page, 'Join endpoints');
+    expect((await nodes())[0].closed).toBe(true);
+    await page.mouse.click(...(await at(page, 200, 100)));
+    await press(page, 'Break node');
+    // Breaking a closed subpath opens it at the anchor, which ends up at both ends.
+    const [broken] = await nodes();
+    expect(broken.closed).toBe(false);
+    expect(broken.anchors.map((a) => a.point)).toEqual([[200, 100], [100, 100], [300, 150], [200, 100]]);
+    await page.hover('[data-tour="rail-nodes"] > button');
+    const dir = path.join(distDir(), '..', 'test-screens');
+    fs.mkdirSync(dir, { recursive: true });
+    await page.screenshot({ path: path.join(dir, 'tools-node-flyout.png') });
+    await page.close();
+  });
+});
+
 describe('screenshots', () => {
   it('shows shapes, an arrow with its handles and the node overlay', async () => {
     const page = await openWithProject(suite, empty, { viewport: VIEWPORT });
