@@ -301,6 +301,50 @@ describe('node tools fly-out', () => {
   });
 });
 
+describe('hover snap marks', () => {
+  it('marks the loose end under the pointer, but not the node tool\'s own object\'s ends', async () => {
+    const page = await openFlat();
+    const pathFrom = async (points: number[][]) => {
+      await tool(page, 'pen');
+      for (const [x, y] of points) await page.mouse.click(...(await at(page, x, y)));
+      await page.keyboard.press('Enter');
+      return kv<number>(page, 'kv.state.selectedId');
+    };
+    const own = await pathFrom([[100, 100], [200, 100]]);
+    await pathFrom([[100, 300], [200, 300]]);
+    await kv(page, `kv.store.setSelection([${own}])`);
+    const markAfterHover = async (t: string, x: number, y: number) => {
+      await tool(page, t);
+      await page.mouse.move(...(await at(page, x, y)));
+      return kv<number[] | null>(page, 'kv.snapped.end');
+    };
+    const cases: [string, number, number, number[] | null][] = [
+      ['node', 203, 103, null],
+      ['node', 203, 303, [200, 300]],
+      ['node', 210, 303, null],
+      ['rect', 203, 103, [200, 100]],
+    ];
+    for (const [t, x, y, expected] of cases) expect(await markAfterHover(t, x, y), `${t} at ${x},${y}`).toEqual(expected);
+
+    await markAfterHover('node', 203, 303);
+    const [px, py] = await at(page, 200, 300);
+    const box = (await page.locator('.pm-canvas-container').boundingBox())!;
+    const pixel = await page.evaluate(([cx, cy]) => {
+      const c = document.querySelector('canvas.pm-canvas') as HTMLCanvasElement;
+      const r = window.devicePixelRatio;
+      return Array.from(c.getContext('2d')!.getImageData(Math.round(cx * r), Math.round(cy * r), 1, 1).data);
+    }, [px - box.x, py - box.y]);
+    expect(pixel).toEqual([225, 29, 72, 255]);
+    await page.mouse.move(box.x - 20, box.y + 100);
+    expect(await kv(page, 'kv.snapped.end')).toBeNull();
+    const dir = path.join(distDir(), '..', 'test-screens');
+    fs.mkdirSync(dir, { recursive: true });
+    await page.mouse.move(...(await at(page, 203, 303)));
+    await page.screenshot({ path: path.join(dir, 'tools-node-hover-end.png'), clip: { x: box.x, y: box.y, width: 400, height: 400 } });
+    await page.close();
+  });
+});
+
 describe('screenshots', () => {
   it('shows shapes, an arrow with its handles and the node overlay', async () => {
     const page = await openWithProject(suite, empty, { viewport: VIEWPORT });
