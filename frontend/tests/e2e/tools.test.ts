@@ -37,6 +37,20 @@ async function objects(page: Page): Promise<Obj[]> {
 const tool = (page: Page, name: string) => page.evaluate((t) =>
   (window as never as { __kv: { store: { setTool(t: string): void } } }).__kv.store.setTool(t), name);
 
+/** Clicks a pen path through the points, finishes it with Enter and answers its id. */
+async function penPath(page: Page, points: number[][]): Promise<number> {
+  await tool(page, 'pen');
+  for (const [x, y] of points) await page.mouse.click(...(await at(page, x, y)));
+  await page.keyboard.press('Enter');
+  return kv<number>(page, 'kv.state.selectedId');
+}
+
+function screensDir(): string {
+  const dir = path.join(distDir(), '..', 'test-screens');
+  fs.mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
 async function drag(page: Page, from: [number, number], to: [number, number], steps = 6) {
   await page.mouse.move(from[0], from[1]);
   await page.mouse.down();
@@ -237,10 +251,7 @@ describe('pen and nodes', () => {
 
   it('pulls a symmetric pair with Alt-drag', async () => {
     const page = await openFlat();
-    await tool(page, 'pen');
-    for (const [x, y] of [[100, 100], [200, 100], [300, 100]]) await page.mouse.click(...(await at(page, x, y)));
-    await page.keyboard.press('Enter');
-    const id = await kv<number>(page, 'kv.state.selectedId');
+    const id = await penPath(page, [[100, 100], [200, 100], [300, 100]]);
     await page.keyboard.down('Alt');
     await drag(page, await at(page, 200, 100), await at(page, 240, 130));
     await page.keyboard.up('Alt');
@@ -267,10 +278,7 @@ describe('node tools fly-out', () => {
 
   it('enables by tool and node selection, reverses, breaks and joins the primary anchor', async () => {
     const page = await openFlat();
-    await tool(page, 'pen');
-    for (const [x, y] of [[100, 100], [200, 100], [300, 150]]) await page.mouse.click(...(await at(page, x, y)));
-    await page.keyboard.press('Enter');
-    const id = await kv<number>(page, 'kv.state.selectedId');
+    const id = await penPath(page, [[100, 100], [200, 100], [300, 150]]);
     const nodes = () => kv<Nodes>(page, `kv.editor.nodes(${id})`);
     const onlyReverse = { 'Break node': false, 'Join endpoints': false, 'Reverse path': true,
       'Align handles': false, 'Equalize handles': false };
@@ -294,8 +302,7 @@ describe('node tools fly-out', () => {
     expect(broken.closed).toBe(false);
     expect(broken.anchors.map((a) => a.point)).toEqual([[200, 100], [100, 100], [300, 150], [200, 100]]);
     await page.hover('[data-tour="rail-nodes"] > button');
-    const dir = path.join(distDir(), '..', 'test-screens');
-    fs.mkdirSync(dir, { recursive: true });
+    const dir = screensDir();
     await page.screenshot({ path: path.join(dir, 'tools-node-flyout.png') });
     await page.close();
   });
@@ -304,14 +311,8 @@ describe('node tools fly-out', () => {
 describe('hover snap marks', () => {
   it('marks the loose end under the pointer, but not the node tool\'s own object\'s ends', async () => {
     const page = await openFlat();
-    const pathFrom = async (points: number[][]) => {
-      await tool(page, 'pen');
-      for (const [x, y] of points) await page.mouse.click(...(await at(page, x, y)));
-      await page.keyboard.press('Enter');
-      return kv<number>(page, 'kv.state.selectedId');
-    };
-    const own = await pathFrom([[100, 100], [200, 100]]);
-    await pathFrom([[100, 300], [200, 300]]);
+    const own = await penPath(page, [[100, 100], [200, 100]]);
+    await penPath(page, [[100, 300], [200, 300]]);
     await kv(page, `kv.store.setSelection([${own}])`);
     const markAfterHover = async (t: string, x: number, y: number) => {
       await tool(page, t);
@@ -337,8 +338,7 @@ describe('hover snap marks', () => {
     expect(pixel).toEqual([225, 29, 72, 255]);
     await page.mouse.move(box.x - 20, box.y + 100);
     expect(await kv(page, 'kv.snapped.end')).toBeNull();
-    const dir = path.join(distDir(), '..', 'test-screens');
-    fs.mkdirSync(dir, { recursive: true });
+    const dir = screensDir();
     await page.mouse.move(...(await at(page, 203, 303)));
     await page.screenshot({ path: path.join(dir, 'tools-node-hover-end.png'), clip: { x: box.x, y: box.y, width: 400, height: 400 } });
     await page.close();
@@ -355,8 +355,7 @@ describe('screenshots', () => {
     }
     await tool(page, 'arrow');
     await drag(page, await at(page, 60, 400), await at(page, 400, 360));
-    const dir = path.join(distDir(), '..', 'test-screens');
-    fs.mkdirSync(dir, { recursive: true });
+    const dir = screensDir();
     await page.screenshot({ path: path.join(dir, 'tools-shapes.png') });
     await tool(page, 'pen');
     for (const [x, y] of [[500, 400], [700, 380], [800, 600]]) await page.mouse.click(...(await at(page, x, y)));
