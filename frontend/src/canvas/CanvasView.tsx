@@ -245,8 +245,9 @@ export function CanvasView() {
     hoverTool(live, info.screen, info.shift);
     const tool = store.getState().tool;
     if (tool !== 'select' && tool !== 'pan' && tool !== 'text') {
+      // The node tool cannot snap an anchor onto its own object's ends, so they are not marked either.
       const w = toWorld(live.view, info.screen);
-      snapFor(live, w[0], w[1]);
+      snapFor(live, w[0], w[1], tool === 'node' ? store.getState().selectedId : null);
     }
     live.redraw();
   };

@@ -1,12 +1,13 @@
 import clsx from 'clsx';
 import {
-  ArrowRight, Brush, Circle, CircleDot, Combine, Crop, Eraser, Hand, Highlighter, Link, type LucideIcon,
-  Maximize, MousePointer2, Orbit, PenTool, Pentagon, Pipette, Scan, Scissors, Slash, Spline, Square, SquareDashed,
+  ArrowLeftRight, ArrowRight, Brush, Circle, CircleDot, Combine, Crop, Equal, Eraser, Hand, Highlighter, Link, type LucideIcon,
+  Maximize, MoveHorizontal, MousePointer2, Orbit, PenTool, Pentagon, Pipette, Scan, Scissors, Slash, Spline, Square, SquareDashed,
   SquaresUnite, Star, Type, Unlink, Waypoints, ZoomIn, ZoomOut,
 } from 'lucide-react';
 import { type ReactNode, useEffect, useState } from 'react';
 import { pairOf, TOOLS, toolInfo, tooltip, VARIANT_PAIRS } from '../canvas/tools';
 import { booleanItems } from '../dialogs/cutops/booleanItems';
+import { NODE_TOOLS, nodeToolEnabled } from '../canvas/tools/nodeTools';
 import { PaintSwatches } from '../panels/color/PaintSwatches';
 import { useEditorStore } from '../store/EditorProvider';
 import { railColumns } from './railColumns';
@@ -16,6 +17,11 @@ const ICONS: Record<string, LucideIcon> = {
   eraser: Eraser, profile: Brush, round: Waypoints, eyedropper: Pipette, knife: Scissors, crop: Crop,
   rect: Square, square: SquareDashed, ellipse: Circle, circle: CircleDot, line: Slash, polygon: Pentagon,
   star: Star, arrow: ArrowRight,
+};
+
+const NODE_ICONS: Record<string, LucideIcon> = {
+  'Break node': Unlink, 'Join endpoints': Link, 'Reverse path': ArrowLeftRight, 'Align handles': MoveHorizontal,
+  'Equalize handles': Equal,
 };
 
 function useWindowHeight(): number {
@@ -47,7 +53,7 @@ function FlyoutItem({ label, title, icon: Icon, onClick, disabled }: { label: st
 
 /** The tool buttons (variant pairs share one, showing the variant last chosen there), then Join and the fly-outs. */
 export function ToolRail() {
-  const { store, tool, enable3d, iconSize, selectedIds } = useEditorStore();
+  const { store, tool, enable3d, iconSize, selectedIds, selectedId, nodeSel } = useEditorStore();
   const columns = railColumns(useWindowHeight(), iconSize);
   const [lastVariant, setLastVariant] = useState<Record<string, string>>({});
   useEffect(() => {
@@ -91,8 +97,15 @@ export function ToolRail() {
         <Combine aria-hidden />
       </button>
       <Flyout tour="rail-nodes" label="Node tools" icon={Spline}>
-        <FlyoutItem label="Break at node" icon={Unlink} disabled />
-        <FlyoutItem label="Join end nodes" icon={Link} disabled />
+        {NODE_TOOLS.map((entry) => (
+          <FlyoutItem key={entry.label} label={entry.label} icon={NODE_ICONS[entry.label]}
+            disabled={!nodeToolEnabled(entry, tool, selectedId, nodeSel)}
+            onClick={() => {
+              if (selectedId === null) return;
+              entry.run(store.editor, selectedId, nodeSel ?? { si: 0, ai: 0 });
+              store.bump();
+            }} />
+        ))}
       </Flyout>
       <Flyout tour="rail-boolean" label="Boolean" icon={SquaresUnite}>
         {booleanItems(store, selectedIds).map(({ label, icon, run, title }) => (

@@ -70,6 +70,30 @@ describe('Inspector', () => {
     expect(await kv(page, 'kv.state.nodeSel')).toBeNull();
   });
 
+  it('chamfers or rounds a corner from the button or Enter, only for a size above 0, and resets the size with the unit', async () => {
+    const page = await open([[{ id: 1, x: 0, y: 0, w: 100, h: 50 }]], [1]);
+    const cases: { text: string; how: 'Round' | 'Chamfer' | 'Enter'; changes: boolean }[] = [
+      { text: '-2', how: 'Chamfer', changes: false },
+      { text: '', how: 'Enter', changes: false },
+      { text: '3', how: 'Chamfer', changes: true },
+      { text: '2', how: 'Enter', changes: true },
+    ];
+    for (const [k, c] of cases.entries()) {
+      const before = await kv<number>(page, 'kv.editor.nodeCount(1)');
+      await kv(page, `(kv.store.setTool("node"), kv.store.setNodeSel({ si: 0, ai: ${k} }))`);
+      const field = section(page, 'Corner').getByLabel('Corner (mm)');
+      await field.fill(c.text);
+      if (c.how === 'Enter') await field.press('Enter');
+      else await section(page, 'Corner').getByRole('button', { name: c.how }).click();
+      const after = await kv<number>(page, 'kv.editor.nodeCount(1)');
+      expect(after > before, `${c.how} ${c.text}`).toBe(c.changes);
+      expect(await kv(page, 'kv.state.nodeSel') === null, `${c.how} ${c.text}`).toBe(c.changes);
+      expect(await kv(page, 'kv.state.tool'), `${c.how} ${c.text}`).toBe('node');
+    }
+    await kv(page, '(kv.store.setNodeSel({ si: 0, ai: 0 }), kv.store.setUnit("in"))');
+    expect(await section(page, 'Corner').getByLabel('Corner (in)').inputValue()).toBe('0.25');
+  });
+
   it('shows an arrow scaled twice at twice its lengths and stores half a typed length', async () => {
     const page = await open([[{ id: 1, x: 0, y: 0, w: 10, h: 10 }]], []);
     const id = await kv<number>(page, `(() => { const e = kv.editor; const id = e.addArrow(100, 100, 0, ${40 * MM}, 4, 30, 30, 0);
