@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,16 +41,24 @@ std::string render_dir() {
   return d.string();
 }
 
-// The SVG as rsvg-convert draws it on white, as a dark-pixel mask.
-std::optional<std::vector<bool>> render(const std::string& svg, std::uint32_t w, std::uint32_t h) {
+// The SVG as rsvg-convert draws it at w x h, on white or on nothing.
+std::optional<image::Raster> render_rgba(const std::string& svg, std::uint32_t w, std::uint32_t h,
+                                         bool on_white = true) {
   const std::string dir = render_dir();
   const std::string in = dir + "/t.svg", out = dir + "/t.png";
   std::ofstream(in) << svg;
-  const std::string cmd = "rsvg-convert -b white -w " + std::to_string(w) + " -h " + std::to_string(h) + " -o " +
-                          out + " " + in + " 2>/dev/null";
-  if (std::system(cmd.c_str()) != 0) return std::nullopt;
-  auto png = image::decode(testimg::read_all(out));
+  const std::string cmd = std::string("rsvg-convert ") + (on_white ? "-b white " : "") + "-w " + std::to_string(w) +
+                          " -h " + std::to_string(h) + " -o " + out + " " + in + " 2>/dev/null";
+  const bool drawn = std::system(cmd.c_str()) == 0;
+  auto png = drawn ? image::decode(testimg::read_all(out)) : kv::Result<image::Raster>(kv::fail("not drawn"));
   std::filesystem::remove_all(dir);
+  if (!png) return std::nullopt;
+  return std::move(*png);
+}
+
+// The same on white, as a dark-pixel mask.
+std::optional<std::vector<bool>> render(const std::string& svg, std::uint32_t w, std::uint32_t h) {
+  auto png = render_rgba(svg, w, h);
   if (!png) return std::nullopt;
   std::vector<bool> dark;
   for (std::size_t i = 0; i < png->rgba.size(); i += 4) dark.push_back(png->rgba[i] < 128);
@@ -294,6 +303,66 @@ TEST(Pipeline, PixelOutlinesDrawExactlyTheMask) {
       for (std::uint32_t x = 0; x < 80; ++x)
         if ((*drawn)[y * 80 + x] != (r.rgba[((y / 4) * 20 + x / 4) * 4] < 128)) ++wrong;
     EXPECT_EQ(wrong, 0u) << round;
+  }
+}
+
+// Stacked layering draws every pixel in its own colour: nested shapes, a
+// thin ring around a larger disk (drawn by area it would cover the disk),
+// holes onto transparency, and random colour noise with diagonal contacts.
+TEST(Pipeline, StackedLayeringDrawsEveryPixelInItsColour) {
+  const std::uint8_t red[3] = {200, 30, 30}, blue[3] = {30, 40, 210}, green[3] = {20, 160, 60},
+                     yellow[3] = {240, 210, 20};
+  auto paint = [](image::Raster& r, std::uint32_t x, std::uint32_t y, const std::uint8_t* c, std::uint8_t a = 255) {
+    testimg::set(r, x, y, c[0], c[1], c[2], a);
+  };
+  auto nested = [&] {
+    auto r = testimg::solid(24, 20, red[0], red[1], red[2]);
+    for (std::uint32_t y = 2; y < 18; ++y)
+      for (std::uint32_t x = 2; x < 22; ++x) {
+        const bool green_box = x >= 5 && x < 19 && y >= 5 && y < 15, clear = x >= 8 && x < 16 && y >= 8 && y < 12;
+        paint(r, x, y, clear ? red : green_box ? green : blue, clear ? 0 : 255);
+      }
+    paint(r, 11, 9, yellow), paint(r, 12, 10, yellow);  // diagonal dots inside the transparent hole
+    return r;
+  };
+  auto ring_round_disk = [&] {
+    auto r = testimg::solid(30, 30, 255, 255, 255, 0);
+    for (std::uint32_t y = 0; y < 30; ++y)
+      for (std::uint32_t x = 0; x < 30; ++x) {
+        const double d = std::hypot(x + 0.5 - 15, y + 0.5 - 15);
+        if (d < 12.5) paint(r, x, y, d < 10 ? blue : red);
+      }
+    return r;
+  };
+  std::vector<std::pair<const char*, image::Raster>> cases = {{"nested", nested()}, {"ring round a disk", ring_round_disk()}};
+  std::mt19937 rng(5);
+  for (int round = 0; round < 4; ++round) {
+    auto r = testimg::solid(16, 12, 0, 0, 0);
+    const std::uint8_t* colours[4] = {red, blue, green, yellow};
+    for (std::uint32_t y = 0; y < 12; ++y)
+      for (std::uint32_t x = 0; x < 16; ++x) {
+        const auto k = rng() % 5;
+        paint(r, x, y, colours[k % 4], k == 4 ? 0 : 255);
+      }
+    cases.emplace_back("random colours", std::move(r));
+  }
+  for (const auto& [name, src] : cases) {
+    auto svg = cluster::to_svg(src, {true, false, 1, cluster::PathMode::none});
+    ASSERT_TRUE(svg.ok()) << name;
+    // Drawn 4x larger on nothing, so that every drawn pixel lies inside one source pixel.
+    const std::uint32_t w = src.width * 4, h = src.height * 4;
+    auto drawn = render_rgba(*svg, w, h, false);
+    if (!drawn) GTEST_SKIP() << "rsvg-convert not available";
+    std::size_t wrong = 0;
+    for (std::uint32_t y = 0; y < h; ++y)
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const std::uint8_t* want = &src.rgba[((y / 4) * src.width + x / 4) * 4];
+        const std::uint8_t* got = &drawn->rgba[(std::size_t{y} * w + x) * 4];
+        const bool same = want[3] == 0 ? got[3] == 0
+                                       : got[3] == 255 && got[0] == want[0] && got[1] == want[1] && got[2] == want[2];
+        wrong += !same;
+      }
+    EXPECT_EQ(wrong, 0u) << name;
   }
 }
 

@@ -274,7 +274,6 @@ double RawEditor::unionAll(val ids) {
   return crossing::id_or_none(cutting::union_all(ed_.document_mut(), crossing::ids(ids)));
 }
 bool RawEditor::weldSelf(double id) { return cutting::weld_self(ed_.document_mut(), crossing::id(id)); }
-val RawEditor::knockout(val, double) { return crossing::f64({}); }
 val RawEditor::knifeCut(double x0, double y0, double x1, double y1, val ids) {
   return crossing::f64_ids(cutting::knife_cut(ed_.document_mut(), {x0, y0}, {x1, y1}, crossing::ids(ids)));
 }
@@ -287,12 +286,6 @@ val RawEditor::openEndpoints(double limit) {
   std::size_t n = limit > 0 ? static_cast<std::size_t>(std::min(limit, 1e9)) : 0;
   return crossing::f64(edit::open_endpoints(ed_.document(), n));
 }
-val RawEditor::cropTo(double, double, double, double, val) { return crossing::f64({}); }
-bool RawEditor::cropImageToShape(double, double) { return false; }
-double RawEditor::releaseImageCrop(double) { return crossing::kNoneId; }
-bool RawEditor::coverObject(double, double) { return false; }
-double RawEditor::silhouetteSelection(val, bool, bool, double, bool) { return crossing::kNoneId; }
-double RawEditor::invertSelection(val, bool, const std::string&, double, bool) { return 0; }
 
 // Styles and effects
 void RawEditor::setFill(double id, const std::string& color) { edit::set_fill(ed_.document_mut(), crossing::id(id), color); }
@@ -424,10 +417,6 @@ void RawEditor::setObjectPlot(double id, const std::string& role, double force, 
 void RawEditor::clearObjectPlot(double id) { edit::clear_object_plot(ed_.document_mut(), crossing::id(id)); }
 
 // Cutting preparation
-std::string RawEditor::layerByColor(val, const std::string&) { return "{}"; }
-std::string RawEditor::autoBridge(val, double, const std::string&) { return "{}"; }
-std::string RawEditor::cutCheck(val, const std::string&, double) { return "{}"; }
-std::string RawEditor::cutFix(val, const std::string&, double, const std::string&) { return "{}"; }
 
 // Import and export
 void RawEditor::loadSvg(const std::string& text, double dpi, bool fitArtboard, val fileName) {

@@ -1,6 +1,9 @@
 // The colour benchmark's flat illustration (same formula as trace_bench's)
 // traced by a general colour tracer: time per trace, paths and nodes, the
 // anchor that our colour figures are read against. Reports, never fails.
+// With a path argument the SVG is written there too (trace_bench renders it
+// for the mean colour difference).
+import { writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
@@ -34,3 +37,4 @@ const paths = (svg.match(/<path /g) || []).length;
 // Nodes: one per segment end of the path data (M, L and Q commands).
 const nodes = (svg.match(/[MLQ] /g) || []).length;
 console.log(JSON.stringify({ tracer: 'imagetracerjs', size: '1000x750', ms: Math.round(ms), paths, nodes }));
+if (process.argv[2]) writeFileSync(process.argv[2], svg);

@@ -21,6 +21,8 @@ import { arrowHandleUnder, doubleClickTool, hoverTool, toolChanged } from './too
 import { drawToolOverlay } from './tools/overlay';
 import { toolHint } from './tools/hints';
 import { toolState } from './tools/toolState';
+import { TextEditLayer } from '../text/TextEditLayer';
+import { doubleClickText } from '../text/canvasText';
 
 /** Render items, asked for again only once the engine document may have changed. */
 function useItemSource() {
@@ -225,6 +227,8 @@ export function CanvasView() {
   const onPointerDown = (e: React.PointerEvent<HTMLCanvasElement>) => {
     const canvas = e.currentTarget;
     const info = pointerInfo(e, canvas);
+    // The text tool's press opens an editor that takes the focus: no mouse default may take it back.
+    if (store.getState().tool === 'text') e.preventDefault();
     if (press(live, info) && store.getState().tool !== 'text') canvas.setPointerCapture(e.pointerId);
     live.redraw();
   };
@@ -241,8 +245,9 @@ export function CanvasView() {
     hoverTool(live, info.screen, info.shift);
     const tool = store.getState().tool;
     if (tool !== 'select' && tool !== 'pan' && tool !== 'text') {
+      // The node tool cannot snap an anchor onto its own object's ends, so they are not marked either.
       const w = toWorld(live.view, info.screen);
-      snapFor(live, w[0], w[1]);
+      snapFor(live, w[0], w[1], tool === 'node' ? store.getState().selectedId : null);
     }
     live.redraw();
   };
@@ -272,6 +277,7 @@ export function CanvasView() {
     const s = store.getState();
     if (s.modelPanel.open) return;
     if (doubleClickTool(live, pointerInfo(e, e.currentTarget).screen)) return;
+    if (doubleClickText(live, pointerInfo(e, e.currentTarget).screen)) return;
     if (s.tool === 'orbit') store.setCamera(0, 0);
   };
 
@@ -326,6 +332,7 @@ export function CanvasView() {
           onPointerCancel={onPointerUp} onPointerLeave={onPointerLeave} onContextMenu={onContextMenu}
           onDoubleClick={onDoubleClick} />
         {hint && <div className="pm-node-hint">{hint}</div>}
+        <TextEditLayer store={store} view={view} />
         {menu && <ContextMenu menu={menu} bounds={size} onClose={() => setMenu(null)} />}
       </div>
     </div>

@@ -14,6 +14,7 @@ export function exposeForTests(store: EditorStore, rt: CanvasRuntime): void {
     get editor() { return store.editor; },
     get view() { return { ...rt.view }; },
     get frames() { return rt.frames; },
+    get snapped() { return rt.snapped; },
     store,
     raster,
     // The page benchmarks time these as the bundle has them.

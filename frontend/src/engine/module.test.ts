@@ -275,6 +275,39 @@ describe.skipIf(!dir)('the engine module behind the facade', () => {
     expect(ed.simplifyPath(box, 0, false)).toBe(false);
   }, 500, 500));
 
+  it('combines, welds and bridges through the facade', () => withEditor((ed) => {
+    const a = ed.addEllipse(100, 100, 40, 40);
+    const b = ed.addEllipse(140, 100, 40, 40);
+    ed.setFill(a, '#ff0000');
+    const made = ed.booleanOp(a, b, 'union')!;
+    expect(ed.objectSummaries().map((o) => o.name)).toEqual(['Boolean']);
+    expect(Array.from(ed.objectTransform(made)!)).toEqual([1, 0, 0, 1, 0, 0]);
+    expect(ed.nodeCount(made)).toBeLessThan(20);
+
+    // Two overlapping rings: one outline, both counters stay holes.
+    const rings = ed.createPath();
+    ed.setPathD(rings, 'M200 200H260V260H200Z M220 220V240H240V220Z M250 200H310V260H250Z M270 220V240H290V220Z');
+    ed.setFill(rings, '#000000');
+    expect(ed.weldSelf(rings)).toBe(true);
+    expect(ed.hitTest(230, 230, 0)).toBeUndefined();
+    expect(ed.hitTest(255, 205, 0)).toBe(rings);
+
+    const letterB = ed.createPath();
+    ed.setPathD(letterB, 'M300 300H360V400H300Z M310 310V345H350V310Z M310 355V390H350V355Z');
+    expect(ed.autoBridge([letterB], 4, 'both')).toEqual({ changed: [letterB], bridges: 3, skipped: [] });
+  }, 500, 500));
+
+  it('throws invert refusals and unknown materials as text, unreadable options as errors', () => withEditor((ed) => {
+    const box = ed.addRect(10, 10, 10, 10);
+    expect(thrownBy(() => ed.invertSelection([box], false, 'border', 0, true)))
+      .toBe('The artwork fills its own bounds, so its inverse is empty. Set a border width to give it room.');
+    expect(thrownBy(() => ed.cutCheck([], 'felt', 0))).toBe('unknown material: felt');
+    expect(thrownBy(() => ed.layerByColor([], { gap: 'wide' }))).toBeInstanceOf(Error);
+    expect(thrownBy(() => ed.cutFix([], 'vinyl', 0, ['sharpen'] as never))).toBeInstanceOf(Error);
+    expect(ed.cutCheck([], 'vinyl', 0)).toMatchObject({ checked: 1, issues: [] });
+    expect(ed.coverObject(box, box)).toBe(false);
+  }, 500, 500));
+
   it('keeps instances apart and refuses a released one', () => {
     const a = engine.createEditor(100, 100);
     const b = engine.createEditor(200, 200);

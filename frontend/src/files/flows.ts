@@ -1,15 +1,15 @@
 // The File menu's actions: open by path, import, place images, save, export.
-import { fileDigest, readBinaryFile, transparentCutout, writeBinaryFile, writeRecovery, writeTextFile } from '../bridge/commands';
+import { readBinaryFile, transparentCutout, writeBinaryFile, writeRecovery, writeTextFile } from '../bridge/commands';
 import { exportFilter, FILTERS, IMAGE_EXTENSIONS, MODEL_EXTENSIONS, OPEN_FILTERS } from '../bridge/dialogFilters';
 import { type DialogFilter, openDialog, saveDialog } from '../bridge/plugins';
 import type { ExportPreset } from '../engine/records';
 import type { EditorStore } from '../store/editorStore';
-import { baseName, toPx } from '../store/units';
+import { toPx } from '../store/units';
 import { type FileAction, fileActionText } from '../shell/FileErrorDialog';
 import { fileKind, openIntoNewTab, savePathFor } from '../shell/files';
 import { entriesToSave } from '../shell/recovery';
 import { exportIds, withExtension } from './exportPath';
-import { CUTOUT_KINDS, dataUrl, naturalSize } from './imageData';
+import { CUTOUT_KINDS, dataUrl, fileOrigin, naturalSize } from './imageData';
 
 export interface FileContext {
   store: EditorStore;
@@ -20,16 +20,6 @@ export type OpenHow = 'open' | 'import';
 
 const IMAGE_KINDS = new Set(IMAGE_EXTENSIONS);
 const MODEL_KINDS = new Set(MODEL_EXTENSIONS);
-
-async function imageOrigin(path: string): Promise<Record<string, unknown>> {
-  let hash: string | null = null;
-  try {
-    hash = await fileDigest(path);
-  } catch (failure) {
-    console.warn('file digest skipped:', failure);
-  }
-  return { kind: 'image', source: baseName(path), hash };
-}
 
 async function cutoutFor(path: string, kind: string, wanted: boolean) {
   if (!wanted || !CUTOUT_KINDS.has(kind)) return null;
@@ -46,7 +36,7 @@ export async function placeImage(store: EditorStore, path: string): Promise<numb
   const kind = fileKind(path);
   const url = dataUrl(await readBinaryFile(path), kind);
   const size = await naturalSize(url);
-  const origin = await imageOrigin(path);
+  const origin = { kind: 'image', ...(await fileOrigin(path)) };
   const cut = await cutoutFor(path, kind, store.getState().autoTraceCutouts);
   const editor = store.editor;
   const id = cut

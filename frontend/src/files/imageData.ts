@@ -1,4 +1,6 @@
 // Image files as data URLs for the engine's image objects.
+import { fileDigest } from '../bridge/commands';
+import { baseName } from '../store/units';
 
 const TYPES: Record<string, string> = {
   png: 'image/png', jpg: 'image/jpeg', jpeg: 'image/jpeg', gif: 'image/gif', bmp: 'image/bmp', webp: 'image/webp',
@@ -40,4 +42,15 @@ export async function naturalSize(url: string): Promise<{ width: number; height:
     throw 'Could not decode image.';
   }
   return { width: Math.max(1, img.naturalWidth), height: Math.max(1, img.naturalHeight) };
+}
+
+/** Where an object made from a file came from: its name and, when it can be had, its digest. */
+export async function fileOrigin(path: string): Promise<{ source: string; hash: string | null }> {
+  let hash: string | null = null;
+  try {
+    hash = await fileDigest(path);
+  } catch (failure) {
+    console.warn('file digest skipped:', failure);
+  }
+  return { source: baseName(path), hash };
 }

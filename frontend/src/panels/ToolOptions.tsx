@@ -1,4 +1,5 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useState, useSyncExternalStore } from 'react';
+import { chosenStop, readStops, removeChosenStop, subscribeChosenStop } from '../canvas/tools/profile';
 import { useEditorStore } from '../store/EditorProvider';
 import { fromPx, toPx } from '../store/units';
 
@@ -11,7 +12,8 @@ function NumberField({ value, onCommit, title, min, max, step, label }: {
   const commit = () => {
     const n = Number(text);
     if (text.trim() !== '' && Number.isFinite(n)) onCommit(n);
-    else setText(String(value));
+    // A refused or clamped entry shows the kept value again; an accepted one arrives as the new value.
+    setText(String(value));
   };
   return (
     <input type="number" className="pm-tool-number" aria-label={label} title={title} value={text} min={min} max={max}
@@ -22,9 +24,10 @@ function NumberField({ value, onCommit, title, min, max, step, label }: {
 
 const round3 = (v: number) => Math.round(v * 1000) / 1000;
 
-/** The active tool's options on the toolbar: marker and eraser, polygon, star, arrow. */
+/** The active tool's options on the toolbar: marker and eraser, polygon, star, arrow, stroke profile. */
 export function ToolOptions() {
   const state = useEditorStore();
+  const chosen = useSyncExternalStore(subscribeChosenStop, chosenStop);
   const { store, tool } = state;
   const unit = store.unit;
   const lenStep = unit === 'mm' ? 1 : 0.05;
@@ -84,6 +87,24 @@ export function ToolOptions() {
           title="How far the barbs sweep, in degrees. 0 is a flat back; positive leans it toward the tip, negative cuts a notch into the shaft."
           onCommit={(v) => store.setArrowDefaults({ headAngle: v })} />
         <span>°</span>
+      </div>
+    );
+  }
+  if (tool === 'profile') {
+    const id = state.selectedId;
+    const stop = chosen && chosen.id === id ? readStops(store.editor.strokeProfile(chosen.id))[chosen.index] : undefined;
+    if (!chosen || !stop) return <div className="pm-tool-options" />;
+    return (
+      <div className="pm-tool-options">
+        <span>Width</span>
+        <NumberField label="Point width" title={`Stroke width at this point (${unit})`} step={lenStep}
+          value={length(stop.width)} onCommit={positive((px) => {
+            store.editor.setStrokeProfileStop(chosen.id, stop.subpath, stop.t, px);
+            store.bump();
+          })} />
+        <span>{unit}</span>
+        <button type="button" className="pm-button" title="Remove this width point (Delete)"
+          onClick={() => removeChosenStop(chosen.rt, chosen.id, chosen.index)}>Remove</button>
       </div>
     );
   }

@@ -9,11 +9,14 @@ import { PlotSettingsDialog } from '../dialogs/plotSettings/PlotSettingsDialog';
 import { ArrayPanel } from '../panels/array/ArrayPanel';
 import { Model3dPanel } from '../panels/model3d/Model3dPanel';
 import { CuttingPrepDialogs } from '../dialogs/cuttingPrep';
+import { CutOpsDialogs } from '../dialogs/cutops/CutOpsDialogs';
 import { OffsetPanel } from '../panels/offset/OffsetPanel';
 import { SimplifyDialog } from '../dialogs/simplify/SimplifyDialog';
 import { LibraryWindow } from '../library/LibraryWindow';
 import { WebFontsPanel } from '../dialogs/webFonts/WebFontsPanel';
 import { PrintDialog } from '../dialogs/print/PrintDialog';
+import { VectorizeDialog } from '../dialogs/vectorize/VectorizeDialog';
+import { ImagePathDialog } from '../dialogs/imagePath/ImagePathDialog';
 import { FileErrorProvider } from './FileErrorDialog';
 import { HelpLayer } from '../help/HelpLayer';
 import { PendingFiles } from './PendingFiles';
@@ -101,10 +104,13 @@ export function AppLayout() {
         <Model3dPanel />
         <CuttingPrepDialogs />
         <OffsetPanel />
+        <CutOpsDialogs />
         <SimplifyDialog />
         <LibraryWindow />
         <WebFontsPanel />
         <PrintDialog />
+        <VectorizeDialog />
+        <ImagePathDialog />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
         <Tour />

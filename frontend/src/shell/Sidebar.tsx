@@ -1,6 +1,8 @@
 import { ColorChooser } from '../panels/color/ColorChooser';
 import { Inspector } from '../panels/inspector/Inspector';
 import { ObjectsPanel } from '../panels/objects/ObjectsPanel';
+import { KerningPanel } from '../panels/text/KerningPanel';
+import { TextPanel } from '../panels/text/TextPanel';
 import '../panels/panels.css';
 
 export { DocumentPalette } from '../panels/color/DocumentPalette';
@@ -9,6 +11,8 @@ export function Sidebar() {
   return (
     <aside className="pm-sidebar">
       <Inspector />
+      <TextPanel />
+      <KerningPanel />
       <ObjectsPanel />
       <ColorChooser />
     </aside>

@@ -1,11 +1,13 @@
 import clsx from 'clsx';
 import {
-  ArrowRight, Brush, Circle, CircleDot, Combine, Crop, Eraser, Hand, Highlighter, Link, type LucideIcon,
-  Maximize, MousePointer2, Orbit, PenTool, Pentagon, Pipette, Scan, Scissors, Slash, Spline, Square, SquareDashed,
-  SquaresExclude, SquaresIntersect, SquaresSubtract, SquaresUnite, Star, Type, Unlink, Waypoints, ZoomIn, ZoomOut,
+  ArrowLeftRight, ArrowRight, Brush, Circle, CircleDot, Combine, Crop, Equal, Eraser, Hand, Highlighter, Link, type LucideIcon,
+  Maximize, MoveHorizontal, MousePointer2, Orbit, PenTool, Pentagon, Pipette, Scan, Scissors, Slash, Spline, Square, SquareDashed,
+  SquaresUnite, Star, Type, Unlink, Waypoints, ZoomIn, ZoomOut,
 } from 'lucide-react';
 import { type ReactNode, useEffect, useState } from 'react';
 import { pairOf, TOOLS, toolInfo, tooltip, VARIANT_PAIRS } from '../canvas/tools';
+import { booleanItems } from '../dialogs/cutops/booleanItems';
+import { NODE_TOOLS, nodeToolEnabled } from '../canvas/tools/nodeTools';
 import { PaintSwatches } from '../panels/color/PaintSwatches';
 import { useEditorStore } from '../store/EditorProvider';
 import { railColumns } from './railColumns';
@@ -15,6 +17,11 @@ const ICONS: Record<string, LucideIcon> = {
   eraser: Eraser, profile: Brush, round: Waypoints, eyedropper: Pipette, knife: Scissors, crop: Crop,
   rect: Square, square: SquareDashed, ellipse: Circle, circle: CircleDot, line: Slash, polygon: Pentagon,
   star: Star, arrow: ArrowRight,
+};
+
+const NODE_ICONS: Record<string, LucideIcon> = {
+  'Break node': Unlink, 'Join endpoints': Link, 'Reverse path': ArrowLeftRight, 'Align handles': MoveHorizontal,
+  'Equalize handles': Equal,
 };
 
 function useWindowHeight(): number {
@@ -36,17 +43,17 @@ function Flyout({ tour, label, icon: Icon, children }: { tour: string; label: st
   );
 }
 
-function FlyoutItem({ label, icon: Icon, onClick, disabled }: { label: string; icon: LucideIcon; onClick?: () => void;
-  disabled?: boolean }) {
+function FlyoutItem({ label, title, icon: Icon, onClick, disabled }: { label: string; title?: string; icon: LucideIcon;
+  onClick?: () => void; disabled?: boolean }) {
   return (
-    <button type="button" role="menuitem" className="pm-tool pm-flyout-item" title={label} aria-label={label}
+    <button type="button" role="menuitem" className="pm-tool pm-flyout-item" title={title ?? label} aria-label={label}
       disabled={disabled} onClick={onClick}><Icon aria-hidden /></button>
   );
 }
 
 /** The tool buttons (variant pairs share one, showing the variant last chosen there), then Join and the fly-outs. */
 export function ToolRail() {
-  const { store, tool, enable3d, iconSize, selectedId } = useEditorStore();
+  const { store, tool, enable3d, iconSize, selectedIds, selectedId, nodeSel } = useEditorStore();
   const columns = railColumns(useWindowHeight(), iconSize);
   const [lastVariant, setLastVariant] = useState<Record<string, string>>({});
   useEffect(() => {
@@ -90,13 +97,19 @@ export function ToolRail() {
         <Combine aria-hidden />
       </button>
       <Flyout tour="rail-nodes" label="Node tools" icon={Spline}>
-        <FlyoutItem label="Break at node" icon={Unlink} disabled />
-        <FlyoutItem label="Join end nodes" icon={Link} disabled />
+        {NODE_TOOLS.map((entry) => (
+          <FlyoutItem key={entry.label} label={entry.label} icon={NODE_ICONS[entry.label]}
+            disabled={!nodeToolEnabled(entry, tool, selectedId, nodeSel)}
+            onClick={() => {
+              if (selectedId === null) return;
+              entry.run(store.editor, selectedId, nodeSel ?? { si: 0, ai: 0 });
+              store.bump();
+            }} />
+        ))}
       </Flyout>
       <Flyout tour="rail-boolean" label="Boolean" icon={SquaresUnite}>
-        {([['Union', SquaresUnite], ['Intersect', SquaresIntersect], ['Difference', SquaresSubtract],
-          ['Exclude', SquaresExclude], ['Knockout', Scan]] as const).map(([label, icon]) => (
-          <FlyoutItem key={label} label={label} icon={icon} disabled={selectedId === null} />
+        {booleanItems(store, selectedIds).map(({ label, icon, run, title }) => (
+          <FlyoutItem key={label} label={label} title={title} icon={icon} disabled={!run} onClick={run} />
         ))}
       </Flyout>
       <Flyout tour="rail-zoom" label="Zoom" icon={ZoomIn}>

@@ -11,6 +11,7 @@ import { ToolOptions } from '../panels/ToolOptions';
 import { PlotButton } from '../dialogs/plot/PlotterDialog';
 import { FileMenu } from '../files/FileMenu';
 import { PreferencesButton } from '../dialogs/prefs/PreferencesDialog';
+import { FontsMenu } from '../panels/text/FontsMenu';
 import { Menu } from './menu/Menu';
 import { editMenuEntries } from './menu/editMenu';
 import { action, type MenuEntry } from './menu/entries';
@@ -30,9 +31,10 @@ export interface ToolbarButton {
 
 // One entry per line, so buttons added by later work merge cleanly.
 export const IMAGE_TOOLS: ToolbarButton[] = [
-  { label: 'Image Path', icon: Image, title: 'Image Path: draw an image or the selected objects as pen patterns' },
+  { label: 'Image Path', icon: Image, title: 'Image Path: draw an image or the selected objects as pen patterns',
+    run: (s) => s.setDialogOpen('imagePathOpen', true) },
   { label: 'Library', icon: Library, title: 'Design library', run: (s) => s.setDialogOpen('libraryOpen', true) },
-  { label: 'Vectorize', icon: ScanLine, title: 'Vectorize image' },
+  { label: 'Vectorize', icon: ScanLine, title: 'Vectorize image', run: (s) => s.setDialogOpen('vectorizeOpen', true) },
   { label: 'Box', icon: PackageOpen, title: 'Box templates (cut and fold lines for a box from its dimensions)',
     run: (s) => s.setDialogOpen('packagingOpen', true) },
   { label: 'Model', icon: Box, title: '3D Model (slice a mesh into plottable contour lines)', run: (s) => s.openModelPanel() },
@@ -44,9 +46,10 @@ export const DIALOG_BUTTONS: ToolbarButton[] = [
   { label: 'Weed box', icon: SquareDashed, title: 'Weed box (cut border around the design)',
     run: (s) => s.setDialogOpen('weedBoxOpen', true) },
   { label: 'Auto-bridge', icon: Cable, title: 'Auto-bridge (hold enclosed pieces in place for a stencil)',
-    needsSelection: true, idleTitle: 'Select objects to bridge' },
+    needsSelection: true, idleTitle: 'Select objects to bridge', run: (s) => s.setDialogOpen('bridgeOpen', true) },
   { label: 'Cut Layering', icon: Layers,
-    title: 'Cut Layering (one piece per color for layered vinyl or HTV, with registration marks)' },
+    title: 'Cut Layering (one piece per color for layered vinyl or HTV, with registration marks)',
+    run: (s) => s.setDialogOpen('colorLayersOpen', true) },
   { label: 'Nest', icon: Scissors, title: 'Nest (pack the objects onto the artboard to save material)',
     run: (s) => s.setDialogOpen('nestOpen', true) },
   { label: 'Print', icon: Printer, title: 'Print', run: (s) => s.setDialogOpen('printOpen', true) },
@@ -81,7 +84,7 @@ export function Toolbar() {
           <FilePlus aria-hidden /> New
         </button>
         <PlotButton />
-        <Menu label="Fonts" tourTarget="fonts-menu" icon={<Type aria-hidden />} entries={FONTS_MENU} />
+        <FontsMenu icon={<Type aria-hidden />} entries={FONTS_MENU} />
         <div className="pm-toolbar-group" data-tour="image-tools">
           <Buttons list={IMAGE_TOOLS} store={store} hasSelection={hasSelection} />
         </div>

@@ -46,6 +46,7 @@ export const DIALOG_FLAGS = [
   'imagePathOpen', 'printOpen', 'joinOpen', 'cutCheckOpen', 'colorLayersOpen', 'colorChooserOpen',
   'googleFontsOpen', 'libraryOpen', 'kerningOpen', 'offsetOpen', 'simplifyOpen', 'plotSettingsOpen',
   'nestOpen',
+  'vectorizeOpen',
 ] as const;
 export type DialogFlag = (typeof DIALOG_FLAGS)[number];
 

@@ -86,6 +86,45 @@ describe('3D Model panel', () => {
     await page.close();
   });
 
+  it('turns the view by a drag on the orbit pad, rolls with Shift, and draws the new view in the worker', async () => {
+    const page = await openWithProject(suite, empty, { viewport: VIEWPORT });
+    const panel = await openPanel(page);
+    await answer(page, 'plugin:dialog|open', '/w/models/cube.stl');
+    await answer(page, 'read_binary_file', cubeStl());
+    await panel.getByRole('button', { name: 'Open…' }).click();
+    await expect.poll(() => panel.textContent(), { timeout: 20_000 }).toMatch(/\d+ ms/);
+    const drawing = async () => JSON.stringify((await objects(page)).map((o) => (o as unknown as { geometry: unknown }).geometry));
+    const field = (label: string) => panel.getByLabel(label, { exact: true }).inputValue();
+    const before = await drawing();
+    expect([await field('Azimuth°'), await field('Elevation°'), await field('Roll°')]).toEqual(['35', '24', '0']);
+
+    const box = (await panel.locator('.pm-model-pad').boundingBox())!;
+    const x = box.x + box.width / 2, y = box.y + box.height / 2;
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x + 20, y + 10, { steps: 4 });
+    await page.mouse.move(x + 40, y + 20, { steps: 4 });
+    await page.mouse.up();
+    // Half a degree per pixel: right turns the azimuth back, down raises the elevation.
+    expect([await field('Azimuth°'), await field('Elevation°'), await field('Roll°')]).toEqual(['15', '34', '0']);
+    await expect.poll(drawing, { timeout: 20_000 }).not.toBe(before);
+    const turned = await drawing();
+
+    await page.keyboard.down('Shift');
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x + 30, y + 50, { steps: 5 });
+    await page.mouse.up();
+    await page.keyboard.up('Shift');
+    expect([await field('Azimuth°'), await field('Elevation°'), await field('Roll°')]).toEqual(['15', '34', '15']);
+    await expect.poll(drawing, { timeout: 20_000 }).not.toBe(turned);
+    // The trial drawing is redrawn in place: still two objects, nothing on the undo list.
+    expect(await objects(page)).toHaveLength(2);
+    expect(await kv(page, 'kv.editor.canUndo()')).toBe(false);
+    await page.screenshot({ path: '/tmp/model3d-orbit.png' });
+    await page.close();
+  });
+
   it('reads an OBJ from Import, shows a reader sentence in place, and Cancel leaves the artboard as it was', async () => {
     const page = await openWithProject(suite, empty, { viewport: VIEWPORT });
     await answer(page, 'plugin:dialog|open', '/w/pyramid.obj');

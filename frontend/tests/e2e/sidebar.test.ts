@@ -70,6 +70,30 @@ describe('Inspector', () => {
     expect(await kv(page, 'kv.state.nodeSel')).toBeNull();
   });
 
+  it('chamfers or rounds a corner from the button or Enter, only for a size above 0, and resets the size with the unit', async () => {
+    const page = await open([[{ id: 1, x: 0, y: 0, w: 100, h: 50 }]], [1]);
+    const cases: { text: string; how: 'Round' | 'Chamfer' | 'Enter'; changes: boolean }[] = [
+      { text: '-2', how: 'Chamfer', changes: false },
+      { text: '', how: 'Enter', changes: false },
+      { text: '3', how: 'Chamfer', changes: true },
+      { text: '2', how: 'Enter', changes: true },
+    ];
+    for (const [k, c] of cases.entries()) {
+      const before = await kv<number>(page, 'kv.editor.nodeCount(1)');
+      await kv(page, `(kv.store.setTool("node"), kv.store.setNodeSel({ si: 0, ai: ${k} }))`);
+      const field = section(page, 'Corner').getByLabel('Corner (mm)');
+      await field.fill(c.text);
+      if (c.how === 'Enter') await field.press('Enter');
+      else await section(page, 'Corner').getByRole('button', { name: c.how }).click();
+      const after = await kv<number>(page, 'kv.editor.nodeCount(1)');
+      expect(after > before, `${c.how} ${c.text}`).toBe(c.changes);
+      expect(await kv(page, 'kv.state.nodeSel') === null, `${c.how} ${c.text}`).toBe(c.changes);
+      expect(await kv(page, 'kv.state.tool'), `${c.how} ${c.text}`).toBe('node');
+    }
+    await kv(page, '(kv.store.setNodeSel({ si: 0, ai: 0 }), kv.store.setUnit("in"))');
+    expect(await section(page, 'Corner').getByLabel('Corner (in)').inputValue()).toBe('0.25');
+  });
+
   it('shows an arrow scaled twice at twice its lengths and stores half a typed length', async () => {
     const page = await open([[{ id: 1, x: 0, y: 0, w: 10, h: 10 }]], []);
     const id = await kv<number>(page, `(() => { const e = kv.editor; const id = e.addArrow(100, 100, 0, ${40 * MM}, 4, 30, 30, 0);
@@ -147,6 +171,41 @@ describe('Stroke Profile tool', () => {
     expect(second.stops.map((s) => s.width).sort((a, b) => a - b)).toEqual([8, 40]);
     await page.keyboard.press('Delete');
     expect((await kv<{ stops: unknown[] }>(page, 'kv.editor.strokeProfile(1)')).stops).toHaveLength(1);
+  });
+  it('shows the chosen width point in the toolbar, sets its width there and removes it', async () => {
+    const page = await open([[{ id: 1, x: 100, y: 100, w: 200, h: 100 }]], [1]);
+    await kv(page, 'kv.setView({ scale: 1, tx: 0, ty: 0 })');
+    await kv(page, 'kv.store.setTool("profile")');
+    const box = (await page.locator('.pm-canvas-container').boundingBox())!;
+    const options = page.locator('.pm-tool-options');
+    const width = options.getByLabel('Point width');
+    expect(await width.count()).toBe(0);
+    await page.mouse.click(box.x + 150, box.y + 102);
+    // 8 px in this millimetre document, to three decimals.
+    expect(await width.inputValue()).toBe('2.117');
+    await width.fill('5');
+    await width.press('Enter');
+    const stops = await kv<{ stops: { width: number }[] }>(page, 'kv.editor.strokeProfile(1)');
+    expect(stops.stops.map((s) => s.width / MM)).toEqual([expect.closeTo(5, 9)]);
+    await width.fill('0');
+    await width.press('Enter');
+    expect((await kv<{ stops: { width: number }[] }>(page, 'kv.editor.strokeProfile(1)')).stops[0].width / MM).toBeCloseTo(5, 9);
+    expect(await width.inputValue()).toBe('5');
+    await page.screenshot({ path: path.join(os.tmpdir(), 'kv-profile-options.png') });
+    await kv(page, 'kv.store.undo()');
+    expect((await kv<{ stops: { width: number }[] }>(page, 'kv.editor.strokeProfile(1)')).stops[0].width).toBeCloseTo(8, 9);
+    await kv(page, 'kv.store.redo()');
+    await kv(page, 'kv.store.setSelection([1])');
+    // Choose the stop again by its handle: half the width along the normal from the path, on the page.
+    const handle = await kv<number[]>(page, `(() => { const e = kv.editor; const s = e.strokeProfile(1).stops[0];
+      const p = (t) => e.strokeProfilePoint(1, s.subpath, t); const c = p(s.t), a = p(s.t - 0.01), b = p(s.t + 0.01);
+      const dx = b[0] - a[0], dy = b[1] - a[1], l = Math.hypot(dx, dy);
+      const x = c[0] - dy / l * s.width / 2, y = c[1] + dx / l * s.width / 2; const m = e.objectTransform(1);
+      return [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]]; })()`);
+    await page.mouse.click(box.x + handle[0], box.y + handle[1]);
+    await options.getByRole('button', { name: 'Remove' }).click();
+    expect((await kv<{ stops: unknown[] }>(page, 'kv.editor.strokeProfile(1)')).stops).toEqual([]);
+    expect(await width.count()).toBe(0);
   });
 });
 

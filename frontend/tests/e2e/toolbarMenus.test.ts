@@ -50,7 +50,7 @@ describe('first row', () => {
       ['Array', 'Select objects to array', true],
       ['Weed box', 'Weed box (cut border around the design)', false],
       ['Auto-bridge', 'Select objects to bridge', true],
-      ['Cut Layering', 'Cut Layering (one piece per color for layered vinyl or HTV, with registration marks)', true],
+      ['Cut Layering', 'Cut Layering (one piece per color for layered vinyl or HTV, with registration marks)', false],
       ['Nest', 'Nest (pack the objects onto the artboard to save material)', false],
       ['Print', 'Print', false],
     ]);

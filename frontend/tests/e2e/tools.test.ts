@@ -37,6 +37,20 @@ async function objects(page: Page): Promise<Obj[]> {
 const tool = (page: Page, name: string) => page.evaluate((t) =>
   (window as never as { __kv: { store: { setTool(t: string): void } } }).__kv.store.setTool(t), name);
 
+/** Clicks a pen path through the points, finishes it with Enter and answers its id. */
+async function penPath(page: Page, points: number[][]): Promise<number> {
+  await tool(page, 'pen');
+  for (const [x, y] of points) await page.mouse.click(...(await at(page, x, y)));
+  await page.keyboard.press('Enter');
+  return kv<number>(page, 'kv.state.selectedId');
+}
+
+function screensDir(): string {
+  const dir = path.join(distDir(), '..', 'test-screens');
+  fs.mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
 async function drag(page: Page, from: [number, number], to: [number, number], steps = 6) {
   await page.mouse.move(from[0], from[1]);
   await page.mouse.down();
@@ -237,10 +251,7 @@ describe('pen and nodes', () => {
 
   it('pulls a symmetric pair with Alt-drag', async () => {
     const page = await openFlat();
-    await tool(page, 'pen');
-    for (const [x, y] of [[100, 100], [200, 100], [300, 100]]) await page.mouse.click(...(await at(page, x, y)));
-    await page.keyboard.press('Enter');
-    const id = await kv<number>(page, 'kv.state.selectedId');
+    const id = await penPath(page, [[100, 100], [200, 100], [300, 100]]);
     await page.keyboard.down('Alt');
     await drag(page, await at(page, 200, 100), await at(page, 240, 130));
     await page.keyboard.up('Alt');
@@ -248,6 +259,88 @@ describe('pen and nodes', () => {
       `kv.editor.nodes(${id})`))[0].anchors[1];
     expect(a.handleOut).toEqual([240, 130]);
     expect(a.handleIn).toEqual([160, 70]);
+    await page.close();
+  });
+});
+
+describe('node tools fly-out', () => {
+  type Nodes = { closed: boolean; anchors: { point: number[] }[] }[];
+  const enabled = async (page: Page) => {
+    await page.hover('[data-tour="rail-nodes"] > button');
+    const items = page.getByRole('menu', { name: 'Node tools' }).getByRole('menuitem');
+    return Object.fromEntries(await Promise.all((await items.all()).map(async (b) =>
+      [await b.getAttribute('aria-label'), await b.isEnabled()])));
+  };
+  const press = async (page: Page, name: string) => {
+    await page.hover('[data-tour="rail-nodes"] > button');
+    await page.getByRole('menu', { name: 'Node tools' }).getByRole('menuitem', { name, exact: true }).click();
+  };
+
+  it('enables by tool and node selection, reverses, breaks and joins the primary anchor', async () => {
+    const page = await openFlat();
+    const id = await penPath(page, [[100, 100], [200, 100], [300, 150]]);
+    const nodes = () => kv<Nodes>(page, `kv.editor.nodes(${id})`);
+    const onlyReverse = { 'Break node': false, 'Join endpoints': false, 'Reverse path': true,
+      'Align handles': false, 'Equalize handles': false };
+    expect(await enabled(page)).toEqual(onlyReverse);
+    await tool(page, 'select');
+    expect(Object.values(await enabled(page)).some(Boolean)).toBe(false);
+    await tool(page, 'node');
+
+    await press(page, 'Reverse path');
+    expect((await nodes())[0].anchors.map((a) => a.point)).toEqual([[300, 150], [200, 100], [100, 100]]);
+    expect(await kv(page, 'kv.editor.canUndo()')).toBe(true);
+
+    await page.mouse.click(...(await at(page, 100, 100)));
+    expect(Object.values(await enabled(page)).every(Boolean)).toBe(true);
+    await press(page, 'Join endpoints');
+    expect((await nodes())[0].closed).toBe(true);
+    await page.mouse.click(...(await at(page, 200, 100)));
+    await press(page, 'Break node');
+    // Breaking a closed subpath opens it at the anchor, which ends up at both ends.
+    const [broken] = await nodes();
+    expect(broken.closed).toBe(false);
+    expect(broken.anchors.map((a) => a.point)).toEqual([[200, 100], [100, 100], [300, 150], [200, 100]]);
+    await page.hover('[data-tour="rail-nodes"] > button');
+    const dir = screensDir();
+    await page.screenshot({ path: path.join(dir, 'tools-node-flyout.png') });
+    await page.close();
+  });
+});
+
+describe('hover snap marks', () => {
+  it('marks the loose end under the pointer, but not the node tool\'s own object\'s ends', async () => {
+    const page = await openFlat();
+    const own = await penPath(page, [[100, 100], [200, 100]]);
+    await penPath(page, [[100, 300], [200, 300]]);
+    await kv(page, `kv.store.setSelection([${own}])`);
+    const markAfterHover = async (t: string, x: number, y: number) => {
+      await tool(page, t);
+      await page.mouse.move(...(await at(page, x, y)));
+      return kv<number[] | null>(page, 'kv.snapped.end');
+    };
+    const cases: [string, number, number, number[] | null][] = [
+      ['node', 203, 103, null],
+      ['node', 203, 303, [200, 300]],
+      ['node', 210, 303, null],
+      ['rect', 203, 103, [200, 100]],
+    ];
+    for (const [t, x, y, expected] of cases) expect(await markAfterHover(t, x, y), `${t} at ${x},${y}`).toEqual(expected);
+
+    await markAfterHover('node', 203, 303);
+    const [px, py] = await at(page, 200, 300);
+    const box = (await page.locator('.pm-canvas-container').boundingBox())!;
+    const pixel = await page.evaluate(([cx, cy]) => {
+      const c = document.querySelector('canvas.pm-canvas') as HTMLCanvasElement;
+      const r = window.devicePixelRatio;
+      return Array.from(c.getContext('2d')!.getImageData(Math.round(cx * r), Math.round(cy * r), 1, 1).data);
+    }, [px - box.x, py - box.y]);
+    expect(pixel).toEqual([225, 29, 72, 255]);
+    await page.mouse.move(box.x - 20, box.y + 100);
+    expect(await kv(page, 'kv.snapped.end')).toBeNull();
+    const dir = screensDir();
+    await page.mouse.move(...(await at(page, 203, 303)));
+    await page.screenshot({ path: path.join(dir, 'tools-node-hover-end.png'), clip: { x: box.x, y: box.y, width: 400, height: 400 } });
     await page.close();
   });
 });
@@ -262,8 +355,7 @@ describe('screenshots', () => {
     }
     await tool(page, 'arrow');
     await drag(page, await at(page, 60, 400), await at(page, 400, 360));
-    const dir = path.join(distDir(), '..', 'test-screens');
-    fs.mkdirSync(dir, { recursive: true });
+    const dir = screensDir();
     await page.screenshot({ path: path.join(dir, 'tools-shapes.png') });
     await tool(page, 'pen');
     for (const [x, y] of [[500, 400], [700, 380], [800, 600]]) await page.mouse.click(...(await at(page, x, y)));

@@ -49,6 +49,20 @@ std::optional<curve::BezPath> world_stroke_band(const model::Object& o) {
 
 }  // namespace
 
+std::vector<overlay::Ring> area_rings(const model::Object& object) {
+  std::vector<overlay::Ring> out;
+  Bounds ignored;
+  add_rings(object_paths::world_path(object), out, ignored);
+  return out;
+}
+
+std::vector<overlay::Ring> stroke_band_rings(const model::Object& object) {
+  std::vector<overlay::Ring> out;
+  Bounds ignored;
+  if (auto band = world_stroke_band(object)) add_rings(*band, out, ignored);
+  return out;
+}
+
 std::vector<overlay::Ring> object_outline(const model::Object& object) {
   std::vector<overlay::Ring> out;
   Bounds b;

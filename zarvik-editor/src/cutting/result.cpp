@@ -17,6 +17,20 @@ std::uint64_t replace_by_result(model::Document& doc, std::string name, model::V
   return edit::add_on_top(doc, std::move(o));
 }
 
+std::uint64_t place_below_lowest(model::Document& doc, model::Object made, const std::vector<std::uint64_t>& stack,
+                                 bool keep) {
+  const std::uint64_t id = made.id;
+  const edit::Place at = *edit::locate(doc, stack.front());
+  model::Layer& layer = doc.layers[at.layer];
+  if (layer.is_group)
+    layer.objects.insert(layer.objects.begin() + static_cast<std::ptrdiff_t>(at.index), std::move(made));
+  else
+    edit::insert_own_layer(doc, at.layer, std::move(made));
+  if (!keep)
+    for (std::uint64_t s : stack) edit::remove_object(doc, s);
+  return id;
+}
+
 std::vector<std::uint64_t> existing_once(const model::Document& doc, const std::vector<std::uint64_t>& ids) {
   std::vector<std::uint64_t> out;
   for (std::uint64_t id : ids)

@@ -25,11 +25,6 @@ model::VectorPath mapped(model::VectorPath path, const curve::Affine& m) {
   return path;
 }
 
-model::VectorPath grown(model::VectorPath path, double e) {
-  if (e == 0) return path;
-  return offset::offset_path(path, e, kRoundJoin);
-}
-
 void keep_if_drawn(std::vector<model::VectorPath>& out, model::VectorPath piece) {
   if (!path::is_empty(piece)) out.push_back(std::move(piece));
 }
@@ -188,6 +183,11 @@ std::vector<model::VectorPath> cast_pieces(const model::VectorPath& base, const 
 }
 
 }  // namespace
+
+model::VectorPath grown(model::VectorPath outline, double e) {
+  if (e == 0) return outline;
+  return offset::offset_path(outline, e, kRoundJoin);
+}
 
 double corner_step(double e) {
   if (!(e > 0)) return trig::pi;

@@ -15,7 +15,7 @@ enum class PathMode { none, polygon };
 
 struct Settings {
   bool color = true;         // false: binary, red below 128 is shape, all fills black
-  bool cutout = true;        // false: stacked, larger shapes underneath cover the holes of upper ones
+  bool cutout = true;        // false: stacked, enclosing shapes underneath cover the holes of upper ones
   std::uint32_t speckle = 4; // regions under speckle x speckle pixels merge into a neighbour
   PathMode path_mode = PathMode::none;
 };

@@ -198,6 +198,41 @@ Loop straighten(const Loop& l) {
   return out.size() >= 3 ? out : l;
 }
 
+// Row prefix counts of pixels that give no shape: row y, columns [0, x) at
+// y * (w + 1) + x. Empty when every pixel gives a shape.
+std::vector<std::uint32_t> clear_prefix(const Regions& g, std::uint32_t w, std::uint32_t h) {
+  const std::size_t n = g.label.size();
+  bool any = false;
+  for (std::size_t i = 0; i < n && !any; ++i) any = g.key[g.label[i]] == no_shape;
+  if (!any) return {};
+  std::vector<std::uint32_t> pre(std::size_t{h} * (w + 1), 0);
+  for (std::size_t y = 0; y < h; ++y)
+    for (std::size_t x = 0; x < w; ++x)
+      pre[y * (w + 1) + x + 1] = pre[y * (w + 1) + x] + (g.key[g.label[y * w + x]] == no_shape ? 1 : 0);
+  return pre;
+}
+
+// Whether a loop encloses a pixel that gives no shape: per row, the pixel
+// centres between successive vertical edges are inside (even-odd), and the
+// prefix counts answer each run at once, so the cost follows the outline.
+bool encloses_clear(const Loop& loop, const std::vector<std::uint32_t>& pre, std::uint32_t w) {
+  if (pre.empty()) return false;
+  std::vector<std::pair<std::int64_t, std::int64_t>> cross;  // (row, x of a vertical edge)
+  for (std::size_t i = 0; i < loop.size(); ++i) {
+    const Point& p = loop[i];
+    const Point& q = loop[(i + 1) % loop.size()];
+    if (p.x != q.x) continue;
+    for (std::int64_t y = std::min(p.y, q.y); y < std::max(p.y, q.y); ++y) cross.emplace_back(y, p.x);
+  }
+  std::sort(cross.begin(), cross.end());
+  for (std::size_t k = 0; k + 1 < cross.size(); k += 2) {
+    const std::size_t row = static_cast<std::size_t>(cross[k].first) * (w + 1);
+    if (pre[row + static_cast<std::size_t>(cross[k + 1].second)] != pre[row + static_cast<std::size_t>(cross[k].second)])
+      return true;
+  }
+  return false;
+}
+
 void hex2(std::string& out, std::uint32_t v) {
   static constexpr char digits[] = "0123456789abcdef";
   out += digits[(v >> 4) & 15];
@@ -217,10 +252,17 @@ kv::Result<std::string> to_svg(const image::Raster& raster, const Settings& sett
   std::vector<std::uint32_t> order;
   for (std::uint32_t id = 0; id < shapes.size(); ++id)
     if (!shapes[id].loops.empty() && g.key[id] != no_shape) order.push_back(id);
+  std::vector<std::uint32_t> clear;
   if (!settings.cutout) {
-    // Stacked: larger shapes underneath; a hole filled by another shape is closed,
-    // since that shape is drawn on top of it.
-    std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return g.area[a] > g.area[b]; });
+    // Stacked: each shape covers what its outer outline encloses, so a shape
+    // inside another's hole encloses strictly less and is drawn later, on top.
+    // Drawn in that order, a hole may be closed unless it encloses pixels that
+    // give no shape; every pixel then ends in its own region's colour.
+    std::vector<std::int64_t> enclosed(shapes.size(), 0);
+    for (std::uint32_t id : order)
+      for (const auto& loop : shapes[id].loops) enclosed[id] += std::max<std::int64_t>(0, twice_area(loop));
+    std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return enclosed[a] > enclosed[b]; });
+    clear = clear_prefix(g, raster.width, raster.height);
   }
   std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(raster.width) +
                     "\" height=\"" + std::to_string(raster.height) + "\">\n";
@@ -229,15 +271,7 @@ kv::Result<std::string> to_svg(const image::Raster& raster, const Settings& sett
     std::string d;
     for (auto& loop : s.loops) {
       const bool hole = twice_area(loop) < 0;
-      if (!settings.cutout && hole) {
-        // The pixel inside the hole next to its first edge tells what fills it.
-        const Point a = loop[0], b = loop[1];
-        const int dir = b.x > a.x ? 0 : b.y > a.y ? 1 : b.x < a.x ? 2 : 3;
-        const std::int64_t px = a.x + left_x[dir], py = a.y + left_y[dir];
-        if (px >= 0 && py >= 0 && px < raster.width && py < raster.height &&
-            g.key[g.label[static_cast<std::size_t>(py * raster.width + px)]] != no_shape)
-          continue;
-      }
+      if (!settings.cutout && hole && !encloses_clear(loop, clear, raster.width)) continue;
       const Loop& pts = settings.path_mode == PathMode::polygon ? straighten(loop) : loop;
       for (std::size_t i = 0; i < pts.size(); ++i) {
         if (!d.empty()) d += ' ';

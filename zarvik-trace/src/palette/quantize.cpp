@@ -27,6 +27,46 @@ std::size_t nearest_of(const std::vector<Cluster>& cl, const Lab& x) {
   return best;
 }
 
+// Lab of a packed colour, remembered per colour: pictures repeat their
+// colours far more often than they hold distinct ones.
+class LabCache {
+ public:
+  LabCache() : slots_(std::size_t{1} << 16) {}
+  const Lab& get(std::uint32_t packed) {
+    Slot& s = slots_[(packed * 2654435761u) >> 16];
+    if (s.key != packed) s.key = packed, s.lab = srgb_to_lab(packed);
+    return s.lab;
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t key = 0xffffffffu;  // never a packed colour
+    Lab lab;
+  };
+  std::vector<Slot> slots_;
+};
+
+// A pure function of a pixel's colour, asked again only when the colour
+// changes (flat pictures come in long runs).
+template <class T, class F>
+struct LastColour {
+  F compute;
+  std::uint32_t key = 0xffffffffu;
+  T value{};
+  T operator()(std::uint32_t packed, std::size_t i) {
+    if (packed != key) key = packed, value = compute(i);
+    return value;
+  }
+};
+template <class T, class F>
+LastColour<T, F> last_colour(F f) {
+  return {std::move(f)};
+}
+
+std::uint32_t pixel_word(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
 Rgb rgb_of(std::uint32_t packed) {
   return {static_cast<float>(packed & 0xff), static_cast<float>((packed >> 8) & 0xff),
           static_cast<float>((packed >> 16) & 0xff)};
@@ -43,6 +83,16 @@ void denoise(image::Raster& r) {
     for (std::size_t x = 0; x < w; ++x) {
       const std::size_t i = y * w + x;
       if (src[i * 4 + 3] < 128) continue;
+      // Inside a flat area every neighbour equals the pixel: its median is itself.
+      const std::uint32_t self = pixel_word(&src[i * 4]);
+      bool uniform = true;
+      for (std::size_t yy = y == 0 ? 0 : y - 1; uniform && yy <= std::min(h - 1, y + 1); ++yy)
+        for (std::size_t xx = x == 0 ? 0 : x - 1; xx <= std::min(w - 1, x + 1); ++xx)
+          if (pixel_word(&src[(yy * w + xx) * 4]) != self) {
+            uniform = false;
+            break;
+          }
+      if (uniform) continue;
       int n = 0;
       for (std::size_t yy = y == 0 ? 0 : y - 1; yy <= std::min(h - 1, y + 1); ++yy)
         for (std::size_t xx = x == 0 ? 0 : x - 1; xx <= std::min(w - 1, x + 1); ++xx) {
@@ -64,16 +114,21 @@ Palette quantize(image::Raster& img, std::uint32_t colors) {
   const std::size_t w = img.width, h = img.height, n = w * h;
   std::vector<std::uint8_t> opaque(n);
   std::vector<Lab> lab(n);
-  std::vector<Rgb> rgb(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t* p = &img.rgba[i * 4];
-    opaque[i] = p[3] >= 128;
-    lab[i] = srgb_to_lab(pack(p[0], p[1], p[2]));
-    rgb[i] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+  std::vector<std::uint32_t> packed(n);
+  {
+    LabCache cache;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint8_t* p = &img.rgba[i * 4];
+      opaque[i] = p[3] >= 128;
+      packed[i] = pack(p[0], p[1], p[2]);
+      lab[i] = cache.get(packed[i]);
+    }
   }
+  auto rgb = [&](std::size_t i) { return rgb_of(packed[i]); };
   // Flat pixels: within 20 of every opaque 4-neighbour in each channel.
   std::size_t opaque_count = 0;
   std::vector<std::size_t> flat, all_opaque;
+  flat.reserve(n), all_opaque.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     if (!opaque[i]) continue;
     ++opaque_count;
@@ -116,8 +171,9 @@ Palette quantize(image::Raster& img, std::uint32_t colors) {
         for (const auto& c : cl) labs.push_back(c.centre), rgbs.push_back(rgb_of(lab_to_srgb(c.centre)));
         if (clear_mean) rgbs.push_back(*clear_mean);
         std::vector<std::size_t> unexplained;
+        auto explained = last_colour<bool>([&](std::size_t i) { return is_explained(lab[i], rgb(i), labs, rgbs); });
         for (std::size_t i : all_opaque)
-          if (!is_explained(lab[i], rgb[i], labs, rgbs)) unexplained.push_back(i);
+          if (!explained(packed[i], i)) unexplained.push_back(i);
         if (static_cast<double>(unexplained.size()) >= 0.001 * static_cast<double>(opaque_count)) {
           auto extra = kmeans(sample_every(unexplained, lab), 4);
           cl.insert(cl.end(), extra.begin(), extra.end());
@@ -131,7 +187,8 @@ Palette quantize(image::Raster& img, std::uint32_t colors) {
 
   std::vector<std::size_t> assigned(n, none);
   if (!cl.empty()) {
-    for (std::size_t i : candidates) assigned[i] = nearest_of(cl, lab[i]);
+    auto nearest = last_colour<std::size_t>([&](std::size_t i) { return nearest_of(cl, lab[i]); });
+    for (std::size_t i : candidates) assigned[i] = nearest(packed[i], i);
     std::vector<std::size_t> pending, resolved;
     if (!fallback)
       for (std::size_t i : all_opaque)
@@ -179,18 +236,18 @@ Palette quantize(image::Raster& img, std::uint32_t colors) {
       std::vector<Rgb> around;
       met.clear();
       neighbours(p, [&](std::size_t q) {
-        if (!opaque[q]) around.push_back(rgb[q]);
+        if (!opaque[q]) around.push_back(rgb(q));
       });
       neighbours(p, [&](std::size_t q) {
         if (!opaque[q] || second[q] == none) return;
         if (std::find(met.begin(), met.end(), second[q]) == met.end()) met.push_back(second[q]);
       });
       for (std::size_t c : met) around.push_back(cluster_rgb[c]);
-      if (!is_explained(lab[p], rgb[p], {}, around)) changes.emplace_back(p, nearest_of(cl, lab[p]));
+      if (!is_explained(lab[p], rgb(p), {}, around)) changes.emplace_back(p, nearest_of(cl, lab[p]));
     }
     for (auto [p, c] : changes) assigned[p] = c;
     for (std::size_t i : all_opaque)
-      if (assigned[i] == none) assigned[i] = nearest_of(cl, lab[i]);
+      if (assigned[i] == none) assigned[i] = nearest(packed[i], i);
   }
 
   std::vector<std::uint64_t> counts(cl.size());

@@ -5,6 +5,7 @@ import type { EditorStore } from '../../store/editorStore';
 import { convertLinesToGuides, linesAmong } from '../guideLines';
 import { arrange, mirror, type StackMove } from './arrange';
 import { readNodes } from './nodes';
+import { openTextEditor } from '../../text/session';
 
 export interface Command {
   label: string;
@@ -135,8 +136,7 @@ export function buildCommands(store: CommandStore, subject: number | null, targe
     cmd('Weed lines…', f !== null && origin?.kind === 'drawn' && origin?.tool === 'weed_box',
       () => { store.startWeedLines(f!, [], 0); }),
     cmd('Plot settings…', some, () => store.setDialogOpen('plotSettingsOpen', true)),
-    // The in-place text editor arrives with the fonts; until then this opens nothing.
-    cmd('Edit text', f !== null && isText(store, f), () => undefined),
+    cmd('Edit text', f !== null && isText(store, f), () => openTextEditor({ id: f!, origin: [0, 0] })),
   ];
 }
 

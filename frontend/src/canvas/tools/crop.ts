@@ -1,6 +1,7 @@
 // The crop tool's box (`cropRect` in the store): drawn, adjusted by its
 // handles or moved whole, and applied only on Enter.
 import type { Point } from '../../engine/records';
+import type { EditorStore } from '../../store/editorStore';
 import { type CanvasRuntime, selectionOf, snapFor } from '../runtime';
 import { type Handle, handleAt } from '../transforms';
 import { toWorld } from '../view';
@@ -78,16 +79,31 @@ export function releaseCrop(rt: CanvasRuntime, drag: CropDrag): void {
 
 /** Enter with a box: crops the selection to it, then the box goes and the select tool returns. */
 export function applyCrop(rt: CanvasRuntime): void {
-  const { store } = rt;
+  applyCropBox(rt.store);
+}
+
+/**
+ * Crops the selection (everything when nothing is selected) to the box. The
+ * objects are counted before and after, so a crop that only removes objects
+ * still clears the selection and commits.
+ */
+export function applyCropBox(store: EditorStore): void {
   const rect = readCrop(store.getState().cropRect);
   if (!rect) return;
   const editor = store.editor;
   const before = selectionOf(store);
+  const count = editor.objectSummaries().length;
   const kept = Array.from(editor.cropTo(rect.x0, rect.y0, rect.x1, rect.y1, before));
-  const removed = before.some((id) => editor.objectTransform(id) === undefined);
+  const removed = editor.objectSummaries().length < count;
   if (kept.length) store.setSelection(kept);
   else if (removed) store.setSelection([]);
   if (kept.length || removed) store.bump();
+  store.setCropRect(null);
+  store.setTool('select');
+}
+
+/** Escape with a box: the box goes and the select tool returns. */
+export function cancelCropBox(store: EditorStore): void {
   store.setCropRect(null);
   store.setTool('select');
 }

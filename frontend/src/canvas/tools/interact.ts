@@ -18,6 +18,8 @@ import { moveShadowHandle, releaseShadowHandle } from './shadowHandle';
 import { createShape, roundDirection } from './shapes';
 import { isToolDrag, type ToolDrag, toolState } from './toolState';
 import { SHAPE_TOOLS } from '../tools';
+import { startNewText } from '../../text/session';
+import { pickTextPath } from '../../text/canvasText';
 
 export interface ToolPointer {
   screen: Point;
@@ -78,6 +80,8 @@ export function pressPick(rt: CanvasRuntime, p: ToolPointer): void {
     store.setPickWarpPath(false);
     const session = s.warpSession as { id?: number } | null;
     if (hit !== undefined && session && hit !== session.id) store.setWarpSession({ ...session, pathId: hit });
+  } else if (s.pickPathFor !== null) {
+    pickTextPath(store, s.pickPathFor, s.pickPathPurpose, hit);
   }
 }
 
@@ -114,6 +118,9 @@ export function pressTool(rt: CanvasRuntime, p: ToolPointer): boolean {
     }
     case 'crop':
       rt.drag = pressCrop(rt, p.screen);
+      return true;
+    case 'text':
+      void startNewText(store, snapFor(rt, world[0], world[1]).point);
       return true;
     case 'orbit': {
       const v = state.projects[state.activeProject].view;

@@ -18,6 +18,30 @@ export interface ProfileDrag { mode: 'profile'; id: number; stop: ProfileStop; c
 
 const selected = new WeakMap<CanvasRuntime, { id: number; index: number }>();
 
+// The stop chosen last on any canvas, for the toolbar's options; a new record on every change.
+export interface ChosenStop { rt: CanvasRuntime; id: number; index: number }
+let chosen: ChosenStop | null = null;
+const chosenListeners = new Set<() => void>();
+function choose(rt: CanvasRuntime, pick: { id: number; index: number } | null): void {
+  if (pick) selected.set(rt, pick);
+  else selected.delete(rt);
+  if (!pick && chosen?.rt !== rt) return;
+  chosen = pick ? { rt, ...pick } : null;
+  for (const l of [...chosenListeners]) l();
+}
+export const chosenStop = (): ChosenStop | null => chosen;
+export const subscribeChosenStop = (l: () => void): (() => void) => {
+  chosenListeners.add(l);
+  return () => chosenListeners.delete(l);
+};
+
+/** Removes the chosen stop, committed; Delete on the canvas and the toolbar's button. */
+export function removeChosenStop(rt: CanvasRuntime, id: number, index: number): void {
+  rt.store.editor.removeStrokeProfileStop(id, index);
+  choose(rt, null);
+  rt.store.bump();
+}
+
 export function readStops(rec: unknown): ProfileStop[] {
   const stops = (rec as { stops?: unknown } | undefined)?.stops;
   if (!Array.isArray(stops)) return [];
@@ -58,7 +82,7 @@ export function selectedStop(rt: CanvasRuntime): { id: number; index: number } |
 function startDrag(rt: CanvasRuntime, id: number, index: number, stop: ProfileStop, m: Affine): ProfileDrag | null {
   const g = stopGeometry(rt.store.editor, id, stop);
   if (!g) return null;
-  selected.set(rt, { id, index });
+  choose(rt, { id, index });
   return { mode: 'profile', id, stop, centre: g.centre, inverse: invert(m), changed: false };
 }
 
@@ -99,7 +123,7 @@ export function pressProfile(rt: CanvasRuntime, screen: Point): ProfileDrag | nu
     store.bump();
     return null;
   }
-  selected.delete(rt);
+  choose(rt, null);
   if (hit !== undefined && hit !== id) store.setSelection([hit]);
   else store.setSelection([]);
   return null;
@@ -123,9 +147,7 @@ export function profileKey(rt: CanvasRuntime, key: string): boolean {
   if (key !== 'Delete' && key !== 'Backspace') return false;
   const s = selectedStop(rt);
   if (!s) return false;
-  rt.store.editor.removeStrokeProfileStop(s.id, s.index);
-  selected.delete(rt);
-  rt.store.bump();
+  removeChosenStop(rt, s.id, s.index);
   return true;
 }
 

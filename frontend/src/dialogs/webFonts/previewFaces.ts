@@ -1,14 +1,11 @@
 // The rows' preview faces: one per family for the session, registered with
 // the page's fonts as "GFPreview {family}". A face that fails to load leaves
 // its row in the default face.
+import { cssString } from '../../text/meta';
 import { previewFileUrl, type WebFont } from './webFonts';
 
 export const previewFamily = (family: string): string => `GFPreview ${family}`;
 
-/** A CSS string of any text: quotes, backslashes and line breaks escaped. */
-export function cssString(text: string): string {
-  return `"${text.replace(/[\\"]/g, '\\$&').replace(/[\n\r\f]/g, (c) => `\\${c.charCodeAt(0).toString(16)} `)}"`;
-}
 
 /** The font-family value of a row in its preview face, the page's own face after it. */
 export const previewFontFamily = (family: string): string => `${cssString(previewFamily(family))}, sans-serif`;

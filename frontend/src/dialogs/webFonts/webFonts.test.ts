@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { withRecent } from './fontHost';
-import { cssString } from './previewFaces';
+import { withRecent } from '../../text/fonts';
+import { cssString } from '../../text/meta';
 import {
   banners, countLine, filterFonts, fontTags, NO_FILTERS, previewFileUrl, previewFromContent, readCatalog,
   scriptChoices, type WebFont,

@@ -26,7 +26,12 @@ export function NodeCornerSection({ store, primary, node }: { store: EditorStore
       <h3>Corner ({unit})</h3>
       <div className="pm-field-row">
         <input type="number" aria-label={`Corner (${unit})`} min={0} value={text} onChange={(e) => setText(e.target.value)}
-          onKeyDown={(e) => { if (e.key === 'Enter') apply('fillet'); }} />
+          onKeyDown={(e) => {
+            if (e.key !== 'Enter') return;
+            // Rounding unmounts this field, so the canvas would otherwise take the Enter as its own and switch tools.
+            e.stopPropagation();
+            apply('fillet');
+          }} />
         <button type="button" title="Round with this radius" onClick={() => apply('fillet')}>Round</button>
         <button type="button" title="Cut straight across, this far back along each edge"
           onClick={() => apply('chamfer')}>Chamfer</button>

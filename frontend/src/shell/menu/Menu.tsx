@@ -1,8 +1,9 @@
 import clsx from 'clsx';
 import { Check, ChevronDown, ChevronRight } from 'lucide-react';
-import { useEffect, useReducer, useRef, useState } from 'react';
+import { useReducer, useRef, useState } from 'react';
 import type { MenuAction, MenuEntries, MenuEntry, MenuSubmenu } from './entries';
 import './menu.css';
+import { useDismiss } from './useDismiss';
 
 interface MenuProps {
   label: string;
@@ -21,25 +22,7 @@ export function Menu({ label, entries, tourTarget, icon }: MenuProps) {
   // A kept-open choice redraws the list so its ticks follow.
   const [, redraw] = useReducer((n: number) => n + 1, 0);
 
-  useEffect(() => {
-    if (!open) return;
-    const onPress = (e: PointerEvent) => {
-      if (!root.current?.contains(e.target as Node)) setOpen(false);
-    };
-    // Escape closes the menu and nothing else: the window's keys never see it.
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape') return;
-      e.stopPropagation();
-      e.preventDefault();
-      setOpen(false);
-    };
-    document.addEventListener('pointerdown', onPress, true);
-    document.addEventListener('keydown', onKey, true);
-    return () => {
-      document.removeEventListener('pointerdown', onPress, true);
-      document.removeEventListener('keydown', onKey, true);
-    };
-  }, [open]);
+  useDismiss(open, (t) => !!root.current?.contains(t), () => setOpen(false));
 
   const choose = (entry: MenuAction) => {
     if (entry.disabled) return;

@@ -18,4 +18,10 @@ inline constexpr double kOutlineMerge = 1e-9;
 // across each way. Empty when no point has finite bounds.
 std::vector<overlay::Ring> object_outline(const model::Object& object);
 
+// The closed rings of the world path alone (the area the geometry encloses,
+// filled or not), and of the stroke's band alone (none for images, without
+// a stroke or with a width that is not above 0).
+std::vector<overlay::Ring> area_rings(const model::Object& object);
+std::vector<overlay::Ring> stroke_band_rings(const model::Object& object);
+
 }  // namespace cutting

@@ -26,6 +26,10 @@ std::vector<model::VectorPath> shadow_pieces(const model::VectorPath& outline, c
 // The object's shadow; empty without a shadow.
 std::vector<model::VectorPath> shadow_pieces(const model::Object& object);
 
+// The outline moved outward by e with round joins (the expand step); e = 0
+// leaves it as it is and e < 0 shrinks it.
+model::VectorPath grown(model::VectorPath outline, double e);
+
 // The block shadow's largest angle step on a corner circle of radius e:
 // 2 acos(1 - min(0.05 / e, 1)), pi for e = 0.
 double corner_step(double e);

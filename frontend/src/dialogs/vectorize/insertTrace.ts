@@ -1,0 +1,55 @@
+// Placing a finished trace into the document, with or without its bitmap.
+import { svgClip } from '../../bridge/commands';
+import type { Editor } from '../../engine/editor';
+import type { EditorStore } from '../../store/editorStore';
+import { fileOrigin } from '../../files/imageData';
+import { imageDataUrl, readSourceImage, type SourceImage } from './imageSource';
+
+const idsOf = (editor: Editor) => editor.objectSummaries().map((s) => s.id);
+
+/** The objects that are there now and were not before. */
+export function addedSince(editor: Editor, before: ReadonlySet<number>): number[] {
+  return idsOf(editor).filter((id) => !before.has(id));
+}
+
+export interface TraceInsert {
+  path: string;
+  svg: string;
+  outline: boolean;
+  embed: boolean;
+  source: SourceImage | null;
+}
+
+/**
+ * Inserts the trace and answers the new objects' ids. With the bitmap in
+ * Outline mode, one image clipped to the traced outline; otherwise the image
+ * locked under black outlines, all grouped. Failures throw their sentence and
+ * leave the document as the engine left it.
+ */
+export async function insertTrace(store: EditorStore, t: TraceInsert): Promise<number[]> {
+  const editor = store.editor;
+  const before = new Set(idsOf(editor));
+  const origin = await fileOrigin(t.path);
+  const bitmapOrigin = { kind: 'image', ...origin };
+  const tracedOrigin = { kind: 'traced', ...origin };
+  if (t.embed && t.outline) {
+    const clip = await svgClip(t.svg);
+    const url = t.source?.url ?? await imageDataUrl(t.path);
+    editor.addImageClipped(0, 0, clip.width, clip.height, url, clip.d, bitmapOrigin);
+  } else if (t.embed) {
+    const source = t.source ?? await readSourceImage(t.path);
+    const image = editor.addImage(0, 0, source.width, source.height, source.url, bitmapOrigin);
+    editor.importSvgFragment(t.svg, tracedOrigin);
+    const added = addedSince(editor, before);
+    for (const id of added) {
+      if (id === image) continue;
+      editor.clearFill(id);
+      editor.setStroke(id, '#000000', 1);
+    }
+    editor.setObjectLocked(image, true);
+    if (added.length >= 2) editor.groupObjects(added);
+  } else {
+    editor.importSvgFragment(t.svg, tracedOrigin);
+  }
+  return addedSince(editor, before);
+}

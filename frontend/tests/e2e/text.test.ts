@@ -1,0 +1,367 @@
+// Text typed in place, the Text panel, kerning, the font picker and the
+// Fonts menu as a user meets them: the real engine, the fake bridge with
+// held outline answers (or the real dispatcher through the native route).
+import fs from 'node:fs';
+import path from 'node:path';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { distDir, fakeCalls, kv, openWithProject, type PageSetup, pageSuite } from './harness';
+import { project } from './fixtures/projects';
+
+const suite = pageSuite({ mode: 'e2e' });
+const VIEWPORT = { width: 1280, height: 832 };
+const FAMILIES = ['DejaVu Sans', 'DejaVu Serif', 'DejaVu Sans Mono'];
+const OUTLINE = 'M0 0 L40 0 L40 96 L0 96 Z';
+
+type Held = { id: number; cmd: string; args?: Record<string, unknown> };
+type Obj = { id: number; name: string; transform: number[]; text?: Record<string, unknown>; geometry: Record<string, unknown> };
+
+const screens = () => {
+  const dir = path.join(distDir(), '..', 'test-screens');
+  fs.mkdirSync(dir, { recursive: true });
+  return dir;
+};
+
+async function open(text: string, setup: PageSetup = {}): Promise<Page> {
+  const page = await openWithProject(suite, text, {
+    viewport: VIEWPORT, ...setup,
+    fake: { hold: ['text_outline'], ...setup.fake,
+      answers: { list_font_families: FAMILIES, font_bytes: [], list_font_faces: [], ...setup.fake?.answers } },
+  });
+  await page.evaluate(() => (window as never as { __kv: { setView(v: unknown): void } })
+    .__kv.setView({ scale: 1, tx: 0, ty: 0 }));
+  return page;
+}
+
+const held = (page: Page) => page.evaluate(() =>
+  (window as never as { __KV_FAKE__: { pending(): Held[] } }).__KV_FAKE__.pending());
+const settle = (page: Page, id: number, ok: boolean, value: unknown) => page.evaluate(([i, o, v]) =>
+  (window as never as { __KV_FAKE__: { settle(i: number, o: boolean, v: unknown): boolean } }).__KV_FAKE__
+    .settle(i as number, o as boolean, v), [id, ok, value] as const);
+
+/** Answers every held outline request with the same path. */
+async function answerAll(page: Page, d = OUTLINE): Promise<void> {
+  for (const h of await held(page)) await settle(page, h.id, true, d);
+}
+
+async function objects(page: Page): Promise<Obj[]> {
+  const doc = JSON.parse(await kv<string>(page, 'kv.editor.toJson()'));
+  return doc.sheets[doc.active].doc.layers.flatMap((l: { objects: Obj[] }) => l.objects);
+}
+
+const setTool = (page: Page, name: string) => page.evaluate((t) =>
+  (window as never as { __kv: { store: { setTool(t: string): void } } }).__kv.store.setTool(t), name);
+
+const canvasPoint = async (page: Page, x: number, y: number): Promise<[number, number]> => {
+  const box = (await page.locator('.pm-canvas-container').boundingBox())!;
+  return [box.x + x, box.y + y];
+};
+
+const editorArea = (page: Page) => page.locator('textarea.pm-text-edit');
+const empty = project(1152, 1152, []);
+
+/** A page on a held clock with the text tool pressed at the canvas point and the editor open. */
+async function typingAt(text: string, x: number, y: number): Promise<Page> {
+  const page = await open(text);
+  await page.clock.install();
+  await page.clock.pauseAt(Date.now() + 1000);
+  await setTool(page, 'text');
+  await page.mouse.click(...(await canvasPoint(page, x, y)));
+  await expect.poll(() => editorArea(page).count()).toBe(1);
+  return page;
+}
+const oneRect = project(1152, 1152, [[{ id: 1, x: 600, y: 500, w: 100, h: 100 }]]);
+
+describe('in-place text editor', () => {
+  it('creates a text once when Escape comes before the 40 ms pause, selected, one undo step', async () => {
+    const page = await typingAt(empty, 200, 300);
+    expect(await kv(page, 'kv.state.tool')).toBe('select');
+    await page.keyboard.type('AB');
+    await page.keyboard.press('Escape');
+    expect(await editorArea(page).count()).toBe(0);
+    const sent = await held(page);
+    expect(sent.length).toBe(1);
+    expect(sent[0].args).toMatchObject({ req: { text: 'AB', family: 'DejaVu Sans', size: 96, weight: 400 },
+      layout: { type: 'straight' }, distort: { type: 'none' } });
+    await settle(page, sent[0].id, true, OUTLINE);
+    await expect.poll(async () => (await objects(page)).length).toBe(1);
+    const [text] = await objects(page);
+    expect(text.transform.slice(4)).toEqual([200, 300]);
+    expect(text.text).toMatchObject({ content: 'AB', family: 'DejaVu Sans', size: 96 });
+    expect(await kv(page, 'kv.state.selectedIds')).toEqual([text.id]);
+    await page.clock.runFor(200);
+    expect((await fakeCalls(page, 'text_outline')).length).toBe(1);
+    await kv(page, 'kv.store.undo()');
+    expect(await objects(page)).toEqual([]);
+    expect(await kv(page, 'kv.editor.canUndo()')).toBe(false);
+  });
+
+  it('outlines after the pause, keeps the newest answer and updates in place; Enter is a new line', async () => {
+    const page = await typingAt(empty, 100, 100);
+    await page.keyboard.type('A');
+    await page.clock.runFor(50);
+    await page.keyboard.type('B');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('C');
+    await page.clock.runFor(50);
+    const [first, second] = await held(page);
+    expect(second.args).toMatchObject({ req: { text: 'AB\nC' } });
+    // The older answer arrives last and is dropped.
+    await settle(page, second.id, true, 'M0 0 L10 0 L10 10 Z');
+    await settle(page, first.id, true, OUTLINE);
+    await expect.poll(async () => (await objects(page)).length).toBe(1);
+    expect((await objects(page))[0].text).toMatchObject({ content: 'AB\nC' });
+    expect(await editorArea(page).count()).toBe(1);
+    await page.keyboard.press('Control+Enter');
+    expect(await editorArea(page).count()).toBe(0);
+    await answerAll(page);
+    await expect.poll(() => kv(page, 'kv.editor.canUndo()')).toBe(true);
+    await kv(page, 'kv.store.undo()');
+    expect(await objects(page)).toEqual([]);
+  });
+
+  it('removes a text whose words were cleared when the user clicks elsewhere', async () => {
+    const page = await typingAt(oneRect, 100, 100);
+    await page.keyboard.type('Hi');
+    await page.keyboard.press('Escape');
+    await answerAll(page);
+    await expect.poll(async () => (await objects(page)).length).toBe(2);
+    const textId = (await objects(page))[1].id;
+
+    await page.mouse.dblclick(...(await canvasPoint(page, 110, 150)));
+    await expect.poll(() => editorArea(page).inputValue()).toBe('Hi');
+    await page.keyboard.press('Backspace');
+    await page.mouse.click(...(await canvasPoint(page, 900, 700)));
+    expect(await editorArea(page).count()).toBe(0);
+    const left = await objects(page);
+    expect(left.map((o) => o.id)).not.toContain(textId);
+    expect(left.length).toBe(1);
+    expect(await kv(page, 'kv.state.selectedIds')).toEqual([]);
+  });
+
+  it('keeps the editor font at 8 px or more and sizes the area to its words', async () => {
+    const page = await open(empty);
+    await page.evaluate(() => (window as never as { __kv: { setView(v: unknown): void } })
+      .__kv.setView({ scale: 0.05, tx: 10, ty: 10 }));
+    await setTool(page, 'text');
+    await page.mouse.click(...(await canvasPoint(page, 300, 300)));
+    await expect.poll(() => editorArea(page).count()).toBe(1);
+    const style = () => editorArea(page).evaluate((el) => {
+      const cs = getComputedStyle(el);
+      return { font: cs.fontSize, width: el.getBoundingClientRect().width };
+    });
+    expect((await style()).font).toBe('8px');
+    // An empty editor is still 0.6 × the font size wide (5 px rounded up), at this zoom scaled by 1/c.
+    const c = 8 / 96;
+    const scale = 0.05 / c;
+    expect((await style()).width).toBeCloseTo(5 * scale, 1);
+    await page.keyboard.type('WWWW');
+    expect((await style()).width).toBeGreaterThan(5 * scale * 2);
+  });
+});
+
+/** A page with one text "AB" (and a circle to pick) selected, outline answers given at once. */
+async function withText(content = 'AB', setup: PageSetup = {}): Promise<Page> {
+  const page = await open(project(1152, 1152, []), {
+    ...setup, fake: { hold: [], ...setup.fake, answers: { text_outline: OUTLINE, ...setup.fake?.answers } },
+  });
+  await page.evaluate((words) => {
+    const kvh = (window as never as { __kv: { editor: { addText(x: number, y: number, m: unknown, d: string): number;
+      addEllipse(x: number, y: number, rx: number, ry: number): number };
+      store: { setSelection(ids: number[]): void; bump(): void } } }).__kv;
+    kvh.editor.addEllipse(700, 500, 80, 80);
+    const id = kvh.editor.addText(100, 100, { content: words, family: 'DejaVu Sans', size: 96 }, 'M0 0 L40 0 L40 96 Z');
+    kvh.store.setSelection([id]);
+    kvh.store.bump();
+  }, content);
+  await page.getByRole('region', { name: 'Text' }).waitFor();
+  return page;
+}
+
+const textPanel = (page: Page) => page.getByRole('region', { name: 'Text' });
+const lastOutline = async (page: Page) => (await fakeCalls(page, 'text_outline')).at(-1)!;
+const textRecord = async (page: Page) => (await objects(page)).find((o) => o.text)!.text!;
+
+describe('text panel', () => {
+  it('turns straight into an arc of 240 / 140 centred, then onto a picked circle at start, offset 0', async () => {
+    const page = await withText();
+    const panel = textPanel(page);
+    await panel.getByRole('group', { name: 'Shape' }).getByRole('button', { name: 'Arc' }).click();
+    await expect.poll(async () => (await textRecord(page)).layout)
+      .toEqual({ type: 'arc', radius: 240, sweep_deg: 140, align: 'center', flip: false, offset: 0 });
+    expect((await lastOutline(page)).layout).toMatchObject({ type: 'arc', radius: 240, sweep_deg: 140, align: 'center' });
+    await panel.getByLabel('Radius').fill('300');
+    await panel.getByLabel('Radius').press('Enter');
+    await expect.poll(async () => ((await textRecord(page)).layout as { radius: number }).radius).toBe(300);
+
+    await panel.getByRole('group', { name: 'Shape' }).getByRole('button', { name: 'On a path' }).click();
+    expect(await kv(page, 'kv.state.pickPathFor')).not.toBeNull();
+    // The circle at (700, 500), radius 80: a press on its rim.
+    await page.mouse.click(...(await canvasPoint(page, 780, 500)));
+    await expect.poll(async () => ((await textRecord(page)).layout as { type: string }).type).toBe('path');
+    const layout = (await textRecord(page)).layout as { align: string; offset: number; flip: boolean; d: string };
+    // Coming from an arc, the position is the arc's; from straight it would be start.
+    expect(layout).toMatchObject({ align: 'center', offset: 0, flip: false });
+    expect(layout.d.length).toBeGreaterThan(10);
+    expect(await kv(page, 'kv.state.pickPathFor')).toBeNull();
+    // Arc again takes the remembered arc settings.
+    await panel.getByRole('group', { name: 'Shape' }).getByRole('button', { name: 'Arc' }).click();
+    await expect.poll(async () => (await textRecord(page)).layout)
+      .toMatchObject({ type: 'arc', radius: 300, sweep_deg: 140 });
+  });
+
+  it('picks a path from straight at position start, offset 0; a press on nothing changes nothing', async () => {
+    const page = await withText();
+    const panel = textPanel(page);
+    await panel.getByRole('group', { name: 'Shape' }).getByRole('button', { name: 'On a path' }).click();
+    await page.mouse.click(...(await canvasPoint(page, 300, 400)));
+    expect(await kv(page, 'kv.state.pickPathFor')).toBeNull();
+    expect(JSON.stringify((await textRecord(page)).layout ?? { type: 'straight' })).toBe('{"type":"straight"}');
+    await panel.getByRole('group', { name: 'Shape' }).getByRole('button', { name: 'On a path' }).click();
+    await page.mouse.click(...(await canvasPoint(page, 700, 420)));
+    await expect.poll(async () => (await textRecord(page)).layout).toMatchObject({ type: 'path', align: 'start', offset: 0 });
+  });
+
+  it('reads its fields: empty size is 1, bad tracking 0, width and slant clamped, blank leading automatic', async () => {
+    const page = await withText();
+    const panel = textPanel(page);
+    const cases: [string, string, Record<string, unknown>][] = [
+      ['Size', '', { size: 1 }],
+      ['Size', '0', { size: 1 }],
+      ['Width %', '900', { width: 400 }],
+      ['Slant°', '-75', { slant: -60 }],
+      ['Leading', '120', { leading: 120 }],
+      ['Leading', '', { leading: undefined }],
+    ];
+    for (const [label, text, want] of cases) {
+      const field = panel.getByLabel(label, { exact: true });
+      await field.fill(text);
+      await field.press('Enter');
+      await expect.poll(async () => {
+        const req = (await lastOutline(page)).req as Record<string, unknown>;
+        return Object.fromEntries(Object.keys(want).map((k) => [k, req[k]]));
+      }, { message: `${label} ${JSON.stringify(text)}` }).toEqual(want);
+    }
+  });
+
+  it('lists a family\'s three faces and sends Bold as weight 700, upright', async () => {
+    const page = await withText('AB', { fake: { answers: { list_font_faces: [
+      { label: 'Regular', weight: 400, italic: false }, { label: 'Italic', weight: 400, italic: true },
+      { label: 'Bold', weight: 700, italic: false }] } } });
+    const style = textPanel(page).getByLabel('Style');
+    await expect.poll(() => style.locator('option').allTextContents()).toEqual(['Regular', 'Italic', 'Bold']);
+    await style.selectOption({ label: 'Bold' });
+    await expect.poll(async () => (await lastOutline(page)).req).toMatchObject({ weight: 700, italic: false });
+  });
+
+  it('warps with the remembered amounts and shows a failure below the panel', async () => {
+    const page = await withText();
+    const panel = textPanel(page);
+    await panel.getByLabel('Distort').selectOption({ label: 'Flag' });
+    await expect.poll(async () => (await textRecord(page)).distort)
+      .toEqual({ type: 'warp', style: 'flag', bend: 50, horizontal: 0, vertical: 0 });
+    await expect.poll(() => panel.getByText('Bend 50%').count()).toBe(1);
+    await page.evaluate(() => (window as never as { __KV_FAKE__: { setFailure(c: string, v: unknown): void } })
+      .__KV_FAKE__.setFailure('text_outline', 'The font could not be read.'));
+    await panel.getByLabel('Tracking').fill('50');
+    await panel.getByLabel('Tracking').press('Enter');
+    await expect.poll(() => panel.getByRole('alert').textContent()).toBe('The font could not be read.');
+  });
+});
+
+describe('kerning panel', () => {
+  it('writes C of "AB\nCD" at entry 3, padding with zeros, and resets all', async () => {
+    const page = await withText('AB\nCD');
+    await textPanel(page).getByRole('button', { name: 'Kerning…' }).click();
+    const panel = page.getByRole('dialog', { name: 'Kerning' });
+    expect(await panel.locator('.pm-kerning-cell').count()).toBe(4);
+    const c = panel.getByLabel('Kerning after C (4)');
+    await c.fill('-40');
+    await c.press('Enter');
+    await expect.poll(async () => (await textRecord(page)).kerning).toEqual([0, 0, 0, -40]);
+    await expect.poll(() => panel.locator('.pm-chooser-header span').textContent()).toBe('Kerning: 1 adjusted');
+    expect(await textPanel(page).getByRole('button', { name: 'Kerning… (1)' }).count()).toBe(1);
+    await panel.getByRole('button', { name: 'Reset all' }).click();
+    await expect.poll(async () => (await textRecord(page)).kerning ?? []).toEqual([]);
+    expect(await panel.getByRole('button', { name: 'Reset all' }).isDisabled()).toBe(true);
+  });
+});
+
+describe('font picker and Fonts menu', () => {
+  it('lists recent families newest first without an uninstalled one; the heart marks without choosing', async () => {
+    const installed = ['Alpha', 'Beta', 'Gamma', 'Delta', 'Epsilon', 'DejaVu Sans'];
+    const page = await withText('AB', { prefs: { tourAutoStart: 'false', 'fonts.recent': '["Gone"]' },
+      fake: { answers: { list_font_families: installed } } });
+    const panel = textPanel(page);
+    const pickerButton = panel.locator('.pm-font-button');
+    for (const f of ['Alpha', 'Beta', 'Gamma', 'Delta', 'Epsilon']) {
+      await pickerButton.click();
+      await page.getByRole('option', { name: f }).click();
+      await expect.poll(() => pickerButton.textContent()).toBe(f);
+    }
+    expect(JSON.parse((await page.evaluate(() => localStorage.getItem('pelmorastix.fonts.recent')))!))
+      .toEqual(['Epsilon', 'Delta', 'Gamma', 'Beta', 'Alpha', 'Gone']);
+    await pickerButton.click();
+    await page.getByRole('button', { name: 'Recent', exact: true }).click();
+    await page.screenshot({ path: path.join(screens(), 'text-font-picker.png') });
+    const listed = () => page.getByRole('listbox', { name: 'Fonts' }).getByRole('option').allTextContents();
+    expect(await listed()).toEqual(['Epsilon', 'Delta', 'Gamma', 'Beta', 'Alpha']);
+    await page.getByRole('button', { name: 'Add Beta to favorites' }).click();
+    expect(await page.evaluate(() => localStorage.getItem('pelmorastix.fonts.favorites'))).toBe('["Beta"]');
+    expect(await pickerButton.textContent()).toBe('Epsilon');
+    await page.getByRole('button', { name: 'Favorites', exact: true }).click();
+    expect(await listed()).toEqual(['Epsilon', 'Beta']);
+    await page.keyboard.press('Escape');
+    expect(await page.getByRole('listbox', { name: 'Fonts' }).count()).toBe(0);
+
+    // The Fonts menu lists the favourite and applies it to the selected text.
+    await page.locator('[data-tour="fonts-menu"]').click();
+    await page.getByRole('menu', { name: 'Fonts' }).getByRole('menuitem', { name: 'Beta' }).click();
+    await expect.poll(async () => (await textRecord(page)).family).toBe('Beta');
+    expect(JSON.parse((await page.evaluate(() => localStorage.getItem('pelmorastix.fonts.recent')))!)[0]).toBe('Beta');
+  });
+});
+
+// The real dispatcher starts once per call and reads the installed fonts: seconds on a busy machine.
+const NATIVE = { timeout: 30_000 };
+
+describe('text outlined natively', () => {
+  it('stores the real outline of "AB" in DejaVu Sans, and lays a word on an arc', async () => {
+    const page = await open(empty, { fake: { hold: [], native: ['text_outline'] } });
+    await setTool(page, 'text');
+    await page.mouse.click(...(await canvasPoint(page, 200, 200)));
+    await expect.poll(() => editorArea(page).count()).toBe(1);
+    await page.keyboard.type('AB');
+    await page.keyboard.press('Escape');
+    await expect.poll(async () => (await objects(page)).length, NATIVE).toBe(1);
+    const id = (await objects(page))[0].id;
+    // A has an outer and an inner ring, B an outer and two inner ones: far more than a box's four anchors.
+    await expect.poll(() => kv<number>(page, `kv.editor.nodeCount(${id})`)).toBeGreaterThan(20);
+    const box = await kv<number[]>(page, `Array.from(kv.editor.selectionBounds([${id}]))`);
+    // 96 px capitals: about 70 px tall, sitting on the baseline 96 px below the press.
+    expect(box[3] - box[1]).toBeGreaterThan(60);
+    expect(box[3] - box[1]).toBeLessThan(80);
+    expect(box[3]).toBeCloseTo(296, -1);
+
+    // A point on a letter's ink (the view is 1:1 with the canvas corner).
+    const ink = await page.evaluate(([x0, y0, x1, y1, id]) => {
+      const ed = (window as never as { __kv: { editor: { hitTest(x: number, y: number, t: number): number | undefined } } }).__kv.editor;
+      for (let y = y0; y < y1; y += 2) for (let x = x0; x < x1; x += 2) if (ed.hitTest(x, y, 0) === id) return [x, y];
+      return null;
+    }, [box[0], box[1], box[2], box[3], id]);
+    expect(ink).not.toBeNull();
+    await page.mouse.dblclick(...(await canvasPoint(page, ink![0], ink![1])));
+    await expect.poll(() => editorArea(page).count()).toBe(1);
+    await page.keyboard.press('End');
+    await page.screenshot({ path: path.join(screens(), 'text-editing.png') });
+    await page.keyboard.press('Control+a');
+    await page.keyboard.type('Korvantile');
+    await page.keyboard.press('Escape');
+    await expect.poll(async () => (await textRecord(page)).content, NATIVE).toBe('Korvantile');
+    await textPanel(page).getByRole('group', { name: 'Shape' }).getByRole('button', { name: 'Arc' }).click();
+    await expect.poll(async () => ((await textRecord(page)).layout as { type?: string } | undefined)?.type, NATIVE).toBe('arc');
+    await page.evaluate(() => (window as never as { __kv: { setView(v: unknown): void } })
+      .__kv.setView({ scale: 1, tx: 250, ty: 100 }));
+    await page.screenshot({ path: path.join(screens(), 'text-on-arc.png') });
+  });
+});
