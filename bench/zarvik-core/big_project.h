@@ -1,22 +1,22 @@
 #pragma once
-// A traced-artwork sized project for the benchmarks: 1M anchors in 1000
-// closed path objects, half of the anchors with a handle.
+// A traced-artwork sized project for the benchmarks: by default 1M anchors
+// in 1000 closed path objects, half of the anchors with a handle.
 #include <cmath>
 #include <string>
 
 #include "zarvik-core/model/project.h"
 
-inline model::Project big_project() {
+inline model::Project big_project(int objects = 1000, int anchors_each = 1000) {
   model::Document doc;
   doc.width = 1000;
   doc.height = 800;
   doc.background = model::kWhite;
   doc.next_id = 1;
-  for (int o = 0; o < 1000; ++o) {
+  for (int o = 0; o < objects; ++o) {
     model::SubPath sub;
     sub.closed = true;
-    for (int a = 0; a < 1000; ++a) {
-      double t = (o * 1000 + a) * 0.001;
+    for (int a = 0; a < anchors_each; ++a) {
+      double t = (o * anchors_each + a) * 0.001;
       model::Anchor anchor;
       anchor.point = {500 + 300 * std::cos(t) + o * 0.01, 400 + 300 * std::sin(t)};
       if (a % 2 == 0) anchor.handle_out = model::Point{anchor.point.x + 1.5, anchor.point.y - 0.25};

@@ -5,31 +5,11 @@
 #include <cmath>
 #include <string>
 
+#include "big_project.h"
 #include "zarvik-core/model/project.h"
 
 inline std::string path_heavy_text(int objects, int anchors_each) {
-  model::Document doc;
-  doc.width = 1000;
-  doc.height = 800;
-  doc.background = model::kWhite;
-  doc.next_id = 1;
-  for (int o = 0; o < objects; ++o) {
-    model::SubPath sub;
-    sub.closed = true;
-    for (int a = 0; a < anchors_each; ++a) {
-      const double t = (o * anchors_each + a) * 0.001;
-      model::Anchor anchor;
-      anchor.point = {500 + 300 * std::cos(t) + o * 0.01, 400 + 300 * std::sin(t)};
-      if (a % 2 == 0) anchor.handle_out = model::Point{anchor.point.x + 1.5, anchor.point.y - 0.25};
-      sub.anchors.push_back(anchor);
-    }
-    model::Object object;
-    object.id = doc.next_id++;
-    object.name = "trace " + std::to_string(o);
-    object.geometry.value = model::VectorPath{{std::move(sub)}};
-    model::Layer::from_object(doc, std::move(object));
-  }
-  return model::Project::from_document(std::move(doc)).to_json_pretty().value();
+  return big_project(objects, anchors_each).to_json_pretty().value();
 }
 
 inline std::string object_heavy_text(int count) {

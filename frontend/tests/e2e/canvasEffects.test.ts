@@ -160,3 +160,30 @@ describe('overlays from the native answers', () => {
     await page.close();
   });
 });
+
+describe('printer margins overlay', () => {
+  it('draws the printable area inset by the margins answer, dashed [6, 4]; switched off or a null answer draws none', async () => {
+    const margins = { left: 3.2, top: 4.2, right: 3.2, bottom: 12.7 };
+    const page = await openWithProject(suite, threeTools, { recordDraws: true,
+      fake: { answers: { list_printers: [{ name: 'Office', installed: true, default: true }], printer_margins: margins } } });
+    const dashed = async () => (await nextFrame(page)).filter((c) => c.op === 'strokeRect' && c.dash.join() === '6,4')
+      .map((c) => (c.args as number[]).map((v) => Math.round(v * 10) / 10));
+    await expect.poll(() => kv<unknown>(page, 'kv.state.printerMargins')).toEqual(margins);
+    const v = await kv<{ scale: number; tx: number; ty: number }>(page, 'kv.view');
+    const mm = 96 / 25.4;
+    const x0 = 3.2 * mm * v.scale + v.tx, y0 = 4.2 * mm * v.scale + v.ty;
+    const x1 = (960 - 3.2 * mm) * v.scale + v.tx, y1 = (960 - 12.7 * mm) * v.scale + v.ty;
+    expect(await dashed()).toEqual([[x0, y0, x1 - x0, y1 - y0].map((n) => Math.round(n * 10) / 10)]);
+
+    await page.evaluate(() => (window as unknown as { __kv: { store: { setShowMargins(b: boolean): void } } })
+      .__kv.store.setShowMargins(false));
+    await expect.poll(dashed).toEqual([]);
+    await page.evaluate(() => {
+      const w = window as unknown as { __kv: { store: { setShowMargins(b: boolean): void; setPrinterMargins(v: unknown): void } } };
+      w.__kv.store.setShowMargins(true);
+      w.__kv.store.setPrinterMargins(null);
+    });
+    expect(await dashed()).toEqual([]);
+    await page.close();
+  });
+});
