@@ -8,7 +8,15 @@ cmd=$1 dir=$2
 case $cmd in
 stop)
   if [ -f "$dir/cupsd.pid" ]; then
-    kill "$(cat "$dir/cupsd.pid")" 2>/dev/null || true
+    pid=$(cat "$dir/cupsd.pid")
+    kill "$pid" 2>/dev/null || true
+    # The scheduler writes its cache files as it shuts down: wait for it to
+    # be gone (up to 10 s) before the folder is removed under it.
+    i=0
+    while kill -0 "$pid" 2>/dev/null && [ $i -lt 100 ]; do
+      sleep 0.1
+      i=$((i + 1))
+    done
     rm -f "$dir/cupsd.pid"
   fi
   rm -rf "$dir"

@@ -6,7 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { kv, nativeInvoke, nextFrame, openPage, openWithProject, pageSuite, type PageSuite } from './harness';
+import { fakeAnswer, fakeCalls, kv, nativeInvoke, nextFrame, openPage, openWithProject, pageSuite, type PageSuite } from './harness';
 
 const suite = pageSuite({ mode: 'e2e' });
 const effects = fs.readFileSync(path.join(import.meta.dirname, '../../../zarvik-editor/tests/fixtures/render_effects.kv'),
@@ -178,11 +178,13 @@ describe('printer margins overlay', () => {
     await page.evaluate(() => (window as unknown as { __kv: { store: { setShowMargins(b: boolean): void } } })
       .__kv.store.setShowMargins(false));
     await expect.poll(dashed).toEqual([]);
-    await page.evaluate(() => {
-      const w = window as unknown as { __kv: { store: { setShowMargins(b: boolean): void; setPrinterMargins(v: unknown): void } } };
-      w.__kv.store.setShowMargins(true);
-      w.__kv.store.setPrinterMargins(null);
-    });
+    // Switched on again, the margins are asked again; a null answer draws nothing.
+    await fakeAnswer(page, 'printer_margins', null);
+    const asked = (await fakeCalls(page, 'printer_margins')).length;
+    await page.evaluate(() => (window as unknown as { __kv: { store: { setShowMargins(b: boolean): void } } })
+      .__kv.store.setShowMargins(true));
+    await expect.poll(async () => (await fakeCalls(page, 'printer_margins')).length).toBe(asked + 1);
+    await expect.poll(() => kv<unknown>(page, 'kv.state.printerMargins')).toBeNull();
     expect(await dashed()).toEqual([]);
     await page.close();
   });
