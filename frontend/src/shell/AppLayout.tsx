@@ -12,6 +12,7 @@ import { CuttingPrepDialogs } from '../dialogs/cuttingPrep';
 import { CutOpsDialogs } from '../dialogs/cutops/CutOpsDialogs';
 import { OffsetPanel } from '../panels/offset/OffsetPanel';
 import { RoundCornersPanel } from '../panels/corners/RoundCornersPanel';
+import { WarpPanel } from '../panels/warp/WarpPanel';
 import { SimplifyDialog } from '../dialogs/simplify/SimplifyDialog';
 import { LibraryWindow } from '../library/LibraryWindow';
 import { WebFontsPanel } from '../dialogs/webFonts/WebFontsPanel';
@@ -102,6 +103,7 @@ export function AppLayout() {
         <CloseGuard store={store} />
         <PlotSettingsDialog />
         <RoundCornersPanel />
+        <WarpPanel />
         <ArrayPanel />
         <Model3dPanel />
         <CuttingPrepDialogs />

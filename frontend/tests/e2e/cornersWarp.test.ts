@@ -78,3 +78,61 @@ describe('round corners panel', () => {
     await page.close();
   });
 });
+
+describe('warp to path panel', () => {
+  const twoObjects = project(1152, 1152, [[
+    { id: 1, x: 400, y: 100, w: 100, h: 100 }, { id: 2, x: 300, y: 400, w: 500, h: 60 },
+  ]]);
+  const transform = (page: Page) => kv<number[]>(page, 'Array.from(kv.editor.objectTransform(1))');
+
+  it('waits for a guide picked on the canvas, warps again on each change and cancels back', async () => {
+    const page = await openWithProject(suite, twoObjects, { viewport: VIEWPORT });
+    const plain = await pathD(page, 1);
+    const placed = await transform(page);
+    await page.mouse.click(...(await at(page, 450, 150)), { button: 'right' });
+    await page.getByRole('menuitem', { name: 'Warp to path…' }).click();
+    const panel = page.getByRole('dialog', { name: 'Warp to path' });
+    await expect.poll(() => panel.locator('.pm-dialog-note').textContent()).toBe('Pick the path to bend this object around.');
+    expect(await panel.getByRole('button', { name: 'Click a path on the canvas…' }).count()).toBe(1);
+    expect(await panel.getByRole('button', { name: 'Apply' }).isDisabled()).toBe(true);
+
+    await page.mouse.click(...(await at(page, 550, 430)));
+    await expect.poll(() => panel.getByRole('button', { name: /^Path: / }).count()).toBe(1);
+    await expect.poll(() => panel.locator('.pm-dialog-note').textContent()).toMatch(/^\d+ nodes: a warp resamples the outline\.$/);
+    const warped = await pathD(page, 1);
+    expect(warped).not.toBe(plain);
+    expect(await panel.getByRole('button', { name: 'Apply' }).isEnabled()).toBe(true);
+    await page.screenshot({ path: path.join(screens(), 'warp-to-path.png') });
+
+    await panel.getByLabel('Stretch to fit the path').uncheck();
+    await expect.poll(() => panel.getByLabel('Position').inputValue()).toBe('center');
+    await panel.getByLabel('Flip across the path').check();
+    await expect.poll(() => pathD(page, 1)).not.toBe(warped);
+    await panel.getByLabel('Amount').fill('50');
+    await expect.poll(() => panel.getByText('Amount 50%').count()).toBe(1);
+
+    await panel.getByRole('button', { name: 'Cancel' }).first().click();
+    await expect.poll(() => panel.count()).toBe(0);
+    expect(await pathD(page, 1)).toBe(plain);
+    expect(await transform(page)).toEqual(placed);
+    expect(await kv<boolean>(page, 'kv.state.pickWarpPath')).toBe(false);
+    await page.close();
+  });
+
+  it('applies as one undo step', async () => {
+    const page = await openWithProject(suite, twoObjects, { viewport: VIEWPORT });
+    const plain = await pathD(page, 1);
+    await page.mouse.click(...(await at(page, 450, 150)), { button: 'right' });
+    await page.getByRole('menuitem', { name: 'Warp to path…' }).click();
+    const panel = page.getByRole('dialog', { name: 'Warp to path' });
+    await page.mouse.click(...(await at(page, 550, 430)));
+    await expect.poll(() => panel.getByRole('button', { name: 'Apply' }).isEnabled()).toBe(true);
+    await panel.getByRole('button', { name: 'Apply' }).click();
+    await expect.poll(() => panel.count()).toBe(0);
+    const warped = await pathD(page, 1);
+    expect(warped).not.toBe(plain);
+    await kv(page, 'kv.editor.undo()');
+    expect(await pathD(page, 1)).toBe(plain);
+    await page.close();
+  });
+});
