@@ -136,3 +136,50 @@ describe('warp to path panel', () => {
     await page.close();
   });
 });
+
+describe('round tool on the canvas', () => {
+  it('picks corners by their dots, scrubs the size by dragging and stops at 0', async () => {
+    const page = await openWithProject(suite, project(1152, 1152, [[
+      { id: 1, x: 400, y: 100, w: 100, h: 100 }, { id: 2, x: 400, y: 400, w: 100, h: 100 },
+    ]]), { viewport: VIEWPORT });
+    const plain = await pathD(page, 1);
+    await kv(page, 'kv.store.setSelection([1])');
+    await page.keyboard.press('c');
+    const panel = page.getByRole('dialog', { name: 'Round corners' });
+    const picked = () => panel.locator('.pm-dialog-note').first().textContent();
+    await expect.poll(picked).toBe('All 4 corners');
+    await page.mouse.click(...(await at(page, 400, 100)));
+    await expect.poll(picked).toBe('1 of 4 corners');
+    await page.keyboard.down('Shift');
+    await page.mouse.click(...(await at(page, 500, 100)));
+    await page.keyboard.up('Shift');
+    await expect.poll(picked).toBe('2 of 4 corners');
+
+    const [x, y] = await at(page, 450, 150);
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x, y - 30, { steps: 3 });
+    await page.mouse.up();
+    await expect.poll(() => panel.getByLabel(/^Radius/).inputValue()).not.toBe('0');
+    expect(await pathD(page, 1)).toMatch(/C/);
+    await page.screenshot({ path: path.join(screens(), 'round-corners-scrub.png') });
+
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x, y + 200, { steps: 3 });
+    await page.mouse.up();
+    await expect.poll(() => panel.getByLabel(/^Radius/).inputValue()).toBe('0');
+    expect(await pathD(page, 1)).toBe(plain);
+
+    // Moving to another object commits a rounded session and begins one there.
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x, y - 30, { steps: 3 });
+    await page.mouse.up();
+    await page.mouse.click(...(await at(page, 450, 450)));
+    await expect.poll(() => kv<number>(page, 'kv.state.roundSession?.id')).toBe(2);
+    expect(await kv<boolean>(page, 'kv.editor.canUndo()')).toBe(true);
+    expect(await pathD(page, 1)).toMatch(/C/);
+    await page.close();
+  });
+});

@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useEditorStore } from '../../store/EditorProvider';
 import type { EditorStore } from '../../store/editorStore';
 import {
@@ -74,11 +74,7 @@ export function RoundCornersPanel() {
         </div>
         <label className="pm-array-field">
           <span>{sizeLabel}</span>
-          <input type="number" aria-label={sizeLabel} min={0} step={sizeStep(unit)} key={s.id} defaultValue={String(s.size)}
-            onChange={(e) => {
-              const v = Number(e.target.value);
-              change({ size: Number.isFinite(v) && v > 0 ? v : 0 });
-            }} />
+          <SizeInput label={sizeLabel} step={sizeStep(unit)} size={s.size} onSize={(size) => change({ size })} />
         </label>
         <p className="pm-dialog-note">{pickedLine(s)}</p>
         <div className="pm-dialog-buttons">
@@ -92,5 +88,25 @@ export function RoundCornersPanel() {
           + `${chamfer ? 'chamfer' : 'round'} only that one; Shift-click to add more.`}
       </p>
     </div>
+  );
+}
+
+/** The size as typed; a scrub on the canvas writes its value back (to a thousandth). */
+function SizeInput({ label, step, size, onSize }: { label: string; step: number; size: number;
+  onSize: (size: number) => void }) {
+  const [text, setText] = useState(String(size));
+  useEffect(() => {
+    setText((t) => {
+      const typed = Number(t);
+      return (Number.isFinite(typed) && typed > 0 ? typed : 0) === size ? t : String(Math.round(size * 1000) / 1000);
+    });
+  }, [size]);
+  return (
+    <input type="number" aria-label={label} min={0} step={step} value={text}
+      onChange={(e) => {
+        setText(e.target.value);
+        const v = Number(e.target.value);
+        onSize(Number.isFinite(v) && v > 0 ? v : 0);
+      }} />
   );
 }

@@ -3,11 +3,13 @@
 // path the session started with, so scrubbing never compounds).
 import type { Editor } from '../../engine/editor';
 import type { Unit } from '../../engine/records';
-import { toPx } from '../../store/units';
+import { fromPx, toPx } from '../../store/units';
+import { readNodes } from '../../canvas/tools/nodes';
 
 export type CornerStyle = 'round' | 'chamfer';
 
-export interface Corner { si: number; ai: number }
+/** A corner's address and its anchor in the object's own frame. */
+export interface Corner { si: number; ai: number; x: number; y: number }
 
 export interface RoundSession {
   id: number;
@@ -26,8 +28,12 @@ export function beginRoundSession(editor: Editor, id: number, style: CornerStyle
   const item = editor.objectRenderItem(id) as { d?: unknown } | undefined;
   if (typeof item?.d !== 'string' || !item.d) return null;
   const flat = Array.from(editor.cornerList(id));
+  const nodes = readNodes(editor, id);
   const corners: Corner[] = [];
-  for (let i = 0; i + 1 < flat.length; i += 2) corners.push({ si: flat[i], ai: flat[i + 1] });
+  for (let i = 0; i + 1 < flat.length; i += 2) {
+    const point = nodes[flat[i]]?.anchors[flat[i + 1]]?.point;
+    if (point) corners.push({ si: flat[i], ai: flat[i + 1], x: point[0], y: point[1] });
+  }
   if (!corners.length) return null;
   return { id, d: item.d, corners, picked: corners.map((_, i) => i), style, size: 0 };
 }
@@ -51,3 +57,17 @@ export function sizeStep(unit: Unit): number {
   return unit === 'mm' ? 0.5 : 0.02;
 }
 
+
+/** A click on corner `index`: with Shift it joins or leaves the picked set, otherwise it is picked alone. */
+export function pickCorner(s: RoundSession, index: number, shift: boolean): number[] {
+  if (!shift) return [index];
+  return s.picked.includes(index) ? s.picked.filter((i) => i !== index) : [...s.picked, index].sort((a, b) => a - b);
+}
+
+/**
+ * The size a vertical scrub gives, upward growing, never below 0: 1.6 screen
+ * pixels per artboard pixel of size at any zoom, read in the document unit.
+ */
+export function scrubbedSize(sizeAtPress: number, pressY: number, pointerY: number, scale: number, unit: Unit): number {
+  return Math.max(0, sizeAtPress + fromPx((pressY - pointerY) / (1.6 * scale), unit));
+}
