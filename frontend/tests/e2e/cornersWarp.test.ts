@@ -64,6 +64,7 @@ describe('round corners panel', () => {
     await page.keyboard.press('c');
     await expect.poll(() => kv<string>(page, 'kv.state.tool')).toBe('round');
     expect(await page.getByRole('dialog', { name: 'Round corners' }).count()).toBe(0);
+    expect(await page.locator('.pm-node-hint').textContent()).toBe('Click an object with corners to round');
     await kv(page, "kv.editor.setPathD(1, 'M0 0 L100 0 L100 100 Z')");
     await kv(page, 'kv.editor.commit()');
     await kv(page, 'kv.store.setSelection([])');
@@ -148,6 +149,7 @@ describe('round tool on the canvas', () => {
     const panel = page.getByRole('dialog', { name: 'Round corners' });
     const picked = () => panel.locator('.pm-dialog-note').first().textContent();
     await expect.poll(picked).toBe('All 4 corners');
+    expect(await page.locator('.pm-node-hint').textContent()).toMatch(/^Drag up or down to set the radius · /);
     await page.mouse.click(...(await at(page, 400, 100)));
     await expect.poll(picked).toBe('1 of 4 corners');
     await page.keyboard.down('Shift');
