@@ -22,13 +22,14 @@ function endSession(store: EditorStore): void {
 
 /** Starts and ends the round tool's session as the tool and the selection change. */
 function useRoundSession(store: EditorStore, tool: string, selectedId: number | null): void {
-  const mounted = useRef(false);
+  const wasActive = useRef(false);
   useEffect(() => {
     if (tool !== 'round') {
-      if (mounted.current) endSession(store);
+      if (wasActive.current) endSession(store);
+      wasActive.current = false;
       return;
     }
-    mounted.current = true;
+    wasActive.current = true;
     const current = session(store);
     if (current && current.id === selectedId) return;
     endSession(store);
