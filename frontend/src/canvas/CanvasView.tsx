@@ -317,6 +317,7 @@ export function CanvasView() {
     shadowSelected: state.selectedId !== null && store.editor.objectShadow(state.selectedId) !== undefined,
     hoverArrow: toolState(live).hoverArrow,
     camera: { on: store.show3d, tilt: project.view.camTilt, turn: project.view.camTurn },
+    roundStyle: (state.roundSession as { style?: 'round' | 'chamfer' } | null)?.style ?? null,
   });
   void view;
   return (

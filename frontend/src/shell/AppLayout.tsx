@@ -11,6 +11,8 @@ import { Model3dPanel } from '../panels/model3d/Model3dPanel';
 import { CuttingPrepDialogs } from '../dialogs/cuttingPrep';
 import { CutOpsDialogs } from '../dialogs/cutops/CutOpsDialogs';
 import { OffsetPanel } from '../panels/offset/OffsetPanel';
+import { RoundCornersPanel } from '../panels/corners/RoundCornersPanel';
+import { WarpPanel } from '../panels/warp/WarpPanel';
 import { SimplifyDialog } from '../dialogs/simplify/SimplifyDialog';
 import { LibraryWindow } from '../library/LibraryWindow';
 import { WebFontsPanel } from '../dialogs/webFonts/WebFontsPanel';
@@ -100,6 +102,8 @@ export function AppLayout() {
         <div className="pm-floating" />
         <CloseGuard store={store} />
         <PlotSettingsDialog />
+        <RoundCornersPanel />
+        <WarpPanel />
         <ArrayPanel />
         <Model3dPanel />
         <CuttingPrepDialogs />

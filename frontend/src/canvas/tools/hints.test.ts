@@ -11,6 +11,9 @@ describe('tool hints', () => {
     [{ tool: 'select', hasSelection: true, shadowSelected: true },
       'Drag the shadow handle to shape it · its type and color are in the Inspector'],
     [{ tool: 'select', hasSelection: true }, undefined],
+    [{ tool: 'round', roundStyle: null }, 'Click an object with corners to round'],
+    [{ tool: 'round', roundStyle: 'chamfer' as const }, 'Drag up or down to set the chamfer distance · click a corner '
+      + 'to chamfer only that one · Shift-click to add · type an exact value in the panel'],
   ])('%j', (input, hint) => {
     expect(toolHint({ ...base, ...input }, 'Alt')).toBe(hint);
   });

@@ -12,6 +12,8 @@ export interface HintInput {
   hoverArrow: ArrowHandle | null;
   shadowSelected?: boolean;
   camera?: { on: boolean; tilt: number; turn: number };
+  /** The round tool's session style, or null without a session. */
+  roundStyle?: 'round' | 'chamfer' | null;
 }
 
 export function toolHint(h: HintInput, alt = altKey()): string | undefined {
@@ -37,6 +39,12 @@ export function toolHint(h: HintInput, alt = altKey()): string | undefined {
         : 'Drag to turn the scene. This also switches the 3D view on';
     case 'profile':
       return profileHint(h.hasSelection);
+    case 'round': {
+      if (!h.roundStyle) return 'Click an object with corners to round';
+      const chamfer = h.roundStyle === 'chamfer';
+      return `Drag up or down to set the ${chamfer ? 'chamfer distance' : 'radius'} · click a corner to `
+        + `${chamfer ? 'chamfer' : 'round'} only that one · Shift-click to add · type an exact value in the panel`;
+    }
     case 'select':
       if (h.arrowSelected) return ARROW_HINTS[h.hoverArrow ?? 'none'];
       return h.shadowSelected ? 'Drag the shadow handle to shape it · its type and color are in the Inspector' : undefined;

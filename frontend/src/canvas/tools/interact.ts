@@ -15,6 +15,7 @@ import {
 import { applyCrop, moveCrop, pressCrop, releaseCrop } from './crop';
 import { moveProfile, pressProfile, profileKey, releaseProfile } from './profile';
 import { moveShadowHandle, releaseShadowHandle } from './shadowHandle';
+import { moveRound, pressRound } from './roundTool';
 import { createShape, roundDirection } from './shapes';
 import { isToolDrag, type ToolDrag, toolState } from './toolState';
 import { SHAPE_TOOLS } from '../tools';
@@ -118,6 +119,9 @@ export function pressTool(rt: CanvasRuntime, p: ToolPointer): boolean {
     }
     case 'crop':
       rt.drag = pressCrop(rt, p.screen);
+      return true;
+    case 'round':
+      rt.drag = pressRound(rt, p.screen, p.shift);
       return true;
     case 'text':
       void startNewText(store, snapFor(rt, world[0], world[1]).point);
@@ -399,6 +403,9 @@ export function moveTool(rt: CanvasRuntime, drag: ToolDrag, p: ToolPointer): voi
     case 'crop-adjust':
       moveCrop(rt, drag, p.screen, p.shift);
       break;
+    case 'round':
+      moveRound(rt, drag, p.screen);
+      break;
     case 'orbit': {
       let dx = p.screen[0] - drag.startScreen[0], dy = p.screen[1] - drag.startScreen[1];
       if (p.shift) { if (Math.abs(dx) >= Math.abs(dy)) dy = 0; else dx = 0; }
@@ -514,6 +521,7 @@ export function releaseTool(rt: CanvasRuntime, drag: ToolDrag): void {
       rt.redraw();
       return;
     case 'orbit':
+    case 'round':
       rt.redraw();
       return;
   }

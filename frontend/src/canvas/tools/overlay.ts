@@ -8,6 +8,7 @@ import { arrowHandles, ARROW_HANDLE_ORDER, readArrow } from './arrow';
 import { type AngleGuide, handleShown, readNodes, transformOf } from './nodes';
 import { readCrop } from './crop';
 import { drawProfileStops } from './profile';
+import { drawCornerDots } from './roundTool';
 import { drawShadowHandle } from './shadowHandle';
 import { dragBox, isClick } from './shapes';
 import { handlePoints } from '../transforms';
@@ -57,6 +58,7 @@ export function drawToolOverlay(ctx: Ctx, rt: CanvasRuntime, dpr: number): void 
   if (state.tool === 'pen') drawPen(ctx, rt, toScreen);
   if (state.tool === 'profile') drawProfileStops(ctx, rt);
   drawShadowHandle(ctx, rt);
+  drawCornerDots(ctx, rt);
   const crop = state.tool === 'crop' ? readCrop(state.cropRect) : null;
   if (crop) {
     const a = toScreen([crop.x0, crop.y0]), z = toScreen([crop.x1, crop.y1]);

@@ -1,6 +1,7 @@
 // What the drawing tools keep between presses, per canvas: the pen's path
 // in progress, the angle guide and the live preview of a drag.
 import type { Point } from '../../engine/records';
+import type { RoundDrag } from './roundTool';
 import type { NodeRef } from '../../store/state';
 import type { CanvasRuntime } from '../runtime';
 import type { ArrowHandle, ArrowParams } from './arrow';
@@ -23,10 +24,11 @@ export type ToolDrag =
   | CropDrag
   | ProfileDrag
   | ShadowHandleDrag
+  | RoundDrag
   | { mode: 'orbit'; startScreen: Point; tilt: number; turn: number };
 
 export const TOOL_DRAG_MODES = new Set(['create', 'arrow-handle', 'stroke', 'knife', 'node-move', 'handle-move',
-  'handle-pull', 'node-marquee', 'pen-drag', 'crop-draw', 'crop-adjust', 'orbit', 'profile', 'shadow-handle']);
+  'handle-pull', 'node-marquee', 'pen-drag', 'crop-draw', 'crop-adjust', 'orbit', 'profile', 'shadow-handle', 'round']);
 
 export function isToolDrag(drag: { mode: string } | null): drag is ToolDrag {
   return !!drag && TOOL_DRAG_MODES.has(drag.mode);
