@@ -51,17 +51,49 @@ PdfValue name_value(const char* n) {
 }
 
 
+// What one content stream (a page's, read in pieces, or a form's) carries
+// from operator to operator.
+struct Frame {
+  GState gs;
+  const PdfDict* resources = nullptr;
+  int depth = 0;
+  std::vector<PdfValue> ops;
+  std::vector<GState> saved;
+  std::size_t marked_base = 0;
+  std::vector<PathElem> path;
+  Pt start{}, current{};
+};
+
 class Interpreter {
  public:
   Interpreter(const PdfPageContext& ctx) : ctx_(ctx), file_(*ctx.file) {}
 
-  void run(std::string_view content, const PdfDict* resources, GState gs, int depth) {
+  Frame frame(GState gs, const PdfDict* resources, int depth) const {
+    Frame f;
+    f.gs = std::move(gs);
+    f.resources = resources;
+    f.depth = depth;
+    f.marked_base = marked_.size();
+    return f;
+  }
+
+  // Whether the operator cap or the budget has ended the page.
+  bool stopped() const { return ops_done_ >= kMaxOperatorsPerPage || out_of_budget_; }
+
+  // Interprets `content` into `f`. With `more` (a further piece of the same
+  // content follows), an operand or inline image that reaches the end of
+  // `content` is not taken: the answer is where it starts, to be read again
+  // with the next piece. Otherwise, or when all was read, npos.
+  std::size_t run(Frame& f, std::string_view content, bool more) {
     Lexer lex(content);
-    std::vector<PdfValue> ops;
-    std::vector<GState> saved;
-    std::size_t marked_base = marked_.size();
-    std::vector<PathElem> path;
-    Pt start{}, current{};
+    std::vector<PdfValue>& ops = f.ops;
+    GState& gs = f.gs;
+    std::vector<GState>& saved = f.saved;
+    std::vector<PathElem>& path = f.path;
+    Pt& start = f.start;
+    Pt& current = f.current;
+    const PdfDict* const resources = f.resources;
+    const int depth = f.depth;
     const auto num = [&](std::size_t i) {
       if (i >= ops.size()) return 0.0;
       return ops[i].kind == PdfValue::Number ? ops[i].num : 0.0;
@@ -141,13 +173,23 @@ class Interpreter {
       target = to_rgb(file_, space, initial_components(file_, space));
     };
 
-    while (ops_done_ < kMaxOperatorsPerPage && !out_of_budget_) {
+    while (!stopped()) {
+      lex.skip_space();
+      const std::size_t token_start = lex.pos();
+      lex.clear_touched_end();
       Token t = lex.next();
       if (t.kind == Token::End) break;
       if (t.kind != Token::Keyword || t.text == "true" || t.text == "false" || t.text == "null") {
         PdfValue v = lex.value_from(std::move(t), 0);
+        if (more && lex.touched_end()) return token_start;
         if (ops.size() < kMaxOperands) ops.push_back(std::move(v));
         continue;
+      }
+      if (t.text == "BI") {
+        // Skipped before it counts, so one carried to the next piece counts once.
+        Lexer image = lex;
+        if (!skip_inline_image(image) && more) return token_start;
+        lex = image;
       }
       ++ops_done_;
       const std::string& op = t.text;
@@ -272,13 +314,16 @@ class Interpreter {
         push_marked(hide);
       } else if (op == "EMC") {
         if (overflow_ > 0) --overflow_;
-        else if (marked_.size() > marked_base) pop_marked();
-      } else if (op == "BI") {
-        skip_inline_image(lex);
+        else if (marked_.size() > f.marked_base) pop_marked();
       }
       ops.clear();
     }
-    while (marked_.size() > marked_base) pop_marked();
+    return std::string_view::npos;
+  }
+
+  // Ends the marked content `f` left open.
+  void close(const Frame& f) {
+    while (marked_.size() > f.marked_base) pop_marked();
   }
 
   std::vector<PaintedPath> out;
@@ -350,14 +395,17 @@ class Interpreter {
     }
     const PdfValue* res = file_.get(*x.dict, "Resources");
     const PdfDict* inner_res = res ? file_.dict(*res) : nullptr;
-    run(*data, inner_res ? inner_res : resources, std::move(inner), depth + 1);
+    Frame f = frame(std::move(inner), inner_res ? inner_res : resources, depth + 1);
+    run(f, *data, false);
+    close(f);
     ctx_.budget->give(data->size());
   }
 
-  static void skip_inline_image(Lexer& lex) {
+  // False when the content ends before the image does.
+  static bool skip_inline_image(Lexer& lex) {
     for (;;) {
       const Token t = lex.next();
-      if (t.kind == Token::End) return;
+      if (t.kind == Token::End) return false;
       if (t.kind == Token::Keyword && t.text == "ID") break;
     }
     const std::string_view s = lex.source();
@@ -366,11 +414,11 @@ class Interpreter {
       p = s.find("EI", p);
       if (p == std::string_view::npos) {
         lex.seek(s.size());
-        return;
+        return false;
       }
       if (p > 0 && is_space(s[p - 1]) && (p + 2 == s.size() || is_space(s[p + 2]))) {
         lex.seek(p + 2);
-        return;
+        return true;
       }
       p += 2;
     }
@@ -389,13 +437,47 @@ class Interpreter {
 
 }  // namespace
 
-std::vector<PaintedPath> interpret_page(const PdfPageContext& ctx, std::string_view content,
+std::vector<PaintedPath> interpret_page(const PdfPageContext& ctx, const std::vector<const PdfValue*>& streams,
                                         const PdfDict* resources, const Matrix& ctm) {
   Interpreter in(ctx);
   GState gs;
   gs.ctm = ctm;
   gs.fill_space = gs.stroke_space = name_value("DeviceGray");
-  in.run(content, resources, std::move(gs), 0);
+  Frame page = in.frame(std::move(gs), resources, 0);
+  ImportBudget& budget = *ctx.budget;
+  // Each stream is read as it is decoded and freed before the next; only an
+  // operand or inline image running into the next stream is kept (counted),
+  // and read again in front of it after the line break that joins them.
+  std::string carry;
+  for (const PdfValue* s : streams) {
+    if (budget.spent || in.stopped()) break;
+    auto data = decode_stream(*ctx.file, *s, budget);
+    if (!data.ok()) continue;
+    std::string piece = std::move(*data);
+    if (!carry.empty()) {
+      const std::size_t decoded = piece.size();
+      if (!budget.take(decoded + 1)) {
+        budget.give(decoded);
+        break;
+      }
+      carry.reserve(carry.size() + 1 + decoded);
+      carry.push_back('\n');
+      carry += piece;
+      piece = std::move(carry);
+      carry = std::string();
+      budget.give(decoded);
+    }
+    const std::size_t at = in.run(page, piece, true);
+    if (at != std::string_view::npos) {
+      const std::string_view tail = std::string_view(piece).substr(at);
+      if (budget.take(tail.size())) carry.assign(tail);
+      else in.run(page, tail, false);  // no room to keep it: read as the end
+    }
+    budget.give(piece.size());
+  }
+  if (!carry.empty() && !in.stopped()) in.run(page, carry, false);
+  budget.give(carry.size());
+  in.close(page);
   return std::move(in.out);
 }
 

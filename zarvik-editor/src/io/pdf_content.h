@@ -50,8 +50,11 @@ inline constexpr long kMaxOperatorsPerPage = 4000000;
 // Whether an /OC value (a group reference or a membership dictionary) is off.
 bool hidden_content(const PdfFile& file, const std::set<std::uint32_t>& off, const PdfValue& oc);
 
-// Paints `content` with `resources` from the initial matrix `ctm`.
-std::vector<PaintedPath> interpret_page(const PdfPageContext& ctx, std::string_view content,
+// Paints a page's content streams with `resources` from the initial matrix
+// `ctm`. They read as one content joined by line breaks (the format lets a
+// page split its content anywhere between tokens), yet only one is decoded
+// at a time.
+std::vector<PaintedPath> interpret_page(const PdfPageContext& ctx, const std::vector<const PdfValue*>& streams,
                                         const PdfDict* resources, const Matrix& ctm);
 
 }  // namespace imports

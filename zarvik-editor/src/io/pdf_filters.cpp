@@ -139,12 +139,14 @@ std::string predict(const PdfFile& file, const PdfDict* parms, std::string data)
   if (predictor < 10 || predictor > 15) return data;
   const std::size_t bpp = std::max<std::size_t>(1, (static_cast<std::size_t>(colors) * bpc + 7) / 8);
   const std::size_t row = (static_cast<std::size_t>(colors) * bpc * columns + 7) / 8;
-  std::string out;
-  std::string prior(row, '\0');
+  // Rows are written back over the data (each lands before where it was
+  // read), so a large stream is not held twice.
+  std::size_t written = 0;
+  std::string cur(row, '\0'), prior(row, '\0');
   for (std::size_t r = 0; r < data.size(); r += row + 1) {
     const int type = static_cast<std::uint8_t>(data[r]);
-    std::string cur = data.substr(r + 1, row);
-    cur.resize(row, '\0');
+    const std::size_t kept = std::min(row, data.size() - r - 1);
+    std::fill(std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(r + 1), kept, cur.begin()), cur.end(), '\0');
     for (std::size_t i = 0; i < row; ++i) {
       const int a = i >= bpp ? static_cast<std::uint8_t>(cur[i - bpp]) : 0;
       const int b = static_cast<std::uint8_t>(prior[i]);
@@ -159,11 +161,12 @@ std::string predict(const PdfFile& file, const PdfDict* parms, std::string data)
       }
       cur[i] = static_cast<char>(static_cast<std::uint8_t>(cur[i]) + add);
     }
-    const std::size_t kept = std::min(row, data.size() - r - 1);
-    out.append(cur, 0, kept);
-    prior = std::move(cur);
+    std::copy_n(cur.begin(), kept, data.begin() + static_cast<std::ptrdiff_t>(written));
+    written += kept;
+    std::swap(prior, cur);
   }
-  return out;
+  data.resize(written);
+  return data;
 }
 
 }  // namespace
@@ -182,34 +185,49 @@ kv::Result<std::string> decode_stream(const PdfFile& file, const PdfValue& strea
   if (p && p->kind == PdfValue::Array) for (const auto& x : *p->array) parms.push_back(file.resolve(x));
   else if (p) parms.push_back(*p);
 
-  std::string data(s.data);
-  if (!budget.take(data.size())) return std::string();
+  // The first filter reads the file's bytes in place; each later one the
+  // output before it, freed as soon as it is replaced.
+  std::string data;
+  bool filtered = false;
   for (std::size_t i = 0; i < filters.size(); ++i) {
     const std::string name = filters[i].kind == PdfValue::Name ? filters[i].text : std::string();
     const PdfDict* parm = i < parms.size() && parms[i].kind == PdfValue::Dict ? parms[i].dict.get() : nullptr;
+    const std::string_view in = filtered ? std::string_view(data) : s.data;
     // The inflater keeps the piece that crosses its cap: leave room for it.
     const std::size_t left = budget.left();
     const std::size_t cap = std::min(kFlateCap, left > flate::kPiece ? left - flate::kPiece : 0);
+    bool capped = false;
     std::string out;
     if (name == "FlateDecode" || name == "Fl") {
-      out = predict(file, parm, flate(data, cap));
+      out = predict(file, parm, flate(in, cap));
+      capped = true;
     } else if (name == "LZWDecode" || name == "LZW") {
-      out = predict(file, parm, lzw(data, int_param(file, parm, "EarlyChange", 1) != 0 ? 1 : 0, cap));
+      out = predict(file, parm, lzw(in, int_param(file, parm, "EarlyChange", 1) != 0 ? 1 : 0, cap));
+      capped = true;
     } else if (name == "ASCII85Decode" || name == "A85") {
-      out = decode_ascii85(data);
+      out = decode_ascii85(in);
     } else if (name == "ASCIIHexDecode" || name == "AHx") {
-      out = ascii_hex(data);
+      out = ascii_hex(in);
     } else if (name == "RunLengthDecode" || name == "RL") {
-      out = run_length(data, cap);
+      out = run_length(in, cap);
+      capped = true;
     } else if (name == "Crypt") {
       continue;
     } else {
-      budget.give(data.size());
+      if (filtered) budget.give(data.size());
       return kv::fail("stream filter " + name + " is not supported");
     }
-    budget.give(data.size());
+    if (filtered) budget.give(data.size());
     if (!budget.take(out.size())) return std::string();
+    // Cut short by what is left of the budget rather than by the filter's
+    // own cap: reading stops after this stream, as at a cap.
+    if (capped && cap < kFlateCap && out.size() > cap) budget.spent = true;
     data = std::move(out);
+    filtered = true;
+  }
+  if (!filtered) {
+    if (!budget.take(s.data.size())) return std::string();
+    data.assign(s.data);
   }
   return data;
 }

@@ -104,6 +104,12 @@ Token Lexer::peek() {
 }
 
 Token Lexer::next() {
+  Token t = read_token();
+  if (pos_ >= s_.size()) touched_end_ = true;
+  return t;
+}
+
+Token Lexer::read_token() {
   skip_space();
   Token t;
   if (pos_ >= s_.size()) return t;

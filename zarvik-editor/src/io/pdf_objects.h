@@ -47,6 +47,11 @@ class Lexer {
   explicit Lexer(std::string_view s, std::size_t pos = 0) : s_(s), pos_(pos) {}
   Token next();
   Token peek();
+  // Whether a token since the last clear ran to the end of the source (or
+  // found nothing before it): what follows in a further piece of the same
+  // content could have changed it.
+  bool touched_end() const { return touched_end_; }
+  void clear_touched_end() { touched_end_ = false; }
   std::size_t pos() const { return pos_; }
   void seek(std::size_t p) { pos_ = p; }
   std::string_view source() const { return s_; }
@@ -57,9 +62,11 @@ class Lexer {
   PdfValue value_from(Token t, int depth);
 
  private:
+  Token read_token();
   void skip_nested(int open);
   std::string_view s_;
   std::size_t pos_;
+  bool touched_end_ = false;
 };
 
 // PDF and PostScript share white space, delimiters and string syntax.

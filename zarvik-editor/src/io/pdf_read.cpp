@@ -104,31 +104,14 @@ std::optional<Box> box_of(const PdfFile& file, const PdfValue* v) {
   return b;
 }
 
-std::string page_content(const PdfFile& file, const PdfDict& page, ImportBudget& budget) {
+std::vector<const PdfValue*> page_streams(const PdfFile& file, const PdfDict& page) {
   const PdfValue* c = page.find("Contents");
   if (!c) return {};
   std::vector<const PdfValue*> streams;
   const PdfValue& r = file.resolve(*c);
   if (r.kind == PdfValue::Array) for (const auto& s : *r.array) streams.push_back(&s);
   else streams.push_back(&r);
-  std::string all;
-  for (const PdfValue* s : streams) {
-    if (budget.spent) break;
-    auto data = decode_stream(file, *s, budget);
-    if (!data.ok()) continue;
-    if (all.empty()) {
-      all = std::move(*data);
-      continue;
-    }
-    if (!budget.take(1)) break;
-    // Doubling would reserve up to twice what the budget holds on top of the
-    // piece just decoded: grow by no more than the budget has left.
-    const std::size_t need = all.size() + 1 + data->size();
-    if (need > all.capacity()) all.reserve(std::max(need, std::min(2 * all.capacity(), need + budget.left())));
-    all.push_back('\n');
-    all += *data;
-  }
-  return all;
+  return streams;
 }
 
 }  // namespace
@@ -199,10 +182,7 @@ kv::Result<std::vector<model::Document>> read_pdf(std::string_view bytes, std::s
     } else {
       ctm = Matrix{};
     }
-    std::string content = page_content(file, *page.dict, budget);
-    std::vector<PaintedPath> paths = interpret_page(ctx, content, page.resources, ctm);
-    budget.give(content.size());
-    content = std::string();
+    std::vector<PaintedPath> paths = interpret_page(ctx, page_streams(file, *page.dict), page.resources, ctm);
     painted = painted || !paths.empty();
     KV_TRY(model::Document doc, build_document(paths, out_box, format));
     docs.push_back(std::move(doc));

@@ -175,6 +175,70 @@ TEST(io_pdf, a_spent_budget_keeps_what_was_painted) {
   EXPECT_LE(budget.used, budget.limit);
 }
 
+// A page whose content is split over several streams reads as the same
+// content in one stream: operands, arrays, dictionaries, inline images and
+// the graphics, marked-content and text state all run on into the next one.
+TEST(io_pdf, content_split_over_streams_reads_as_one) {
+  const auto page_of = [](const std::vector<std::string>& streams) {
+    std::string pdf = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R "
+                      "/OCProperties << /D << /OFF [5 0 R] >> >> >> endobj\n"
+                      "2 0 obj << /Type /Pages /Kids [3 0 R] >> endobj\n"
+                      "3 0 obj << /Type /Page /MediaBox [0 0 100 100] /Contents [";
+    for (std::size_t i = 0; i < streams.size(); ++i) pdf += std::to_string(10 + i) + " 0 R ";
+    pdf += "] /Resources << /Properties << /Off 5 0 R >> >> >> endobj\n"
+           "5 0 obj << /Type /OCG >> endobj\n";
+    for (std::size_t i = 0; i < streams.size(); ++i)
+      pdf += std::to_string(10 + i) + " 0 obj << >> stream\n" + streams[i] + "\nendstream endobj\n";
+    pdf += "trailer << /Root 1 0 R >>\n";
+    imports::ImportBudget budget;
+    auto r = imports::read_pdf(pdf, "pdf", budget);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.message());
+    return r.ok() ? std::move(r)->at(0) : model::Document{};
+  };
+  struct Row {
+    const char* what;
+    std::vector<std::string> streams;
+    std::size_t layers;  // what the joined content paints
+  };
+  const std::vector<Row> rows{
+      {"a path across two streams", {"0 0 m 10 0 l", "10 10 l h 1 0 0 rg f"}, 1},
+      {"operands split from their operator", {"0 0 1 rg 5 5 20", "20 re f"}, 1},
+      {"a number that ends a stream", {"0 0 m 40 40 l 3", "w S"}, 1},
+      {"a dash array split", {"0 0 m 50 0 l [4", "2] 0 d S"}, 1},
+      {"a saved state restored in the next stream", {"q 0 1 0 rg 2 0 0 2 0 0 cm", "0 0 5 5 re f Q 0 0 5 5 re f"}, 2},
+      {"hidden marked content closed in the next stream", {"/OC /Off BDC 0 0 5 5 re f", "EMC 1 1 5 5 re f"}, 1},
+      {"an inline image whose data runs on", {"0 0 5 5 re BI /W 1 /H 1 /BPC 8 /CS /G ID \x01", "\x02 EI f"}, 1},
+      {"a text object split between streams", {"BT /F1 12 Tf 10 10 Td", "(x) Tj ET 0 0 5 5 re f"}, 1},
+      {"a string left open", {"BT (a) Tj (b", "c) Tj ET 0 0 m 9 9 l S"}, 1},
+      {"an empty stream between", {"0 0 m", "", "20 20 l S"}, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string joined;
+    for (const auto& s : row.streams) joined += (joined.empty() ? "" : "\n") + s;
+    const model::Document one = page_of({joined});
+    EXPECT_EQ(one.layers.size(), row.layers);
+    EXPECT_EQ(page_of(row.streams), one);
+  }
+}
+
+// Only one stream of a page is held at a time: streams that fit the budget
+// one by one are all read, however many there are.
+TEST(io_pdf, a_page_of_many_streams_fits_stream_by_stream) {
+  const std::string blank(3u << 20, ' ');
+  std::string pdf = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                    "2 0 obj << /Type /Pages /Kids [3 0 R] >> endobj\n"
+                    "3 0 obj << /Type /Page /MediaBox [0 0 100 100] /Contents [4 0 R 4 0 R 4 0 R 5 0 R] >> endobj\n"
+                    "4 0 obj << >> stream\n" + blank + "\nendstream endobj\n"
+                    "5 0 obj << >> stream\n1 0 0 rg 0 0 5 5 re f\nendstream endobj\n";
+  imports::ImportBudget budget;
+  budget.limit = 8u << 20;
+  const auto r = imports::read_pdf(pdf, "pdf", budget);
+  ASSERT_TRUE(r.ok()) << r.message();
+  ASSERT_EQ(r->at(0).layers.size(), 1u);
+  EXPECT_EQ(object(r->at(0), 0).style.fill->color, (model::Color{255, 0, 0, 255}));
+}
+
 TEST(io_pdf, load_replaces_the_project_or_leaves_it) {
   editor::Editor ed(500, 400);
   const std::string before = ed.to_json();
