@@ -446,37 +446,41 @@ std::vector<PaintedPath> interpret_page(const PdfPageContext& ctx, const std::ve
   Frame page = in.frame(std::move(gs), resources, 0);
   ImportBudget& budget = *ctx.budget;
   // Each stream is read as it is decoded and freed before the next; only an
-  // operand or inline image running into the next stream is kept (counted),
-  // and read again in front of it after the line break that joins them.
+  // operand or inline image running into the next stream is kept, and read
+  // again in front of it after the line break that joins them. What was
+  // decoded stays counted until the page ends, so the budget still bounds a
+  // page's content as a whole (a page listing one large stream many times
+  // stops as before).
+  std::size_t counted = 0;
+  const auto count = [&](std::size_t n) {
+    if (!budget.take(n)) return false;
+    counted += n;
+    return true;
+  };
   std::string carry;
   for (const PdfValue* s : streams) {
     if (budget.spent || in.stopped()) break;
     auto data = decode_stream(*ctx.file, *s, budget);
     if (!data.ok()) continue;
+    counted += data->size();
     std::string piece = std::move(*data);
     if (!carry.empty()) {
-      const std::size_t decoded = piece.size();
-      if (!budget.take(decoded + 1)) {
-        budget.give(decoded);
-        break;
-      }
-      carry.reserve(carry.size() + 1 + decoded);
+      if (!count(1)) break;
+      carry.reserve(carry.size() + 1 + piece.size());
       carry.push_back('\n');
       carry += piece;
       piece = std::move(carry);
       carry = std::string();
-      budget.give(decoded);
     }
     const std::size_t at = in.run(page, piece, true);
     if (at != std::string_view::npos) {
       const std::string_view tail = std::string_view(piece).substr(at);
-      if (budget.take(tail.size())) carry.assign(tail);
+      if (count(tail.size())) carry.assign(tail);
       else in.run(page, tail, false);  // no room to keep it: read as the end
     }
-    budget.give(piece.size());
   }
   if (!carry.empty() && !in.stopped()) in.run(page, carry, false);
-  budget.give(carry.size());
+  budget.give(counted);
   in.close(page);
   return std::move(in.out);
 }

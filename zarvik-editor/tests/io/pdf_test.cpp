@@ -222,21 +222,23 @@ TEST(io_pdf, content_split_over_streams_reads_as_one) {
   }
 }
 
-// Only one stream of a page is held at a time: streams that fit the budget
-// one by one are all read, however many there are.
-TEST(io_pdf, a_page_of_many_streams_fits_stream_by_stream) {
+// Streams are freed one by one, yet what a page decoded counts until the page
+// ends: a page listing one stream again and again stops at the budget rather
+// than decoding it without end.
+TEST(io_pdf, a_stream_listed_again_and_again_stops_at_the_budget) {
   const std::string blank(3u << 20, ' ');
   std::string pdf = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
                     "2 0 obj << /Type /Pages /Kids [3 0 R] >> endobj\n"
-                    "3 0 obj << /Type /Page /MediaBox [0 0 100 100] /Contents [4 0 R 4 0 R 4 0 R 5 0 R] >> endobj\n"
+                    "3 0 obj << /Type /Page /MediaBox [0 0 100 100] /Contents [5 0 R 4 0 R 4 0 R 4 0 R 6 0 R] >> endobj\n"
                     "4 0 obj << >> stream\n" + blank + "\nendstream endobj\n"
-                    "5 0 obj << >> stream\n1 0 0 rg 0 0 5 5 re f\nendstream endobj\n";
+                    "5 0 obj << >> stream\n0 0 1 rg 0 0 5 5 re f\nendstream endobj\n"
+                    "6 0 obj << >> stream\n1 0 0 rg 50 50 5 5 re f\nendstream endobj\n";
   imports::ImportBudget budget;
   budget.limit = 8u << 20;
   const auto r = imports::read_pdf(pdf, "pdf", budget);
   ASSERT_TRUE(r.ok()) << r.message();
   ASSERT_EQ(r->at(0).layers.size(), 1u);
-  EXPECT_EQ(object(r->at(0), 0).style.fill->color, (model::Color{255, 0, 0, 255}));
+  EXPECT_EQ(object(r->at(0), 0).style.fill->color, (model::Color{0, 0, 255, 255}));
 }
 
 TEST(io_pdf, load_replaces_the_project_or_leaves_it) {
