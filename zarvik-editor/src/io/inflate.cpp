@@ -163,7 +163,9 @@ class Inflater {
   char* ensure(std::size_t n) {
     if (len_ + n > buf_.size()) {
       const std::size_t grown = std::max({buf_.size() * 2, len_ + n, std::size_t{65536}});
-      buf_.resize(std::min(grown, std::max(limit_ + 512, len_ + n)));  // never far past the cap
+      const std::size_t target = std::min(grown, std::max(limit_ + 512, len_ + n));  // never far past the cap
+      reserve_exactly(buf_, target);
+      buf_.resize(target);
     }
     return buf_.data() + len_;
   }
@@ -309,6 +311,15 @@ class Inflater {
 };
 
 }  // namespace
+
+void reserve_exactly(std::string& s, std::size_t n) {
+  if (n <= s.capacity()) return;
+  // An empty string asked for more than twice its small capacity gets just that.
+  std::string next;
+  next.reserve(std::max(n, s.size()));
+  next.append(s);
+  s.swap(next);
+}
 
 Output raw(std::string_view in, std::size_t cap) { return Inflater(in, cap).run(); }
 

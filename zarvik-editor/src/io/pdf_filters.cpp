@@ -8,6 +8,15 @@
 namespace imports {
 namespace {
 
+// Appends as a growing string would, but never reserves past `cap` plus the
+// piece that crosses it.
+void append_within(std::string& out, std::string_view bytes, std::size_t cap) {
+  const std::size_t need = out.size() + bytes.size();
+  if (need > out.capacity())
+    flate::reserve_exactly(out, std::max(need, std::min(2 * out.capacity(), cap + bytes.size())));
+  out.append(bytes);
+}
+
 std::string flate(std::string_view in, std::size_t cap) {
   std::size_t i = 0;
   while (i < in.size() && is_space(in[i])) ++i;
@@ -51,7 +60,7 @@ std::string lzw(std::string_view in, int early, std::size_t cap) {
     if (code < table.size()) entry = table[code];
     else if (have_prev && code == table.size()) entry = prev + prev[0];
     else break;
-    out += entry;
+    append_within(out, entry, cap);
     if (have_prev && table.size() < 4096) table.push_back(prev + entry[0]);
     prev = std::move(entry);
     have_prev = true;
@@ -108,10 +117,10 @@ std::string run_length(std::string_view in, std::size_t cap) {
     if (n == 128) break;
     if (n < 128) {
       const std::size_t len = std::min<std::size_t>(n + 1, in.size() - i);
-      out.append(in.substr(i, len));
+      append_within(out, in.substr(i, len), cap);
       i += len;
     } else if (i < in.size()) {
-      out.append(static_cast<std::size_t>(257 - n), in[i++]);
+      append_within(out, std::string(static_cast<std::size_t>(257 - n), in[i++]), cap);
     }
   }
   return out;

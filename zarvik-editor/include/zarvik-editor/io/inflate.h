@@ -18,6 +18,11 @@ struct Output {
 // cap is kept whole, so a capped result ends on a piece boundary.
 inline constexpr std::size_t kPiece = 16384;
 
+// Makes room in `s` for exactly `n` bytes (never fewer than it holds): both
+// standard libraries may round reserve or resize up to double the capacity,
+// which near a memory cap is twice what the cap allows.
+void reserve_exactly(std::string& s, std::size_t n);
+
 // Raw deflate data.
 Output raw(std::string_view in, std::size_t cap);
 // A zlib stream: the two header bytes checked, a preset dictionary refused
