@@ -14,7 +14,8 @@ std::string decode_ascii85(std::string_view in);
 inline constexpr std::size_t kFlateCap = 268435456;
 
 // The decoded bytes, counted in `budget` (the caller gives them back), or
-// "stream filter X is not supported".
+// "stream filter X is not supported". A stream cut short because the budget
+// had less room than the filter's own cap leaves the budget spent.
 kv::Result<std::string> decode_stream(const PdfFile& file, const PdfValue& stream, ImportBudget& budget);
 
 }  // namespace imports
