@@ -25,8 +25,20 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// Milliseconds per round for each size, from the window's probe; empty on failure.
-std::vector<std::vector<double>> bridge_rounds(const TestDir& dir, std::uint16_t port) {
+// The window's rounds for one size, in milliseconds.
+struct BridgeRounds {
+  std::vector<double> send, stringify, transport;
+};
+
+std::vector<double> numbers(const json::Value& r, std::string_view key) {
+  std::vector<double> out;
+  if (const json::Value* list = r.find(key); list && list->is_array())
+    for (const json::Value& m : list->as_array()) out.push_back(m.as_double());
+  return out;
+}
+
+// The rounds for each size, from the window's probe; empty on failure.
+std::vector<BridgeRounds> bridge_rounds(const TestDir& dir, std::uint16_t port) {
   Xvfb x(dir);
   if (x.display.empty()) {
     std::fprintf(stderr, "Xvfb did not start\n");
@@ -51,12 +63,9 @@ std::vector<std::vector<double>> bridge_rounds(const TestDir& dir, std::uint16_t
     std::fprintf(stderr, "probe answered %s\n", slurp(dir / "probe.json").c_str());
     return {};
   }
-  std::vector<std::vector<double>> out;
-  for (const json::Value& r : results->as_array()) {
-    std::vector<double> ms;
-    for (const json::Value& m : r.find("ms")->as_array()) ms.push_back(m.as_double());
-    out.push_back(std::move(ms));
-  }
+  std::vector<BridgeRounds> out;
+  for (const json::Value& r : results->as_array())
+    out.push_back({numbers(r, "ms"), numbers(r, "stringify"), numbers(r, "transport")});
   return out;
 }
 
@@ -95,11 +104,15 @@ int main() {
 
   std::size_t received = 0;
   for (const std::string& r : peer.taken()) received += r.size();
-  std::printf("%-8s %14s %16s %8s\n", "chunk", "bridge ms", "kv-invoke ms", "ratio");
+  std::printf("%-8s %12s %14s %8s %16s %18s\n", "chunk", "bridge ms", "kv-invoke ms", "ratio", "page JSON ms",
+              "bridge only ms");
   for (std::size_t i = 0; i < kSizes.size(); ++i) {
-    const double b = i < bridge.size() ? median(bridge[i]) : 0, k = median(invoked[i]);
-    std::printf("%-8s %14.1f %16.1f %8.2f\n", (std::to_string(kSizes[i] >> 20) + " MB").c_str(), b, k, k > 0 ? b / k : 0);
+    const BridgeRounds b = i < bridge.size() ? bridge[i] : BridgeRounds{};
+    const double send = median(b.send), k = median(invoked[i]);
+    std::printf("%-8s %12.1f %14.1f %8.2f %16.1f %18.1f\n", (std::to_string(kSizes[i] >> 20) + " MB").c_str(), send, k,
+                k > 0 ? send / k : 0, median(b.stringify), median(b.transport));
   }
+  std::printf("bridge only: the same arguments to a command that does not exist (no decoding, no sending)\n");
   std::printf("medians of %d rounds each; the listener received %zu bytes in all\n", kRounds, received);
   return 0;
 }
