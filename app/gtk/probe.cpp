@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace gtk_shell {
@@ -80,7 +81,18 @@ struct Probe {
   std::string folder;
   bool started = false;
   std::string answer;
+  // A test's own script and the input it is called with, or empty for the
+  // fixed check above.
+  std::string script;
+  std::string input;
 };
+
+bool read_file(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
 
 void finish(Probe* probe, const std::string& note) {
   std::ofstream(probe->folder + "/probe.json", std::ios::trunc) << probe->answer << "\n";
@@ -129,8 +141,17 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   auto* probe = static_cast<Probe*>(data);
   if (event != WEBKIT_LOAD_FINISHED || probe->started) return;
   probe->started = true;
-  webkit_web_view_call_async_javascript_function(view, probe_script, -1, nullptr, nullptr, nullptr, nullptr,
-                                                 on_script_done, probe);
+  if (probe->script.empty()) {
+    webkit_web_view_call_async_javascript_function(view, probe_script, -1, nullptr, nullptr, nullptr, nullptr,
+                                                   on_script_done, probe);
+    return;
+  }
+  // The input reaches the script as an argument, never as script text.
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&args, "{sv}", "input", g_variant_new_string(probe->input.c_str()));
+  webkit_web_view_call_async_javascript_function(view, probe->script.c_str(), -1, g_variant_builder_end(&args),
+                                                 nullptr, nullptr, nullptr, on_script_done, probe);
 }
 
 }  // namespace
@@ -148,7 +169,17 @@ const char* probe_folder() {
 
 void attach_probe(WebKitWebView* view, const char* folder) {
   // Lives until the process ends, like the window.
-  auto* probe = new Probe{view, folder, false, {}};
+  auto* probe = new Probe{view, folder, false, {}, {}, {}};
+  if (const char* script = std::getenv("KV_PAGE_PROBE_SCRIPT")) {
+    if (script[0] != '/' || !read_file(script, probe->script) || probe->script.empty()) {
+      std::fprintf(stderr, "korvantile: KV_PAGE_PROBE_SCRIPT is not a readable script; the probe stays off\n");
+      delete probe;
+      return;
+    }
+    if (!read_file(probe->folder + "/input.json", probe->input) ||
+        !g_utf8_validate(probe->input.data(), static_cast<gssize>(probe->input.size()), nullptr))
+      probe->input = "{}";
+  }
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), probe);
 }
 

@@ -11,42 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "loopback.h"
+
 namespace {
 
 using namespace std::chrono_literals;
-
-// A listening socket on 127.0.0.1 with an ephemeral port.
-struct Listener {
-  int fd = -1;
-  std::uint16_t port = 0;
-  explicit Listener(int backlog = 8) {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd, backlog);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-  }
-  ~Listener() {
-    if (fd >= 0) close(fd);
-  }
-};
-
-// Reads until EOF, slowly when asked, and returns everything.
-std::vector<std::uint8_t> read_to_end(int conn, std::chrono::milliseconds pause = 0ms) {
-  std::vector<std::uint8_t> got;
-  std::uint8_t buf[8192];
-  for (;;) {
-    ssize_t n = recv(conn, buf, sizeof buf, 0);
-    if (n <= 0) break;
-    got.insert(got.end(), buf, buf + n);
-    if (pause.count()) std::this_thread::sleep_for(pause);
-  }
-  return got;
-}
 
 wifi::Catalogue fake_catalogue() {
   wifi::Catalogue c;

@@ -14,12 +14,6 @@ struct Outcome {
   std::string out, err;
 };
 
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 Outcome run(const std::string& command, const TestDir& dir) {
   const std::string out = dir / "stdout", err = dir / "stderr";
   int rc = std::system((command + " >" + out + " 2>" + err).c_str());
@@ -27,7 +21,8 @@ Outcome run(const std::string& command, const TestDir& dir) {
 }
 
 Outcome invoke(const std::string& name, const std::string& json, const TestDir& dir) {
-  return run("XDG_CONFIG_HOME=" + quote(dir.path.string()) + " " + KV_INVOKE_BIN + " " + quote(name) + " " + quote(json),
+  return run("XDG_CONFIG_HOME=" + shell_quote(dir.path.string()) + " " + KV_INVOKE_BIN + " " + shell_quote(name) + " " +
+                 shell_quote(json),
              dir);
 }
 
@@ -81,8 +76,8 @@ TEST(KvInvoke, ArgumentsFromStandardInputAndTaggedAnswers) {
   std::string big(300000, 'a');
   spit(dir / "in.bin", std::string("\0\x01\xff", 3));
   spit(dir / "args.json", R"({"path":")" + (dir / "in.bin") + R"(","pad":")" + big + R"("})");
-  const std::string env = "XDG_CONFIG_HOME=" + quote(dir.path.string()) + " ";
-  Outcome bytes = run(env + KV_INVOKE_BIN + " --tagged read_binary_file - <" + quote(dir / "args.json"), dir);
+  const std::string env = "XDG_CONFIG_HOME=" + shell_quote(dir.path.string()) + " ";
+  Outcome bytes = run(env + KV_INVOKE_BIN + " --tagged read_binary_file - <" + shell_quote(dir / "args.json"), dir);
   EXPECT_EQ(bytes.status, 0) << bytes.err;
   EXPECT_EQ(bytes.out, std::string("bytes\n\0\x01\xff", 9));
   Outcome json = run("echo '{}' | " + env + KV_INVOKE_BIN + " --tagged app_version -", dir);
