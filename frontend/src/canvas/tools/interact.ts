@@ -16,6 +16,8 @@ import { applyCrop, moveCrop, pressCrop, releaseCrop } from './crop';
 import { moveProfile, pressProfile, profileKey, releaseProfile } from './profile';
 import { moveShadowHandle, releaseShadowHandle } from './shadowHandle';
 import { moveRound, pressRound } from './roundTool';
+import { gizmoCenter, gizmoPressAt, GIZMO_HIT_PX } from './gizmo';
+import { moveWeed, releaseWeed, weedKey } from './weedTool';
 import { createShape, roundDirection } from './shapes';
 import { isToolDrag, type ToolDrag, toolState } from './toolState';
 import { SHAPE_TOOLS } from '../tools';
@@ -86,6 +88,32 @@ export function pressPick(rt: CanvasRuntime, p: ToolPointer): void {
   }
 }
 
+/** The camera of the active project's view. */
+function cameraOf(rt: CanvasRuntime): { tilt: number; turn: number } {
+  const s = rt.store.getState();
+  const v = s.projects[s.activeProject].view;
+  return { tilt: v.camTilt, turn: v.camTurn };
+}
+
+/** With the 3-D view on, a press on the axis gizmo: an axis end views along it, the rest orbits. */
+export function pressGizmo(rt: CanvasRuntime, screen: Point): boolean {
+  const { store } = rt;
+  if (!store.show3d) return false;
+  const cam = cameraOf(rt);
+  const hit = gizmoPressAt(gizmoCenter(rt.view, rt.size), cam.tilt, cam.turn, screen);
+  if (!hit) return false;
+  if (hit.kind === 'axis') store.setCamera(hit.tilt, hit.turn);
+  else rt.drag = { mode: 'orbit', startScreen: screen, ...cam };
+  return true;
+}
+
+/** True over the gizmo while the 3-D view is on (a double-click there looks straight on). */
+export function onGizmo(rt: CanvasRuntime, screen: Point): boolean {
+  if (!rt.store.show3d) return false;
+  const c = gizmoCenter(rt.view, rt.size);
+  return Math.hypot(c[0] - screen[0], c[1] - screen[1]) <= GIZMO_HIT_PX;
+}
+
 /** A press of any tool other than select; true when it started or consumed something. */
 export function pressTool(rt: CanvasRuntime, p: ToolPointer): boolean {
   const { store } = rt;
@@ -126,11 +154,9 @@ export function pressTool(rt: CanvasRuntime, p: ToolPointer): boolean {
     case 'text':
       void startNewText(store, snapFor(rt, world[0], world[1]).point);
       return true;
-    case 'orbit': {
-      const v = state.projects[state.activeProject].view;
-      rt.drag = { mode: 'orbit', startScreen: p.screen, tilt: v.camTilt, turn: v.camTurn };
+    case 'orbit':
+      rt.drag = { mode: 'orbit', startScreen: p.screen, ...cameraOf(rt) };
       return true;
-    }
   }
   return false;
 }
@@ -406,6 +432,9 @@ export function moveTool(rt: CanvasRuntime, drag: ToolDrag, p: ToolPointer): voi
     case 'round':
       moveRound(rt, drag, p.screen);
       break;
+    case 'weed-line':
+      moveWeed(rt, drag, p.screen);
+      break;
     case 'orbit': {
       let dx = p.screen[0] - drag.startScreen[0], dy = p.screen[1] - drag.startScreen[1];
       if (p.shift) { if (Math.abs(dx) >= Math.abs(dy)) dy = 0; else dx = 0; }
@@ -520,6 +549,10 @@ export function releaseTool(rt: CanvasRuntime, drag: ToolDrag): void {
       releaseCrop(rt, drag);
       rt.redraw();
       return;
+    case 'weed-line':
+      releaseWeed(rt, drag);
+      rt.redraw();
+      return;
     case 'orbit':
     case 'round':
       rt.redraw();
@@ -585,6 +618,7 @@ export function handleToolKey(rt: CanvasRuntime, e: KeyboardEvent, inField: bool
     if (e.key === 'Shift') { rt.redraw(); return false; }
   }
   if (state.tool === 'profile' && !inField && profileKey(rt, e.key)) return true;
+  if (state.weedSession && !inField && weedKey(rt, e.key)) return true;
   if (state.tool === 'crop' && state.cropRect && !inField) {
     if (e.key === 'Enter') { applyCrop(rt); return true; }
     if (e.key === 'Escape') { store.setCropRect(null); return true; }
@@ -627,12 +661,13 @@ export function handleToolKey(rt: CanvasRuntime, e: KeyboardEvent, inField: bool
   return false;
 }
 
-/** Called when the tool changes: leaving the pen finishes its path. */
+/** Called when the tool changes: leaving the pen finishes its path, leaving select ends weed lines. */
 export function toolChanged(rt: CanvasRuntime, tool: string): void {
   const ts = toolState(rt);
   const last = ts.lastTool;
   ts.lastTool = tool;
   if (last === 'pen' && tool !== 'pen' && ts.pen) finishPen(rt, true);
   if (last === 'crop' && tool !== 'crop' && rt.store.getState().cropRect) rt.store.setCropRect(null);
+  if (last === 'select' && tool !== 'select' && rt.store.getState().weedSession) rt.store.endWeedLines();
 }
 

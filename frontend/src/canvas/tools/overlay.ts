@@ -1,6 +1,7 @@
 // What the drawing tools draw over the frame: the shape being dragged, the
 // marker's stroke and brush, the knife line, arrow handles, the node
-// overlay, the pen's rubber band and the 15 degree angle guide.
+// overlay, the pen's rubber band, the 15 degree angle guide, weed lines and
+// the 3-D view's pivot and axis gizmo.
 import type { Point } from '../../engine/records';
 import { apply } from '../matrix';
 import { type CanvasRuntime, selectionOf } from '../runtime';
@@ -10,6 +11,8 @@ import { readCrop } from './crop';
 import { drawProfileStops } from './profile';
 import { drawCornerDots } from './roundTool';
 import { drawShadowHandle } from './shadowHandle';
+import { drawGizmo, drawPivot, gizmoCenter } from './gizmo';
+import { drawWeedLines } from './weedTool';
 import { dragBox, isClick } from './shapes';
 import { handlePoints } from '../transforms';
 import { isToolDrag, toolState } from './toolState';
@@ -73,8 +76,15 @@ export function drawToolOverlay(ctx: Ctx, rt: CanvasRuntime, dpr: number): void 
       ctx.strokeRect(q[0] - 3.5, q[1] - 3.5, 7, 7);
     }
   }
+  drawWeedLines(ctx, rt);
   const ts = toolState(rt);
   if (ts.guide) drawGuide(ctx, ts.guide, toScreen, rt.size);
+  if (rt.store.show3d) {
+    const pivot = rt.store.editor.cameraPivot();
+    if (pivot.length >= 2) drawPivot(ctx, toScreen([pivot[0], pivot[1]]), rt.store.hasPinnedPivot);
+    const v = state.projects[state.activeProject].view;
+    drawGizmo(ctx, gizmoCenter(rt.view, rt.size), v.camTilt, v.camTurn);
+  }
   ctx.restore();
 }
 
