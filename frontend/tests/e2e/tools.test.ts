@@ -132,12 +132,18 @@ describe('marker and knife', () => {
     await page.close();
   });
 
-  it('ignores a knife line under 3 px', async () => {
-    const page = await openFlat(project(1152, 1152, [[{ id: 1, x: 100, y: 100, w: 200, h: 100 }]]));
-    const before = await kv<string>(page, 'kv.editor.toJson()');
+  it('cuts only with a line of 3 screen px or more', async () => {
+    // A bar 2 units high, crossed by the same 4-unit line at two zooms: 2 screen px, then 4.
+    const page = await openFlat(project(1152, 1152, [[{ id: 1, x: 100, y: 100, w: 200, h: 2 }]]));
     await tool(page, 'knife');
-    await drag(page, await at(page, 150, 150), await at(page, 152, 151), 2);
-    expect(await kv<string>(page, 'kv.editor.toJson()')).toBe(before);
+    const rows: [number, boolean][] = [[0.5, false], [1, true]];
+    for (const [scale, cuts] of rows) {
+      await page.evaluate((s) => (window as never as { __kv: { setView(v: View): void } }).__kv.setView({ scale: s, tx: 0.5, ty: 0.5 }), scale);
+      const before = await kv<string>(page, 'kv.editor.toJson()');
+      await drag(page, await at(page, 151, 99), await at(page, 151, 103), 2);
+      expect(await kv<string>(page, 'kv.editor.toJson()') !== before, `scale ${scale}`).toBe(cuts);
+      expect((await kv<number[]>(page, 'kv.state.selectedIds')).length > 1, `scale ${scale}`).toBe(cuts);
+    }
     await page.close();
   });
 
@@ -192,6 +198,11 @@ describe('crop', () => {
     await page.keyboard.press('Enter');
     expect(await kv(page, 'kv.state.cropRect')).toBeNull();
     expect(await kv(page, 'kv.state.tool')).toBe('select');
+    // Only now is the rectangle cut to the box, as one undo step.
+    const bounds = await kv<number[]>(page, 'Array.from(kv.editor.selectionBounds(kv.state.selectedIds))');
+    [100, 100, 200, 160].forEach((v, i) => expect(bounds[i]).toBeCloseTo(v, 6));
+    await kv(page, 'kv.store.undo()');
+    expect(await kv<string>(page, 'kv.editor.toJson()')).toBe(before);
     await page.close();
   });
 });
