@@ -3,7 +3,7 @@
 // than select, and the select tool's presses on an arrow's handles.
 import type { Point } from '../../engine/records';
 import { PX_PER_IN, PX_PER_MM } from '../../store/units';
-import { apply, invert } from '../matrix';
+import { apply, invert, multiply } from '../matrix';
 import { type CanvasRuntime, selectionOf, snapFor } from '../runtime';
 import { toWorld } from '../view';
 import { nudgeStep } from '../keys';
@@ -202,16 +202,17 @@ function pressNode(rt: CanvasRuntime, p: ToolPointer, world: Point): boolean {
   const editor = store.editor;
   const state = store.getState();
   const id = state.selectedId;
-  const hit = editor.hitTest(world[0], world[1], 7 / rt.view.scale);
+  // The object under the press matters only when no node is hit.
+  const objectHit = () => editor.hitTest(world[0], world[1], 7 / rt.view.scale);
   if (id === null) {
+    const hit = objectHit();
     if (hit !== undefined) store.setSelection([hit]);
     store.setNodeSelection([]);
     return true;
   }
   const nodes = readNodes(editor, id);
   const m = transformOf(editor, id);
-  const toScreen = toScreenOf(rt);
-  const node = nodeAt(nodes, (q) => toScreen(apply(m, q)), p.screen, rt.size);
+  const node = nodeAt(nodes, multiply([rt.view.scale, 0, 0, rt.view.scale, rt.view.tx, rt.view.ty], m), p.screen, rt.size);
   if (node?.kind === 'handle') {
     const a = nodes[node.si].anchors[node.ai];
     const mirror = !!a.handleIn && !!a.handleOut && !p.alt;
@@ -242,6 +243,7 @@ function pressNode(rt: CanvasRuntime, p: ToolPointer, world: Point): boolean {
     rt.drag = { mode: 'node-move', id, startScreen: p.screen, started: false, primary: ref, starts, deselect };
     return true;
   }
+  const hit = objectHit();
   if (hit !== undefined && hit !== id) {
     store.setSelection([hit]);
     store.setNodeSelection([]);
@@ -371,13 +373,13 @@ export function moveTool(rt: CanvasRuntime, drag: ToolDrag, p: ToolPointer): voi
         if (!travelled(drag.startScreen, p.screen)) return;
         drag.started = true;
       }
-      const nodes = readNodes(editor, drag.id);
       const m = transformOf(editor, drag.id);
       const start = drag.starts.find((s) => s.ref.si === drag.primary.si && s.ref.ai === drag.primary.ai);
       if (!start) break;
       let target: Point;
       ts.guide = null;
       if (p.shift) {
+        const nodes = readNodes(editor, drag.id);
         const from = neighbours(nodes, drag.primary, drag.starts.map((s) => s.ref))
           .map((r) => apply(m, nodes[r.si].anchors[r.ai].point));
         const g = nearestGuide(from.length ? from : [apply(m, start.local)], world)!;
