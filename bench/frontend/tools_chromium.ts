@@ -41,7 +41,7 @@ type Kv = {
   store: Record<string, (...a: unknown[]) => unknown>;
   state: Record<string, unknown>;
   nodes: {
-    nodeAt(nodes: unknown, toScreen: (q: number[]) => number[], screen: number[], viewport: { w: number; h: number }): unknown;
+    nodeAt(nodes: unknown, map: number[], screen: number[], viewport: { w: number; h: number }): unknown;
     readNodes(editor: unknown, id: number): unknown;
   };
   view: { scale: number; tx: number; ty: number };
@@ -115,16 +115,14 @@ it('node tool on a 60,000-anchor traced path', async () => {
     const viewport = { w: canvas.clientWidth, h: canvas.clientHeight };
     const v = w.__kv.view;
     const m = Array.from(e.objectTransform(pathId) as ArrayLike<number>);
-    const toScreen = (q: number[]) => {
-      const x = m[0] * q[0] + m[2] * q[1] + m[4], y = m[1] * q[0] + m[3] * q[1] + m[5];
-      return [x * v.scale + v.tx, y * v.scale + v.ty];
-    };
+    const map = [m[0] * v.scale, m[1] * v.scale, m[2] * v.scale, m[3] * v.scale, m[4] * v.scale + v.tx, m[5] * v.scale + v.ty];
+    const toScreen = (q: number[]) => [map[0] * q[0] + map[2] * q[1] + map[4], map[1] * q[0] + map[3] * q[1] + map[5]];
     const { nodeAt, readNodes } = w.__kv.nodes;
     const lastRing = (e.nodes(pathId) as { anchors: { point: number[] }[] }[]).at(-1)!.anchors;
     const hitTest = (cold: boolean, q: number[]) => {
       if (cold) { e.translateObject(pathId, 0, 0); }
       const t = performance.now();
-      const found = nodeAt(readNodes(e, pathId), toScreen, toScreen(q), viewport);
+      const found = nodeAt(readNodes(e, pathId), map, toScreen(q), viewport);
       return { ms: performance.now() - t, found: found !== null };
     };
     const warmHit: number[] = [], warmMiss: number[] = [], coldHit: number[] = [];
@@ -214,7 +212,7 @@ it('array preview of 1,000 copies', async () => {
   });
   console.log(`array panel: ${times.text.slice(0, 120)}`);
   console.log(`array preview rebuilt after its 140 ms delay, to its frame: ${quantiles(times.out)}`);
-  await panel.getByRole('button', { name: 'Cancel' }).click();
+  await panel.getByText('Cancel', { exact: true }).click();
   // The rebuild's parts, called as the panel calls them.
   const parts = await page.evaluate(() => {
     const w = window as unknown as { __kv: Kv & { redraw(): void } };
@@ -254,7 +252,13 @@ it('marker stroke of 2,000 points', async () => {
     for (let run = 0; run < 8; run++) {
       const y0 = 100 + run * 100;
       fire('pointerdown', 50, y0);
-      for (let i = 1; i < 2000; i++) fire('pointermove', 50 + (i % 400) * step, y0 + 20 * Math.sin(i / 30) + Math.floor(i / 400) * 8);
+      // The moves come in bursts with the page let idle between them, as a hand gives them; the
+      // work they leave behind is done before the release is timed.
+      for (let i = 1; i < 2000; i++) {
+        fire('pointermove', 50 + (i % 400) * step, y0 + 20 * Math.sin(i / 30) + Math.floor(i / 400) * 8);
+        if (i % 20 === 0) await new Promise((r) => setTimeout(r, 0));
+      }
+      await new Promise((r) => setTimeout(r, 300));
       const frames = w.__kv.frames;
       const t0 = performance.now();
       fire('pointerup', 50, y0);

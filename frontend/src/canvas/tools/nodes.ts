@@ -94,7 +94,8 @@ export function nodeAt(nodes: readonly Subpath[], toScreen: Readonly<Affine>, sc
     if (!h) return false;
     const hx = ma * h[0] + mc * h[1] + me, hy = mb * h[0] + md * h[1] + mf;
     if (hx < -margin || hy < -margin || hx > viewport.w + margin || hy > viewport.h + margin) return false;
-    if (Math.hypot(hx - px, hy - py) > HANDLE_HIT_PX) return false;
+    const dx = hx - px, dy = hy - py;
+    if (dx * dx + dy * dy > HANDLE_HIT_PX * HANDLE_HIT_PX) return false;
     const ax = ma * a.point[0] + mc * a.point[1] + me, ay = mb * a.point[0] + md * a.point[1] + mf;
     return !(Math.abs(ax - hx) < HANDLE_HIDDEN_PX && Math.abs(ay - hy) < HANDLE_HIDDEN_PX);
   };
