@@ -9,7 +9,8 @@ import { toWorld } from '../view';
 import { nudgeStep } from '../keys';
 import { arrowHandleAt, dragArrowHandle, readArrow } from './arrow';
 import {
-  anchorsInBox, angleGuide, deletionOrder, nearestGuide, neighbours, nodeAt, PEN_CLOSE_PX, readNodes, segmentAt,
+  anchorsInBox, angleGuide, deletionOrder, keepMovedAnchors, nearestGuide, neighbours, nodeAt, PEN_CLOSE_PX, readNodes,
+  segmentAt,
   transformOf,
 } from './nodes';
 import { applyCrop, moveCrop, pressCrop, releaseCrop } from './crop';
@@ -390,7 +391,10 @@ export function moveTool(rt: CanvasRuntime, drag: ToolDrag, p: ToolPointer): voi
       }
       const local = apply(invert(m), target);
       const dx = local[0] - start.local[0], dy = local[1] - start.local[1];
-      for (const s of drag.starts) editor.moveAnchor(drag.id, s.ref.si, s.ref.ai, s.local[0] + dx, s.local[1] + dy);
+      const changes = editor.changeCount;
+      const moved = drag.starts.map((s) => ({ si: s.ref.si, ai: s.ref.ai, x: s.local[0] + dx, y: s.local[1] + dy }));
+      for (const q of moved) editor.moveAnchor(drag.id, q.si, q.ai, q.x, q.y);
+      keepMovedAnchors(editor, drag.id, changes, moved);
       store.refresh();
       break;
     }

@@ -44,6 +44,30 @@ export function readNodes(editor: Editor, id: number): Subpath[] {
   return nodes;
 }
 
+/**
+ * Moves kept anchors as `moveAnchor` moved them in the engine (handles follow
+ * by the same offset), so a node drag need not read the whole path again
+ * after every move. Only when those calls were the engine's only edits since
+ * the kept answer; otherwise the next read asks the engine.
+ */
+export function keepMovedAnchors(editor: Editor, id: number, changesBefore: number,
+  moved: readonly { si: number; ai: number; x: number; y: number }[]): void {
+  const kept = lastRead.get(editor);
+  if (!kept || kept.id !== id || kept.changes !== changesBefore || editor.changeCount !== changesBefore + moved.length) return;
+  const nodes = kept.nodes.map((sp) => ({ ...sp }));
+  const copied = new Set<number>();
+  for (const { si, ai, x, y } of moved) {
+    const sp = nodes[si];
+    const a = sp?.anchors[ai];
+    if (!a) { lastRead.delete(editor); return; }
+    if (!copied.has(si)) { sp.anchors = [...sp.anchors]; copied.add(si); }
+    const dx = x - a.point[0], dy = y - a.point[1];
+    const shift = (h: Point | null | undefined): Point | null => (h ? [h[0] + dx, h[1] + dy] : null);
+    sp.anchors[ai] = { point: [x, y], handleIn: shift(a.handleIn), handleOut: shift(a.handleOut) };
+  }
+  lastRead.set(editor, { id, changes: editor.changeCount, nodes });
+}
+
 function readNodesNow(editor: Editor, id: number): Subpath[] {
   const out: Subpath[] = [];
   for (const raw of editor.nodes(id) as unknown[]) {
