@@ -17,7 +17,8 @@ import { cursorFor, HANDLE_CURSORS, ROTATE_CURSOR } from './tools';
 import { fitRect, INITIAL_VIEW, toWorld, wheelFactor, ZOOM_STEP, zoomAbout, type ViewTransform } from './view';
 import { TOOL_HINTS } from './hints';
 import { setEditMenuBuilder } from '../shell/menu/editMenu';
-import { arrowHandleUnder, doubleClickTool, hoverTool, toolChanged } from './tools/interact';
+import { arrowHandleUnder, doubleClickTool, hoverTool, onGizmo, toolChanged } from './tools/interact';
+import { weedCursor } from './tools/weedTool';
 import { drawToolOverlay } from './tools/overlay';
 import { toolHint } from './tools/hints';
 import { toolState } from './tools/toolState';
@@ -215,6 +216,8 @@ export function CanvasView() {
     const s = store.getState();
     if (live.drag?.mode === 'pan' && live.drag.moved && live.drag.button === 2) return 'grabbing';
     if (s.modelPanel.open) return s.tool === 'pan' ? 'grab' : 'default';
+    const weed = weedCursor(live, screen);
+    if (weed) return weed;
     if (s.tool === 'select') {
       if (arrowHandleUnder(live, screen)) return 'move';
       const h = handleUnder(live, screen);
@@ -276,6 +279,7 @@ export function CanvasView() {
   const onDoubleClick = (e: React.MouseEvent<HTMLCanvasElement>) => {
     const s = store.getState();
     if (s.modelPanel.open) return;
+    if (onGizmo(live, pointerInfo(e, e.currentTarget).screen)) { store.setCamera(0, 0); return; }
     if (doubleClickTool(live, pointerInfo(e, e.currentTarget).screen)) return;
     if (doubleClickText(live, pointerInfo(e, e.currentTarget).screen)) return;
     if (s.tool === 'orbit') store.setCamera(0, 0);

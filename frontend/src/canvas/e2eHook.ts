@@ -6,6 +6,7 @@ import * as raster from '../render/raster';
 import { writeRecovery } from '../bridge/commands';
 import { dataUrl } from '../files/imageData';
 import { Autosave } from '../shell/autosave';
+import { nodeAt, readNodes } from './tools/nodes';
 
 export function exposeForTests(store: EditorStore, rt: CanvasRuntime): void {
   if (import.meta.env.MODE !== 'e2e') return;
@@ -19,6 +20,7 @@ export function exposeForTests(store: EditorStore, rt: CanvasRuntime): void {
     raster,
     // The page benchmarks time these as the bundle has them.
     files: { dataUrl, Autosave, writeRecovery },
+    nodes: { nodeAt, readNodes },
     redraw: () => rt.redraw(),
     setView: (v: CanvasRuntime['view']) => rt.setView(v),
   };

@@ -12,7 +12,8 @@ import {
   scaledTransform, scaleFactors, unionBox,
 } from './transforms';
 import { toWorld } from './view';
-import { isToolDrag, moveTool, pressArrowHandle, pressPick, pressTool, releaseTool } from './tools/interact';
+import { isToolDrag, moveTool, pressArrowHandle, pressGizmo, pressPick, pressTool, releaseTool } from './tools/interact';
+import { pressWeed } from './tools/weedTool';
 import { pressShadowHandle } from './tools/shadowHandle';
 
 /** The object's whole group when it belongs to one, else the object alone. */
@@ -77,6 +78,7 @@ export function press(rt: CanvasRuntime, p: PointerInfo): boolean {
     pressPick(rt, p);
     return true;
   }
+  if (p.button === 0 && pressGizmo(rt, p.screen)) return true;
   const state = rt.store.getState();
   const pan = isPanGesture(rt, p);
   if (state.modelPanel.open && !pan) return false;
@@ -86,7 +88,12 @@ export function press(rt: CanvasRuntime, p: PointerInfo): boolean {
   }
   if (p.button !== 0) return false;
   if ((state.tool === 'select' || state.tool === 'node') && pressShadowHandle(rt, p.screen)) return true;
-  if (state.tool === 'select') return pressArrowHandle(rt, p) || pressSelect(rt, p);
+  if (state.tool === 'select' && pressArrowHandle(rt, p)) return true;
+  if (state.weedSession) {
+    rt.drag = pressWeed(rt, p.screen);
+    return true;
+  }
+  if (state.tool === 'select') return pressSelect(rt, p);
   return pressTool(rt, p);
 }
 

@@ -132,12 +132,18 @@ describe('marker and knife', () => {
     await page.close();
   });
 
-  it('ignores a knife line under 3 px', async () => {
-    const page = await openFlat(project(1152, 1152, [[{ id: 1, x: 100, y: 100, w: 200, h: 100 }]]));
-    const before = await kv<string>(page, 'kv.editor.toJson()');
+  it('cuts only with a line of 3 screen px or more', async () => {
+    // A bar 2 units high, crossed by the same 4-unit line at two zooms: 2 screen px, then 4.
+    const page = await openFlat(project(1152, 1152, [[{ id: 1, x: 100, y: 100, w: 200, h: 2 }]]));
     await tool(page, 'knife');
-    await drag(page, await at(page, 150, 150), await at(page, 152, 151), 2);
-    expect(await kv<string>(page, 'kv.editor.toJson()')).toBe(before);
+    const rows: [number, boolean][] = [[0.5, false], [1, true]];
+    for (const [scale, cuts] of rows) {
+      await page.evaluate((s) => (window as never as { __kv: { setView(v: View): void } }).__kv.setView({ scale: s, tx: 0.5, ty: 0.5 }), scale);
+      const before = await kv<string>(page, 'kv.editor.toJson()');
+      await drag(page, await at(page, 151, 99), await at(page, 151, 103), 2);
+      expect(await kv<string>(page, 'kv.editor.toJson()') !== before, `scale ${scale}`).toBe(cuts);
+      expect((await kv<number[]>(page, 'kv.state.selectedIds')).length > 1, `scale ${scale}`).toBe(cuts);
+    }
     await page.close();
   });
 
@@ -192,6 +198,11 @@ describe('crop', () => {
     await page.keyboard.press('Enter');
     expect(await kv(page, 'kv.state.cropRect')).toBeNull();
     expect(await kv(page, 'kv.state.tool')).toBe('select');
+    // Only now is the rectangle cut to the box, as one undo step.
+    const bounds = await kv<number[]>(page, 'Array.from(kv.editor.selectionBounds(kv.state.selectedIds))');
+    [100, 100, 200, 160].forEach((v, i) => expect(bounds[i]).toBeCloseTo(v, 6));
+    await kv(page, 'kv.store.undo()');
+    expect(await kv<string>(page, 'kv.editor.toJson()')).toBe(before);
     await page.close();
   });
 });
@@ -363,6 +374,107 @@ describe('screenshots', () => {
     await page.keyboard.press('Enter');
     await page.mouse.click(...(await at(page, 700, 380)));
     await page.screenshot({ path: path.join(dir, 'tools-nodes.png') });
+    await page.close();
+  });
+});
+
+describe('weed lines on the canvas', () => {
+  type Line = { id: number; axis: 'h' | 'v'; pos: number };
+  const session = () => kv<{ lines: Line[]; selected: number | null; rect: number[] } | null>(page0, 'kv.state.weedSession');
+  let page0: Page;
+  const start = async (page: Page) => {
+    const box = await kv<number>(page, 'kv.editor.addWeedBox([1], 24, 0, false)[0]');
+    await kv(page, `kv.store.startWeedLines(${box}, [1], 0)`);
+    return box;
+  };
+
+  it('pulls lines from the box edges, drops one dragged out, deletes one and cuts the rest on Enter', async () => {
+    // The artwork spans 300..500 × 300..400; its weed box 276..524 × 276..424.
+    const page = page0 = await openFlat(project(960, 960, [[{ id: 1, x: 300, y: 300, w: 200, h: 100 }]]));
+    const box = await start(page);
+    const before = await kv<string>(page, 'kv.editor.toJson()');
+    await drag(page, await at(page, 450, 276), await at(page, 450, 290));
+    await drag(page, await at(page, 276, 350), await at(page, 290, 350));
+    await drag(page, await at(page, 450, 424), await at(page, 450, 352));
+    expect((await session())!.lines).toEqual([{ id: 1, axis: 'h', pos: 290 }, { id: 2, axis: 'v', pos: 290 },
+      { id: 3, axis: 'h', pos: 352 }]);
+    expect((await session())!.selected).toBe(3);
+    const frame = (await page.locator('.pm-canvas-container').boundingBox())!;
+    await page.screenshot({ path: path.join(screensDir(), 'tools-weed-lines.png'),
+      clip: { x: frame.x + 250, y: frame.y + 250, width: 300, height: 200 } });
+    // The selected line (2.5 px, orange) across the waste above the artwork.
+    await page.mouse.click(...(await at(page, 450, 290)));
+    const pixel = await page.evaluate(([x, y]) => {
+      const c = document.querySelector('canvas.pm-canvas') as HTMLCanvasElement;
+      return Array.from(c.getContext('2d')!.getImageData(x, y, 1, 1).data);
+    }, [350, 289]);
+    expect(pixel).toEqual([249, 115, 22, 255]);
+
+    await drag(page, await at(page, 460, 352), await at(page, 460, 460));
+    expect((await session())!.lines.map((l) => l.id)).toEqual([1, 2]);
+    await page.mouse.click(...(await at(page, 290, 400)));
+    expect((await session())!.selected).toBe(2);
+    await page.keyboard.press('Delete');
+    expect((await session())!.lines.map((l) => l.id)).toEqual([1]);
+    expect(await kv<string>(page, 'kv.editor.toJson()')).toBe(before);
+
+    await page.keyboard.press('Enter');
+    expect(await session()).toBeNull();
+    const made = (await objects(page)).filter((o) => o.name === 'Weed Line');
+    expect(made).toHaveLength(1);
+    expect(await kv(page, 'kv.state.selectedIds')).toEqual([box, made[0].id]);
+    expect(await kv(page, 'kv.state.tool')).toBe('select');
+    await page.close();
+  });
+
+  it('makes nothing on Escape, on leaving select or on Enter without lines, and each ends the session', async () => {
+    const page = page0 = await openFlat(project(960, 960, [[{ id: 1, x: 300, y: 300, w: 200, h: 100 }]]));
+    const box = await start(page);
+    const before = await kv<string>(page, 'kv.editor.toJson()');
+    const endings: [string, boolean, () => Promise<unknown>][] = [
+      ['Escape', true, () => page.keyboard.press('Escape')],
+      ['leaving select', true, () => tool(page, 'rect')],
+      ['Enter without lines', false, () => page.keyboard.press('Enter')],
+    ];
+    for (const [what, pull, end] of endings) {
+      await tool(page, 'select');
+      await kv(page, `kv.store.startWeedLines(${box}, [1], 0)`);
+      if (pull) await drag(page, await at(page, 276, 350), await at(page, 290, 350));
+      expect((await session())!.lines, what).toHaveLength(pull ? 1 : 0);
+      await end();
+      expect(await session(), what).toBeNull();
+      expect(await kv<string>(page, 'kv.editor.toJson()'), what).toBe(before);
+    }
+    await page.close();
+  });
+});
+
+describe('axis gizmo', () => {
+  it('views along the axis pressed, orbits on the disc and looks straight on after a double-click', async () => {
+    const page = await openWithProject(suite, empty, { viewport: VIEWPORT, prefs: { enable3d: 'true' } });
+    await page.evaluate(() => (window as never as { __kv: { setView(v: View): void } }).__kv.setView({ scale: 1, tx: 0, ty: 0 }));
+    const box = (await page.locator('.pm-canvas-container').boundingBox())!;
+    const cam = () => kv<number[]>(page, '[kv.store.active.view.camTilt, kv.store.active.view.camTurn]');
+    // The gizmo's centre sits at (44, 44); straight on, the X end is 30 px to its right.
+    const steps: [string, () => Promise<unknown>, number[]][] = [
+      ['a press on the X end with the view off', () => page.mouse.click(box.x + 74, box.y + 44), [0, 0]],
+      ['the X end', async () => { await kv(page, 'kv.store.setCamera(0, 0)'); await page.mouse.click(box.x + 74, box.y + 44); }, [0, -90]],
+      // Turned to -90 the Y end still points up the screen.
+      ['the Y end', () => page.mouse.click(box.x + 44, box.y + 14), [90, 0]],
+      ['an orbit drag on the disc', () => drag(page, [box.x + 24, box.y + 60], [box.x + 44, box.y + 70]), [94, 8]],
+      ['a double-click on the disc', () => page.mouse.dblclick(box.x + 24, box.y + 60), [0, 0]],
+    ];
+    for (const [what, act, expected] of steps) {
+      await act();
+      expect((await cam()).map((v) => Math.round(v * 100) / 100), what).toEqual(expected);
+    }
+    const pixel = await page.evaluate(() => {
+      const c = document.querySelector('canvas.pm-canvas') as HTMLCanvasElement;
+      const r = window.devicePixelRatio;
+      return Array.from(c.getContext('2d')!.getImageData(Math.round(74 * r), Math.round(39 * r), 1, 1).data);
+    });
+    expect(pixel).toEqual([229, 72, 77, 255]);
+    await page.screenshot({ path: path.join(screensDir(), 'tools-gizmo.png'), clip: { x: box.x, y: box.y, width: 200, height: 200 } });
     await page.close();
   });
 });

@@ -3,19 +3,22 @@
 // than select, and the select tool's presses on an arrow's handles.
 import type { Point } from '../../engine/records';
 import { PX_PER_IN, PX_PER_MM } from '../../store/units';
-import { apply, invert } from '../matrix';
+import { apply, invert, multiply } from '../matrix';
 import { type CanvasRuntime, selectionOf, snapFor } from '../runtime';
 import { toWorld } from '../view';
 import { nudgeStep } from '../keys';
 import { arrowHandleAt, dragArrowHandle, readArrow } from './arrow';
 import {
-  anchorsInBox, angleGuide, deletionOrder, nearestGuide, neighbours, nodeAt, PEN_CLOSE_PX, readNodes, segmentAt,
+  anchorsInBox, angleGuide, deletionOrder, keepMovedAnchors, nearestGuide, neighbours, nodeAt, PEN_CLOSE_PX, readNodes,
+  segmentAt,
   transformOf,
 } from './nodes';
 import { applyCrop, moveCrop, pressCrop, releaseCrop } from './crop';
 import { moveProfile, pressProfile, profileKey, releaseProfile } from './profile';
 import { moveShadowHandle, releaseShadowHandle } from './shadowHandle';
 import { moveRound, pressRound } from './roundTool';
+import { gizmoCenter, gizmoPressAt, GIZMO_HIT_PX } from './gizmo';
+import { moveWeed, releaseWeed, weedKey } from './weedTool';
 import { createShape, roundDirection } from './shapes';
 import { isToolDrag, type ToolDrag, toolState } from './toolState';
 import { SHAPE_TOOLS } from '../tools';
@@ -86,6 +89,32 @@ export function pressPick(rt: CanvasRuntime, p: ToolPointer): void {
   }
 }
 
+/** The camera of the active project's view. */
+function cameraOf(rt: CanvasRuntime): { tilt: number; turn: number } {
+  const s = rt.store.getState();
+  const v = s.projects[s.activeProject].view;
+  return { tilt: v.camTilt, turn: v.camTurn };
+}
+
+/** With the 3-D view on, a press on the axis gizmo: an axis end views along it, the rest orbits. */
+export function pressGizmo(rt: CanvasRuntime, screen: Point): boolean {
+  const { store } = rt;
+  if (!store.show3d) return false;
+  const cam = cameraOf(rt);
+  const hit = gizmoPressAt(gizmoCenter(rt.view, rt.size), cam.tilt, cam.turn, screen);
+  if (!hit) return false;
+  if (hit.kind === 'axis') store.setCamera(hit.tilt, hit.turn);
+  else rt.drag = { mode: 'orbit', startScreen: screen, ...cam };
+  return true;
+}
+
+/** True over the gizmo while the 3-D view is on (a double-click there looks straight on). */
+export function onGizmo(rt: CanvasRuntime, screen: Point): boolean {
+  if (!rt.store.show3d) return false;
+  const c = gizmoCenter(rt.view, rt.size);
+  return Math.hypot(c[0] - screen[0], c[1] - screen[1]) <= GIZMO_HIT_PX;
+}
+
 /** A press of any tool other than select; true when it started or consumed something. */
 export function pressTool(rt: CanvasRuntime, p: ToolPointer): boolean {
   const { store } = rt;
@@ -126,11 +155,9 @@ export function pressTool(rt: CanvasRuntime, p: ToolPointer): boolean {
     case 'text':
       void startNewText(store, snapFor(rt, world[0], world[1]).point);
       return true;
-    case 'orbit': {
-      const v = state.projects[state.activeProject].view;
-      rt.drag = { mode: 'orbit', startScreen: p.screen, tilt: v.camTilt, turn: v.camTurn };
+    case 'orbit':
+      rt.drag = { mode: 'orbit', startScreen: p.screen, ...cameraOf(rt) };
       return true;
-    }
   }
   return false;
 }
@@ -176,16 +203,17 @@ function pressNode(rt: CanvasRuntime, p: ToolPointer, world: Point): boolean {
   const editor = store.editor;
   const state = store.getState();
   const id = state.selectedId;
-  const hit = editor.hitTest(world[0], world[1], 7 / rt.view.scale);
+  // The object under the press matters only when no node is hit.
+  const objectHit = () => editor.hitTest(world[0], world[1], 7 / rt.view.scale);
   if (id === null) {
+    const hit = objectHit();
     if (hit !== undefined) store.setSelection([hit]);
     store.setNodeSelection([]);
     return true;
   }
   const nodes = readNodes(editor, id);
   const m = transformOf(editor, id);
-  const toScreen = toScreenOf(rt);
-  const node = nodeAt(nodes, (q) => toScreen(apply(m, q)), p.screen, rt.size);
+  const node = nodeAt(nodes, multiply([rt.view.scale, 0, 0, rt.view.scale, rt.view.tx, rt.view.ty], m), p.screen, rt.size);
   if (node?.kind === 'handle') {
     const a = nodes[node.si].anchors[node.ai];
     const mirror = !!a.handleIn && !!a.handleOut && !p.alt;
@@ -216,6 +244,7 @@ function pressNode(rt: CanvasRuntime, p: ToolPointer, world: Point): boolean {
     rt.drag = { mode: 'node-move', id, startScreen: p.screen, started: false, primary: ref, starts, deselect };
     return true;
   }
+  const hit = objectHit();
   if (hit !== undefined && hit !== id) {
     store.setSelection([hit]);
     store.setNodeSelection([]);
@@ -345,13 +374,13 @@ export function moveTool(rt: CanvasRuntime, drag: ToolDrag, p: ToolPointer): voi
         if (!travelled(drag.startScreen, p.screen)) return;
         drag.started = true;
       }
-      const nodes = readNodes(editor, drag.id);
       const m = transformOf(editor, drag.id);
       const start = drag.starts.find((s) => s.ref.si === drag.primary.si && s.ref.ai === drag.primary.ai);
       if (!start) break;
       let target: Point;
       ts.guide = null;
       if (p.shift) {
+        const nodes = readNodes(editor, drag.id);
         const from = neighbours(nodes, drag.primary, drag.starts.map((s) => s.ref))
           .map((r) => apply(m, nodes[r.si].anchors[r.ai].point));
         const g = nearestGuide(from.length ? from : [apply(m, start.local)], world)!;
@@ -362,7 +391,10 @@ export function moveTool(rt: CanvasRuntime, drag: ToolDrag, p: ToolPointer): voi
       }
       const local = apply(invert(m), target);
       const dx = local[0] - start.local[0], dy = local[1] - start.local[1];
-      for (const s of drag.starts) editor.moveAnchor(drag.id, s.ref.si, s.ref.ai, s.local[0] + dx, s.local[1] + dy);
+      const changes = editor.changeCount;
+      const moved = drag.starts.map((s) => ({ si: s.ref.si, ai: s.ref.ai, x: s.local[0] + dx, y: s.local[1] + dy }));
+      for (const q of moved) editor.moveAnchor(drag.id, q.si, q.ai, q.x, q.y);
+      keepMovedAnchors(editor, drag.id, changes, moved);
       store.refresh();
       break;
     }
@@ -405,6 +437,9 @@ export function moveTool(rt: CanvasRuntime, drag: ToolDrag, p: ToolPointer): voi
       break;
     case 'round':
       moveRound(rt, drag, p.screen);
+      break;
+    case 'weed-line':
+      moveWeed(rt, drag, p.screen);
       break;
     case 'orbit': {
       let dx = p.screen[0] - drag.startScreen[0], dy = p.screen[1] - drag.startScreen[1];
@@ -520,6 +555,10 @@ export function releaseTool(rt: CanvasRuntime, drag: ToolDrag): void {
       releaseCrop(rt, drag);
       rt.redraw();
       return;
+    case 'weed-line':
+      releaseWeed(rt, drag);
+      rt.redraw();
+      return;
     case 'orbit':
     case 'round':
       rt.redraw();
@@ -585,6 +624,7 @@ export function handleToolKey(rt: CanvasRuntime, e: KeyboardEvent, inField: bool
     if (e.key === 'Shift') { rt.redraw(); return false; }
   }
   if (state.tool === 'profile' && !inField && profileKey(rt, e.key)) return true;
+  if (state.weedSession && !inField && weedKey(rt, e.key)) return true;
   if (state.tool === 'crop' && state.cropRect && !inField) {
     if (e.key === 'Enter') { applyCrop(rt); return true; }
     if (e.key === 'Escape') { store.setCropRect(null); return true; }
@@ -627,12 +667,13 @@ export function handleToolKey(rt: CanvasRuntime, e: KeyboardEvent, inField: bool
   return false;
 }
 
-/** Called when the tool changes: leaving the pen finishes its path. */
+/** Called when the tool changes: leaving the pen finishes its path, leaving select ends weed lines. */
 export function toolChanged(rt: CanvasRuntime, tool: string): void {
   const ts = toolState(rt);
   const last = ts.lastTool;
   ts.lastTool = tool;
   if (last === 'pen' && tool !== 'pen' && ts.pen) finishPen(rt, true);
   if (last === 'crop' && tool !== 'crop' && rt.store.getState().cropRect) rt.store.setCropRect(null);
+  if (last === 'select' && tool !== 'select' && rt.store.getState().weedSession) rt.store.endWeedLines();
 }
 

@@ -28,8 +28,47 @@ export interface Subpath {
 const isPoint = (p: unknown): p is Point =>
   Array.isArray(p) && p.length >= 2 && Number.isFinite(p[0]) && Number.isFinite(p[1]);
 
-/** The object's subpaths as the engine lists them, dropping anything unreadable. */
+/** The last answer per engine instance: a press and its frame, or a move and its frame, read it once. */
+const lastRead = new WeakMap<Editor, { id: number; changes: number; nodes: Subpath[] }>();
+
+/**
+ * The object's subpaths as the engine lists them, dropping anything
+ * unreadable. The answer is kept until the engine's next edit (a traced path
+ * takes a large part of a frame to read), so callers must not change it.
+ */
 export function readNodes(editor: Editor, id: number): Subpath[] {
+  const kept = lastRead.get(editor);
+  if (kept && kept.id === id && kept.changes === editor.changeCount) return kept.nodes;
+  const nodes = readNodesNow(editor, id);
+  lastRead.set(editor, { id, changes: editor.changeCount, nodes });
+  return nodes;
+}
+
+/**
+ * Moves kept anchors as `moveAnchor` moved them in the engine (handles follow
+ * by the same offset), so a node drag need not read the whole path again
+ * after every move. Only when those calls were the engine's only edits since
+ * the kept answer; otherwise the next read asks the engine.
+ */
+export function keepMovedAnchors(editor: Editor, id: number, changesBefore: number,
+  moved: readonly { si: number; ai: number; x: number; y: number }[]): void {
+  const kept = lastRead.get(editor);
+  if (!kept || kept.id !== id || kept.changes !== changesBefore || editor.changeCount !== changesBefore + moved.length) return;
+  const nodes = kept.nodes.map((sp) => ({ ...sp }));
+  const copied = new Set<number>();
+  for (const { si, ai, x, y } of moved) {
+    const sp = nodes[si];
+    const a = sp?.anchors[ai];
+    if (!a) { lastRead.delete(editor); return; }
+    if (!copied.has(si)) { sp.anchors = [...sp.anchors]; copied.add(si); }
+    const dx = x - a.point[0], dy = y - a.point[1];
+    const shift = (h: Point | null | undefined): Point | null => (h ? [h[0] + dx, h[1] + dy] : null);
+    sp.anchors[ai] = { point: [x, y], handleIn: shift(a.handleIn), handleOut: shift(a.handleOut) };
+  }
+  lastRead.set(editor, { id, changes: editor.changeCount, nodes });
+}
+
+function readNodesNow(editor: Editor, id: number): Subpath[] {
   const out: Subpath[] = [];
   for (const raw of editor.nodes(id) as unknown[]) {
     const sp = raw as { anchors?: unknown[]; closed?: unknown };
@@ -58,7 +97,6 @@ export interface ScreenBox {
   h: number;
 }
 
-const near = (a: Point, b: Point, tol: number) => Math.abs(a[0] - b[0]) <= tol && Math.abs(a[1] - b[1]) <= tol;
 
 /** Whether a handle is far enough from its anchor to be drawn and hit. */
 export function handleShown(anchor: Point, handle: Point): boolean {
@@ -67,32 +105,38 @@ export function handleShown(anchor: Point, handle: Point): boolean {
 
 /**
  * The node under a screen point: handles before anchors, first match in
- * subpath and anchor order. Points off the viewport are skipped without
- * further work: traced paths have tens of thousands of anchors.
+ * subpath and anchor order. `toScreen` maps the object's local points to the
+ * screen; it is applied inline and handles off the viewport are skipped early:
+ * traced paths have tens of thousands of anchors and a press must stay quick.
  */
-export function nodeAt(nodes: readonly Subpath[], toScreen: (p: Point) => Point, screen: Point,
+export function nodeAt(nodes: readonly Subpath[], toScreen: Readonly<Affine>, screen: Point,
   viewport: ScreenBox): NodeHit | null {
+  const [ma, mb, mc, md, me, mf] = toScreen;
+  const [px, py] = screen;
   const margin = 20;
-  const onView = (q: Point) => q[0] >= -margin && q[1] >= -margin && q[0] <= viewport.w + margin && q[1] <= viewport.h + margin;
+  const handleHit = (a: Anchor, h: Point | null | undefined): boolean => {
+    if (!h) return false;
+    const hx = ma * h[0] + mc * h[1] + me, hy = mb * h[0] + md * h[1] + mf;
+    if (hx < -margin || hy < -margin || hx > viewport.w + margin || hy > viewport.h + margin) return false;
+    const dx = hx - px, dy = hy - py;
+    if (dx * dx + dy * dy > HANDLE_HIT_PX * HANDLE_HIT_PX) return false;
+    const ax = ma * a.point[0] + mc * a.point[1] + me, ay = mb * a.point[0] + md * a.point[1] + mf;
+    return !(Math.abs(ax - hx) < HANDLE_HIDDEN_PX && Math.abs(ay - hy) < HANDLE_HIDDEN_PX);
+  };
   for (let si = 0; si < nodes.length; si++) {
     const anchors = nodes[si].anchors;
     for (let ai = 0; ai < anchors.length; ai++) {
       const a = anchors[ai];
-      for (const side of ['in', 'out'] as const) {
-        const h = side === 'in' ? a.handleIn : a.handleOut;
-        if (!h) continue;
-        const hs = toScreen(h);
-        if (!onView(hs)) continue;
-        const as = toScreen(a.point);
-        if (!handleShown(as, hs)) continue;
-        if (Math.hypot(hs[0] - screen[0], hs[1] - screen[1]) <= HANDLE_HIT_PX) return { kind: 'handle', si, ai, side };
-      }
+      if (handleHit(a, a.handleIn)) return { kind: 'handle', si, ai, side: 'in' };
+      if (handleHit(a, a.handleOut)) return { kind: 'handle', si, ai, side: 'out' };
     }
   }
   for (let si = 0; si < nodes.length; si++) {
     const anchors = nodes[si].anchors;
     for (let ai = 0; ai < anchors.length; ai++) {
-      if (near(toScreen(anchors[ai].point), screen, NODE_HIT_PX)) return { kind: 'anchor', si, ai };
+      const q = anchors[ai].point;
+      const x = ma * q[0] + mc * q[1] + me, y = mb * q[0] + md * q[1] + mf;
+      if (Math.abs(x - px) <= NODE_HIT_PX && Math.abs(y - py) <= NODE_HIT_PX) return { kind: 'anchor', si, ai };
     }
   }
   return null;

@@ -1,6 +1,7 @@
 // What the drawing tools draw over the frame: the shape being dragged, the
 // marker's stroke and brush, the knife line, arrow handles, the node
-// overlay, the pen's rubber band and the 15 degree angle guide.
+// overlay, the pen's rubber band, the 15 degree angle guide, weed lines and
+// the 3-D view's pivot and axis gizmo.
 import type { Point } from '../../engine/records';
 import { apply } from '../matrix';
 import { type CanvasRuntime, selectionOf } from '../runtime';
@@ -10,6 +11,8 @@ import { readCrop } from './crop';
 import { drawProfileStops } from './profile';
 import { drawCornerDots } from './roundTool';
 import { drawShadowHandle } from './shadowHandle';
+import { drawGizmo, drawPivot, gizmoCenter } from './gizmo';
+import { drawWeedLines } from './weedTool';
 import { dragBox, isClick } from './shapes';
 import { handlePoints } from '../transforms';
 import { isToolDrag, toolState } from './toolState';
@@ -54,7 +57,7 @@ export function drawToolOverlay(ctx: Ctx, rt: CanvasRuntime, dpr: number): void 
   }
   if (state.tool === 'select' && !rt.drag) drawArrowHandles(ctx, rt, toScreen);
   if (drag?.mode === 'arrow-handle') drawArrowHandles(ctx, rt, toScreen);
-  if (state.tool === 'node' && state.selectedId !== null) drawNodes(ctx, rt, state.selectedId, toScreen, false);
+  if (state.tool === 'node' && state.selectedId !== null) drawNodes(ctx, rt, state.selectedId, false);
   if (state.tool === 'pen') drawPen(ctx, rt, toScreen);
   if (state.tool === 'profile') drawProfileStops(ctx, rt);
   drawShadowHandle(ctx, rt);
@@ -73,8 +76,15 @@ export function drawToolOverlay(ctx: Ctx, rt: CanvasRuntime, dpr: number): void 
       ctx.strokeRect(q[0] - 3.5, q[1] - 3.5, 7, 7);
     }
   }
+  drawWeedLines(ctx, rt);
   const ts = toolState(rt);
   if (ts.guide) drawGuide(ctx, ts.guide, toScreen, rt.size);
+  if (rt.store.show3d) {
+    const pivot = rt.store.editor.cameraPivot();
+    if (pivot.length >= 2) drawPivot(ctx, toScreen([pivot[0], pivot[1]]), rt.store.hasPinnedPivot);
+    const v = state.projects[state.activeProject].view;
+    drawGizmo(ctx, gizmoCenter(rt.view, rt.size), v.camTilt, v.camTurn);
+  }
   ctx.restore();
 }
 
@@ -122,44 +132,70 @@ function drawArrowHandles(ctx: Ctx, rt: CanvasRuntime, toScreen: (p: Point) => P
   }
 }
 
-/** Anchors and handles of one object, culled to the viewport. */
-function drawNodes(ctx: Ctx, rt: CanvasRuntime, id: number, toScreen: (p: Point) => Point, pen: boolean): void {
+/**
+ * Anchors and handles of one object, culled to the viewport. Each kind of
+ * mark goes into one path drawn once: a traced path has tens of thousands
+ * of anchors, and a draw call per mark costs more than the rest of the frame.
+ */
+function drawNodes(ctx: Ctx, rt: CanvasRuntime, id: number, pen: boolean): void {
   const editor = rt.store.editor;
   const nodes = readNodes(editor, id);
-  const m = transformOf(editor, id);
-  const sel = rt.store.getState().nodeSelIds;
+  const { scale, tx, ty } = rt.view;
+  const [ma, mb, mc, md, me, mf] = transformOf(editor, id);
+  // The object's transform and the view in one map, applied without making points.
+  const a0 = ma * scale, b0 = mb * scale, c0 = mc * scale, d0 = md * scale, e0 = me * scale + tx, f0 = mf * scale + ty;
+  const picked = new Map<number, Set<number>>();
+  if (!pen) for (const n of rt.store.getState().nodeSelIds) {
+    if (!picked.has(n.si)) picked.set(n.si, new Set());
+    picked.get(n.si)!.add(n.ai);
+  }
   const { w, h } = rt.size;
-  const on = (q: Point) => q[0] >= -10 && q[1] >= -10 && q[0] <= w + 10 && q[1] <= h + 10;
+  const on = (x: number, y: number) => x >= -10 && y >= -10 && x <= w + 10 && y <= h + 10;
+  const lines = new Path2D(), dots = new Path2D(), plain = new Path2D(), chosen = new Path2D();
+  const half = NODE_PX / 2;
+  nodes.forEach((sp, si) => {
+    const sel = picked.get(si);
+    // Zoomed out, a traced path puts many anchors on one screen pixel: one square shows them all.
+    let lastX = Number.NaN, lastY = Number.NaN;
+    sp.anchors.forEach((a, ai) => {
+      const ax = a0 * a.point[0] + c0 * a.point[1] + e0, ay = b0 * a.point[0] + d0 * a.point[1] + f0;
+      for (const hp of [a.handleIn, a.handleOut]) {
+        if (!hp) continue;
+        const hx = a0 * hp[0] + c0 * hp[1] + e0, hy = b0 * hp[0] + d0 * hp[1] + f0;
+        if (!handleShown([ax, ay], [hx, hy]) || (!on(ax, ay) && !on(hx, hy))) continue;
+        lines.moveTo(ax, ay);
+        lines.lineTo(hx, hy);
+        dots.moveTo(hx + 3, hy);
+        dots.arc(hx, hy, 3, 0, Math.PI * 2);
+      }
+      if (!on(ax, ay)) return;
+      if (sel?.has(ai)) chosen.rect(ax - half, ay - half, NODE_PX, NODE_PX);
+      else if (!(Math.abs(ax - lastX) < 1 && Math.abs(ay - lastY) < 1)) {
+        plain.rect(ax - half, ay - half, NODE_PX, NODE_PX);
+        lastX = ax;
+        lastY = ay;
+      }
+    });
+  });
+  const handleColor = pen ? '#2f7bff' : '#8ab4ff';
   ctx.lineWidth = 1;
-  nodes.forEach((sp, si) => sp.anchors.forEach((a, ai) => {
-    const as = toScreen(apply(m, a.point));
-    for (const hp of [a.handleIn, a.handleOut]) {
-      if (!hp) continue;
-      const hs = toScreen(apply(m, hp));
-      if (!handleShown(as, hs) || (!on(as) && !on(hs))) continue;
-      ctx.strokeStyle = pen ? '#2f7bff' : '#8ab4ff';
-      ctx.fillStyle = pen ? '#2f7bff' : '#8ab4ff';
-      ctx.beginPath();
-      ctx.moveTo(as[0], as[1]);
-      ctx.lineTo(hs[0], hs[1]);
-      ctx.stroke();
-      ctx.beginPath();
-      ctx.arc(hs[0], hs[1], 3, 0, Math.PI * 2);
-      ctx.fill();
-    }
-    if (!on(as)) return;
-    const selected = !pen && sel.some((n) => n.si === si && n.ai === ai);
-    ctx.fillStyle = selected ? '#2f7bff' : '#ffffff';
-    ctx.strokeStyle = '#2f7bff';
-    ctx.fillRect(as[0] - NODE_PX / 2, as[1] - NODE_PX / 2, NODE_PX, NODE_PX);
-    ctx.strokeRect(as[0] - NODE_PX / 2, as[1] - NODE_PX / 2, NODE_PX, NODE_PX);
-  }));
+  ctx.strokeStyle = handleColor;
+  ctx.stroke(lines);
+  ctx.fillStyle = handleColor;
+  ctx.fill(dots);
+  ctx.fillStyle = '#ffffff';
+  ctx.fill(plain);
+  ctx.fillStyle = '#2f7bff';
+  ctx.fill(chosen);
+  ctx.strokeStyle = '#2f7bff';
+  ctx.stroke(plain);
+  ctx.stroke(chosen);
 }
 
 function drawPen(ctx: Ctx, rt: CanvasRuntime, toScreen: (p: Point) => Point): void {
   const ts = toolState(rt);
   if (!ts.pen) return;
-  drawNodes(ctx, rt, ts.pen.id, toScreen, true);
+  drawNodes(ctx, rt, ts.pen.id, true);
   const editor = rt.store.editor;
   const sp = readNodes(editor, ts.pen.id)[ts.pen.si];
   if (!sp || !sp.anchors.length) return;

@@ -9,6 +9,7 @@ import type { CropDrag } from './crop';
 import type { ProfileDrag } from './profile';
 import type { ShadowHandleDrag } from './shadowHandle';
 import type { AngleGuide } from './nodes';
+import type { WeedDrag } from './weedTool';
 
 export type ToolDrag =
   | { mode: 'create'; tool: string; start: Point; current: Point; alt: boolean; shift: boolean }
@@ -25,10 +26,12 @@ export type ToolDrag =
   | ProfileDrag
   | ShadowHandleDrag
   | RoundDrag
+  | WeedDrag
   | { mode: 'orbit'; startScreen: Point; tilt: number; turn: number };
 
 export const TOOL_DRAG_MODES = new Set(['create', 'arrow-handle', 'stroke', 'knife', 'node-move', 'handle-move',
-  'handle-pull', 'node-marquee', 'pen-drag', 'crop-draw', 'crop-adjust', 'orbit', 'profile', 'shadow-handle', 'round']);
+  'handle-pull', 'node-marquee', 'pen-drag', 'crop-draw', 'crop-adjust', 'orbit', 'profile', 'shadow-handle', 'round',
+  'weed-line']);
 
 export function isToolDrag(drag: { mode: string } | null): drag is ToolDrag {
   return !!drag && TOOL_DRAG_MODES.has(drag.mode);

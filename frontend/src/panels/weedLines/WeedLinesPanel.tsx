@@ -2,7 +2,7 @@ import { useRef, useState } from 'react';
 import { useEditorStore } from '../../store/EditorProvider';
 import type { WeedSession } from '../../store/state';
 import { fromPx, toPx } from '../../store/units';
-import { addLine, type Axis, linePairs, linesText, type WeedLine } from './weedLines';
+import { addLine, applyWeedLines, type Axis, linesText, type WeedLine } from './weedLines';
 
 const START = { left: 120, top: 120 };
 
@@ -37,14 +37,7 @@ function WeedLinesBody({ session }: { session: WeedSession }) {
       store.setWeedSession({ ...fresh, ...kept });
     }
   };
-  const apply = () => {
-    const ids = Array.from(store.editor.addWeedLines(linePairs(lines, session.rect), session.boxId));
-    store.setWeedSession(null);
-    if (ids.length) {
-      store.setSelection([session.boxId, ...ids]);
-      store.bump();
-    }
-  };
+  const apply = () => applyWeedLines(store);
   const onKey = (e: React.KeyboardEvent) => {
     if (e.key === 'Enter' && lines.length) apply();
     if (e.key === 'Escape') store.endWeedLines();

@@ -1,11 +1,13 @@
 // The weed-line session's lines: where a new one goes, what the panel says,
-// and the pairs the engine takes.
+// the pairs the engine takes, and applying them.
+import type { EditorStore } from '../../store/editorStore';
+
 export type Axis = 'h' | 'v';
 export interface WeedLine { id: number; axis: Axis; pos: number }
 export type Rect = readonly [number, number, number, number];
 
 /** The axis range a line of `axis` moves in: y for horizontal lines, x for vertical ones. */
-function range(rect: Rect, axis: Axis): [number, number] {
+export function axisRange(rect: Rect, axis: Axis): [number, number] {
   return axis === 'h' ? [rect[1], rect[3]] : [rect[0], rect[2]];
 }
 
@@ -15,7 +17,7 @@ function range(rect: Rect, axis: Axis): [number, number] {
  */
 export function addLine(lines: readonly WeedLine[], rect: Rect, axis: Axis): WeedLine {
   const id = lines.reduce((m, l) => Math.max(m, l.id), 0) + 1;
-  const [lo, hi] = range(rect, axis);
+  const [lo, hi] = axisRange(rect, axis);
   const mid = (lo + hi) / 2;
   const step = (hi - lo) / 10;
   const taken = (pos: number) => lines.some((l) => l.axis === axis && Math.abs(l.pos - pos) < step / 2);
@@ -39,7 +41,22 @@ export function linesText(lines: readonly WeedLine[]): string {
 /** The lines inside the box as (horizontal?, position) pairs, in order. */
 export function linePairs(lines: readonly WeedLine[], rect: Rect): number[] {
   return lines.flatMap((l) => {
-    const [lo, hi] = range(rect, l.axis);
+    const [lo, hi] = axisRange(rect, l.axis);
     return l.pos >= lo && l.pos <= hi ? [l.axis === 'h' ? 1 : 0, l.pos] : [];
   });
+}
+
+/**
+ * Cuts the session's lines inside the box; the session is over either way.
+ * When lines were made the box and the lines become the selection, committed.
+ */
+export function applyWeedLines(store: EditorStore): void {
+  const session = store.getState().weedSession;
+  if (!session) return;
+  const ids = Array.from(store.editor.addWeedLines(linePairs(session.lines as WeedLine[], session.rect), session.boxId));
+  store.setWeedSession(null);
+  if (ids.length) {
+    store.setSelection([session.boxId, ...ids]);
+    store.bump();
+  }
 }
