@@ -48,9 +48,9 @@ function storedMachines(extra: Record<string, unknown> = {}) {
 }
 
 async function openPlotter(setup: { prefs?: Record<string, string>; answers?: Record<string, unknown>;
-  failures?: Record<string, unknown>; hold?: string[] } = {}): Promise<Page> {
+  failures?: Record<string, unknown>; hold?: string[]; recordDraws?: boolean } = {}): Promise<Page> {
   const page = await openWithProject(suite, doc, {
-    viewport: VIEWPORT, prefs: setup.prefs,
+    viewport: VIEWPORT, prefs: setup.prefs, recordDraws: setup.recordDraws,
     fake: { answers: { machine_catalog: catalog, list_cutters: [], list_serial_ports: [], list_printers: [],
       plot_preview: toolpath, ...setup.answers }, failures: setup.failures, hold: setup.hold },
   });
@@ -111,6 +111,29 @@ describe('options and export', () => {
     expect(seq).toContain('The job pauses with the head clear of the work before each change.');
     expect(await page.locator('[data-kind="park-label"]').textContent()).toBe('2. Pen: Rect 1');
     await page.screenshot({ path: path.join(shotDir(), 'plotter-dialog.png') });
+    await page.close();
+  });
+
+  it('an edit asks once for the preview the Cut preview and the overlay share; answers ask for nothing more', async () => {
+    const page = await openPlotter({ prefs: { machines: storedMachines() }, recordDraws: true });
+    await expect.poll(() => page.getByTestId('cut-preview-counts').textContent()).toBe('2 draws · 2 travels');
+    await page.getByLabel('Show toolpath on artboard').check();
+    const overlay = async () => (await nextFrame(page)).filter((c) => c.op === 'stroke' && c.stroke === '#22c55e').length;
+    await expect.poll(overlay).toBe(2);
+    const frames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const previews = async () => (await calls(page, 'plot_preview')).length;
+    // One for the Cut preview on opening, one for the overlay once ticked.
+    await frames();
+    expect(await previews()).toBe(2);
+    await page.evaluate(() => {
+      const kv = (window as unknown as { __kv: { editor: { addRect(x: number, y: number, w: number, h: number): number };
+        store: { bump(): void } } }).__kv;
+      kv.editor.addRect(10, 10, 20, 20);
+      kv.store.bump();
+    });
+    await expect.poll(previews).toBe(3);
+    await frames();
+    expect(await previews()).toBe(3);
     await page.close();
   });
 
