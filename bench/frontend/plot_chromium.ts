@@ -5,16 +5,11 @@ import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { it } from 'vitest';
 import { openWithProject, pageSuite } from '../../frontend/tests/e2e/harness';
-import { project } from '../../frontend/tests/e2e/fixtures/projects';
+import { doc, list, machines, median } from './plotSetup';
 
 const suite = pageSuite({ mode: 'e2e' });
-const doc = project(960, 960, [[{ id: 1, x: 100, y: 100, w: 200, h: 100 }]]);
-const machines = JSON.stringify({ machines: [{ profileId: 'generic-hpgl', label: 'HPGL cutter',
-  options: { units: 'mm', scale: 1, profile_id: 'generic-hpgl' }, transport: 'wifi' }], activeId: 'generic-hpgl' });
 
 const ROUNDS = 5;
-
-const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 it('a 100,000-segment Cut preview drawn after its answer', async () => {
   const page = await openWithProject(suite, doc, { viewport: { width: 1280, height: 900 }, prefs: { machines },
@@ -75,7 +70,6 @@ it('a 100,000-segment Cut preview drawn after its answer', async () => {
     await page.getByRole('button', { name: 'Close', exact: true }).click();
     await page.getByRole('dialog', { name: 'Plotter' }).waitFor({ state: 'detached' });
   }
-  const list = (xs: number[]) => xs.map((x) => x.toFixed(0)).join(', ');
   console.log(`100,000-segment Cut preview, answer to drawn frame: median ${median(drawn).toFixed(1)} ms (${list(drawn)}; goal 50 ms)`);
   console.log(`  answer to counts shown: median ${median(shown).toFixed(1)} ms (${list(shown)})`);
   await page.close();

@@ -9,17 +9,11 @@ import os from 'node:os';
 import path from 'node:path';
 import { it } from 'vitest';
 import { kv, openWithProject, pageSuite } from '../../frontend/tests/e2e/harness';
-import { project } from '../../frontend/tests/e2e/fixtures/projects';
+import { doc, list, machines, median } from './plotSetup';
 import { makeNoisePng } from './noisePng';
 
 const suite = pageSuite({ mode: 'e2e' });
-const doc = project(960, 960, [[{ id: 1, x: 100, y: 100, w: 200, h: 100 }]]);
-const machines = JSON.stringify({ machines: [{ profileId: 'generic-hpgl', label: 'HPGL cutter',
-  options: { units: 'mm', scale: 1, profile_id: 'generic-hpgl' }, transport: 'wifi' }], activeId: 'generic-hpgl' });
 const ROUNDS = 6;
-
-const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const list = (xs: number[]) => xs.map((x) => x.toFixed(0)).join(', ');
 
 it('edit to toolpath overlay with a 5 MB image in the project', async () => {
   const page = await openWithProject(suite, doc, {
