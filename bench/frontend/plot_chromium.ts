@@ -1,53 +1,131 @@
 // The Cut preview's wait in Chromium on the real engine: a 100,000-segment
 // answer drawn after it arrives. Reports, asserts nothing.
+import fs from 'node:fs';
+import path from 'node:path';
+import type { Page } from 'playwright-core';
 import { it } from 'vitest';
 import { openWithProject, pageSuite } from '../../frontend/tests/e2e/harness';
-import { project } from '../../frontend/tests/e2e/fixtures/projects';
+import { doc, list, machines, median } from './plotSetup';
 
 const suite = pageSuite({ mode: 'e2e' });
-const doc = project(960, 960, [[{ id: 1, x: 100, y: 100, w: 200, h: 100 }]]);
-const machines = JSON.stringify({ machines: [{ profileId: 'generic-hpgl', label: 'HPGL cutter',
-  options: { units: 'mm', scale: 1, profile_id: 'generic-hpgl' }, transport: 'wifi' }], activeId: 'generic-hpgl' });
+
+const ROUNDS = 5;
 
 it('a 100,000-segment Cut preview drawn after its answer', async () => {
   const page = await openWithProject(suite, doc, { viewport: { width: 1280, height: 900 }, prefs: { machines },
     fake: { native: ['machine_catalog'], hold: ['plot_preview'],
       answers: { list_cutters: [], list_printers: [], list_serial_ports: [] } } });
-  await page.getByRole('button', { name: 'Plot', exact: true }).click();
-  await page.getByRole('dialog', { name: 'Plotter' }).waitFor();
-  const cdp = process.env.KV_PROFILE ? await page.context().newCDPSession(page) : null;
-  if (cdp) { await cdp.send('Profiler.enable'); await cdp.send('Profiler.start'); }
-  const ms = await page.evaluate(async () => {
-    const fake = (window as unknown as { __KV_FAKE__: { pending(): { id: number; cmd: string }[];
-      settle(id: number, ok: boolean, v: unknown): boolean } }).__KV_FAKE__;
-    while (!fake.pending().some((p) => p.cmd === 'plot_preview')) await new Promise((r) => setTimeout(r, 10));
+  // The answer as the bridge hands it over: parsed afresh from its text for every round.
+  await page.evaluate(() => {
     const segments = [];
     for (let i = 0; i < 100_000; i++) {
       const x = (i % 400) * 0.6, y = Math.floor(i / 400) * 1;
       segments.push({ pen: i % 2 ? 'down' : 'up', points: [[x, y], [x + 0.5, y + 0.5]], tool_change: null });
     }
-    const answer = { page: [[0, 0], [254, 0], [254, 254], [0, 254]], tools: [], segments };
-    const counts = () => document.querySelector('[data-testid="cut-preview-counts"]')?.textContent ?? '';
-    // A request superseded while held is dropped when answered; the newest one then goes out.
-    let t = 0;
-    while (!counts().startsWith('50000 draws')) {
-      const held = fake.pending().find((p) => p.cmd === 'plot_preview');
-      if (held) {
-        t = performance.now();
-        fake.settle(held.id, true, answer);
-      }
-      await new Promise((r) => setTimeout(r, 1));
-    }
-    await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-    return performance.now() - t;
+    (window as unknown as { __answerText: string }).__answerText =
+      JSON.stringify({ page: [[0, 0], [254, 0], [254, 254], [0, 254]], tools: [], segments });
   });
-  if (cdp) {
-    const { profile } = await cdp.send('Profiler.stop') as { profile: { nodes: { id: number; callFrame: { functionName: string; url: string; lineNumber: number } }[]; samples: number[]; timeDeltas: number[] } };
-    const byId = new Map(profile.nodes.map((n) => [n.id, n]));
-    const self = new Map<string, number>();
-    profile.samples.forEach((id, i) => { const n = byId.get(id)!; const k = `${n.callFrame.functionName || '(anon)'} ${n.callFrame.url.split('/').pop()}:${n.callFrame.lineNumber}`; self.set(k, (self.get(k) ?? 0) + profile.timeDeltas[i]); });
-    for (const [k, v] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 15)) console.log((v / 1000).toFixed(1).padStart(8), k);
+  const cdp = process.env.KV_PROFILE ? await page.context().newCDPSession(page) : null;
+  const shown: number[] = [];
+  const drawn: number[] = [];
+  for (let round = 0; round < ROUNDS; round++) {
+    await page.getByRole('button', { name: 'Plot', exact: true }).click();
+    await page.getByRole('dialog', { name: 'Plotter' }).waitFor();
+    const profiling = cdp && round === ROUNDS - 1;
+    if (profiling) { await cdp.send('Profiler.enable'); await cdp.send('Profiler.start'); }
+    const tracing = process.env.KV_TRACE && round === ROUNDS - 1;
+    if (tracing) await page.context().browser()!.startTracing(page, { categories: ['devtools.timeline', 'v8', 'v8.gc', 'blink', 'cc', 'disabled-by-default-devtools.timeline'] });
+    const [toCounts, toFrame] = await page.evaluate(async () => {
+      const w = window as unknown as { __answerText: string; __KV_FAKE__: { pending(): { id: number; cmd: string }[];
+        settle(id: number, ok: boolean, v: unknown): boolean; log: unknown[] } };
+      const fake = w.__KV_FAKE__;
+      while (!fake.pending().some((p) => p.cmd === 'plot_preview')) await new Promise((r) => setTimeout(r, 10));
+      const counts = () => document.querySelector('[data-testid="cut-preview-counts"]')?.textContent ?? '';
+      // A request superseded while held is dropped when answered; the newest one then goes out.
+      let t = 0;
+      while (!counts().startsWith('50000 draws')) {
+        const held = fake.pending().find((p) => p.cmd === 'plot_preview');
+        if (held) {
+          const answer = JSON.parse(w.__answerText);
+          t = performance.now();
+          console.timeStamp('answer');
+          fake.settle(held.id, true, answer);
+          // The page tests' bridge logs every answer; the product's keeps none alive.
+          fake.log.length = 0;
+        }
+        await new Promise((r) => setTimeout(r, 1));
+      }
+      const c = performance.now() - t;
+      await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+      return [c, performance.now() - t];
+    });
+    if (profiling) await printProfile(page, (await cdp.send('Profiler.stop')) as { profile: Profile });
+    if (tracing) printTrace(JSON.parse((await page.context().browser()!.stopTracing()).toString()));
+    shown.push(toCounts);
+    drawn.push(toFrame);
+    if (round === ROUNDS - 1) {
+      // Kept to be looked at: the picture must not change with the drawing's speed.
+      await page.locator('.pm-cut-preview-box').screenshot({ path: path.join(screens(), 'cut-preview-100k.png') });
+    }
+    await page.getByRole('button', { name: 'Close', exact: true }).click();
+    await page.getByRole('dialog', { name: 'Plotter' }).waitFor({ state: 'detached' });
   }
-  console.log(`100,000-segment Cut preview: ${ms.toFixed(1)} ms from its answer to the drawn frame`);
+  console.log(`100,000-segment Cut preview, answer to drawn frame: median ${median(drawn).toFixed(1)} ms (${list(drawn)}; goal 50 ms)`);
+  console.log(`  answer to counts shown: median ${median(shown).toFixed(1)} ms (${list(shown)})`);
   await page.close();
 });
+
+function screens(): string {
+  const dir = path.join(import.meta.dirname, '../../build/screens');
+  fs.mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
+interface Profile {
+  nodes: { id: number; callFrame: { functionName: string; url: string; lineNumber: number; columnNumber: number } }[];
+  samples: number[];
+  timeDeltas: number[];
+}
+
+/** The functions with the most self time, each with the start of its source (the bundle is minified). */
+async function printProfile(page: Page, { profile }: { profile: Profile }): Promise<void> {
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const self = new Map<string, { ms: number; url: string; line: number; column: number; name: string }>();
+  profile.samples.forEach((id, i) => {
+    const { functionName, url, lineNumber, columnNumber } = byId.get(id)!.callFrame;
+    const k = `${functionName}|${url}|${lineNumber}|${columnNumber}`;
+    const e = self.get(k) ?? { ms: 0, url, line: lineNumber, column: columnNumber, name: functionName || '(anon)' };
+    e.ms += profile.timeDeltas[i] / 1000;
+    self.set(k, e);
+  });
+  const sources = new Map<string, string[]>();
+  for (const e of [...self.values()].sort((a, b) => b.ms - a.ms).slice(0, 15)) {
+    if (e.url.startsWith('http') && !sources.has(e.url)) {
+      sources.set(e.url, (await page.evaluate((u) => fetch(u).then((r) => r.text()), e.url)).split('\n'));
+    }
+    const text = sources.get(e.url)?.[e.line]?.slice(e.column, e.column + 70) ?? '';
+    console.log(`${e.ms.toFixed(1).padStart(8)} ${e.name} ${e.url.split('/').pop()} ${text}`);
+  }
+}
+
+interface TraceEvent { name: string; ph: string; dur?: number; tid: number; pid: number; ts: number; args?: { name?: string } }
+
+/** Main-thread time by trace event name (top-level complete events only), for what a profile calls "(program)". */
+function printTrace(trace: { traceEvents: TraceEvent[] }): void {
+  const ev = trace.traceEvents;
+  const main = ev.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+  if (!main) return;
+  // From the last answer handed over (the bench's own parsing comes before it).
+  const from = Math.max(0, ...ev.filter((e) => e.name === 'TimeStamp').map((e) => e.ts));
+  const mine = ev.filter((e) => e.tid === main.tid && e.pid === main.pid && e.ph === 'X' && e.dur && e.ts >= from)
+    .sort((a, b) => a.ts - b.ts);
+  const total = new Map<string, number>();
+  let end = 0;
+  for (const e of mine) {
+    // Nested events are counted in their parent; only top-level spans add up.
+    const nested = e.ts < end;
+    total.set(e.name, (total.get(e.name) ?? 0) + e.dur! / 1000);
+    if (!nested) end = e.ts + e.dur!;
+  }
+  for (const [k, v] of [...total].sort((a, b) => b[1] - a[1]).slice(0, 25)) console.log(`${v.toFixed(1).padStart(8)} ${k}`);
+}

@@ -48,9 +48,9 @@ function storedMachines(extra: Record<string, unknown> = {}) {
 }
 
 async function openPlotter(setup: { prefs?: Record<string, string>; answers?: Record<string, unknown>;
-  failures?: Record<string, unknown>; hold?: string[] } = {}): Promise<Page> {
+  failures?: Record<string, unknown>; hold?: string[]; recordDraws?: boolean } = {}): Promise<Page> {
   const page = await openWithProject(suite, doc, {
-    viewport: VIEWPORT, prefs: setup.prefs,
+    viewport: VIEWPORT, prefs: setup.prefs, recordDraws: setup.recordDraws,
     fake: { answers: { machine_catalog: catalog, list_cutters: [], list_serial_ports: [], list_printers: [],
       plot_preview: toolpath, ...setup.answers }, failures: setup.failures, hold: setup.hold },
   });
@@ -112,6 +112,80 @@ describe('options and export', () => {
     expect(await page.locator('[data-kind="park-label"]').textContent()).toBe('2. Pen: Rect 1');
     await page.screenshot({ path: path.join(shotDir(), 'plotter-dialog.png') });
     await page.close();
+  });
+
+  it('an edit asks once for the preview the Cut preview and the overlay share; answers ask for nothing more', async () => {
+    const page = await openPlotter({ prefs: { machines: storedMachines() }, recordDraws: true });
+    await expect.poll(() => page.getByTestId('cut-preview-counts').textContent()).toBe('2 draws · 2 travels');
+    await page.getByLabel('Show toolpath on artboard').check();
+    const overlay = async () => (await nextFrame(page)).filter((c) => c.op === 'stroke' && c.stroke === '#22c55e').length;
+    await expect.poll(overlay).toBe(2);
+    const frames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const previews = async () => (await calls(page, 'plot_preview')).length;
+    // One for the Cut preview on opening, one for the overlay once ticked.
+    await frames();
+    expect(await previews()).toBe(2);
+    await page.evaluate(() => {
+      const kv = (window as unknown as { __kv: { editor: { addRect(x: number, y: number, w: number, h: number): number };
+        store: { bump(): void } } }).__kv;
+      kv.editor.addRect(10, 10, 20, 20);
+      kv.store.bump();
+    });
+    await expect.poll(previews).toBe(3);
+    await frames();
+    expect(await previews()).toBe(3);
+    await page.close();
+  });
+
+  // A draw 10 along x and a travel 5 along y from the blade, fitted to the
+  // 680 × 480 drawing: where their pixels land, in drawing units.
+  it('the Cut preview paints the lines where the turn puts them', async () => {
+    // Each line's ends [x0, y0, x1, y1] on the drawing, by the machine's rotation.
+    const rows = [
+      { rotate: 'cw90', draw: [442, 36, 442, 444], travel: [238, 36, 442, 36] },
+      { rotate: 'none', draw: [36, 88, 644, 88], travel: [36, 88, 36, 392] },
+    ];
+    const lines = { segments: [{ pen: 'down', points: [[0, 0], [10, 0]], tool_change: null },
+      { pen: 'up', points: [[0, 0], [0, 5]], tool_change: null }], tools: [] };
+    const boxes = async (rotate: string) => {
+      const page = await openPlotter({ answers: { plot_preview: lines }, prefs: { machines: storedMachines({
+        options: { units: 'mm', scale: 1, rotate, profile_id: 'skycut-c' } }) } });
+      await expect.poll(() => page.getByTestId('cut-preview-counts').textContent()).toBe('1 draws · 1 travels');
+      const found = await page.evaluate(() => {
+        const canvas = document.querySelector<HTMLCanvasElement>('.pm-cut-preview-lines')!;
+        const { data, width, height } = canvas.getContext('2d')!.getImageData(0, 0, canvas.width, canvas.height);
+        const unit = width / 680;
+        const box = (hit: (r: number, g: number, a: number) => boolean) => {
+          let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+          for (let y = 0; y < height; y++) for (let x = 0; x < width; x++) {
+            const i = (y * width + x) * 4;
+            if (!hit(data[i], data[i + 1], data[i + 3])) continue;
+            x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x + 1); y1 = Math.max(y1, y + 1);
+          }
+          return [x0, y0, x1, y1].map((v) => v / unit);
+        };
+        return {
+          // #22c55e and #e6785a, by colour: a thin line's antialiased pixels are only partly covered.
+          draw: box((r, g, a) => a > 40 && g > 150 && r < 100),
+          travel: box((r, g, a) => a > 40 && r > 180 && g < 160),
+        };
+      });
+      await page.close();
+      return found;
+    };
+    for (const want of rows) {
+      const rotate = want.rotate;
+      const got = await boxes(rotate);
+      // A line's box is its ends widened by half the stroke and the
+      // antialiasing; a dashed travel may also end on a 3-unit gap.
+      for (const kind of ['draw', 'travel'] as const) {
+        const slack = kind === 'draw' ? 2 : 3.5;
+        const [x0, y0, x1, y1] = got[kind];
+        const [wx0, wy0, wx1, wy1] = want[kind];
+        expect([x0, y0, x1, y1].map((v, i) => Math.abs(v - [Math.min(wx0, wx1), Math.min(wy0, wy1), Math.max(wx0, wx1),
+          Math.max(wy0, wy1)][i]) <= slack), `${rotate} ${kind} ${got[kind].map((v) => v.toFixed(1))}`).toEqual([true, true, true, true]);
+      }
+    }
   });
 
   it('Wi-Fi ports 0, 65536 and 12.5 are not saved; 9100 is; emptied Cut force removes force', async () => {

@@ -1,19 +1,22 @@
 // The Cut preview: the job as it lands on the machine's bed, its counts, the
 // cut mode and which tools to load in which order.
 import { Fragment, useEffect, useMemo, useRef, useState } from 'react';
-import { plotPreview } from '../../bridge/commands';
+import { sharedPlotPreview } from './sharedPreview';
 import { failureText } from '../../bridge/invoke';
 import { fullText, type JobTool, shortName } from '../../canvas/toolNames';
 import type { Editor } from '../../engine/editor';
 import { LatestRequest } from '../../store/latestRequest';
 import type { Json } from './options';
-import { AREA_H, AREA_W, layoutToolpath, pathData, type Toolpath, toolSequence } from './cutPreviewLayout';
+import { AREA_H, AREA_W, type DecodedToolpath, decodeToolpath, layoutToolpath, type Toolpath, toolSequence } from './cutPreviewLayout';
+import { CutPreviewLines } from './CutPreviewLines';
 
 export const CUT_MODES = [
   { value: 'artboard', label: 'Artboard (object position)', hint: 'Cuts each object at its position on the artboard.' },
   { value: 'knifepoint', label: 'Blade point (start at the blade)', hint: "Ignores object position; the cut starts at the blade's current point." },
   { value: 'center', label: 'Center (on the blade point)', hint: "Centers the whole job on the blade's current point." },
 ];
+
+const NO_TOOLPATH = decodeToolpath({});
 
 interface Props {
   docJson: () => string;
@@ -40,7 +43,9 @@ function Chip({ tool }: { tool: JobTool }) {
 
 export function CutPreview({ docJson, revision, editor, options, only, prompting, cutMode, setCutMode,
   showCutMode = true, onTools }: Props) {
-  const [toolpath, setToolpath] = useState<Toolpath | null>(null);
+  // Only the decoded job is kept: a long answer's many small objects then
+  // die young instead of being copied by every collection while shown.
+  const [decoded, setDecoded] = useState<DecodedToolpath | null>(null);
   const [error, setError] = useState<string | null>(null);
   const onToolsRef = useRef(onTools);
   onToolsRef.current = onTools;
@@ -48,7 +53,7 @@ export function CutPreview({ docJson, revision, editor, options, only, prompting
   latest.current ??= new LatestRequest((r) => {
     if (r.ok) {
       const tp = (r.value ?? {}) as Toolpath;
-      setToolpath(tp);
+      setDecoded(decodeToolpath(tp));
       onToolsRef.current?.(tp.tools ?? []);
     } else setError(failureText(r.error));
   });
@@ -58,17 +63,16 @@ export function CutPreview({ docJson, revision, editor, options, only, prompting
     setError(null);
     const json = docJson();
     const opts = JSON.parse(key) as Json;
-    latest.current!.request(() => plotPreview({ docJson: json, options: opts, only }));
+    latest.current!.request(() => sharedPlotPreview({ docJson: json, options: opts, only }));
     // `only` is followed through its joined text.
   }, [key, onlyKey, revision, editor]);
   useEffect(() => () => latest.current?.cancel(), []);
 
   // Keyed on the options' text: the dialog builds a fresh options object on
-  // every render, and a long job's layout and path text are worth keeping.
-  const layout = useMemo(() => layoutToolpath(toolpath ?? {}, { ...(JSON.parse(key) as Json), cut_mode: cutMode }),
-    [toolpath, key, cutMode]);
-  const paths = useMemo(() => ({ travels: pathData(layout.travels), draws: pathData(layout.draws) }), [layout]);
-  const seq = useMemo(() => toolSequence(toolpath ?? {}), [toolpath]);
+  // every render, and each new layout repaints the lines.
+  const layout = useMemo(() => layoutToolpath(decoded ?? NO_TOOLPATH, { ...(JSON.parse(key) as Json), cut_mode: cutMode }),
+    [decoded, key, cutMode]);
+  const seq = useMemo(() => toolSequence(decoded ?? NO_TOOLPATH), [decoded]);
   const [cx, cy] = layout.origin;
   const mode = CUT_MODES.find((m) => m.value === cutMode) ?? CUT_MODES[0];
   return (
@@ -81,8 +85,7 @@ export function CutPreview({ docJson, revision, editor, options, only, prompting
               <polygon points={layout.outline.map((p) => p.join(',')).join(' ')} fill="#6b728014" stroke="#6b7280"
                 strokeWidth={1} strokeDasharray="4 3" />
             )}
-            <path data-kind="travels" d={paths.travels} fill="none" stroke="#e6785a99" strokeWidth={1} strokeDasharray="3 3" />
-            <path data-kind="draws" d={paths.draws} fill="none" stroke="#22c55e" strokeWidth={1.5} />
+            <CutPreviewLines layout={layout} />
             {layout.parks.map((p, i) => (
               <circle key={i} cx={p.at[0]} cy={p.at[1]} r={5} fill="none" stroke="#f59e0b" strokeWidth={1.5} />
             ))}

@@ -4,7 +4,7 @@ import * as Dialog from '@radix-ui/react-dialog';
 import { Send } from 'lucide-react';
 import { createContext, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import {
-  generateGcode, generateHpgl, generateJob, listCutters, listPrinters, listSerialPorts, machineCatalog, plotPreview,
+  generateGcode, generateHpgl, generateJob, listCutters, listPrinters, listSerialPorts, machineCatalog,
   writeTextFile,
 } from '../../bridge/commands';
 import { failureText } from '../../bridge/invoke';
@@ -26,6 +26,7 @@ import { chunkSender, type DetectedCutter, type GeneratedJob, runJob } from './s
 import { type PendingPrompt, ToolChangePrompt } from './ToolChangePrompt';
 import { ToolHolders } from './ToolHolders';
 import { CutPreview } from './CutPreview';
+import { sharedPlotPreview } from './sharedPreview';
 import { PrintAndCutSection } from '../printAndCut/PrintAndCutSection';
 import { AlignmentWizard } from '../alignment/AlignmentWizard';
 
@@ -175,6 +176,10 @@ export function PlotterDialog({ onClose }: { onClose: () => void }) {
     else setError(failureText(r.error));
   });
   const previewKey = JSON.stringify([build(true), only]);
+  // Both previews follow the engine's own change count: the overlay's answer
+  // updates the store, and following the store's revision would ask again
+  // after every answer, without end.
+  const changes = project.editor.changeCount;
   useEffect(() => {
     const req = latest.current!;
     if (!showToolpath) {
@@ -184,9 +189,9 @@ export function PlotterDialog({ onClose }: { onClose: () => void }) {
     }
     const json = docJson(project.editor);
     const opts = JSON.parse(previewKey)[0] as Json;
-    req.request(() => plotPreview({ docJson: json, options: opts, only }));
+    req.request(() => sharedPlotPreview({ docJson: json, options: opts, only }));
     // `only` is inside the key.
-  }, [showToolpath, previewKey, project.editor, s.revision, store]);
+  }, [showToolpath, previewKey, project.editor, changes, store]);
   useEffect(() => () => {
     latest.current?.cancel();
     store.setPreviewToolpath(null);
@@ -338,7 +343,7 @@ export function PlotterDialog({ onClose }: { onClose: () => void }) {
                   )}
                 </div>
                 <div className="pm-plot-column">
-                  <CutPreview docJson={() => docJson(project.editor)} revision={s.revision}
+                  <CutPreview docJson={() => docJson(project.editor)} revision={changes}
                     editor={project.editor} options={build(true)} only={only} prompting={options.prompt_tool_change === true}
                     cutMode={String(options.cut_mode ?? 'artboard')}
                     setCutMode={(m) => setOptions({ cut_mode: m })} onTools={setJobTools} />

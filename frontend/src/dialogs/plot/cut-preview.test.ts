@@ -1,8 +1,24 @@
 import { describe, expect, it } from 'vitest';
 import { objectList, stepNumber } from '../../canvas/toolNames';
 import {
-  AREA_H, AREA_W, clipLabel, layoutToolpath, pathData, placeLabels, type Pt, type Toolpath, toolSequence, turnBack,
+  AREA_H, AREA_W, clipLabel, decodeToolpath, type Layout, layoutToolpath, lineCount, mapPoint, placeLabels, type Polylines,
+  type Pt, type Toolpath, type TurnOptions, toolSequence, turnBack,
 } from './cutPreviewLayout';
+
+const layoutOf = (tp: Toolpath, o: TurnOptions) => layoutToolpath(decodeToolpath(tp), o);
+
+/** The lines as the drawing area shows them (rounded, so float noise and -0 compare equal). */
+function onArea(l: Layout, lines: Polylines): Pt[][] {
+  const round = (v: number) => Math.round(v * 1e6) / 1e6 + 0;
+  return Array.from({ length: lineCount(lines) }, (_, i) => {
+    const pts: Pt[] = [];
+    for (let j = lines.starts[i]; j < lines.starts[i + 1]; j++) {
+      const [x, y] = mapPoint(l.transform, [lines.xy[j * 2], lines.xy[j * 2 + 1]]);
+      pts.push([round(x), round(y)]);
+    }
+    return pts;
+  });
+}
 
 describe('turning points back from the machine frame', () => {
   it.each([
@@ -46,7 +62,7 @@ describe('park labels', () => {
         { pen: 'up', points: [[100, 50], [100, 50]], tool_change: { label: 'Pen', color: '#00f', objects: ['B'] } },
       ],
     };
-    const layout = layoutToolpath(tp, {});
+    const layout = layoutOf(tp, {});
     expect(layout.labels).toHaveLength(1);
     expect(layout.labels[0].lines.map((l) => l.text)).toEqual(['2. Pen: A', '3. Pen: B']);
     expect(stepNumber(tp.tools!, { label: 'Blade' })).toBe(1);
@@ -55,7 +71,7 @@ describe('park labels', () => {
 
 describe('drawing', () => {
   it('an empty job centres the crosshair', () => {
-    const l = layoutToolpath({}, {});
+    const l = layoutOf({}, {});
     expect(l.origin).toEqual([AREA_W / 2, AREA_H / 2]);
     expect([l.drawCount, l.travelCount]).toEqual([0, 0]);
   });
@@ -63,13 +79,25 @@ describe('drawing', () => {
   it('counts every segment by pen but draws only those with two points; outline only in artboard mode', () => {
     const tp: Toolpath = { page: [[0, 0], [10, 0], [10, 10], [0, 10]], segments: [
       { pen: 'down', points: [[0, 0], [10, 10]] }, { pen: 'down', points: [[1, 1]] }, { pen: 'up', points: [[10, 10], [0, 0]] }] };
-    const a = layoutToolpath(tp, { cut_mode: 'artboard' });
-    expect([a.drawCount, a.travelCount, a.draws.length, a.travels.length]).toEqual([2, 1, 1, 1]);
+    const a = layoutOf(tp, { cut_mode: 'artboard' });
+    expect([a.drawCount, a.travelCount, lineCount(a.draws), lineCount(a.travels)]).toEqual([2, 1, 1, 1]);
     expect(a.outline).toHaveLength(4);
-    expect(layoutToolpath(tp, { cut_mode: 'center' }).outline).toBeNull();
+    expect(layoutOf(tp, { cut_mode: 'center' }).outline).toBeNull();
     // Fits the 608 × 408 inner area, centred.
-    expect(a.draws[0]).toEqual([[136, 36], [544, 444]] as Pt[]);
-    expect(pathData(a.draws)).toBe('M136.00 36.00L544.00 444.00');
+    expect(onArea(a, a.draws)).toEqual([[[136, 36], [544, 444]]]);
+  });
+
+  // A draw 10 along x and a travel 5 along y from the origin, turned back
+  // and fitted: the lines and the crosshair move together.
+  it.each([
+    [{}, [[36, 88], [644, 88]], [[36, 88], [36, 392]], [36, 88]],
+    [{ rotate: 'cw90' }, [[442, 36], [442, 444]], [[442, 36], [238, 36]], [442, 36]],
+    [{ rotate: 'cw270', flip_x: true }, [[442, 444], [442, 36]], [[442, 444], [238, 444]], [442, 444]],
+    [{ rotate: 'cw180', flip_y: true }, [[644, 88], [36, 88]], [[644, 88], [644, 392]], [644, 88]],
+  ])('lines turned back by %j', (o, draw, travel, origin) => {
+    const l = layoutOf({ segments: [{ pen: 'down', points: [[0, 0], [10, 0]] }, { pen: 'up', points: [[0, 0], [0, 5]] }] }, o);
+    expect([onArea(l, l.draws), onArea(l, l.travels)]).toEqual([[draw], [travel]]);
+    expect(l.origin.map((v) => Math.round(v * 1e6) / 1e6)).toEqual(origin);
   });
 });
 
@@ -90,13 +118,13 @@ describe('tool sequence', () => {
       'The job pauses with the heads clear of the work before steps 3 and 4.'],
     [[blade], [], null],
   ])('tools %#', (tools, changes, sentence) => {
-    const seq = toolSequence({ tools, segments: changes.map((t) => ({ pen: 'up', points: [], tool_change: t })) });
+    const seq = toolSequence(decodeToolpath({ tools, segments: changes.map((t) => ({ pen: 'up', points: [], tool_change: t })) }));
     expect(seq.pauses).toBe(sentence);
     expect(seq.first.length).toBe(tools.length - changes.length);
   });
 
   it('steps read titles and object lists', () => {
-    const seq = toolSequence({ tools: [blade, { label: 'Pen', color: null, head: 'Right' }] });
+    const seq = toolSequence(decodeToolpath({ tools: [blade, { label: 'Pen', color: null, head: 'Right' }] }));
     expect(seq.steps.map((s) => s.text)).toEqual(['Blade: Box', 'Pen (Right)']);
   });
 });

@@ -64,9 +64,100 @@ export interface LabelBlock {
   lines: LabelLine[];
 }
 
+/**
+ * Polylines in one flat list: line i runs over points starts[i] .. starts[i + 1] - 1,
+ * x and y interleaved. Single precision is plenty for a drawing and halves a long job.
+ */
+export interface Polylines {
+  xy: Float32Array;
+  starts: Uint32Array;
+}
+
+export const lineCount = (lines: Polylines): number => lines.starts.length - 1;
+
+/**
+ * A `plot_preview` answer read once into flat arrays: a long job's drawing
+ * then costs no object per point, and turning or re-centring it only
+ * changes a transform.
+ */
+export interface DecodedToolpath {
+  /** In the machine's frame, as answered. */
+  draws: Polylines;
+  travels: Polylines;
+  /** [minX, minY, maxX, maxY] of the drawn points, or null with none drawn. */
+  box: [number, number, number, number] | null;
+  parks: { at: Pt; tool: JobTool }[];
+  page: Pt[];
+  /** The job's tools, optional keys read as null. */
+  tools: JobTool[];
+  /** Every segment's tool change in job order, drawn or not. */
+  changes: JobTool[];
+  drawCount: number;
+  travelCount: number;
+}
+
+export function decodeToolpath(tp: Toolpath): DecodedToolpath {
+  // Plain index loops: this runs once per answer, mostly before the engine
+  // has optimised it, where iterators and destructuring cost the most.
+  const segments = tp.segments ?? [];
+  const n = segments.length;
+  let drawCount = 0, drawLines = 0, drawPoints = 0, travelLines = 0, travelPoints = 0;
+  for (let i = 0; i < n; i++) {
+    const s = segments[i];
+    const down = s.pen === 'down';
+    if (down) drawCount++;
+    const k = s.points ? s.points.length : 0;
+    if (k < 2) continue;
+    if (down) { drawLines++; drawPoints += k; } else { travelLines++; travelPoints += k; }
+  }
+  const dxy = new Float32Array(drawPoints * 2), dstarts = new Uint32Array(drawLines + 1);
+  const txy = new Float32Array(travelPoints * 2), tstarts = new Uint32Array(travelLines + 1);
+  let dAt = 0, tAt = 0, dLine = 0, tLine = 0;
+  const parks: { at: Pt; tool: JobTool }[] = [];
+  const changes: JobTool[] = [];
+  let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
+  for (let i = 0; i < n; i++) {
+    const s = segments[i];
+    if (s.tool_change) changes.push(normalTool(s.tool_change));
+    const pts = s.points;
+    const k = pts ? pts.length : 0;
+    if (k < 2) continue;
+    const down = s.pen === 'down';
+    const xy = down ? dxy : txy;
+    let at = down ? dAt : tAt;
+    for (let j = 0; j < k; j++) {
+      const p = pts[j];
+      const x = p[0], y = p[1];
+      xy[at++] = x;
+      xy[at++] = y;
+      if (x < minX) minX = x;
+      if (x > maxX) maxX = x;
+      if (y < minY) minY = y;
+      if (y > maxY) maxY = y;
+    }
+    if (down) { dAt = at; dstarts[++dLine] = at / 2; } else { tAt = at; tstarts[++tLine] = at / 2; }
+    if (s.tool_change) parks.push({ at: [pts[k - 1][0], pts[k - 1][1]], tool: changes[changes.length - 1] });
+  }
+  return {
+    draws: { xy: dxy, starts: dstarts }, travels: { xy: txy, starts: tstarts },
+    box: minX <= maxX ? [minX, minY, maxX, maxY] : null, parks, page: tp.page ?? [],
+    tools: (tp.tools ?? []).map(normalTool), changes, drawCount, travelCount: n - drawCount,
+  };
+}
+
+/** A 2-D affine map as a canvas takes it: x' = a x + c y + e, y' = b x + d y + f. */
+export type Affine = [number, number, number, number, number, number];
+
+export function mapPoint([a, b, c, d, e, f]: Affine, [x, y]: Pt): Pt {
+  return [a * x + c * y + e, b * x + d * y + f];
+}
+
 export interface Layout {
-  draws: Pt[][];
-  travels: Pt[][];
+  /** In the machine's frame; `transform` takes them onto the drawing area. */
+  draws: Polylines;
+  travels: Polylines;
+  /** Machine frame to drawing area, the turn back included. */
+  transform: Affine;
   outline: Pt[] | null;
   origin: Pt;
   parks: { at: Pt; tool: JobTool }[];
@@ -97,38 +188,34 @@ export function placeLabels(x: number, y: number, lines: { text: string; color: 
   };
 }
 
-export function layoutToolpath(tp: Toolpath, o: TurnOptions): Layout {
-  const tools = (tp.tools ?? []).map(normalTool);
-  const draws: Pt[][] = [];
-  const travels: Pt[][] = [];
-  const parks: { at: Pt; tool: JobTool }[] = [];
-  let drawCount = 0;
-  let travelCount = 0;
-  for (const seg of tp.segments ?? []) {
-    if (seg.pen === 'down') drawCount++;
-    else travelCount++;
-    if (!seg.points || seg.points.length < 2) continue;
-    const pts = seg.points.map((p) => turnBack(p, o));
-    (seg.pen === 'down' ? draws : travels).push(pts);
-    if (seg.tool_change) parks.push({ at: pts[pts.length - 1], tool: normalTool(seg.tool_change) });
-  }
+export function layoutToolpath(tp: DecodedToolpath, o: TurnOptions): Layout {
+  // The turn is a signed swap of the axes: a box turns into a box, and
+  // every point follows by one linear map.
+  const [ra, rb] = turnBack([1, 0], o);
+  const [rc, rd] = turnBack([0, 1], o);
   const origin = turnBack([0, 0], o);
-  const outline = o.cut_mode === 'artboard' && tp.page?.length ? tp.page.map((p) => turnBack(p, o)) : null;
+  const outline = o.cut_mode === 'artboard' && tp.page.length ? tp.page.map((p) => turnBack(p, o)) : null;
   let minX = origin[0], minY = origin[1], maxX = origin[0], maxY = origin[1];
   const cover = (p: Pt) => {
     minX = Math.min(minX, p[0]); maxX = Math.max(maxX, p[0]);
     minY = Math.min(minY, p[1]); maxY = Math.max(maxY, p[1]);
   };
-  for (const list of [...draws, ...travels, outline ?? []]) for (const p of list) cover(p);
+  if (tp.box) {
+    const [x0, y0, x1, y1] = tp.box;
+    cover(turnBack([x0, y0], o));
+    cover(turnBack([x1, y1], o));
+  }
+  for (const p of outline ?? []) cover(p);
   const w = Math.max(maxX - minX, 1e-6);
   const h = Math.max(maxY - minY, 1e-6);
   const scale = Math.min((AREA_W - 2 * MARGIN) / w, (AREA_H - 2 * MARGIN) / h);
   // Centred on the box's own middle: a box of no width (an empty job) would
   // otherwise land its only point off centre by half the clamped extent.
-  const midX = (minX + maxX) / 2;
-  const midY = (minY + maxY) / 2;
-  const map = (p: Pt): Pt => [AREA_W / 2 + (p[0] - midX) * scale, AREA_H / 2 + (p[1] - midY) * scale];
-  const mappedParks = parks.map((p) => ({ at: map(p.at), tool: p.tool }));
+  const e = AREA_W / 2 - ((minX + maxX) / 2) * scale;
+  const f = AREA_H / 2 - ((minY + maxY) / 2) * scale;
+  const turned: Affine = [scale, 0, 0, scale, e, f];
+  const transform: Affine = [ra * scale, rb * scale, rc * scale, rd * scale, e, f];
+  const mappedParks = tp.parks.map((p) => ({ at: mapPoint(transform, p.at), tool: p.tool }));
   const groups = new Map<string, { at: Pt; tools: JobTool[] }>();
   for (const p of mappedParks) {
     const key = `${Math.round(p.at[0] * 2)},${Math.round(p.at[1] * 2)}`;
@@ -137,23 +224,12 @@ export function layoutToolpath(tp: Toolpath, o: TurnOptions): Layout {
     groups.set(key, g);
   }
   const labels = [...groups.values()].map((g) => placeLabels(g.at[0], g.at[1], g.tools.map((t) => ({
-    text: clipLabel(`${stepNumber(tools, t)}. ${shortName(t, 3)}`), color: t.color ?? null,
+    text: clipLabel(`${stepNumber(tp.tools, t)}. ${shortName(t, 3)}`), color: t.color ?? null,
   }))));
   return {
-    draws: draws.map((l) => l.map(map)), travels: travels.map((l) => l.map(map)),
-    outline: outline ? outline.map(map) : null, origin: map(origin), parks: mappedParks, labels,
-    drawCount, travelCount,
+    draws: tp.draws, travels: tp.travels, transform, outline: outline ? outline.map((p) => mapPoint(turned, p)) : null,
+    origin: mapPoint(turned, origin), parks: mappedParks, labels, drawCount: tp.drawCount, travelCount: tp.travelCount,
   };
-}
-
-/** One SVG path text for many polylines. */
-export function pathData(lines: readonly Pt[][]): string {
-  let d = '';
-  for (const l of lines) {
-    d += `M${l[0][0].toFixed(2)} ${l[0][1].toFixed(2)}`;
-    for (let i = 1; i < l.length; i++) d += `L${l[i][0].toFixed(2)} ${l[i][1].toFixed(2)}`;
-  }
-  return d;
 }
 
 export function joinAnd(items: readonly string[]): string {
@@ -170,9 +246,7 @@ export interface Sequence {
   pauses: string | null;
 }
 
-export function toolSequence(tp: Toolpath): Sequence {
-  const tools = (tp.tools ?? []).map(normalTool);
-  const changes = (tp.segments ?? []).filter((s) => s.tool_change).map((s) => normalTool(s.tool_change!));
+export function toolSequence({ tools, changes }: Pick<DecodedToolpath, 'tools' | 'changes'>): Sequence {
   const changed = (t: JobTool) => changes.some((c) => stepNumber([c], t) === 1);
   const first = tools.filter((t) => !changed(t));
   const steps = tools.map((t, i) => {
