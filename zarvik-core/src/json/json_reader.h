@@ -75,6 +75,18 @@ class Reader {
     marked_ = m.marked;
     mark_ = m.index;
   }
+  // Where reading stands, to read a stretch again another way.
+  struct State {
+    std::size_t index;
+    int depth;
+    Mark mark;
+  };
+  State save() const { return {i_, depth_, save_mark()}; }
+  void restore(State s) {
+    i_ = s.index;
+    depth_ = s.depth;
+    restore_mark(s.mark);
+  }
   Position error_position() const { return position_of(marked_ ? mark_ : i_); }
   Position position_of(std::size_t index) const;
 
@@ -94,7 +106,7 @@ class Reader {
   kv::Result<std::string_view> str();
   kv::Status ignore_str();
   // Skips one value without keeping it; the nesting limit holds for it too.
-  kv::Status ignore() { return ignore(static_cast<std::size_t>(kMaxDepth - depth_), false); }
+  kv::Status ignore(bool strict = false) { return ignore(static_cast<std::size_t>(kMaxDepth - depth_), strict); }
   // Strict: strings and numbers are checked as a full read checks them
   // (encoding, escapes, range), so the answer is the same as reading.
   kv::Status ignore(std::size_t max_depth, bool strict);
