@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,10 +47,22 @@ class Reader {
       char c = p_[i_];
       if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
       ++i_;
+      // A pretty text's indentation: a line break, then runs of spaces.
+      if (c == '\n') skip_spaces();
     }
     return -1;
   }
   std::size_t index() const { return i_; }
+  // Eight spaces at a time.
+  void skip_spaces() {
+    constexpr std::uint64_t eight_spaces = 0x2020202020202020u;
+    while (n_ - i_ >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p_ + i_, 8);
+      if (word != eight_spaces) break;
+      i_ += 8;
+    }
+  }
 
   kv::Error error(std::string_view message) { return error_at(i_, message); }
   kv::Error peek_error(std::string_view message) { return error_at(i_ < n_ ? i_ + 1 : n_, message); }
