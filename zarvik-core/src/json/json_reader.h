@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,10 +47,22 @@ class Reader {
       char c = p_[i_];
       if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return static_cast<unsigned char>(c);
       ++i_;
+      // A pretty text's indentation: a line break, then runs of spaces.
+      if (c == '\n') skip_spaces();
     }
     return -1;
   }
   std::size_t index() const { return i_; }
+  // Eight spaces at a time.
+  void skip_spaces() {
+    constexpr std::uint64_t eight_spaces = 0x2020202020202020u;
+    while (n_ - i_ >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p_ + i_, 8);
+      if (word != eight_spaces) break;
+      i_ += 8;
+    }
+  }
 
   kv::Error error(std::string_view message) { return error_at(i_, message); }
   kv::Error peek_error(std::string_view message) { return error_at(i_ < n_ ? i_ + 1 : n_, message); }
@@ -75,6 +88,18 @@ class Reader {
     marked_ = m.marked;
     mark_ = m.index;
   }
+  // Where reading stands, to read a stretch again another way.
+  struct State {
+    std::size_t index;
+    int depth;
+    Mark mark;
+  };
+  State save() const { return {i_, depth_, save_mark()}; }
+  void restore(State s) {
+    i_ = s.index;
+    depth_ = s.depth;
+    restore_mark(s.mark);
+  }
   Position error_position() const { return position_of(marked_ ? mark_ : i_); }
   Position position_of(std::size_t index) const;
 
@@ -94,7 +119,7 @@ class Reader {
   kv::Result<std::string_view> str();
   kv::Status ignore_str();
   // Skips one value without keeping it; the nesting limit holds for it too.
-  kv::Status ignore() { return ignore(static_cast<std::size_t>(kMaxDepth - depth_), false); }
+  kv::Status ignore(bool strict = false) { return ignore(static_cast<std::size_t>(kMaxDepth - depth_), strict); }
   // Strict: strings and numbers are checked as a full read checks them
   // (encoding, escapes, range), so the answer is the same as reading.
   kv::Status ignore(std::size_t max_depth, bool strict);

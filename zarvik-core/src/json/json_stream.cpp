@@ -1,5 +1,6 @@
-// Records read straight from the text, in one pass. A tagged union is the
-// exception: its members are held as a Value until the tag is known, then the
+// Records read straight from the text, in one pass. A tagged union whose tag
+// is its first key (as the writer puts it) is read in place too; any other
+// union's members are held as a Value until the tag is known, then the
 // variant is read from that (json_held.cpp).
 #include "json/json_held.h"
 #include "json/json_reader.h"
@@ -25,10 +26,17 @@ class StreamElements final : public Elements {
   bool first_ = true;
 };
 
+// Gives up reading a union in place; the union is then read the held way.
+kv::Error not_in_place() { return kv::Error{}; }
+
 class StreamInput final : public Input {
  public:
-  explicit StreamInput(Reader& r) : r(r) {}
+  explicit StreamInput(Reader& r, bool strict) : r(r), strict(strict ? 1 : 0) {}
   Reader& r;
+  // Above zero, skipped values are checked as a full read checks them: in a
+  // checked read, and inside a union read in place, whose held reading would
+  // have parsed them whole.
+  int strict = 0;
 
   kv::Status boolean(bool& out) override {
     int c = r.skip_ws();
@@ -184,17 +192,22 @@ class StreamInput final : public Input {
     return {};
   }
 
-  kv::Status record_map(const RecordInfo& info, void* obj) {
-    bool first = true;
+  // The members up to the closing brace (left for the caller). `taken`: the
+  // tags of unions read in place from this object, which held reading would
+  // have taken out (met again, they are a duplicate there).
+  kv::Status record_map(const RecordInfo& info, void* obj, bool first = true,
+                        std::span<const std::string_view> taken = {}) {
     std::array<std::uint64_t, 4> seen{};
     for (;;) {
       std::string_view key;
       KV_TRY(bool more, r.next_key(first, key));
       if (!more) break;
+      for (std::string_view t : taken)
+        if (key == t) return not_in_place();
       int k = find_field(info, key);
       if (k < 0) {
         KV_CHECK(r.colon());
-        KV_CHECK(r.ignore());
+        KV_CHECK(r.ignore(strict > 0));
         continue;
       }
       auto& word = seen[static_cast<std::size_t>(k) / 64];
@@ -257,6 +270,11 @@ class StreamInput final : public Input {
   kv::Status tagged(const UnionInfo& info, VariantSink& sink) override {
     int c = r.skip_ws();
     if (c < 0) return r.peek_error("EOF while parsing a value");
+    if (c == '{') {
+      Reader::State start = r.save();
+      if (tagged_in_place(info, sink).ok()) return {};
+      r.restore(start);
+    }
     const std::string expected = "internally tagged enum " + std::string(info.name);
     std::size_t tag = 0;
     Value rest;
@@ -319,9 +337,107 @@ class StreamInput final : public Input {
   }
 
   kv::Status value(Value& out) override { return r.parse_value(out); }
-  kv::Status skip() override { return r.ignore(); }
+  kv::Status skip() override { return r.ignore(strict > 0); }
   kv::Error locate(kv::Error e) override { return r.fix(std::move(e)); }
+
+  // A union whose tag is the object's first key, read without holding its
+  // members. Whatever the held reading might answer differently (a later
+  // tag, a variant index, a fault of any kind) gives up instead, and the
+  // caller reads the union again the held way from its start: results and
+  // messages stay those of the held reading.
+  kv::Status tagged_in_place(const UnionInfo& info, VariantSink& sink);
+  // The first key of the members left, when it is `tag`, and its variant.
+  kv::Result<std::size_t> leading_tag(const UnionInfo& info, bool first, std::span<const std::string_view> taken) {
+    std::string_view key;
+    KV_TRY(bool more, r.next_key(first, key));
+    if (!more || key != info.tag) return not_in_place();
+    for (std::string_view t : taken)
+      if (key == t) return not_in_place();
+    KV_CHECK(r.colon());
+    return identifier(info.variants, info.variants);
+  }
 };
+
+// The members of an object after a union's tag, as a variant's content read
+// in place: a record of them, or a union nested in the same object (a
+// primitive's "kind" after the geometry's "type"). Anything else gives up.
+class InPlaceContent final : public Input {
+ public:
+  InPlaceContent(StreamInput& in, std::span<const std::string_view> taken, std::string_view tag) : in_(in) {
+    if (taken.size() >= taken_.size()) {
+      count_ = 0;
+      full_ = true;
+      return;
+    }
+    for (std::string_view t : taken) taken_[count_++] = t;
+    taken_[count_++] = tag;
+  }
+  // True once the members were read to the closing brace.
+  bool done() const { return done_; }
+
+  kv::Status record(const RecordInfo& info, void* obj) override {
+    if (!claim()) return not_in_place();
+    KV_CHECK(in_.record_map(info, obj, false, tags()));
+    done_ = true;
+    return {};
+  }
+
+  kv::Status tagged(const UnionInfo& info, VariantSink& sink) override {
+    if (!claim()) return not_in_place();
+    KV_TRY(std::size_t tag, in_.leading_tag(info, false, tags()));
+    InPlaceContent content(in_, tags(), info.tag);
+    KV_CHECK(sink.variant(tag, content));
+    if (!content.done()) return not_in_place();
+    done_ = true;
+    return {};
+  }
+
+  kv::Status boolean(bool&) override { return not_in_place(); }
+  kv::Status uint(std::uint64_t&, std::uint64_t, std::string_view) override { return not_in_place(); }
+  kv::Status sint(std::int64_t&, std::int64_t, std::int64_t, std::string_view) override { return not_in_place(); }
+  kv::Status number(double&, std::string_view) override { return not_in_place(); }
+  kv::Status string(std::string&) override { return not_in_place(); }
+  kv::Result<bool> null() override { return not_in_place(); }
+  kv::Status sequence(SeqVisitor&, std::string_view) override { return not_in_place(); }
+  kv::Status map(MapVisitor&) override { return not_in_place(); }
+  kv::Status enumeration(const EnumInfo&, std::size_t&) override { return not_in_place(); }
+  kv::Status value(Value&) override { return not_in_place(); }
+  kv::Status skip() override { return not_in_place(); }
+
+ private:
+  // The content is read once, by one call.
+  bool claim() {
+    if (used_ || full_) return false;
+    used_ = true;
+    return true;
+  }
+  std::span<const std::string_view> tags() const { return {taken_.data(), count_}; }
+
+  StreamInput& in_;
+  std::array<std::string_view, 4> taken_{};
+  std::size_t count_ = 0;
+  bool full_ = false;
+  bool used_ = false;
+  bool done_ = false;
+};
+
+kv::Status StreamInput::tagged_in_place(const UnionInfo& info, VariantSink& sink) {
+  KV_CHECK(r.enter());
+  r.eat();
+  kv::Status body = [&]() -> kv::Status {
+    KV_TRY(std::size_t tag, leading_tag(info, true, {}));
+    InPlaceContent content(*this, {}, info.tag);
+    ++strict;
+    kv::Status read = sink.variant(tag, content);
+    --strict;
+    KV_CHECK(std::move(read));
+    if (!content.done()) return not_in_place();
+    return {};
+  }();
+  r.leave();
+  KV_CHECK(std::move(body));
+  return r.end_map();
+}
 
 StreamElements::StreamElements(StreamInput& in) : in_(in) {}
 
@@ -340,9 +456,9 @@ kv::Error with_position(const Reader& r, kv::Error e) {
 
 std::string array_of_length(std::size_t n) { return "an array of length " + std::to_string(n); }
 
-kv::Status read_text(std::string_view text, kv::Status (*read)(Input&, void*), void* out) {
+kv::Status read_text(std::string_view text, kv::Status (*read)(Input&, void*), void* out, bool checked) {
   Reader r(text);
-  StreamInput in(r);
+  StreamInput in(r, checked);
   kv::Status s = read(in, out);
   if (!s.ok()) return with_position(r, r.fix(std::move(s).error()));
   s = r.end();

@@ -25,6 +25,15 @@ void Codec<model::Geometry>::write(Writer& w, const model::Geometry& g) {
 
 namespace model {
 
+namespace {
+
+bool root_is_object(std::string_view text) {
+  std::size_t k = text.find_first_not_of(" \t\n\r");
+  return k != std::string_view::npos && text[k] == '{';
+}
+
+}  // namespace
+
 kv::Result<Document> Document::from_legacy_json(std::string_view text) {
   KV_TRY(Document doc, json::from_json<Document>(text));
   KV_CHECK(make_layers_regular(doc));
@@ -34,6 +43,17 @@ kv::Result<Document> Document::from_legacy_json(std::string_view text) {
 kv::Result<Project> Project::from_json(std::string_view text) {
   // The form is told by a root key `sheets` alone; anything else, text that
   // is not JSON included, is read (and its fault reported) as a document.
+  // A checked read that succeeds on an object has answered that in the same
+  // pass (the whole text is well-formed, and `sheets` is required); only a
+  // failed one needs the scan below.
+  if (root_is_object(text)) {
+    auto current = json::from_json_checked<Project>(text);
+    if (current.ok()) {
+      Project p = std::move(current).value();
+      p.normalize();
+      return p;
+    }
+  }
   if (json::root_has_key(text, "sheets")) {
     KV_TRY(Project p, json::from_json<Project>(text));
     p.normalize();

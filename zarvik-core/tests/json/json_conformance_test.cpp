@@ -263,7 +263,24 @@ TEST(JsonConformance, TaggedUnionsReadFromText) {
       {R"({"kind":"polygon","sides":5.0} )",
        "invalid type: floating point `5.0`, expected u32 at line 1 column 30"},
       {R"({"kind":"line","from":[0,0]})", "missing field `to` at line 1 column 28"},
+      // Tag first or later, a fault inside reads the same: the held members
+      // are parsed whole first, so a later syntax fault wins over an earlier
+      // wrong value, and a skipped member is checked as a read one.
+      {R"({"sides":5.0,"kind":"polygon"})", "invalid type: floating point `5.0`, expected u32 at line 1 column 30"},
+      {R"({"kind":"polygon","sides":5.0,"x":[1,,2]})", "expected value at line 1 column 38"},
+      {R"({"sides":5.0,"x":[1,,2],"kind":"polygon"})", "expected value at line 1 column 21"},
+      {R"({"kind":"polygon","sides":6,"kind":"star"})", "duplicate field `kind` at line 1 column 34"},
+      {"{\"kind\":\"polygon\",\"note\":\"\xff\"}", "invalid unicode code point at line 1 column 28"},
+      {"{\"note\":\"\xff\",\"kind\":\"polygon\"}", "invalid unicode code point at line 1 column 11"},
+      {R"({"kind":"polygon","x":1e999})", "number out of range at line 1 column 27"},
+      {R"({"kind":"polygon","sides":6,"x":[1,{"a":null}]})", ""},
   });
+  // Where the tag stands changes nothing in what is read.
+  auto first = json::from_json<Primitive>(R"({"kind":"polygon","at":[1,2],"sides":6,"x":{"y":[]}})");
+  auto last = json::from_json<Primitive>(R"({"at":[1,2],"x":{"y":[]},"sides":6,"kind":"polygon"})");
+  ASSERT_TRUE(first.ok() && last.ok());
+  EXPECT_EQ(json::to_json_compact(*first), json::to_json_compact(*last));
+  EXPECT_EQ(json::to_json_compact(*first), R"({"kind":"polygon","at":{"x":1.0,"y":2.0},"sides":6})");
 }
 
 TEST(JsonConformance, ContentHeldInsideATaggedUnion) {
@@ -293,6 +310,12 @@ TEST(JsonConformance, ContentHeldInsideATaggedUnion) {
       {R"({"type":"placed","shape":["arc"],"shape":["arc"]})", "duplicate field `shape` at line 1 column 49"},
       {R"(["note"])", "invalid length 0, expected struct Note with 1 element at line 1 column 8"},
       {R"({"type":"note"})", "missing field `text` at line 1 column 15"},
+      // The held rules also hold when the outer tag comes first.
+      {R"({"type":"placed","shape":{"kind":"polygon","sides":5},"units":{"in":{}}})", ""},
+      {R"({"type":"placed","shape":{"kind":2,"sides":5}})", ""},
+      {R"({"type":"placed","shape":{"kind":"polygon","sides":5.5}})",
+       "invalid type: floating point `5.5`, expected u32 at line 1 column 56"},
+      {R"({"type":"note","text":"a","type":"note"})", "duplicate field `type` at line 1 column 32"},
   });
   // The enclosing record's end gives the position.
   auto r = json::from_json<std::vector<Item>>(R"([{"type":"note","text":1} , {"type":"note"}])");

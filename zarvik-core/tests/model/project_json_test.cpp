@@ -113,6 +113,15 @@ TEST(ProjectJson, ReaderSentences) {
       {with_geometry(R"({"type":"primitive","kind":"polygon","sides":5.0,"radius":1})"),
        "invalid type: floating point `5.0`, expected u32"},
       {with_geometry(R"(["path",[],3])"), "invalid length 2, expected 1 element in sequence"},
+      // A primitive's tags first, as written, then one of them again.
+      {with_geometry(R"({"type":"primitive","kind":"rect","width":1,"height":2,"type":"path"})"),
+       "duplicate field `type`"},
+      {with_geometry(R"({"type":"primitive","kind":"rect","width":1,"height":2,"kind":"rect"})"),
+       "duplicate field `kind`"},
+      {with_geometry(R"({"type":"primitive","kind":"rect","width":"1","height":2,"x":[,]})"), "expected value"},
+      {with_geometry(R"({"type":"primitive","kind":"rect","width":"1","height":2})"),
+       "invalid type: string \"1\", expected f64"},
+      {with_geometry(R"({"type":"path","subpaths":[{"anchors":[{"point":{"x":1}}]}]})"), "missing field `y`"},
       {R"({"sheets":[],"active":-1})", "invalid value: integer `-1`, expected u64"},
       {R"({"sheets":[],"active":18446744073709551616})",
        "invalid type: floating point `1.8446744073709552e19`, expected u64"},
@@ -286,6 +295,8 @@ TEST(ProjectJson, ValuesThatRead) {
       project_with_object(object_with(R"(,"plot":[],"extrude":[],"shadow":[],"hatch":[],"stroke_profile":[],"image":null)")),
       project_with_object(R"([1,"o",[1,0,0,1,0,0],{"type":"path","subpaths":[]},{}])"),
       with_geometry(R"({"subpaths":[],"type":"path","kind":"rect","width":"x"})"),
+      with_geometry(R"({"type":"path","subpaths":[],"kind":"rect","width":"x"})"),
+      with_geometry(R"({"type":"primitive","kind":"rect","width":1,"height":2,"subpaths":5})"),
       with_geometry(R"({"width":1,"height":2,"kind":"rect","type":"primitive","subpaths":5})"),
       with_geometry(R"(["path",[[[[[1,2],null,[3,4]]],true]]])"),
       "{\"sheets\":[]} \t\r\n",
@@ -607,6 +618,10 @@ TEST(ProjectJson, FormIsChosenByARootSheetsKey) {
   const std::string current = R"({"korvantile":2,"sheets":[{"name":"A","doc":{"width":1e999,"height":1,"layers":[],"next_id":1}}]})";
   EXPECT_EQ(Project::from_json(current).message(), "number out of range at line 1 column 58");
   EXPECT_EQ(message_of(R"({"korvantile":2,"width":1})"), "missing field `sheets`");
+  // Only a well-formed text counts, also where the fault is in a key no
+  // form reads.
+  EXPECT_EQ(message_of("{\"sheets\":[],\"note\":\"\xff\"}"), "missing field `width`");
+  EXPECT_EQ(message_of("{\"korvantile\":2,\"sheets\":[],\"note\":[1e999]}"), "missing field `width`");
   // `sheets` nested deeper does not count.
   EXPECT_EQ(message_of(R"({"x":{"sheets":[]}})"), "missing field `width`");
   // A document's background: absent and null both mean none.

@@ -65,6 +65,7 @@
 // Reading:
 //   json::from_json<T>(text)   records streamed from the text; errors read
 //                              "<message> at line L column C".
+//   json::from_json_checked<T>(text)  the same, with skipped values checked.
 //   json::from_value<T>(value) from a parsed value, object keys visited in
 //                              ascending byte order (command arguments);
 //                              errors carry no position.
@@ -287,7 +288,8 @@ void write(Writer& w, const T& v) {
 
 namespace detail {
 // Streams `read` over the text; on success checks that only white space follows.
-kv::Status read_text(std::string_view text, kv::Status (*read)(Input&, void*), void* out);
+// `checked`: skipped values are checked as strictly as read ones.
+kv::Status read_text(std::string_view text, kv::Status (*read)(Input&, void*), void* out, bool checked = false);
 kv::Status read_value(const Value& v, bool buffered, kv::Status (*read)(Input&, void*), void* out);
 void write_fields(Writer& w, const RecordInfo& info, const void* record);
 
@@ -301,6 +303,16 @@ template <class T>
 kv::Result<T> from_json(std::string_view text) {
   T out{};
   KV_CHECK(detail::read_text(text, &detail::read_erased<T>, &out));
+  return out;
+}
+
+// As from_json, but the values a record skips (unknown keys) are checked as
+// strictly as read ones, so success also means the whole text is one
+// well-formed JSON value. A failure may differ from from_json's.
+template <class T>
+kv::Result<T> from_json_checked(std::string_view text) {
+  T out{};
+  KV_CHECK(detail::read_text(text, &detail::read_erased<T>, &out, true));
   return out;
 }
 
