@@ -221,8 +221,11 @@ describe('clipboard and nudges', () => {
     const page = await openWithProject(suite, twoRectsAndGroup, { viewport: VIEWPORT });
     await page.evaluate(() => (window as never as { __kv: { store: { setUnit(u: string): void } } }).__kv.store.setUnit('mm'));
     await page.mouse.click(...(await at(page, 200, 150)));
+    // A held clock: the presses stay within the commit pause however slowly they arrive.
+    await page.clock.install();
+    await page.clock.pauseAt(Date.now() + 1000);
     for (let i = 0; i < 5; i++) await page.keyboard.press('ArrowRight');
-    await page.waitForTimeout(600);
+    await page.clock.runFor(600);
     const x = async () => (await kv<number[]>(page, 'Array.from(kv.editor.objectBounds(1))'))[0];
     expect(await x()).toBeCloseTo(100 + (5 * 96) / 25.4, 6);
     await page.keyboard.press('Control+z');
