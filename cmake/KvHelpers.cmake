@@ -82,14 +82,19 @@ endfunction()
 
 # kv_node_timings(LIBRARY NAME...): the engine build's counterparts of a
 # library's benchmarks, bench/LIBRARY/NAME.cpp, run by hand under node (never
-# by ctest); they may read fixtures from disk.
+# by ctest); they may read fixtures from disk. Outside the default build:
+# `cmake --build build/wasm --target node-timings`, or one by name.
 function(kv_node_timings lib)
   if(NOT EMSCRIPTEN)
     return()
   endif()
+  if(NOT TARGET node-timings)
+    add_custom_target(node-timings)
+  endif()
   foreach(timing ${ARGN})
-    add_executable(${timing} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../bench/${lib}/${timing}.cpp)
+    add_executable(${timing} EXCLUDE_FROM_ALL ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../bench/${lib}/${timing}.cpp)
     target_link_libraries(${timing} PRIVATE ${lib})
     target_link_options(${timing} PRIVATE -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sNODERAWFS=1)
+    add_dependencies(node-timings ${timing})
   endforeach()
 endfunction()

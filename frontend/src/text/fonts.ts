@@ -31,17 +31,24 @@ let familiesRequest: Promise<string[]> | null = null;
 
 export const knownFamilies = (): readonly string[] => families;
 
-/** The installed families, fetched on first use; a failed fetch keeps the previous list. */
+/**
+ * The installed families, fetched on first use; a failed fetch answers the
+ * previous list and is asked again at the next use.
+ */
 export function loadFamilies(refetch = false): Promise<string[]> {
   if (!familiesRequest || refetch) {
-    familiesRequest = listFontFamilies().then(
+    const request: Promise<string[]> = listFontFamilies().then(
       (list) => {
         if (Array.isArray(list)) families = list.filter((f) => typeof f === 'string');
         changed();
         return families;
       },
-      () => families,
+      () => {
+        if (familiesRequest === request) familiesRequest = null;
+        return families;
+      },
     );
+    familiesRequest = request;
   }
   return familiesRequest;
 }

@@ -4,11 +4,13 @@ import fs from 'node:fs';
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
 import path from 'node:path';
-import { spawn, spawnSync } from 'node:child_process';
-import os from 'node:os';
+import { spawn } from 'node:child_process';
 import { type Browser, type BrowserContext, chromium, type Page } from 'playwright-core';
-import { afterAll, beforeAll } from 'vitest';
+import { afterAll, beforeAll, inject } from 'vitest';
 import { type FakeIpcConfig, installFakeIpc } from '../../src/bridge/fakeIpc';
+import { buildDist, chromiumOptions } from './pageBuild';
+
+export { buildDist };
 
 const TYPES: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
@@ -42,12 +44,13 @@ export async function serveDist(dir = distDir()): Promise<{ url: string; close: 
   return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(() => r())) };
 }
 
+/**
+ * The run's shared browser when the page-test set-up started one (a file's
+ * `close()` then only drops its own connection), else a browser of its own.
+ */
 export function launch(): Promise<Browser> {
-  return chromium.launch({
-    executablePath: process.env.KV_CHROMIUM ?? '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  const endpoint = inject('kvBrowserEndpoint');
+  return endpoint ? chromium.connect(endpoint) : chromium.launch(chromiumOptions());
 }
 
 export interface PageSetup {
@@ -119,8 +122,11 @@ export function pageSuite(build?: { development?: boolean; mode?: 'e2e' }): Page
   let browser: Browser | undefined;
   let context: BrowserContext | undefined;
   let server: Awaited<ReturnType<typeof serveDist>> | undefined;
+  // The set-up's e2e build is shared; any other build is the file's own.
+  const shared = build?.mode === 'e2e' && !build.development ? inject('kvE2eDist') : undefined;
   beforeAll(async () => {
-    if (build) dir = buildDist(build);
+    if (shared) dir = shared;
+    else if (build) dir = buildDist(build);
     server = await serveDist(dir);
     browser = await launch();
     context = await newContext(browser);
@@ -128,7 +134,7 @@ export function pageSuite(build?: { development?: boolean; mode?: 'e2e' }): Page
   afterAll(async () => {
     await browser?.close();
     await server?.close();
-    if (dir) fs.rmSync(dir, { recursive: true, force: true });
+    if (dir && dir !== shared) fs.rmSync(dir, { recursive: true, force: true });
   });
   return {
     get context() { return context!; },
@@ -184,26 +190,6 @@ export function fakeCall(page: Page, method: 'releaseListens'): Promise<void> {
   return page.evaluate((m) => {
     (window as unknown as { __KV_FAKE__: Record<string, () => void> }).__KV_FAKE__[m]();
   }, method);
-}
-
-/**
- * A build of the page in a temporary folder: `development` has React's
- * double effects on; `wasmDir` builds against an engine module in that folder.
- */
-export function buildDist(options: { development?: boolean; wasmDir?: string; mode?: 'e2e' } = {}): string {
-  const out = fs.mkdtempSync(path.join(os.tmpdir(), 'kv-dist-'));
-  const root = path.join(import.meta.dirname, '../..');
-  const env: Record<string, string | undefined> = { ...process.env };
-  if (options.wasmDir) env.KV_WASM_MODULE_DIR = options.wasmDir;
-  else if (options.mode === 'e2e') env.KV_WASM_MODULE_DIR ??= path.join(root, '../build/wasm/zarvik-wasm');
-  if (options.development) env.NODE_ENV = 'development';
-  else delete env.NODE_ENV;
-  const mode = options.mode ? ['--mode', options.mode] : options.development ? ['--mode', 'development'] : [];
-  const run = spawnSync(path.join(root, 'node_modules/.bin/vite'),
-    ['build', ...mode, '--outDir', out, '--emptyOutDir', '--logLevel', 'error'],
-    { cwd: root, env, encoding: 'utf8' });
-  if (run.status !== 0) throw new Error(`page build failed: ${run.stderr}`);
-  return out;
 }
 
 /** One recorded draw call: the operation, its arguments and the context's state at that moment. */

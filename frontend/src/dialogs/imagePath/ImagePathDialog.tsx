@@ -6,6 +6,7 @@ import { openDialog } from '../../bridge/plugins';
 import { useEditorStore } from '../../store/EditorProvider';
 import type { EditorStore } from '../../store/editorStore';
 import { baseName } from '../../store/units';
+import { loadFamilies } from '../../text/fonts';
 import { countText, statusLine } from '../vectorize/fields';
 import { useAutoStart, useHintKey, useNewestRequest, useSeconds, useSvgUrl } from '../vectorize/hooks';
 import { imageDataUrl, TRACE_IMAGE_FILTER } from '../vectorize/imageSource';
@@ -18,7 +19,7 @@ import {
   type Tone, VEXEL_FILLS,
 } from './imagePathPlan';
 import { insertPattern, type PatternSource } from './insertPattern';
-import { installedFamilies, renderSelection } from './selectionSource';
+import { renderSelection } from './selectionSource';
 
 interface PatternResult {
   svg: string;
@@ -82,7 +83,7 @@ function ImagePathBody({ selected, store }: { selected: number[]; store: EditorS
   useEffect(() => { kept = s; }, [s]);
 
   useEffect(() => {
-    installedFamilies().then(setFamilies, (failure) => console.warn('font families skipped:', failure));
+    void loadFamilies().then(setFamilies);
   }, []);
 
   const renderSource = async (tone: Tone) => {

@@ -1,6 +1,4 @@
-// The selected objects drawn to a PNG for the line-art renderer, and the
-// installed families the text stamp can be set in.
-import { listFontFamilies } from '../../bridge/commands';
+// The selected objects drawn to a PNG for the line-art renderer.
 import { failureText } from '../../bridge/invoke';
 import type { Editor } from '../../engine/editor';
 import { toBase64 } from '../../files/imageData';
@@ -49,15 +47,4 @@ export async function renderSelection(editor: Editor, ids: number[], tone: Tone)
   const names = ids.map((id) => byId.get(id) ?? `Object ${id}`);
   return { ids, tone, png, url: `data:image/png;base64,${png}`, oversample: width / worldWidth, frame, names,
     label: selectionLabel(names) };
-}
-
-let families: Promise<string[]> | null = null;
-
-/** The installed families, asked for once per page; a failed answer is asked again next time. */
-export function installedFamilies(): Promise<string[]> {
-  families ??= listFontFamilies().then((list) => (Array.isArray(list) ? list : []), (failure) => {
-    families = null;
-    throw failure;
-  });
-  return families;
 }
