@@ -384,6 +384,7 @@ TEST(RenderItemsTest, KeptItemsNeverOutliveAnEdit) {
       {"shadow kind", [&] { obj(0).shadow->kind.value = model::ShadowKind::Block{3, 4}; }},
       {"hatch spacing", [&] { obj(0).hatch->spacing = 3; }},
       {"voronoi seed", [&] { obj(0).hatch->voronoi.rng_seed = 7; }},
+      {"move the line-filled one off its lines", [&] { obj(0).transform = {1, 0, 0, 1, 4.3, 1.7}; }},
       {"name", [&] { obj(1).name = "renamed"; }},
       {"opacity", [&] { obj(1).opacity = 0.5; }},
       {"layer opacity", [&] { ed.document_mut().layers[1].opacity = 0.25; }},
