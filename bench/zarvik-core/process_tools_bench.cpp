@@ -24,9 +24,11 @@ std::string svg_20k_paths() {
   for (int p = 0; p < 20000; ++p) {
     const double cx = g.next_u32() % 196000 / 100.0 + 20, cy = g.next_u32() % 156000 / 100.0 + 20;
     s += "<path fill=\"#" + std::to_string(100000 + p % 800000) + "\" d=\"M";
-    for (int i = 0; i < 60; ++i)
+    // A start point and 20 whole curves: data that ends inside a curve is
+    // an error, and an importer may drop the whole path for it.
+    for (int i = 0; i < 61; ++i)
       s += std::to_string(cx + g.next_u32() % 4000 / 100.0 - 20) + "," + std::to_string(cy + g.next_u32() % 4000 / 100.0 - 20) +
-           (i % 3 == 0 && i < 57 ? " C" : " ");
+           (i % 3 == 0 && i < 60 ? " C" : " ");
     s += "Z\"/>\n";
   }
   return s + "</svg>\n";

@@ -33,6 +33,19 @@ int main(int argc, char** argv) {
     if (d.count() < best) best = d.count();
   }
   std::printf("render_items_json 2000 mixed, all moved: %.2f ms (best of 30)\n", best);
+  // Every object's opacity changed: a moved item's kept text cannot serve.
+  const model::Document moved = ed.document();
+  best = 1e300;
+  for (int i = 0; i < 30; ++i) {
+    for (auto& layer : ed.document_mut().layers)
+      for (auto& o : layer.objects) o.opacity = i % 2 ? 1.0 : 0.875;
+    auto start = std::chrono::steady_clock::now();
+    bytes = render_items::render_items_json(ed).size();
+    std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - start;
+    if (d.count() < best) best = d.count();
+  }
+  std::printf("render_items_json 2000 mixed, all restyled: %.2f ms (best of 30)\n", best);
+  ed.document_mut() = moved;
   if (argc > 1) {
     std::FILE* f = std::fopen(argv[1], "wb");
     if (!f) return 1;

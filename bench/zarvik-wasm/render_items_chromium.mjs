@@ -37,12 +37,18 @@ const best = (before, f) => {
 const shifted = JSON.parse(text);
 for (const sheet of shifted.sheets) for (const layer of sheet.doc.layers) for (const o of layer.objects) o.transform[4] += 0.5;
 const other = JSON.stringify(shifted);
+// Every object restyled rather than moved: no kept item text serves.
+const faded = JSON.parse(text);
+for (const sheet of faded.sheets) for (const layer of sheet.doc.layers) for (const o of layer.objects) o.opacity = 0.875;
+const restyled = JSON.stringify(faded);
 const ed = new mod.Editor(1152, 1152);
 ed.loadJson(text);
 let items = [];
 const warm = best(() => {}, () => { items = itemsOf(ed.renderItems()); });
 const cold = best((i) => ed.loadJson(i % 2 ? text : other), () => { items = itemsOf(ed.renderItems()); });
-window.__result = items.length + ' items: warm ' + warm + ' ms, cold ' + cold + ' ms (best of 30)';
+const restyle = best((i) => ed.loadJson(i % 2 ? text : restyled), () => { items = itemsOf(ed.renderItems()); });
+window.__result = items.length + ' items: warm ' + warm + ' ms, all moved ' + cold + ' ms, all restyled ' + restyle +
+  ' ms (best of 30; goal 6 ms with every object changed)';
 </script>`;
 
 const server = http.createServer((req, res) => {

@@ -69,6 +69,11 @@ Toolpath build_toolpath(const model::Document& doc, const PlotOptions& options) 
   ctx.placement = Placement::from(options, doc.width, doc.height);
 
   std::vector<PlannedPath> planned;
+  // At least one path an object, usually exactly one.
+  std::size_t object_count = 0;
+  for (const auto& layer : doc.layers)
+    if (layer.visible) object_count += layer.objects.size();
+  planned.reserve(object_count);
   if (options.prompt_tool_change) {
     for (auto layer = doc.layers.rbegin(); layer != doc.layers.rend(); ++layer) {
       if (!layer->visible) continue;
@@ -113,6 +118,13 @@ Toolpath build_toolpath(const model::Document& doc, const PlotOptions& options) 
     split_by_role(std::move(planned), draw, other);
     if (!draw.empty()) groups.push_back({std::nullopt, std::move(draw)});
     if (!other.empty()) groups.push_back({std::nullopt, std::move(other)});
+  } else if (!planned.empty() &&
+             std::all_of(planned.begin(), planned.end(), [&](const PlannedPath& p) {
+               return planned.front().tool ? (p.tool && same_tool(*p.tool, *planned.front().tool)) : !p.tool;
+             })) {
+    // One tool for the whole job, the usual case: the paths stay where they are.
+    std::optional<JobTool> tool = planned.front().tool;
+    groups.push_back({std::move(tool), std::move(planned)});
   } else {
     for (auto& p : planned) {
       auto g = std::find_if(groups.begin(), groups.end(), [&](const ToolGroup& g) {
@@ -144,6 +156,14 @@ Toolpath build_toolpath(const model::Document& doc, const PlotOptions& options) 
 
   Toolpath out;
   out.units = options.units;
+  // Two segments a pass, a travel with each tool change: reserved, as a
+  // Segment is costly to move.
+  std::size_t segment_count = 0;
+  for (const auto& g : groups) {
+    segment_count += g.tool ? 1 : 0;
+    for (const auto& p : g.paths) segment_count += 2 * std::size_t{p.passes};
+  }
+  out.segments.reserve(segment_count);
   std::vector<Mounted> mounted;
   Point cursor{0, 0};
   for (auto& g : groups) {

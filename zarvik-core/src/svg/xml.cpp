@@ -364,6 +364,9 @@ class Parser {
       for (const auto& r : raw)
         if (r.name == an) return error_at(attr_at, "the attribute '" + std::string(an) + "' is given twice");
       RawAttribute a{std::string(an), {}};
+      // Sized once: grown a character at a time, a long path's data would
+      // hold up to twice its length for as long as the tree lives.
+      a.value.reserve(av.size());
       KV_CHECK(expand(av, a.value, true, 0, value_at));
       raw.push_back(std::move(a));
     }

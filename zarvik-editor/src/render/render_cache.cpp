@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -211,7 +212,11 @@ bool same(const std::variant<T...>& a, const std::variant<T...>& b) {
 
 }  // namespace
 
-bool same_item_inputs(const model::Object& a, const model::Object& b) {
+namespace {
+
+enum class Frame { compared, ignored };
+
+bool same_inputs(const model::Object& a, const model::Object& b, Frame frame) {
   // Not read by a flat item: visibility (hidden objects have none), the
   // lock, text settings, plot settings, the extrusion (only the 3-D view
   // draws it, and it is never cached) and the origin.
@@ -223,18 +228,25 @@ bool same_item_inputs(const model::Object& a, const model::Object& b) {
   (void)bvis, (void)block, (void)btext, (void)bplot, (void)bext, (void)borigin;
   // Image items are not cached: their data URL may run to megabytes.
   if (aimg || bimg) return false;
-  return aid == bid && same(aop, bop) && same(atr, btr) && same(aname, bname) && same(astyle, bstyle) &&
-         same(ageo, bgeo) && same(aprof, bprof) && same(ashadow, bshadow) && same(ahatch, bhatch);
+  return aid == bid && same(aop, bop) && (frame == Frame::ignored || same(atr, btr)) && same(aname, bname) &&
+         same(astyle, bstyle) && same(ageo, bgeo) && same(aprof, bprof) && same(ashadow, bshadow) &&
+         same(ahatch, bhatch);
 }
 
-const std::string* ItemCache::find(const model::Object& object, double layer_opacity) {
-  auto it = entries_.find(object.id);
-  if (it == entries_.end()) return nullptr;
-  Entry& e = it->second;
-  if (!same(e.layer_opacity, layer_opacity) || !same_item_inputs(e.inputs, object)) return nullptr;
-  e.pass = pass_;
-  return &e.text;
+// Where `"transform":[...]` lies in an item text. Inside the name before
+// it every quote is escaped, so the first `,"transform":[` is the field.
+std::pair<std::size_t, std::size_t> frame_field(std::string_view text) {
+  constexpr std::string_view kField = ",\"transform\":[";
+  const std::size_t at = text.find(kField);
+  if (at == std::string_view::npos) return {0, 0};
+  const std::size_t close = text.find(']', at + kField.size());
+  if (close == std::string_view::npos) return {0, 0};
+  return {at, close + 1};
 }
+
+}  // namespace
+
+bool same_item_inputs(const model::Object& a, const model::Object& b) { return same_inputs(a, b, Frame::compared); }
 
 namespace {
 
@@ -247,19 +259,54 @@ std::size_t cost_of(const model::Object& o, std::string_view text) {
 
 }  // namespace
 
+bool ItemCache::append_kept(std::string& out, const model::Object& object, double layer_opacity,
+                            void (*write_frame)(std::string&, const model::Object&)) {
+  auto it = entries_.find(object.id);
+  if (it == entries_.end()) return false;
+  Entry& e = it->second;
+  if (!same(e.layer_opacity, layer_opacity)) return false;
+  if (same_inputs(e.inputs, object, Frame::compared)) {
+    e.pass = pass_;
+    out += e.text;
+    return true;
+  }
+  // Moved only, as in a drag: the kept text with the new transform field.
+  // A line fill is laid in artboard space, so moving its object changes its
+  // lines; such an item is written afresh.
+  if (object.hatch || e.frame_end == 0 || !same_inputs(e.inputs, object, Frame::ignored)) return false;
+  const std::size_t at = out.size();
+  out.append(e.text, 0, e.frame_at);
+  write_frame(out, object);
+  const std::size_t frame_end = out.size() - at;
+  out.append(e.text, e.frame_end, std::string::npos);
+  const std::string_view text = std::string_view(out).substr(at);
+  const std::size_t cost = cost_of(object, text);
+  bytes_ = bytes_ - e.bytes + cost;
+  e.bytes = cost;
+  e.text.assign(text);
+  e.frame_end = frame_end;
+  e.inputs.transform = object.transform;
+  e.pass = pass_;
+  return true;
+}
+
 void ItemCache::store(const model::Object& object, double layer_opacity, std::string_view text) {
   if (object.image) return;
-  auto it = entries_.find(object.id);
-  if (it != entries_.end()) {
-    bytes_ -= it->second.bytes;
-    entries_.erase(it);
-  }
   const std::size_t cost = cost_of(object, text);
-  if (bytes_ + cost > kItemCacheBytes) return;
-  Entry& e = entries_[object.id];
+  auto it = entries_.find(object.id);
+  if (it != entries_.end()) bytes_ -= it->second.bytes;
+  if (bytes_ + cost > kItemCacheBytes) {
+    if (it != entries_.end()) entries_.erase(it);
+    return;
+  }
+  // A changed object's entry is overwritten where it lies: assigning over
+  // the kept copy reuses its buffers rather than freeing and allocating
+  // them again for every object on every pointer move of a drag.
+  Entry& e = it != entries_.end() ? it->second : entries_[object.id];
   e.inputs = object;
   e.layer_opacity = layer_opacity;
   e.text.assign(text);
+  std::tie(e.frame_at, e.frame_end) = frame_field(text);
   e.pass = pass_;
   e.bytes = cost;
   bytes_ += cost;

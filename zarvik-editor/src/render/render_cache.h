@@ -3,8 +3,11 @@
 // changed since the last one. The item text is kept per object together
 // with a copy of everything a flat item is made from, and reused only when
 // that copy matches the object bit for bit (so 0 and -0, which print
-// differently, never share a text). Nothing else is trusted: the document
-// is mutable from outside the editor, so there is no revision to go by.
+// differently, never share a text), or matches it in everything but the
+// transform: a drag moves every selected object on every pointer move, and
+// then only the item's transform field is written anew. Nothing else is
+// trusted: the document is mutable from outside the editor, so there is no
+// revision to go by.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,8 +28,12 @@ inline constexpr std::size_t kItemCacheBytes = std::size_t{48} << 20;
 
 class ItemCache {
  public:
-  // The kept text of the object's flat item, or null.
-  const std::string* find(const model::Object& object, double layer_opacity);
+  // Appends the kept text of the object's flat item and returns true when
+  // its inputs are unchanged, or when only its transform differs (a drag):
+  // then `write_frame` writes the new transform field in place of the old,
+  // and the entry keeps the new text.
+  bool append_kept(std::string& out, const model::Object& object, double layer_opacity,
+                   void (*write_frame)(std::string&, const model::Object&));
   void store(const model::Object& object, double layer_opacity, std::string_view text);
   // Drops what the last pass did not ask for, so the cache never outgrows
   // the artboard it draws.
@@ -37,6 +44,7 @@ class ItemCache {
     model::Object inputs;
     double layer_opacity = 1.0;
     std::string text;
+    std::size_t frame_at = 0, frame_end = 0;  // the transform field in text; both 0 if not found
     std::uint64_t pass = 0;
     std::size_t bytes = 0;
   };

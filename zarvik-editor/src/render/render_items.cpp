@@ -325,12 +325,10 @@ std::string render_items_json(const editor::Editor& ed) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (i) out += ',';
     const model::Object& o = *entries[i].object;
-    if (cache) {
-      if (const std::string* kept = cache->find(o, entries[i].layer_opacity)) {
-        out += *kept;
-        continue;
-      }
-    }
+    if (cache && cache->append_kept(out, o, entries[i].layer_opacity, [](std::string& text, const model::Object& moved) {
+          write_transform(text, object_paths::world_transform(moved));
+        }))
+      continue;
     const std::size_t at = out.size();
     write_item(out, o, {entries[i].layer_opacity, true, camera ? &*camera : nullptr});
     if (cache) cache->store(o, entries[i].layer_opacity, std::string_view(out).substr(at));

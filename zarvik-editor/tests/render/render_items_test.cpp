@@ -347,11 +347,35 @@ TEST(RenderItemsTest, KeptItemsNeverOutliveAnEdit) {
   model::Object p;
   p.geometry.value = model::VectorPath{{model::SubPath{{{{0, 0}}, {{10, 0}}, {{5, 8}}}, true}}};
   place(ed, p);
+  // Moved without a line fill: its kept text is reused with the new transform.
+  auto c = rect(6, 4);
+  c.style.fill = model::Fill{{4, 5, 6, 255}};
+  c.style.stroke = model::Stroke{{0, 0, 0, 255}, 2, {}, model::StrokeJoin::Miter, {1, 1}, model::StrokeAlign::Outside};
+  c.shadow = model::ShadowMeta{};
+  place(ed, c);
   auto obj = [&](std::size_t i) -> model::Object& { return ed.document_mut().layers[i].objects[0]; };
   using Edit = std::function<void()>;
   const std::vector<std::pair<const char*, Edit>> edits = {
       {"nothing", [] {}},
       {"move", [&] { obj(0).transform[4] = 3; }},
+      {"move the path", [&] { obj(1).transform[4] = 2.5; }},
+      {"turn the path", [&] { obj(1).transform = {0, 1, -1, 0, 7, -0.0}; }},
+      {"a transform with no number", [&] { obj(1).transform[0] = std::nan(""); }},
+      {"a name that reads like a field", [&] { obj(1).name = "\",\"transform\":[9]\\"; }},
+      {"move after the rename", [&] { obj(1).transform = {1, 0, 0, 1, 1e21, 4}; }},
+      {"move the outlined one", [&] { obj(2).transform[5] = 8; }},
+      {"move and recolour at once", [&] {
+         obj(2).transform[4] = 5;
+         obj(2).style.fill->color.r = 9;
+       }},
+      {"move and change the shadow at once", [&] {
+         obj(2).transform[4] = 6;
+         obj(2).shadow->kind.value = model::ShadowKind::Drop{1, 2};
+       }},
+      {"move and widen the stroke at once", [&] {
+         obj(2).transform[4] = 7;
+         obj(2).style.stroke->width = 3;
+       }},
       {"zero to minus zero", [&] { obj(0).transform[5] = -0.0; }},
       {"an anchor to minus zero", [&] { std::get<model::VectorPath>(obj(1).geometry.value).subpaths[0].anchors[0].point.x = -0.0; }},
       {"a handle", [&] { std::get<model::VectorPath>(obj(1).geometry.value).subpaths[0].anchors[1].handle_out = model::Point{12, 3}; }},
@@ -360,9 +384,14 @@ TEST(RenderItemsTest, KeptItemsNeverOutliveAnEdit) {
       {"shadow kind", [&] { obj(0).shadow->kind.value = model::ShadowKind::Block{3, 4}; }},
       {"hatch spacing", [&] { obj(0).hatch->spacing = 3; }},
       {"voronoi seed", [&] { obj(0).hatch->voronoi.rng_seed = 7; }},
+      {"move the line-filled one off its lines", [&] { obj(0).transform = {1, 0, 0, 1, 4.3, 1.7}; }},
       {"name", [&] { obj(1).name = "renamed"; }},
       {"opacity", [&] { obj(1).opacity = 0.5; }},
       {"layer opacity", [&] { ed.document_mut().layers[1].opacity = 0.25; }},
+      {"move and fade the layer at once", [&] {
+         obj(1).transform[4] = 0;
+         ed.document_mut().layers[1].opacity = 0.5;
+       }},
       {"primitive size", [&] { obj(0).geometry.value = model::Primitive{model::Primitive::Rect{10, 11}}; }},
       {"hide", [&] { obj(0).visible = false; }},
       {"show", [&] { obj(0).visible = true; }},
