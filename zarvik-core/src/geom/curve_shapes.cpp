@@ -79,29 +79,54 @@ void append_svg_arc(BezPath& path, Point from, Vec2 radii, double x_rotation, bo
   Vec2 rot = unit_vector(x_rotation);
   Vec2 half = (from - to) * 0.5;
   // The end points in the ellipse's own axes, centred between them.
-  Vec2 p{rot.x * half.x + rot.y * half.y, -rot.y * half.x + rot.x * half.y};
-  double lambda = (p.x * p.x) / (rx * rx) + (p.y * p.y) / (ry * ry);
-  if (lambda > 1) {
-    double s = std::sqrt(lambda);
-    rx *= s;
-    ry *= s;
+  const Vec2 p_full{rot.x * half.x + rot.y * half.y, -rot.y * half.x + rot.x * half.y};
+  // The centre and the radii at a scale: the construction does not depend
+  // on it, but far-apart end points (1e189) overflow its squares at scale 1.
+  auto solve = [&](double k, Vec2& p, double& sx, double& sy, Vec2& cp) {
+    p = p_full * k;
+    sx = rx * k, sy = ry * k;
+    double lambda = (p.x * p.x) / (sx * sx) + (p.y * p.y) / (sy * sy);
+    if (lambda > 1) {
+      double s = std::isfinite(lambda) ? std::sqrt(lambda) : std::hypot(p.x / sx, p.y / sy);
+      sx *= s;
+      sy *= s;
+    }
+    double num = sx * sx * sy * sy - sx * sx * p.y * p.y - sy * sy * p.x * p.x;
+    double den = sx * sx * p.y * p.y + sy * sy * p.x * p.x;
+    double coef = den > 0 ? std::sqrt(std::max(0.0, num / den)) : 0.0;
+    if (large_arc == sweep_positive) coef = -coef;
+    cp = {coef * sx * p.y / sy, -coef * sy * p.x / sx};
+    return std::isfinite(sx) && std::isfinite(sy) && std::isfinite(num) && std::isfinite(den) && is_finite(cp);
+  };
+  Vec2 p, cp;
+  double srx = 0, sry = 0, scale = 1;
+  if (!solve(1, p, srx, sry, cp)) {
+    // A power of two scales exactly.
+    scale = std::ldexp(1.0, -std::ilogb(std::max({std::fabs(p_full.x), std::fabs(p_full.y), rx, ry})));
+    if (!solve(scale, p, srx, sry, cp)) {
+      path.line_to(to);
+      return;
+    }
   }
-  double num = rx * rx * ry * ry - rx * rx * p.y * p.y - ry * ry * p.x * p.x;
-  double den = rx * rx * p.y * p.y + ry * ry * p.x * p.x;
-  double coef = den > 0 ? std::sqrt(std::max(0.0, num / den)) : 0.0;
-  if (large_arc == sweep_positive) coef = -coef;
-  Vec2 cp{coef * rx * p.y / ry, -coef * ry * p.x / rx};
   Point mid = (from + to) * 0.5;
-  Point center = mid + rotate(cp, rot);
+  Point center = mid + rotate(cp * (1 / scale), rot);
   auto angle_between = [](Vec2 u, Vec2 v) { return std::atan2(cross(u, v), dot(u, v)); };
-  Vec2 u{(p.x - cp.x) / rx, (p.y - cp.y) / ry};
-  Vec2 v{(-p.x - cp.x) / rx, (-p.y - cp.y) / ry};
+  Vec2 u{(p.x - cp.x) / srx, (p.y - cp.y) / sry};
+  Vec2 v{(-p.x - cp.x) / srx, (-p.y - cp.y) / sry};
   double start = angle_between({1, 0}, u);
   double sweep = angle_between(u, v);
   if (!sweep_positive && sweep > 0) sweep -= 2 * std::numbers::pi;
   if (sweep_positive && sweep < 0) sweep += 2 * std::numbers::pi;
   std::size_t first = path.els.size();
-  append_arc(path, Arc{center, {rx, ry}, x_rotation, start, sweep}, tolerance, false);
+  append_arc(path, Arc{center, {srx / scale, sry / scale}, x_rotation, start, sweep}, tolerance, false);
+  // An arc whose pieces still leave the doubles is drawn as its chord.
+  for (std::size_t i = first; i < path.els.size(); ++i)
+    for (const Point& q : path.els[i].p)
+      if (!is_finite(q)) {
+        path.els.resize(first);
+        path.line_to(to);
+        return;
+      }
   if (path.els.size() > first) path.els.back().p[2] = to;
 }
 

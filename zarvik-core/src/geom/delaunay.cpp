@@ -17,8 +17,13 @@ namespace {
 
 constexpr std::uint32_t kNone = kNoEdge;
 
+// Insertion moves allowed per point before the order from last time is
+// given up for a full sort.
+constexpr std::size_t kOrderMovesPerPoint = 16;
+
 struct Builder {
   const std::vector<Point>& pts;
+  std::vector<std::uint32_t>* order = nullptr;
   Triangulation out;
   std::vector<std::uint32_t> hull_prev, hull_next, hull_tri, hull_hash;
   std::uint32_t hull_start = 0;
@@ -213,6 +218,32 @@ struct Builder {
     legalize(tb + 1);
   }
 
+  // Sorts ids by insertion from the order kept last time, when that holds
+  // exactly the same points and is nearly sorted already.
+  template <class Before>
+  bool sort_from_order(std::vector<std::uint32_t>& ids, const Before& before) const {
+    if (!order || order->size() != ids.size()) return false;
+    std::vector<bool> wanted(pts.size(), false);
+    for (auto i : ids) wanted[i] = true;
+    for (auto i : *order) {
+      if (i >= pts.size() || !wanted[i]) return false;
+      wanted[i] = false;  // a repeat fails the next time round
+    }
+    std::vector<std::uint32_t> sorted = *order;
+    std::size_t moves = 0;
+    const std::size_t budget = kOrderMovesPerPoint * sorted.size();
+    for (std::size_t k = 1; k < sorted.size(); ++k) {
+      const std::uint32_t v = sorted[k];
+      std::size_t j = k;
+      for (; j > 0 && before(v, sorted[j - 1]); --j) sorted[j] = sorted[j - 1];
+      sorted[j] = v;
+      moves += k - j;
+      if (moves > budget) return false;
+    }
+    ids = std::move(sorted);
+    return true;
+  }
+
   void run() {
     const std::size_t n = pts.size();
     std::vector<std::uint32_t> ids;
@@ -279,12 +310,16 @@ struct Builder {
     std::vector<double> dists(n, 0.0);
     for (auto i : ids) dists[i] = dist2(pts[i].x, pts[i].y, cx, cy);
     // Equal points sort next to each other, so duplicates are seen in turn.
-    std::sort(ids.begin(), ids.end(), [&](std::uint32_t l, std::uint32_t r) {
+    // The order is total (the index breaks ties), so every way of sorting
+    // gives the same sequence.
+    auto before = [&](std::uint32_t l, std::uint32_t r) {
       if (dists[l] != dists[r]) return dists[l] < dists[r];
       if (pts[l].x != pts[r].x) return pts[l].x < pts[r].x;
       if (pts[l].y != pts[r].y) return pts[l].y < pts[r].y;
       return l < r;
-    });
+    };
+    if (!sort_from_order(ids, before)) std::sort(ids.begin(), ids.end(), before);
+    if (order) *order = ids;
 
     const std::size_t hash_size =
         std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(std::sqrt(double(n)))));
@@ -372,6 +407,13 @@ struct Builder {
 
 Triangulation triangulate(const std::vector<Point>& points) {
   Builder b(points);
+  b.run();
+  return std::move(b.out);
+}
+
+Triangulation triangulate(const std::vector<Point>& points, std::vector<std::uint32_t>& order) {
+  Builder b(points);
+  b.order = &order;
   b.run();
   return std::move(b.out);
 }

@@ -18,13 +18,35 @@ inline double distance(Point a, Point b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-inline bool same_point(Point a, Point b) { return distance(a, b) <= kSamePoint; }
+// The same answer as comparing distance() with kSamePoint; squares clearly
+// above its square skip the square root.
+inline bool same_point(Point a, Point b) {
+  const double dx = a.x - b.x, dy = a.y - b.y, s = dx * dx + dy * dy;
+  if (s > 1.01 * kSamePoint * kSamePoint) return false;
+  return std::sqrt(s) <= kSamePoint;
+}
 
 // The total order of doubles as a signed integer key.
 inline std::int64_t total_order_key(double v) {
   auto bits = static_cast<std::int64_t>(kv::float_bits(v));
   return bits ^ static_cast<std::int64_t>(static_cast<std::uint64_t>(bits >> 63) >> 1);
 }
+
+// Where a direction lies on the way round from -pi to pi, the order atan2
+// gives, as a number in [0, 4] growing with the angle (at least as fast: two
+// directions that differ here by d differ in angle by more than d). NaN for
+// a direction too short or too long to place this way.
+inline double turn_of(double dx, double dy) {
+  const double s = std::fabs(dx) + std::fabs(dy);
+  if (!(s > 1e-280) || !(s < 1e280)) return std::numeric_limits<double>::quiet_NaN();
+  if (dy == 0.0 && dx < 0.0) return std::signbit(dy) ? 0.0 : 4.0;  // atan2 gives -pi or pi
+  if (dy < 0.0 || (dy == 0.0 && dx > 0.0 && std::signbit(dy))) return dx <= 0.0 ? -dy / s : 1.0 + dx / s;
+  return dx >= 0.0 ? 2.0 + dy / s : 3.0 - dx / s;
+}
+
+// Turns closer than this are ordered by atan2 itself; farther apart the
+// turn's order is atan2's, whose error is below 1e-15.
+constexpr double kTurnMargin = 1e-9;
 
 double shoelace(const Polygon& p) {
   double sum = 0.0;
@@ -109,7 +131,10 @@ Point circumcentre(Point a, Point b, Point c) {
           (la * (c.x - b.x) + lb * (a.x - c.x) + lc * (b.x - a.x)) / d};
 }
 
-VoronoiDiagram voronoi_cells(const std::vector<Point>& seeds, const Rect& bounds, bool with_edges) {
+namespace {
+
+VoronoiDiagram diagram_of(const std::vector<Point>& seeds, const Rect& bounds, bool with_edges,
+                          DiagramMemory* memory) {
   VoronoiDiagram out;
   out.sites = distinct_sites(seeds);
   const std::size_t n = out.sites.size();
@@ -125,7 +150,8 @@ VoronoiDiagram voronoi_cells(const std::vector<Point>& seeds, const Rect& bounds
   pts.push_back({cx + g, cy - g});
   pts.push_back({cx + g, cy + g});
   pts.push_back({cx - g, cy + g});
-  const delaunay::Triangulation tri = delaunay::triangulate(pts);
+  const delaunay::Triangulation tri =
+      memory ? delaunay::triangulate(pts, memory->sweep_order) : delaunay::triangulate(pts);
   const std::size_t tcount = tri.triangle_count();
   if (tcount == 0) return out;
 
@@ -148,9 +174,24 @@ VoronoiDiagram voronoi_cells(const std::vector<Point>& seeds, const Rect& bounds
   }
 
   out.cells.resize(n);
+  // Corners go round the site in the order of atan2 of their direction, ties
+  // in triangle order. The cheap turn decides wherever it can; atan2 is taken
+  // only for corners whose turns nearly tie.
   struct Around {
+    double dx, dy, turn;
+    std::uint32_t order;
+    bool keyed;
     std::int64_t key;
     Point p;
+  };
+  auto key_of = [](Around& a) {
+    if (!a.keyed) a.key = total_order_key(std::atan2(a.dy, a.dx)), a.keyed = true;
+    return a.key;
+  };
+  auto before = [&key_of](Around& a, Around& b) {
+    if (std::fabs(a.turn - b.turn) > kTurnMargin) return a.turn < b.turn;  // false for NaN
+    const std::int64_t ka = key_of(a), kb = key_of(b);
+    return ka < kb || (ka == kb && a.order < b.order);
   };
   std::vector<Around> around;
   Polygon fan;
@@ -159,10 +200,15 @@ VoronoiDiagram voronoi_cells(const std::vector<Point>& seeds, const Rect& bounds
     around.clear();
     for (std::uint32_t k = first[s]; k < first[s + 1]; ++k) {
       const Point c = centres[incident[k]];
-      around.push_back({total_order_key(std::atan2(c.y - site.y, c.x - site.x)), c});
+      const double dx = c.x - site.x, dy = c.y - site.y;
+      around.push_back({dx, dy, turn_of(dx, dy), k, false, 0, c});
     }
-    std::stable_sort(around.begin(), around.end(),
-                     [](const Around& a, const Around& b) { return a.key < b.key; });
+    for (std::size_t i = 1; i < around.size(); ++i) {
+      Around moving = around[i];
+      std::size_t j = i;
+      for (; j > 0 && before(moving, around[j - 1]); --j) around[j] = around[j - 1];
+      around[j] = moving;
+    }
     fan.clear();
     for (const Around& a : around)
       if (fan.empty() || !same_point(a.p, fan.back())) fan.push_back(a.p);
@@ -181,6 +227,17 @@ VoronoiDiagram voronoi_cells(const std::vector<Point>& seeds, const Rect& bounds
     if (auto s = clip_segment(sa.x, sa.y, sb.x, sb.y, bounds)) out.delaunay_edges.push_back(*s);
   }
   return out;
+}
+
+}  // namespace
+
+VoronoiDiagram voronoi_cells(const std::vector<Point>& seeds, const Rect& bounds, bool with_edges) {
+  return diagram_of(seeds, bounds, with_edges, nullptr);
+}
+
+VoronoiDiagram voronoi_cells(const std::vector<Point>& seeds, const Rect& bounds, bool with_edges,
+                             DiagramMemory& memory) {
+  return diagram_of(seeds, bounds, with_edges, &memory);
 }
 
 double polygon_area(const Polygon& polygon) {

@@ -34,8 +34,9 @@ std::vector<Point> relax(const std::vector<Point>& seeds, const Rect& bounds,
                          std::uint32_t iterations, Next next_point) {
   std::vector<Point> current = seeds;
   iterations = std::min(iterations, kMaxRelaxIterations);
+  DiagramMemory memory;
   for (std::uint32_t it = 0; it < iterations; ++it) {
-    const VoronoiDiagram d = voronoi_cells(current, bounds, false);
+    const VoronoiDiagram d = voronoi_cells(current, bounds, false, memory);
     if (d.cells.size() != d.sites.size() || d.cells.empty()) break;
     std::vector<Point> next;
     next.reserve(d.sites.size());

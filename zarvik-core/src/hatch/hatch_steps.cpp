@@ -172,6 +172,70 @@ std::optional<Outline> make_outline(curve::BezPath world) {
   return Outline{std::move(world), *box, std::move(shapes), std::move(index)};
 }
 
+namespace {
+
+constexpr std::int8_t kNear = -1, kUnknown = -2;
+constexpr std::size_t kGridCellsPerSegment = 8;
+constexpr std::size_t kMaxGridCells = std::size_t{1} << 22;
+
+}  // namespace
+
+InsideGrid::InsideGrid(const Outline& outline) : outline_(&outline) {
+  const curve::Rect& b = outline.box;
+  x0_ = b.x0, y0_ = b.y0, x1_ = b.x1, y1_ = b.y1;
+  const double w = x1_ - x0_, h = y1_ - y0_;
+  if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) return;
+  const auto groups = filled_groups(outline.world);
+  std::size_t segments = 0;
+  for (const auto& g : groups) segments += g.size();
+  const double cells = static_cast<double>(std::min(segments * kGridCellsPerSegment, kMaxGridCells));
+  // Square cells as far as the box allows, at least one per side.
+  const double side = std::sqrt(w * h / std::max(cells, 1.0));
+  nx_ = static_cast<std::size_t>(std::clamp(std::ceil(w / side), 1.0, cells));
+  ny_ = static_cast<std::size_t>(std::clamp(std::ceil(h / side), 1.0, std::max(1.0, cells / static_cast<double>(nx_))));
+  cell_w_ = w / static_cast<double>(nx_);
+  cell_h_ = h / static_cast<double>(ny_);
+  cells_.assign(nx_ * ny_, kUnknown);
+  // The margin dwarfs the rounding of the crossing test (relative 1e-15 of
+  // the coordinates), so a point outside every widened bound is counted
+  // exactly.
+  const double margin =
+      1e-9 * (std::max({std::fabs(x0_), std::fabs(x1_), std::fabs(y0_), std::fabs(y1_)}) + w + h);
+  for (const auto& g : groups) {
+    for (const SegmentRun& s : g) {
+      const int n = s.seg.kind == curve::SegKind::line ? 2 : s.seg.kind == curve::SegKind::quad ? 3 : 4;
+      double sx0 = s.seg.p[0].x, sx1 = sx0, sy0 = s.seg.p[0].y, sy1 = sy0;
+      for (int k = 1; k < n; ++k) {
+        sx0 = std::min(sx0, s.seg.p[k].x), sx1 = std::max(sx1, s.seg.p[k].x);
+        sy0 = std::min(sy0, s.seg.p[k].y), sy1 = std::max(sy1, s.seg.p[k].y);
+      }
+      // Cell indices grow with the coordinate, so every point within the
+      // widened bound falls in a cell marked here.
+      auto index = [](double v, double lo, double size, std::size_t count) {
+        const double k = std::floor((v - lo) / size);
+        if (!(k >= 0)) return std::size_t{0};  // NaN too
+        return std::min(static_cast<std::size_t>(std::min(k, 1e18)), count - 1);
+      };
+      const std::size_t i0 = index(sx0 - margin, x0_, cell_w_, nx_), i1 = index(sx1 + margin, x0_, cell_w_, nx_);
+      const std::size_t j0 = index(sy0 - margin, y0_, cell_h_, ny_), j1 = index(sy1 + margin, y0_, cell_h_, ny_);
+      for (std::size_t j = j0; j <= j1; ++j)
+        for (std::size_t i = i0; i <= i1; ++i) cells_[j * nx_ + i] = kNear;
+    }
+  }
+}
+
+bool InsideGrid::inside(double x, double y) {
+  // Points on or beyond the box's edge go to the outline: only the box's
+  // inside is cut into cells.
+  if (cells_.empty() || !(x > x0_ && x < x1_ && y > y0_ && y < y1_)) return outline_->inside(x, y);
+  const auto i = std::min(static_cast<std::size_t>(std::floor((x - x0_) / cell_w_)), nx_ - 1);
+  const auto j = std::min(static_cast<std::size_t>(std::floor((y - y0_) / cell_h_)), ny_ - 1);
+  std::int8_t& cell = cells_[j * nx_ + i];
+  if (cell == kNear) return outline_->inside(x, y);
+  if (cell == kUnknown) cell = outline_->inside(x, y) ? 1 : 0;
+  return cell == 1;
+}
+
 std::optional<overlay::Polyline> push_snapped_vec(curve::Point a, curve::Point b) {
   const curve::Point pts[2] = {a, b};
   return snapped(pts);

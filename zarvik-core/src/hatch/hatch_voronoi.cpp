@@ -55,7 +55,9 @@ std::array<std::int64_t, 2> edge_end(const voronoi::Point& p) {
 HatchGeometry voronoi_pattern(const Outline& outline, const model::HatchMeta& meta) {
   const model::VoronoiMeta& vm = meta.voronoi;
   const voronoi::Rect box{outline.box.x0, outline.box.y0, outline.box.x1, outline.box.y1};
-  const voronoi::InsideFn inside = [&outline](double x, double y) { return outline.inside(x, y); };
+  // Seeding and relaxation ask the inside test millions of times at the caps.
+  InsideGrid grid(outline);
+  const voronoi::InsideFn inside = [&grid](double x, double y) { return grid.inside(x, y); };
 
   const std::uint32_t n = std::min(vm.seeds, kSeedCap);
   rng::Pcg32 generator = rng::Pcg32::from_seed(vm.rng_seed);

@@ -417,6 +417,32 @@ TEST(CurveShapes, SvgArcReachesItsEnd) {
   EXPECT_EQ(l.els.back().kind, ElKind::line_to);
 }
 
+// End points so far apart that the radii's squares overflow still give a
+// finite half ellipse through both ends (SVG path data reaches here with
+// any number a double holds); past every scale the arc is its chord.
+TEST(CurveShapes, SvgArcBetweenFarPointsStaysFinite) {
+  struct Row {
+    Point to;
+    Vec2 radii;
+    bool curved;
+  };
+  const Row rows[] = {{{5.4e189, 1}, {5, 70}, true},
+                      {{-3e200, 2e200}, {1, 1}, true},
+                      {{1e300, 1e300}, {1, 1}, true},
+                      {{1.7e308, 0}, {1e-320, 1e-320}, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.to.x);
+    BezPath p;
+    p.move_to({0, 0});
+    append_svg_arc(p, {0, 0}, row.radii, 0.035, true, false, row.to, 0.05);
+    for (const PathEl& el : p.els)
+      for (const Point& q : el.p) EXPECT_TRUE(is_finite(q));
+    EXPECT_EQ(p.els.back().kind, row.curved ? ElKind::curve_to : ElKind::line_to);
+    const PathEl& last = p.els.back();
+    EXPECT_EQ(row.curved ? last.p[2] : last.p[0], row.to);
+  }
+}
+
 // Quarter turns are exact, also for counts beyond every integer type (an
 // arc rotated by 1e21 degrees reaches here through SVG path data).
 TEST(CurveShapes, UnitVectorOfQuarterTurns) {

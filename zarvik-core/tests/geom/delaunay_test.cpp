@@ -130,4 +130,38 @@ TEST(Delaunay, TieHeavySetsUseEveryDistinctPoint) {
   }
 }
 
+// The kept sweep order only speeds the sort up: the triangles and their
+// corner order are the plain call's for orders from slightly moved points,
+// from other point sets, with repeats or out-of-range entries, and for
+// points moved so far that the insertion pass gives up.
+TEST(Delaunay, KeptOrderGivesTheSameTriangulation) {
+  auto g = rng::Pcg32::from_seed(17);
+  std::vector<Point> p(3000);
+  for (auto& q : p) q = {g.next_f64() * 100, g.next_f64() * 100};
+  std::vector<Point> grid;
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 20; ++j) grid.push_back({double(i), double(j)});
+  std::vector<std::uint32_t> order;
+  auto expect_same = [&order](const std::vector<Point>& pts, const char* what) {
+    const Triangulation plain = delaunay::triangulate(pts), kept = delaunay::triangulate(pts, order);
+    EXPECT_EQ(kept.triangles, plain.triangles) << what;
+    EXPECT_EQ(kept.halfedges, plain.halfedges) << what;
+  };
+  expect_same(p, "no order yet");
+  for (int round = 0; round < 3; ++round) {
+    for (auto& q : p) q = {q.x + (g.next_f64() - 0.5) * 1e-3, q.y + (g.next_f64() - 0.5) * 1e-3};
+    expect_same(p, "moved a little");
+  }
+  for (auto& q : p) q = {g.next_f64() * 100, g.next_f64() * 100};
+  expect_same(p, "moved everywhere");
+  expect_same(grid, "another point set");
+  order.assign(grid.size(), 0);
+  expect_same(grid, "repeats");
+  order.assign(grid.size(), 999999);
+  expect_same(grid, "out of range");
+  grid.push_back({std::nan(""), 1});
+  expect_same(grid, "a point left out");
+}
+
 }  // namespace
+

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+
+#include "zarvik-core/base/float_bits.h"
+#include "zarvik-core/base/sha256.h"
 
 namespace {
 
@@ -91,6 +95,62 @@ TEST(LloydRelax, HugeIterationCountsReturn) {
   EXPECT_EQ(voronoi::relax_weighted(seeds, kBox, 4294967295u, 5.0, w),
             voronoi::relax_weighted(seeds, kBox, voronoi::kMaxRelaxIterations, 5.0, w));
   EXPECT_NE(capped, seeds);
+}
+
+// The digest of every coordinate's bits: relaxed seeds feed drawings that
+// are compared byte for byte, so the relaxation must not change a single bit.
+std::string bits_digest(const std::vector<Point>& pts) {
+  sha256::Hasher h;
+  for (const Point& p : pts) {
+    const std::uint64_t b[2] = {kv::float_bits(p.x), kv::float_bits(p.y)};
+    h.update(b, sizeof b);
+  }
+  return sha256::to_hex(h.finish()).substr(0, 16);
+}
+
+std::vector<Point> grid_seeds(int n, double step, double jitter) {
+  std::vector<Point> out;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      out.push_back({5 + i * step + (j % 3) * jitter, 5 + j * step + (i % 2) * jitter});
+  return out;
+}
+
+// Random seeds, cocircular grids (many ties among the cell corners), a
+// region with a hole that rejects centroids, and duplicates; each relaxed
+// far enough that most seeds move every round.
+TEST(LloydRelax, ResultsAreKeptBitForBit) {
+  const auto ring = [](double x, double y) {
+    const double r2 = (x - 50) * (x - 50) + (y - 50) * (y - 50);
+    return r2 < 2500 && r2 > 300;
+  };
+  auto spaced = [&] {
+    auto g = rng::Pcg32::from_seed(21);
+    return voronoi::random_seeds(kBox, 1200, 1.0, g, ring);
+  };
+  auto with_duplicates = [] {
+    auto s = some_seeds(5, 200);
+    for (std::size_t i = 0; i < 40; ++i) s.push_back(s[i * 3]);
+    return s;
+  };
+  const struct {
+    const char* name;
+    std::vector<Point> seeds;
+    std::uint32_t rounds;
+    voronoi::InsideFn inside;
+    const char* digest;
+  } cases[] = {
+      {"random", some_seeds(11, 400), 120, always, "23d9c7f62fd11452"},
+      {"spaced in a ring", spaced(), 150, ring, "aeff9ce9101b22fc"},
+      {"square grid", grid_seeds(9, 10, 0), 40, always, "33c61e4971db6f7f"},
+      {"nearly square grid", grid_seeds(9, 10, 1e-9), 40, always, "f4d304cbd1ef66b8"},
+      {"duplicates", with_duplicates(), 60, always, "f4e9b4c7f17f7c67"},
+      {"row of points", {{10, 50}, {20, 50}, {30, 50}, {40, 50}, {50, 50}, {60, 50.5}}, 30, always, "3dac18984a7f8adb"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(bits_digest(voronoi::lloyd_relax(c.seeds, kBox, c.rounds, c.inside)), c.digest) << c.name;
+  const auto w = [](double x, double y) { return 1.0 + x * 0.1 + y * y * 0.01; };
+  EXPECT_EQ(bits_digest(voronoi::relax_weighted(some_seeds(13, 60), kBox, 8, 0.7, w)), "fec37055f2a73ede") << "weighted";
 }
 
 TEST(RelaxWeighted, UnusableStepsSampleEveryUnit) {

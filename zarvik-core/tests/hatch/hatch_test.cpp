@@ -8,6 +8,7 @@
 
 #include "path_builders.h"
 #include "zarvik-core/hatch/hatch_steps.h"
+#include "zarvik-core/geom/curve_shapes.h"
 #include "zarvik-core/geom/object_paths.h"
 #include "zarvik-core/geom/path.h"
 #include "zarvik-core/base/pcg32.h"
@@ -267,9 +268,8 @@ TEST(HatchSnapping, GridRepeatsAndNonFinitePoints) {
   EXPECT_EQ(slice->size(), 3u);
 }
 
-TEST(HatchWinding, BandsAgreeWithTheWholePath) {
-  // A wobbly ring of many lines and curves with a hole, probed at random
-  // points and exactly at vertex heights, where half-open rules bite.
+// A wobbly ring of many lines and curves with a hole.
+curve::BezPath wobbly_ring_with_hole() {
   curve::BezPath path;
   const int n = 400;
   for (int i = 0; i < n; ++i) {
@@ -284,6 +284,13 @@ TEST(HatchWinding, BandsAgreeWithTheWholePath) {
   path.quad_to({0, -30}, {10, -10});
   path.line_to({10, 10});
   path.line_to({-10, 10});  // left open: winding closes it
+  return path;
+}
+
+TEST(HatchWinding, BandsAgreeWithTheWholePath) {
+  // Probed at random points and exactly at vertex heights, where half-open
+  // rules bite.
+  const curve::BezPath path = wobbly_ring_with_hole();
   const hatch::WindingIndex index(path);
   auto g = rng::Pcg32::from_seed(5);
   int inside = 0;
@@ -300,6 +307,42 @@ TEST(HatchWinding, BandsAgreeWithTheWholePath) {
     }
   });
   EXPECT_EQ(index.winding({0, kNaN}), 0);
+}
+
+// The remembered answers must be the outline's own everywhere: asked twice
+// (the second time from memory) at random points, next to every vertex and
+// on the box's edges.
+TEST(HatchWinding, InsideGridAgreesWithTheOutline) {
+  curve::BezPath diagonal;
+  diagonal.move_to({0, 0});
+  diagonal.line_to({100, 1});
+  diagonal.line_to({0, 100});
+  diagonal.close_path();
+  const curve::BezPath shapes[] = {wobbly_ring_with_hole(), curve::rect_path({0, 0, 100, 100}), diagonal};
+  for (const curve::BezPath& path : shapes) {
+    const std::optional<hatch::Outline> outline = hatch::make_outline(path);
+    ASSERT_TRUE(outline);
+    hatch::InsideGrid grid(*outline);
+    const curve::Rect b = outline->box;
+    std::vector<curve::Point> probes;
+    auto g = rng::Pcg32::from_seed(8);
+    for (int k = 0; k < 3000; ++k)
+      probes.push_back({b.x0 + g.next_f64() * (b.x1 - b.x0), b.y0 + g.next_f64() * (b.y1 - b.y0)});
+    curve::for_each_segment(path, [&](const curve::PathSeg& s) {
+      for (double d : {-0.3, -1e-12, 0.0, 1e-12, 0.3})
+        probes.push_back(s.start() + curve::Point{d, d / 3}), probes.push_back(s.start() + curve::Point{d, 0});
+    });
+    for (double f : {0.0, 0.5, 1.0})
+      probes.push_back({b.x0, b.y0 + f * (b.y1 - b.y0)}), probes.push_back({b.x0 + f * (b.x1 - b.x0), b.y1});
+    probes.push_back({kNaN, 5});
+    int inside = 0;
+    for (int pass = 0; pass < 2; ++pass)
+      for (const curve::Point& p : probes) {
+        ASSERT_EQ(grid.inside(p.x, p.y), outline->inside(p)) << p.x << "," << p.y << " pass " << pass;
+        inside += outline->inside(p);
+      }
+    EXPECT_GT(inside, 1000);
+  }
 }
 
 }  // namespace

@@ -33,4 +33,10 @@ inline std::uint32_t prev(std::uint32_t e) { return e % 3 == 0 ? e + 2 : e - 1; 
 // line, give no triangles.
 Triangulation triangulate(const std::vector<Point>& points);
 
+// The same triangulation, with the sweep's distance order started from
+// `order`, the order this call left there last time: points that moved a
+// little since keep nearly the same order, which one insertion pass then
+// finishes. Any other content of `order` is ignored and replaced.
+Triangulation triangulate(const std::vector<Point>& points, std::vector<std::uint32_t>& order);
+
 }  // namespace delaunay

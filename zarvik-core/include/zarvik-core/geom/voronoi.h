@@ -3,6 +3,7 @@
 // Delaunay edges between neighbouring seeds, and the small polygon operations
 // that seeding, relaxation and cell drawing use. Nothing here fails:
 // degenerate input gives smaller or empty results.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -40,6 +41,15 @@ inline constexpr double kSamePoint = 1e-6;
 // Without `with_edges` only the sites and cells are filled in (what a
 // relaxation round needs).
 VoronoiDiagram voronoi_cells(const std::vector<Point>& seeds, const Rect& bounds, bool with_edges = true);
+
+// What a caller keeps between diagrams of seeds that move a little each
+// time (the rounds of a relaxation): it speeds the next diagram up and never
+// changes it.
+struct DiagramMemory {
+  std::vector<std::uint32_t> sweep_order;
+};
+VoronoiDiagram voronoi_cells(const std::vector<Point>& seeds, const Rect& bounds, bool with_edges,
+                             DiagramMemory& memory);
 
 // The sites step alone: finite seeds not within 1e-6 of an earlier kept one.
 std::vector<Point> distinct_sites(const std::vector<Point>& seeds);

@@ -53,6 +53,24 @@ struct Outline {
 // None when the path has no finite bounds or no closed area to fill.
 std::optional<Outline> make_outline(curve::BezPath world);
 
+// Outline::inside for callers that ask millions of times (the cellular
+// pattern's seeding and relaxation). The box is cut into a grid; a cell that
+// no segment's bounds come near has one winding number throughout, and the
+// winding test is exact away from the segments, so the first answer in such
+// a cell stands for every later point in it. Other points ask the outline.
+// Not for sharing between threads: answers are remembered as they come.
+class InsideGrid {
+ public:
+  explicit InsideGrid(const Outline& outline);
+  bool inside(double x, double y);
+
+ private:
+  const Outline* outline_;
+  double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, cell_w_ = 1, cell_h_ = 1;
+  std::size_t nx_ = 0, ny_ = 0;
+  std::vector<std::int8_t> cells_;  // kNear, kUnknown, or the remembered answer
+};
+
 // Points snapped to the 1e-4 grid (halves away from zero) with exact repeats
 // dropped; none when a point is not finite or fewer than two points remain.
 std::optional<overlay::Polyline> push_snapped_vec(curve::Point a, curve::Point b);
