@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include "zarvik-core/base/float_bits.h"
+#include "zarvik-core/base/trig.h"
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -185,7 +186,7 @@ VoronoiDiagram diagram_of(const std::vector<Point>& seeds, const Rect& bounds, b
     Point p;
   };
   auto key_of = [](Around& a) {
-    if (!a.keyed) a.key = total_order_key(std::atan2(a.dy, a.dx)), a.keyed = true;
+    if (!a.keyed) a.key = total_order_key(trig::atan2(a.dy, a.dx)), a.keyed = true;
     return a.key;
   };
   auto before = [&key_of](Around& a, Around& b) {

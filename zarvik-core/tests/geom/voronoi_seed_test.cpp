@@ -142,13 +142,9 @@ TEST(LloydRelax, ResultsAreKeptBitForBit) {
   } cases[] = {
       {"random", some_seeds(11, 400), 120, always, "23d9c7f62fd11452"},
       {"spaced in a ring", spaced(), 150, ring, "aeff9ce9101b22fc"},
-      // Exactly cocircular seeds: the engine build's atan2 orders the tied
-      // cell corners apart from the native one, so each keeps its own bits.
-#ifdef __EMSCRIPTEN__
+      // Exactly cocircular seeds: tied cell corners, ordered by our own
+      // atan2 so that the native build and the engine agree.
       {"square grid", grid_seeds(9, 10, 0), 40, always, "176a0b41e83f76f5"},
-#else
-      {"square grid", grid_seeds(9, 10, 0), 40, always, "33c61e4971db6f7f"},
-#endif
       {"nearly square grid", grid_seeds(9, 10, 1e-9), 40, always, "f4d304cbd1ef66b8"},
       {"duplicates", with_duplicates(), 60, always, "f4e9b4c7f17f7c67"},
       {"row of points", {{10, 50}, {20, 50}, {30, 50}, {40, 50}, {50, 50}, {60, 50.5}}, 30, always, "3dac18984a7f8adb"},
