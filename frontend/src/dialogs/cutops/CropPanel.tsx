@@ -1,4 +1,5 @@
 import { applyCropBox, cancelCropBox, readCrop } from '../../canvas/tools/crop';
+import { FloatingPanel } from '../../panels/FloatingPanel';
 import { useEditorStore } from '../../store/EditorProvider';
 import { fromPx, toPx } from '../../store/units';
 
@@ -19,8 +20,7 @@ export function CropPanel() {
     { label: 'H', value: rect.y1 - rect.y0, set: (v) => { if (v > 0) put({ ...rect, y1: rect.y0 + v }); } },
   ];
   return (
-    <div className="pm-array-panel" role="dialog" aria-label="Crop" style={{ left: 140, bottom: 48 }}>
-      <div className="pm-array-header"><span>Crop</span></div>
+    <FloatingPanel label="Crop" style={{ left: 140, bottom: 48 }}>
       <div className="pm-array-fields">
         {fields.map((f) => {
           const label = `${f.label} (${unit})`;
@@ -41,6 +41,6 @@ export function CropPanel() {
         <button type="button" className="pm-button" onClick={() => cancelCropBox(store)}>Cancel (Esc)</button>
         <button type="button" className="pm-button pm-button-primary" onClick={() => applyCropBox(store)}>Apply (Enter)</button>
       </div>
-    </div>
+    </FloatingPanel>
   );
 }

@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { FloatingPanel } from '../../panels/FloatingPanel';
 import { useEditorStore } from '../../store/EditorProvider';
 import { toPx } from '../../store/units';
 import { selectionIds, useBusyRun } from './cutopsFields';
@@ -38,11 +39,7 @@ function InvertBody() {
   const gapLabel = `Close gaps in the outline up to (${unit})`;
   const borderLabel = `Border width (${unit})`;
   return (
-    <div className="pm-array-panel" role="dialog" aria-label="Invert" style={{ left: 140, top: 140 }}>
-      <div className="pm-array-header">
-        <span>Invert</span>
-        <button type="button" className="pm-icon-button" title="Close" aria-label="Close" onClick={close}>×</button>
-      </div>
+    <FloatingPanel label="Invert" closeLabel="Close" onClose={close}>
       <p className="pm-dialog-note">Makes the negative of the selection: one shape covering what the artwork leaves
         bare. Plot it in a light color on dark stock and artwork drawn black on white reads the right way round.</p>
       <div className="pm-array-fields">
@@ -88,6 +85,6 @@ function InvertBody() {
         <button type="button" className="pm-button pm-button-primary" disabled={busy || ids.length === 0}
           onClick={apply}>{busy ? 'Inverting…' : 'Apply'}</button>
       </div>
-    </div>
+    </FloatingPanel>
   );
 }

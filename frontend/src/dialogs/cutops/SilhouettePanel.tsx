@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { FloatingPanel } from '../../panels/FloatingPanel';
 import { useEditorStore } from '../../store/EditorProvider';
 import { toPx } from '../../store/units';
 import { selectionIds, useBusyRun } from './cutopsFields';
@@ -37,11 +38,7 @@ function SilhouetteBody() {
   });
   const gapLabel = `Gap around the artwork (${unit})`;
   return (
-    <div className="pm-array-panel" role="dialog" aria-label="Silhouette" style={{ left: 140, top: 140 }}>
-      <div className="pm-array-header">
-        <span>Silhouette</span>
-        <button type="button" className="pm-icon-button" title="Close" aria-label="Close" onClick={close}>×</button>
-      </div>
+    <FloatingPanel label="Silhouette" closeLabel="Close" onClose={close}>
       <p className="pm-dialog-note">Welds everything the selection paints, strokes included, into one new object placed under it.</p>
       <div className="pm-array-fields">
         <label className="pm-check-field">
@@ -73,6 +70,6 @@ function SilhouetteBody() {
         <button type="button" className="pm-button pm-button-primary" disabled={busy || ids.length === 0}
           onClick={apply}>{busy ? 'Welding…' : 'Apply'}</button>
       </div>
-    </div>
+    </FloatingPanel>
   );
 }

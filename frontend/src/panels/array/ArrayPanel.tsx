@@ -2,6 +2,7 @@ import { CircleDashed, Grid3x3, MoveHorizontal, MoveVertical, Spline } from 'luc
 import { useEffect, useRef, useState } from 'react';
 import { useEditorStore } from '../../store/EditorProvider';
 import type { ArrayType } from '../../store/state';
+import { FloatingPanel } from '../FloatingPanel';
 import {
   arrayNotes, buildPreview, capture, type Captured, clampCount, defaultFields, type Preview, removePreview,
 } from './arrayPlan';
@@ -82,11 +83,7 @@ function ArrayPanelBody() {
   const pathName = pathId !== null ? (editor.objectRenderItem(pathId) as { name?: string } | undefined)?.name : undefined;
   const notes = error ? [] : arrayNotes(type, fields, unit, copies, captured.current.ids.filter((id) => id !== pathId).length);
   return (
-    <div className="pm-array-panel" role="dialog" aria-label="Array" style={{ left: 140, top: 140 }}>
-      <div className="pm-array-header">
-        <span>Array{copies ? `: ${copies} copies` : ''}</span>
-        <button type="button" className="pm-icon-button" title="Cancel" aria-label="Cancel" onClick={cancel}>×</button>
-      </div>
+    <FloatingPanel label="Array" title={`Array${copies ? `: ${copies} copies` : ''}`} closeLabel="Cancel" onClose={cancel}>
       <div className="pm-array-types">
         {TYPES.map((t) => (
           <button key={t.type} type="button" title={t.title} aria-pressed={type === t.type}
@@ -122,6 +119,6 @@ function ArrayPanelBody() {
         <button type="button" className="pm-button" onClick={cancel}>Cancel</button>
         <button type="button" className="pm-button pm-button-primary" onClick={create}>Create</button>
       </div>
-    </div>
+    </FloatingPanel>
   );
 }

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { useEditorStore } from '../../store/EditorProvider';
 import type { EditorStore } from '../../store/editorStore';
+import { FloatingPanel } from '../FloatingPanel';
 import {
   applyRoundSession, beginRoundSession, type CornerStyle, pickedLine, type RoundSession, sizeStep,
 } from './roundSession';
@@ -63,11 +64,7 @@ export function RoundCornersPanel() {
       aria-pressed={s.style === style} onClick={() => change({ style })}>{label}</button>
   );
   return (
-    <div className="pm-array-panel pm-corners-panel" role="dialog" aria-label={title} style={{ left: 140, top: 140 }}>
-      <div className="pm-array-header">
-        <span>{title}</span>
-        <button type="button" className="pm-icon-button" title="Done" aria-label="Done" onClick={done}>×</button>
-      </div>
+    <FloatingPanel label={title} closeLabel="Done" onClose={done} className="pm-corners-panel">
       <div className="pm-array-fields">
         <div className="pm-segmented">
           {styleButton('round', 'Round', 'Round with this radius')}
@@ -88,7 +85,7 @@ export function RoundCornersPanel() {
         {`Drag up or down on the canvas to scrub the ${chamfer ? 'distance' : 'radius'}. Click a corner to `
           + `${chamfer ? 'chamfer' : 'round'} only that one; Shift-click to add more.`}
       </p>
-    </div>
+    </FloatingPanel>
   );
 }
 

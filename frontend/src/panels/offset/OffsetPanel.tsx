@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { useEditorStore } from '../../store/EditorProvider';
+import { FloatingPanel } from '../FloatingPanel';
 import {
   buildOffsetPreview, defaultOffsetFields, distanceStep, JOINS, NOTHING_TO_OFFSET, type OffsetFields, type OffsetJoin,
 } from './offsetPlan';
@@ -58,11 +59,7 @@ function OffsetPanelBody({ source }: { source: number }) {
   };
   const distanceLabel = `Distance (${unit})`;
   return (
-    <div className="pm-array-panel" role="dialog" aria-label="Offset path" style={{ left: 140, top: 140 }}>
-      <div className="pm-array-header">
-        <span>Offset path</span>
-        <button type="button" className="pm-icon-button" title="Cancel" aria-label="Cancel" onClick={cancel}>×</button>
-      </div>
+    <FloatingPanel label="Offset path" closeLabel="Cancel" onClose={cancel}>
       <div className="pm-array-fields">
         <label className="pm-array-field">
           <span>{distanceLabel}</span>
@@ -95,6 +92,6 @@ function OffsetPanelBody({ source }: { source: number }) {
         <button type="button" className="pm-button" onClick={cancel}>Cancel</button>
         <button type="button" className="pm-button pm-button-primary" onClick={apply}>Offset</button>
       </div>
-    </div>
+    </FloatingPanel>
   );
 }

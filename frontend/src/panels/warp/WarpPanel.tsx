@@ -1,5 +1,6 @@
 import { useEffect } from 'react';
 import { useEditorStore } from '../../store/EditorProvider';
+import { FloatingPanel } from '../FloatingPanel';
 import { guideLabel, POSITIONS, restoreWarp, rewarp, type WarpPosition, type WarpSession } from './warpSession';
 
 /** The floating Warp to path panel, shown while a warp session exists. */
@@ -45,11 +46,7 @@ function WarpPanelBody({ session: s, picking }: { session: WarpSession; picking:
     </label>
   );
   return (
-    <div className="pm-array-panel" role="dialog" aria-label="Warp to path" style={{ left: 140, top: 140 }}>
-      <div className="pm-array-header">
-        <span>Warp to path</span>
-        <button type="button" className="pm-icon-button" title="Cancel" aria-label="Cancel" onClick={cancel}>×</button>
-      </div>
+    <FloatingPanel label="Warp to path" closeLabel="Cancel" onClose={cancel}>
       <div className="pm-array-fields">
         <button type="button" className="pm-button" title="Click an object on the canvas to bend this one around its outline"
           onClick={() => store.setPickWarpPath(!picking)}>{pickText}</button>
@@ -79,6 +76,6 @@ function WarpPanelBody({ session: s, picking }: { session: WarpSession; picking:
         <button type="button" className="pm-button" onClick={cancel}>Cancel</button>
         <button type="button" className="pm-button pm-button-primary" disabled={!s.applied} onClick={apply}>Apply</button>
       </div>
-    </div>
+    </FloatingPanel>
   );
 }

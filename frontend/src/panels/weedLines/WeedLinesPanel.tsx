@@ -2,6 +2,7 @@ import { useRef, useState } from 'react';
 import { useEditorStore } from '../../store/EditorProvider';
 import type { WeedSession } from '../../store/state';
 import { fromPx, toPx } from '../../store/units';
+import { FloatingPanel } from '../FloatingPanel';
 import { addLine, applyWeedLines, type Axis, linesText, type WeedLine } from './weedLines';
 
 const START = { left: 120, top: 120 };
@@ -51,13 +52,9 @@ function WeedLinesBody({ session }: { session: WeedSession }) {
     if (d) setPlace({ left: d.left + e.clientX - d.x, top: d.top + e.clientY - d.y });
   };
   return (
-    <div className="pm-array-panel pm-weed-lines" role="dialog" aria-label="Weed lines" style={place} onKeyDown={onKey}>
-      <div className="pm-array-header" onPointerDown={startDrag} onPointerMove={moveDrag}
-        onPointerUp={() => { drag.current = null; }}>
-        <span>Weed lines</span>
-        <button type="button" className="pm-icon-button" title="Cancel" aria-label="Cancel"
-          onPointerDown={(e) => e.stopPropagation()} onClick={store.endWeedLines}>×</button>
-      </div>
+    <FloatingPanel label="Weed lines" closeLabel="Cancel" onClose={store.endWeedLines} className="pm-weed-lines"
+      style={place} onKeyDown={onKey}
+      headerProps={{ onPointerDown: startDrag, onPointerMove: moveDrag, onPointerUp: () => { drag.current = null; } }}>
       <div className="pm-array-types">
         <button type="button" className="pm-button" onClick={() => add('h')}>Add horizontal</button>
         <button type="button" className="pm-button" onClick={() => add('v')}>Add vertical</button>
@@ -73,6 +70,6 @@ function WeedLinesBody({ session }: { session: WeedSession }) {
         <button type="button" className="pm-button" onClick={store.endWeedLines}>Cancel (Esc)</button>
         <button type="button" className="pm-button pm-button-primary" disabled={!lines.length} onClick={apply}>Apply (Enter)</button>
       </div>
-    </div>
+    </FloatingPanel>
   );
 }
