@@ -1,12 +1,14 @@
 #include "gtk/probe.h"
 
+#include "app/files/files.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <utility>
 
 namespace gtk_shell {
 namespace {
@@ -87,13 +89,6 @@ struct Probe {
   std::string input;
 };
 
-bool read_file(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
 void finish(Probe* probe, const std::string& note) {
   std::ofstream(probe->folder + "/probe.json", std::ios::trunc) << probe->answer << "\n";
   std::printf("KV-PROBE %s\n", probe->answer.c_str());
@@ -171,14 +166,16 @@ void attach_probe(WebKitWebView* view, const char* folder) {
   // Lives until the process ends, like the window.
   auto* probe = new Probe{view, folder, false, {}, {}, {}};
   if (const char* script = std::getenv("KV_PAGE_PROBE_SCRIPT")) {
-    if (script[0] != '/' || !read_file(script, probe->script) || probe->script.empty()) {
+    auto text = script[0] == '/' ? files::read_text_file(script) : kv::Result<std::string>(std::string());
+    if (!text.ok() || text->empty()) {
       std::fprintf(stderr, "korvantile: KV_PAGE_PROBE_SCRIPT is not a readable script; the probe stays off\n");
       delete probe;
       return;
     }
-    if (!read_file(probe->folder + "/input.json", probe->input) ||
-        !g_utf8_validate(probe->input.data(), static_cast<gssize>(probe->input.size()), nullptr))
-      probe->input = "{}";
+    probe->script = std::move(*text);
+    // The file reader refuses what is not UTF-8 text, as the script call needs.
+    auto input = files::read_text_file(probe->folder + "/input.json");
+    probe->input = input.ok() ? std::move(*input) : std::string("{}");
   }
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), probe);
 }
