@@ -79,3 +79,13 @@ struct Xvfb {
     if (pid > 0) ::kill(pid, SIGTERM), ::waitpid(pid, nullptr, 0);
   }
 };
+
+// The window's environment on that display: XDG folders of its own inside the
+// test folder and no accessibility bus, with `extra` on top.
+inline std::vector<std::string> window_env(const Xvfb& x, const TestDir& dir, std::vector<std::string> extra = {}) {
+  std::vector<std::string> env = {"DISPLAY=" + x.display, "XDG_CONFIG_HOME=" + (dir / "cfg"),
+                                  "XDG_DATA_HOME=" + (dir / "data"), "XDG_CACHE_HOME=" + (dir / "cache"),
+                                  "NO_AT_BRIDGE=1"};
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}

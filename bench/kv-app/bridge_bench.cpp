@@ -48,10 +48,8 @@ std::vector<BridgeRounds> bridge_rounds(const TestDir& dir, std::uint16_t port) 
   for (std::size_t s : kSizes) sizes += (sizes.empty() ? "" : ",") + std::to_string(s);
   spit(dir / "input.json", R"({"host":"127.0.0.1","port":)" + std::to_string(port) + R"(,"sizes":[)" + sizes +
                                "],\"rounds\":" + std::to_string(kRounds) + "}");
-  const std::vector<std::string> env = {"DISPLAY=" + x.display, "XDG_CONFIG_HOME=" + (dir / "cfg"),
-                                        "XDG_DATA_HOME=" + (dir / "data"), "XDG_CACHE_HOME=" + (dir / "cache"),
-                                        "NO_AT_BRIDGE=1", "KV_PAGE_PROBE=" + dir.path.string(),
-                                        "KV_PAGE_PROBE_SCRIPT=" KV_BRIDGE_SCRIPT};
+  const std::vector<std::string> env =
+      window_env(x, dir, {"KV_PAGE_PROBE=" + dir.path.string(), "KV_PAGE_PROBE_SCRIPT=" KV_BRIDGE_SCRIPT});
   pid_t app = spawn({KV_KORVANTILE_APP_BIN}, dir / "run.log", env, dir.path.string());
   if (wait_exit(app, std::chrono::seconds(300)) != 0) {
     std::fprintf(stderr, "the window did not finish:\n%s\n", slurp(dir / "run.log").c_str());

@@ -23,9 +23,7 @@ TEST(PageSmoke, RealPageOnTheEngineAnswersThroughTheBridge) {
   std::filesystem::remove(shots / "window.png");
   std::filesystem::remove(shots / "probe.json");
 
-  const std::vector<std::string> env = {"DISPLAY=" + x.display, "XDG_CONFIG_HOME=" + (dir / "cfg"),
-                                        "XDG_DATA_HOME=" + (dir / "data"), "XDG_CACHE_HOME=" + (dir / "cache"),
-                                        "KV_CONSOLE_STDOUT=1", "NO_AT_BRIDGE=1", "KV_PAGE_PROBE=" + shots.string()};
+  const std::vector<std::string> env = window_env(x, dir, {"KV_CONSOLE_STDOUT=1", "KV_PAGE_PROBE=" + shots.string()});
   const std::string log = dir / "run.log";
   pid_t app = spawn({KV_KORVANTILE_APP_BIN}, log, env, dir.path.string());
   EXPECT_EQ(wait_exit(app, std::chrono::seconds(150)), 0) << slurp(log);

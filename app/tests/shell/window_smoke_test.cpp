@@ -84,9 +84,7 @@ TEST_F(WindowSmoke, GuardFilesReloadAndStorage) {
   spit(dir / "b.txt", "b");
   spit(dir / "reload.flag", "");
   std::filesystem::create_directory(dir / "somedir");
-  const std::vector<std::string> env = {"DISPLAY=" + x.display, "XDG_CONFIG_HOME=" + (dir / "cfg"),
-                                        "XDG_DATA_HOME=" + (dir / "data"), "XDG_CACHE_HOME=" + (dir / "cache"),
-                                        "KV_CONSOLE_STDOUT=1", "NO_AT_BRIDGE=1"};
+  const std::vector<std::string> env = window_env(x, dir, {"KV_CONSOLE_STDOUT=1"});
 
   // First run: files, window, the guard held twice, then confirmed.
   const std::string log1 = dir / "run1.log";
@@ -201,9 +199,7 @@ TEST_F(WindowSmoke, PluginCallsInTheRealWindow) {
       "x-scheme-handler/http=kv-test-handler.desktop\nx-scheme-handler/mailto=kv-test-handler.desktop\n";
   spit(dir / "cfg/mimeapps.list", defaults);
   spit(dir / "data/applications/mimeapps.list", defaults);
-  const std::vector<std::string> env = {"DISPLAY=" + x.display, "XDG_CONFIG_HOME=" + (dir / "cfg"),
-                                        "XDG_DATA_HOME=" + (dir / "data"), "XDG_CACHE_HOME=" + (dir / "cache"),
-                                        "KV_CONSOLE_STDOUT=1", "NO_AT_BRIDGE=1", "GTK_USE_PORTAL=0"};
+  const std::vector<std::string> env = window_env(x, dir, {"KV_CONSOLE_STDOUT=1", "GTK_USE_PORTAL=0"});
   const std::string log = dir / "run.log";
   pid_t app = spawn({KV_KORVANTILE_BIN, "plugins.flag"}, log, env, dir.path.string());
   const Window main = wait_window([&] { return find_window(d, "Korvantile"); });

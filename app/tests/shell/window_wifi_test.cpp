@@ -101,10 +101,9 @@ TEST(WindowWifi, CutFromTheRealWindowReachesALoopbackListener) {
   spit((shots / "input.json").string(),
        R"({"tab":"cut.kv","host":"127.0.0.1","port":)" + std::to_string(peer.server.port) + "}");
 
-  const std::vector<std::string> env = {"DISPLAY=" + x.display, "XDG_CONFIG_HOME=" + (dir / "cfg"),
-                                        "XDG_DATA_HOME=" + (dir / "data"), "XDG_CACHE_HOME=" + (dir / "cache"),
-                                        "KV_CONSOLE_STDOUT=1", "NO_AT_BRIDGE=1", "KV_PAGE_PROBE=" + shots.string(),
-                                        "KV_PAGE_PROBE_SCRIPT=" KV_FIXTURES "/window/wifi_cut.js"};
+  const std::vector<std::string> env =
+      window_env(x, dir, {"KV_CONSOLE_STDOUT=1", "KV_PAGE_PROBE=" + shots.string(),
+                          "KV_PAGE_PROBE_SCRIPT=" KV_FIXTURES "/window/wifi_cut.js"});
   const std::string log = dir / "run.log";
   pid_t app = spawn({KV_KORVANTILE_APP_BIN, project}, log, env, dir.path.string());
   ASSERT_EQ(wait_exit(app, std::chrono::seconds(180)), 0) << slurp(log);
