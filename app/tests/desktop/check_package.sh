@@ -41,14 +41,18 @@ tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 dpkg-deb --extract "$deb" "$tree/x"
 listed=" $(sed 's/ ([^)]*)//g; s/,/ /g' <<<"$depends") "
-for bin in korvantile kv-invoke; do
-  for soname in $(objdump -p "$tree/x/usr/bin/$bin" | awk '$1 == "NEEDED" {print $2}'); do
-    owners=$(dpkg -S "*/$soname" 2>/dev/null | cut -d: -f1 | sort -u)
-    [ -n "$owners" ] || { fail "$bin needs $soname, which no installed package ships"; continue; }
-    found=0
-    for o in $owners; do [[ $listed == *" $o "* ]] && found=1; done
-    [ $found -eq 1 ] || fail "$bin needs $soname from $(echo $owners), which Depends does not list"
-  done
+sonames=$(for bin in korvantile kv-invoke; do objdump -p "$tree/x/usr/bin/$bin" | awk '$1 == "NEEDED" {print $2}'; done \
+          | sort -u)
+[ -n "$sonames" ] || fail "objdump found no libraries the programs load"
+# One look-up for all of them: each line is "package[, package...]: path".
+owned=$(dpkg -S $(sed 's#^#*/#' <<<"$sonames") 2>/dev/null)
+for soname in $sonames; do
+  owners=$(awk -v so="/$soname" 'substr($NF, length($NF) - length(so) + 1) == so' <<<"$owned" \
+           | sed 's/: [^:]*$//; s/, /\n/g' | cut -d: -f1 | sort -u)
+  [ -n "$owners" ] || { fail "the programs need $soname, which no installed package ships"; continue; }
+  found=0
+  for o in $owners; do [[ $listed == *" $o "* ]] && found=1; done
+  [ $found -eq 1 ] || fail "the programs need $soname from $(echo $owners), which Depends does not list"
 done
 
 if [ "$(id -u)" -eq 0 ]; then

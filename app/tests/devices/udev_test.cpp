@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 profile::MachineProfile machine(std::string brand, std::string model, std::vector<profile::UsbId> ids) {

@@ -61,7 +61,7 @@ TEST(InstalledWindow, OpensTheProjectNamedOnItsCommandLine) {
   auto answer = json::parse(slurp((shots / "probe.json").string()));
   ASSERT_TRUE(answer) << answer.message() << "\n" << slurp(log);
   EXPECT_EQ(json::to_json_compact(*answer),
-            R"({"opened":true,"tabs":["Sign order.kv"],"active":"Sign order.kv","objects":["Ellipse","Rectangle"],)"
+            R"({"opened":true,"tabs":["Untitled 1","Sign order.kv"],"active":"Sign order.kv","objects":["Ellipse","Rectangle"],)"
             R"("crash":null})")
       << slurp(log);
   const std::string png = slurp((shots / "window.png").string());
