@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-wanted=$(grep -v '^\s*#' scripts/debian-packages.txt | grep -v '^\s*$')
+wanted=$(sed 's/#.*//' scripts/debian-packages.txt | grep -v '^\s*$')
 missing=()
 for pkg in $wanted; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
