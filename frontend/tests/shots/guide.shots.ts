@@ -163,6 +163,17 @@ async function typeWord(page: Page, x: number, y: number, word: string): Promise
   return id;
 }
 
+/** A page with one star drawn and pressed, and the floating panel its shortcut key opens. */
+async function starPanel(at: [number, number], radii: [number, number], color: string, key: string, panel: string) {
+  const page = await open();
+  await fit(page, 40, 30, 1);
+  await edit(page, `const s = e.addStar(${at[0]}, ${at[1]}, 5, ${radii[0]}, ${radii[1]}); e.setFill(s, "${color}")`);
+  const id = await kv<number>(page, 'kv.editor.objectSummaries()[0].id');
+  await page.mouse.click(...(await artboardPoint(page, ...at)));
+  await page.keyboard.press(key);
+  return { page, id, panel: page.getByRole('dialog', { name: panel }) };
+}
+
 // A sign shop's everyday artwork: a badge, a star and a plain label.
 const badge = project(1152, 768, [
   [{ id: 1, name: 'Label', x: 120, y: 140, w: 320, h: 180 }],
@@ -249,13 +260,7 @@ describe('Drawing tools', () => {
     await pen.close();
 
     // Round corners (C) on a star, every corner at one radius.
-    const star = await open();
-    await fit(star, 40, 40, 1);
-    await edit(star, 'const s = e.addStar(560, 260, 5, 180, 80); e.setFill(s, "#2563eb")');
-    const starId = await kv<number>(star, 'kv.editor.objectSummaries()[0].id');
-    await star.mouse.click(...(await artboardPoint(star, 560, 260)));
-    await star.keyboard.press('c');
-    const panel = star.getByRole('dialog', { name: 'Round corners' });
+    const { page: star, id: starId, panel } = await starPanel([560, 260], [180, 80], '#2563eb', 'c', 'Round corners');
     await panel.getByLabel(/^Radius/).fill('0.25');
     await expect.poll(() => kv<string>(star, `kv.editor.objectRenderItem(${starId}).d`)).toMatch(/C/);
     await shoot(star, around([await docBox(star, 360, 60, 760, 450), await boxOf(panel)], 8), '03-round-corners@2x.webp');
@@ -276,18 +281,11 @@ describe('Selecting and editing', () => {
     await page.close();
 
     // Eight stars in a ring, the Array panel still open over them.
-    const ring = await open();
-    await fit(ring, 40, 20, 0.9);
-    await edit(ring, 'const s = e.addStar(720, 110, 5, 40, 18); e.setFill(s, "#dc2626")');
-    const star = await kv<number>(ring, 'kv.editor.objectSummaries()[0].id');
-    await ring.mouse.click(...(await artboardPoint(ring, 720, 110)));
-    await ring.keyboard.press('a');
-    const panel = ring.getByRole('dialog', { name: 'Array' });
+    const { page: ring, panel } = await starPanel([720, 110], [40, 18], '#dc2626', 'a', 'Array');
     await panel.getByRole('button', { name: 'Circular ring' }).click();
     await panel.getByLabel('Count').fill('8');
     await panel.getByLabel(/^⌀/).fill('4');
     await expect.poll(() => kv<number>(ring, 'kv.editor.objectSummaries().length')).toBeGreaterThan(1);
-    expect(star).toBeGreaterThan(0);
     await shoot(ring, around([await docBox(ring, 460, 40, 1000, 560), await boxOf(panel)], 8), '04-array-ring@2x.webp');
     await ring.close();
 
@@ -371,7 +369,7 @@ describe('Text and fonts', () => {
       const same = now === last;
       last = now;
       return same && (JSON.parse(now) as number[])[3] - (JSON.parse(now) as number[])[1] > 120;
-    }, { ...NATIVE, intervals: [500] }).toBe(true);
+    }, { ...NATIVE, interval: 500 }).toBe(true);
     const [x0, y0, x1] = await kv<number[]>(arc, `Array.from(kv.editor.selectionBounds([${id}]))`);
     // The arc's centre: half-way across, the radius and the capitals' height (about 0.73 of the size) below its top.
     const [cx, cy] = [(x0 + x1) / 2, y0 + 240 + 0.73 * 96];
