@@ -76,9 +76,10 @@ async function open(setup: Setup = {}): Promise<Page> {
       prefs: { quibboHidden: 'true', tourAutoStart: 'false', ...setup.prefs }, fake, nativeEnv, viewport: setup.viewport ?? VIEWPORT,
     });
   page.setDefaultTimeout(20_000);
-  page.on('close', () => void context.close());
-  // Font files the page asks the web for (the Google Fonts previews) are not fetched.
-  await page.route('https://fonts.gstatic.com/**', (route) => route.fulfill({ status: 404, body: '' }));
+  page.on('close', () => void context.close().catch(() => undefined));
+  // Font files the page asks the web for (the Google Fonts previews) are not fetched; a page
+  // closing while one is asked for drops the answer.
+  await page.route('https://fonts.gstatic.com/**', (route) => route.fulfill({ status: 404, body: '' }).catch(() => undefined));
   return page;
 }
 
@@ -281,12 +282,12 @@ describe('Selecting and editing', () => {
     await page.close();
 
     // Eight stars in a ring, the Array panel still open over them.
-    const { page: ring, panel } = await starPanel([720, 110], [40, 18], '#dc2626', 'a', 'Array');
+    const { page: ring, panel } = await starPanel([520, 110], [40, 18], '#dc2626', 'a', 'Array');
     await panel.getByRole('button', { name: 'Circular ring' }).click();
     await panel.getByLabel('Count').fill('8');
     await panel.getByLabel(/^⌀/).fill('4');
     await expect.poll(() => kv<number>(ring, 'kv.editor.objectSummaries().length')).toBeGreaterThan(1);
-    await shoot(ring, around([await docBox(ring, 460, 40, 1000, 560), await boxOf(panel)], 8), '04-array-ring@2x.webp');
+    await shoot(ring, around([await docBox(ring, 260, 40, 800, 560), await boxOf(panel)], 8), '04-array-ring@2x.webp');
     await ring.close();
 
     // A word set in DejaVu Sans with an offset outline around it.
