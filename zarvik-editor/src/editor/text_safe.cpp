@@ -104,6 +104,11 @@ bool keeps(const std::optional<T>& v) {
 }
 
 template <class T>
+bool keeps(const kv::Boxed<T>& v) {
+  return !v || keeps(*v);
+}
+
+template <class T>
 bool keeps(const std::vector<T>& v) {
   for (const T& e : v)
     if (!keeps(e)) return false;
