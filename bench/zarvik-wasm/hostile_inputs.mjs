@@ -1,0 +1,106 @@
+// Hostile files through the engine module under node, one fresh module per
+// file (a module's heap only grows, so its size after a call is the peak):
+// the import's time, the heap after the import and after the project text
+// is taken (what an import hands back), and the answer. Each file runs in a
+// child process with a time limit, so a file that never ends is reported as
+// such. Run by hand after building the wasm tree:
+//   node --no-experimental-fetch bench/zarvik-wasm/hostile_inputs.mjs build/wasm/zarvik-wasm FILE_OR_FOLDER...
+// Prints one line per file: name, ms, heap MiB after import, after toJson,
+// and "refused: sentence", "N layer(s)", "aborted" or "over the time limit".
+import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { basename, extname, join, resolve } from 'node:path';
+import { pathToFileURL, fileURLToPath } from 'node:url';
+import { createRequire } from 'node:module';
+import { spawnSync } from 'node:child_process';
+
+const [dir, ...inputs] = process.argv.slice(2);
+const LIMIT_S = Number(process.env.KV_HOSTILE_LIMIT_S ?? 60);
+
+function loaderOf(file) {
+  const name = basename(file).toLowerCase();
+  const ext = extname(name).slice(1);
+  if (ext === 'dxf') return 'dxf';
+  if (ext === 'pdf' || name.startsWith('pdf-')) return 'pdf';
+  if (ext === 'ai' || name.startsWith('ai-')) return 'ai';
+  if (ext === 'eps' || name.startsWith('eps-')) return 'eps';
+  if (ext === 'svg') return 'svg';
+  return null;
+}
+
+async function one(file) {
+  globalThis.__dirname = resolve(dir);
+  globalThis.require = createRequire(import.meta.url);
+  const { default: createZarvik } = await import(pathToFileURL(resolve(join(dir, 'zarvik_wasm.js'))).href);
+  let aborted = false;
+  const mod = await createZarvik({
+    wasmBinary: readFileSync(join(dir, 'zarvik_wasm_bg.wasm')),
+    onAbort: () => { aborted = true; },
+    printErr: () => {},
+  });
+  const bytes = new Uint8Array(readFileSync(file));
+  const ed = new mod.Editor(100, 100);
+  const kind = loaderOf(file);
+  const start = performance.now();
+  let error = null;
+  try {
+    if (kind === 'dxf') ed.loadDxf(new TextDecoder().decode(bytes), basename(file));
+    else if (kind === 'svg') ed.loadSvg(new TextDecoder().decode(bytes), 96, true, basename(file));
+    else if (kind === 'pdf') ed.loadPdf(bytes, basename(file));
+    else if (kind === 'ai') ed.loadAi(bytes, basename(file));
+    else ed.loadEps(bytes, basename(file));
+    error = ed.takeError();
+  } catch (e) {
+    aborted = true;
+    error = String(e);
+  }
+  const ms = performance.now() - start;
+  const heapImport = mod.HEAP8.length;
+  let layers = 0;
+  if (!aborted) {
+    try {
+      const text = new TextDecoder().decode(ed.toJson());
+      layers = JSON.parse(text).sheets.reduce((n, s) => n + s.doc.layers.length, 0);
+    } catch (e) {
+      aborted = true;
+      error = String(e);
+    }
+  }
+  const heapJson = mod.HEAP8.length;
+  const answer = aborted ? `aborted (${error})` : error ? `refused: ${error}` : `${layers} layer(s)`;
+  console.log(JSON.stringify({ ms, heapImport, heapJson, answer }));
+}
+
+if (process.env.KV_HOSTILE_ONE) {
+  await one(process.env.KV_HOSTILE_ONE);
+} else {
+  const files = [];
+  for (const input of inputs) {
+    if (statSync(input).isDirectory()) {
+      for (const name of readdirSync(input).sort()) {
+        const path = join(input, name);
+        if (statSync(path).isFile() && loaderOf(path)) files.push(path);
+      }
+    } else {
+      files.push(input);
+    }
+  }
+  const mib = (n) => (n / 2 ** 20).toFixed(0);
+  for (const file of files) {
+    const r = spawnSync(process.execPath, ['--no-experimental-fetch', fileURLToPath(import.meta.url), dir], {
+      env: { ...process.env, KV_HOSTILE_ONE: file }, timeout: LIMIT_S * 1000, encoding: 'utf8',
+      maxBuffer: 1 << 20,
+    });
+    const line = (r.stdout || '').trim().split('\n').pop();
+    let out;
+    if (r.error || r.signal) out = `over the time limit (${LIMIT_S} s)`;
+    else {
+      try {
+        const v = JSON.parse(line);
+        out = `${v.ms.toFixed(0)} ms, heap ${mib(v.heapImport)} MiB, after toJson ${mib(v.heapJson)} MiB, ${v.answer}`;
+      } catch {
+        out = `ended without an answer (status ${r.status}) ${(r.stderr || '').split('\n').slice(-3).join(' ')}`;
+      }
+    }
+    console.log(`${basename(file)}: ${out}`);
+  }
+}
