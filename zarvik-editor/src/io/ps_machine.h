@@ -141,7 +141,7 @@ class PsInterp {
   bool tick() {
     if (halt_) return false;
     if (++tokens_ > max_tokens_) budget_.partial = true;
-    else if (budget_.step()) return true;
+    else if (budget_.step() && !budget_.spent) return true;
     halt_ = true;
     return false;
   }

@@ -243,6 +243,7 @@ TEST(io_eps, hostile_programs_end_with_what_was_drawn_first) {
       {"rolls of the whole stack", "0 1 19998 { } for 1000000 { 19999 1 roll } repeat", true},
       {"copies of a large string", "1000000 string 19000 { dup 0 1000000 getinterval } repeat", true},
       {"strings stored under new names", "/k 0 def { /k k 1 add def 100000 string k exch def } loop", true},
+      {"arrays nested deeper than the budget holds", "[ ] 1000000 { [ exch ] } repeat", true},
       {"arrays nested 100,000 deep", "[ ] 100000 { [ exch ] } repeat", false},
       {"dictionaries nested 100,000 deep", "<< >> 100000 { /k exch 2 dict begin dup end pop << 3 1 roll >> } repeat",
        false},
