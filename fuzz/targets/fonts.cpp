@@ -11,8 +11,19 @@
 
 namespace fuzz {
 
+namespace {
+
+// The file the fuzzed bytes go through, removed when the run ends.
+struct FontFile {
+  std::string path = "/tmp/kv-fuzz-font-" + std::to_string(getpid()) + ".ttf";
+  ~FontFile() { std::remove(path.c_str()); }
+};
+
+}  // namespace
+
 int font_file(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/kv-fuzz-font-" + std::to_string(getpid()) + ".ttf";
+  static const FontFile file;
+  const std::string& path = file.path;
   static const std::string family = "Fuzz Font File";
   if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
     if (size) std::fwrite(data, 1, size, f);

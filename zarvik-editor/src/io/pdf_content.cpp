@@ -33,6 +33,7 @@ constexpr std::size_t kMaxOperands = 64;
 constexpr std::size_t kMaxSaved = 256;
 constexpr std::size_t kMaxMarked = 1024;
 constexpr int kMaxFormDepth = 16;
+constexpr std::uint64_t kFormSteps = 64;
 
 struct GState : PaintState {
   Matrix ctm;
@@ -399,9 +400,9 @@ class Interpreter {
     if (const PdfValue* oc = x.dict->find("OC"); oc && hidden_content(file_, *ctx_.hidden_groups, *oc)) return;
     auto data = decode_stream(file_, x, *ctx_.budget);
     if (!data.ok()) return;
-    // Every copy of a form is read afresh: its bytes count as work, so a form
-    // that draws itself several times a level still ends.
-    if (!ctx_.budget->scanned(data->size())) {
+    // Every copy of a form is read afresh: its bytes and its setting up count
+    // as work, so a form that draws itself several times a level still ends.
+    if (!ctx_.budget->scanned(data->size()) || !ctx_.budget->step(kFormSteps)) {
       out_of_budget_ = true;
       ctx_.budget->give(data->size());
       return;

@@ -94,6 +94,12 @@ struct PdfFile {
   std::string_view bytes;
   std::map<std::uint32_t, PdfValue> objects;
   PdfDict trailer;
+  // The import's: what colour functions decode and run counts as its work,
+  // as they run again for every colour set.
+  ImportBudget* budget = nullptr;
+  bool worked(std::size_t bytes, std::uint64_t steps = 0) const {
+    return !budget || (budget->scanned(bytes) && budget->step(steps));
+  }
 
   // References followed (a few levels, cycles end as null).
   const PdfValue& resolve(const PdfValue& v) const;

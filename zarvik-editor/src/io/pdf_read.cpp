@@ -42,6 +42,10 @@ void read_object_streams(PdfFile& file, ImportBudget& budget) {
     auto data = decode_stream(file, stream, budget);
     if (!data.ok()) continue;
     const std::string& s = *data;
+    if (!budget.scanned(s.size())) {
+      budget.give(s.size());
+      break;
+    }
     Lexer head(s);
     const long pairs = static_cast<long>(std::clamp(count, 0.0, kMaxObjStm));
     std::vector<std::pair<std::uint32_t, double>> index;
@@ -127,6 +131,7 @@ kv::Result<std::vector<model::Document>> read_pdf(std::string_view bytes, std::s
   if (!accepted(bytes)) return kv::fail("Not a PDF file.");
   PdfFile file;
   file.bytes = bytes;
+  file.budget = &budget;
   {
     // The object table may take three quarters of the budget: the pages are
     // read in the rest, so a file of endless objects still shows its pages.
@@ -175,7 +180,10 @@ kv::Result<std::vector<model::Document>> read_pdf(std::string_view bytes, std::s
   PdfPageContext ctx{&file, &off, &budget};
   std::vector<model::Document> docs;
   bool painted = false;
+  if (pages.size() >= kMaxPages) budget.partial = true;
   for (const Page& page : pages) {
+    // Each page is an artboard of its own, whatever it paints.
+    if (!budget.paint(0)) break;
     std::optional<Box> box = box_of(file, page.crop);
     if (!box) box = box_of(file, page.media);
     if (!box) box = Box{0, 0, 612, 792};

@@ -360,6 +360,29 @@ TEST(io_pdf, amplifying_files_stop_at_the_budget) {
        page_of({square, {"", "/X Do"}}, "/XObject << /X 5 0 R >>",
                "5 0 obj << /Subtype /Form /Resources << /XObject << /X 5 0 R >> >> >> stream\n" +
                    std::string(20000, ' ') + "0 0 m 1 1 l S /X Do /X Do /X Do\nendstream endobj\n")},
+      {"a colour function run again for every colour set",
+       page_of({square, {"", [] {
+                  std::string s = "/S cs";
+                  for (int i = 0; i < 200; ++i) s += " 1 scn";
+                  return s;
+                }()}},
+               "/ColorSpace << /S [/Separation /A /DeviceRGB 5 0 R] >>", [] {
+                 std::string program = "{";
+                 for (int i = 0; i < 10000; ++i) program += " dup pop";
+                 program += " dup dup }";
+                 return "5 0 obj << /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1] >> stream\n" + program +
+                        "\nendstream endobj\n";
+               }())},
+      {"many pages that paint nothing", [] {
+         std::string pdf = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n2 0 obj << /Type /Pages /Kids [";
+         for (int i = 0; i < 2000; ++i) pdf += std::to_string(100 + i) + " 0 R ";
+         pdf += "] >> endobj\n10 0 obj << >> stream\n0 0 1 rg 0 0 10 10 re f\nendstream endobj\n"
+                "11 0 obj << >> stream\nn\nendstream endobj\n";
+         for (int i = 0; i < 2000; ++i)
+           pdf += std::to_string(100 + i) + " 0 obj << /Type /Page /MediaBox [0 0 100 100] /Contents " +
+                  (i == 0 ? "10" : "11") + " 0 R >> endobj\n";
+         return pdf + "trailer << /Root 1 0 R >>\n";
+       }()},
       {"many small paths", page_of({square, {"", [] {
                                               std::string s;
                                               for (int i = 0; i < 100000; ++i) s += "0 0 m 1 1 l S ";
