@@ -5,7 +5,7 @@
 // child process with a time limit, so a file that never ends is reported as
 // such. Run by hand after building the wasm tree:
 //   node --no-experimental-fetch bench/zarvik-wasm/hostile_inputs.mjs build/wasm/zarvik-wasm FILE_OR_FOLDER...
-// Prints one line per file: name, ms, heap MiB after import, after toJson,
+// Prints one line per file: name, ms and processor ms of the import, heap MiB after import, after toJson,
 // and "refused: sentence", "N layer(s)", "aborted" or "over the time limit".
 import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { basename, extname, join, resolve } from 'node:path';
@@ -41,6 +41,7 @@ async function one(file) {
   const ed = new mod.Editor(100, 100);
   const kind = loaderOf(file);
   const start = performance.now();
+  const cpuStart = process.cpuUsage();
   let error = null;
   try {
     if (kind === 'dxf') ed.loadDxf(new TextDecoder().decode(bytes), basename(file));
@@ -54,6 +55,8 @@ async function one(file) {
     error = String(e);
   }
   const ms = performance.now() - start;
+  const cpu = process.cpuUsage(cpuStart);
+  const cpuMs = (cpu.user + cpu.system) / 1000;
   const heapImport = mod.HEAP8.length;
   let layers = 0;
   if (!aborted) {
@@ -67,7 +70,7 @@ async function one(file) {
   }
   const heapJson = mod.HEAP8.length;
   const answer = aborted ? `aborted (${error})` : error ? `refused: ${error}` : `${layers} layer(s)`;
-  console.log(JSON.stringify({ ms, heapImport, heapJson, answer }));
+  console.log(JSON.stringify({ ms, cpuMs, heapImport, heapJson, answer }));
 }
 
 if (process.env.KV_HOSTILE_ONE) {
@@ -96,7 +99,7 @@ if (process.env.KV_HOSTILE_ONE) {
     else {
       try {
         const v = JSON.parse(line);
-        out = `${v.ms.toFixed(0)} ms, heap ${mib(v.heapImport)} MiB, after toJson ${mib(v.heapJson)} MiB, ${v.answer}`;
+        out = `${v.ms.toFixed(0)} ms (processor ${v.cpuMs.toFixed(0)} ms), heap ${mib(v.heapImport)} MiB, after toJson ${mib(v.heapJson)} MiB, ${v.answer}`;
       } catch {
         out = `ended without an answer (status ${r.status}) ${(r.stderr || '').split('\n').slice(-3).join(' ')}`;
       }

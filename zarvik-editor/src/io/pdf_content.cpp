@@ -143,7 +143,7 @@ class Interpreter {
             p.join = gs.join;
           }
           p.opacity = (has_fill ? gs.fill_alpha : gs.stroke_alpha) * gs.group_alpha;
-          if (ctx_.budget->paint(path.size() + p.dash.size())) {
+          if (ctx_.budget->paint(budget_elements(path, p.dash.size()))) {
             p.elems = std::move(path);  // its elements stay counted
             path.clear();
             out.push_back(std::move(p));

@@ -349,7 +349,7 @@ class PsInterp {
           compound_paint_ = p;
           compound_elems_.insert(compound_elems_.end(), path_.begin(), path_.end());
           path_.clear();
-        } else if (budget_.paint(path_.size() + p.dash.size())) {
+        } else if (budget_.paint(budget_elements(path_, p.dash.size()))) {
           p.elems = std::move(path_);  // its elements stay counted
           path_.clear();
           painted_.push_back(std::move(p));
@@ -369,7 +369,7 @@ class PsInterp {
     if (!compound_) return;
     compound_ = false;
     if (compound_paint_ && !compound_elems_.empty() &&
-        budget_.paint(compound_elems_.size() + compound_paint_->dash.size())) {
+        budget_.paint(budget_elements(compound_elems_, compound_paint_->dash.size()))) {
       PaintedPath p = *compound_paint_;
       p.elems = std::move(compound_elems_);
       painted_.push_back(std::move(p));

@@ -266,12 +266,12 @@ TEST(io_eps, hostile_programs_end_with_what_was_drawn_first) {
   }
 }
 
-// Painting counts what the document of the painted paths will cost: a
-// program painting without end stops at that budget, keeping every path it
-// painted before.
+// Painting counts what the document of the painted paths will cost (a line
+// is two elements and a subpath): a program painting without end stops at
+// that budget, keeping every path it painted before.
 TEST(io_eps, painting_stops_at_what_the_document_may_cost) {
   imports::ImportBudget budget;
-  budget.artwork_limit = 100 * (imports::kPaintedPathBytes + 2 * imports::kPathElemBytes);
+  budget.artwork_limit = 100 * (imports::kPaintedPathBytes + 3 * imports::kPathElemBytes);
   auto r = imports::read_eps("%!PS\n700000 { 0 0 moveto 10 10 lineto stroke } repeat\n", "eps", budget);
   ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r->layers.size(), 100u);
