@@ -8,35 +8,16 @@
 // Prints one line per file: name, ms and processor ms of the import, heap MiB after import, after toJson,
 // and "refused: sentence", "N layer(s)", "aborted" or "over the time limit".
 import { readFileSync, readdirSync, statSync } from 'node:fs';
-import { basename, extname, join, resolve } from 'node:path';
-import { pathToFileURL, fileURLToPath } from 'node:url';
-import { createRequire } from 'node:module';
+import { basename, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { importInto, loaderOf, quietEngine } from './hostile_engine.mjs';
 import { spawnSync } from 'node:child_process';
 
 const [dir, ...inputs] = process.argv.slice(2);
 const LIMIT_S = Number(process.env.KV_HOSTILE_LIMIT_S ?? 60);
 
-function loaderOf(file) {
-  const name = basename(file).toLowerCase();
-  const ext = extname(name).slice(1);
-  if (ext === 'dxf') return 'dxf';
-  if (ext === 'pdf' || name.startsWith('pdf-')) return 'pdf';
-  if (ext === 'ai' || name.startsWith('ai-')) return 'ai';
-  if (ext === 'eps' || name.startsWith('eps-')) return 'eps';
-  if (ext === 'svg') return 'svg';
-  return null;
-}
-
 async function one(file) {
-  globalThis.__dirname = resolve(dir);
-  globalThis.require = createRequire(import.meta.url);
-  const { default: createZarvik } = await import(pathToFileURL(resolve(join(dir, 'zarvik_wasm.js'))).href);
-  let aborted = false;
-  const mod = await createZarvik({
-    wasmBinary: readFileSync(join(dir, 'zarvik_wasm_bg.wasm')),
-    onAbort: () => { aborted = true; },
-    printErr: () => {},
-  });
+  const { mod, state } = await quietEngine(dir);
   const bytes = new Uint8Array(readFileSync(file));
   const ed = new mod.Editor(100, 100);
   const kind = loaderOf(file);
@@ -44,14 +25,9 @@ async function one(file) {
   const cpuStart = process.cpuUsage();
   let error = null;
   try {
-    if (kind === 'dxf') ed.loadDxf(new TextDecoder().decode(bytes), basename(file));
-    else if (kind === 'svg') ed.loadSvg(new TextDecoder().decode(bytes), 96, true, basename(file));
-    else if (kind === 'pdf') ed.loadPdf(bytes, basename(file));
-    else if (kind === 'ai') ed.loadAi(bytes, basename(file));
-    else ed.loadEps(bytes, basename(file));
-    error = ed.takeError();
+    error = importInto(ed, kind, bytes, basename(file));
   } catch (e) {
-    aborted = true;
+    state.aborted = true;
     error = String(e);
   }
   const ms = performance.now() - start;
@@ -59,17 +35,17 @@ async function one(file) {
   const cpuMs = (cpu.user + cpu.system) / 1000;
   const heapImport = mod.HEAP8.length;
   let layers = 0;
-  if (!aborted) {
+  if (!state.aborted) {
     try {
       const text = new TextDecoder().decode(ed.toJson());
       layers = JSON.parse(text).sheets.reduce((n, s) => n + s.doc.layers.length, 0);
     } catch (e) {
-      aborted = true;
+      state.aborted = true;
       error = String(e);
     }
   }
   const heapJson = mod.HEAP8.length;
-  const answer = aborted ? `aborted (${error})` : error ? `refused: ${error}` : `${layers} layer(s)`;
+  const answer = state.aborted ? `aborted (${error})` : error ? `refused: ${error}` : `${layers} layer(s)`;
   console.log(JSON.stringify({ ms, cpuMs, heapImport, heapJson, answer }));
 }
 

@@ -4,32 +4,20 @@
 // reused by the next). Run by hand after building the wasm tree:
 //   node --no-experimental-fetch bench/zarvik-wasm/import_repeat.mjs build/wasm/zarvik-wasm FILE [TIMES]
 import { readFileSync } from 'node:fs';
-import { basename, extname, join, resolve } from 'node:path';
-import { pathToFileURL } from 'node:url';
-import { createRequire } from 'node:module';
+import { basename } from 'node:path';
+import { importInto, loaderOf, quietEngine } from './hostile_engine.mjs';
 
 const [dir, file, times = '100'] = process.argv.slice(2);
-globalThis.__dirname = resolve(dir);
-globalThis.require = createRequire(import.meta.url);
-const { default: createZarvik } = await import(pathToFileURL(resolve(join(dir, 'zarvik_wasm.js'))).href);
-let aborted = false;
-const mod = await createZarvik({
-  wasmBinary: readFileSync(join(dir, 'zarvik_wasm_bg.wasm')),
-  onAbort: () => { aborted = true; },
-  printErr: () => {},
-});
+const { mod, state } = await quietEngine(dir);
 const bytes = new Uint8Array(readFileSync(file));
-const ext = extname(file).toLowerCase();
+const kind = loaderOf(file);
 const mib = (n) => (n / 2 ** 20).toFixed(0);
 const heaps = [];
 const start = mod.HEAP8.length;
 for (let i = 1; i <= Number(times); i++) {
   const ed = new mod.Editor(100, 100);
   try {
-    if (ext === '.pdf') ed.loadPdf(bytes, basename(file));
-    else if (ext === '.ai') ed.loadAi(bytes, basename(file));
-    else ed.loadEps(bytes, basename(file));
-    ed.takeError();
+    importInto(ed, kind, bytes, basename(file));
     ed.delete();
   } catch (e) {
     console.log(`import ${i}: aborted (${e})`);
@@ -39,4 +27,4 @@ for (let i = 1; i <= Number(times); i++) {
 }
 const at = (i) => (heaps[i - 1] === undefined ? '-' : mib(heaps[i - 1]));
 console.log(`${basename(file)}: heap ${mib(start)} MiB before, ${at(1)} after 1 import, ${at(10)} after 10, ` +
-  `${at(heaps.length)} after ${heaps.length}${aborted ? ', then the module aborted' : ''}`);
+  `${at(heaps.length)} after ${heaps.length}${state.aborted ? ', then the module aborted' : ''}`);
