@@ -73,6 +73,9 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kCloseDistance = 1e-6;
 constexpr int kRoundSteps = 72;
+// An arc of more turns retraces itself: a sweep the file gives as 1e300
+// degrees is drawn with at most this many steps.
+constexpr double kMaxArcSteps = kRoundSteps * 100;
 
 std::string_view trim(std::string_view s) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
@@ -152,7 +155,7 @@ std::optional<DxfShape> circle_shape(Entity e) {
   return shape;
 }
 
-std::optional<DxfShape> arc_shape(Entity e) {
+std::optional<DxfShape> arc_shape(Entity e, ImportBudget& budget) {
   auto cx = value(e, 10), cy = value(e, 20), r = value(e, 40), d0 = value(e, 50), d1 = value(e, 51);
   if (!cx || !cy || !r || !d0 || !d1) return std::nullopt;
   const double a0 = *d0 * kPi / 180;
@@ -161,7 +164,8 @@ std::optional<DxfShape> arc_shape(Entity e) {
   // The sweep's share of a turn is rounded to 1e-9 first, so that 20
   // degrees is four steps and not five through a last-bit error.
   const double steps = std::round((a1 - a0) / (2 * kPi) * kRoundSteps * 1e9) / 1e9;
-  const int n = std::isnan(steps) ? 2 : std::max(static_cast<int>(std::min(std::ceil(steps), 1e6)), 2);
+  if (steps > kMaxArcSteps) budget.partial = true;
+  const int n = std::isnan(steps) ? 2 : std::max(static_cast<int>(std::min(std::ceil(steps), kMaxArcSteps)), 2);
   DxfShape shape{{}, false};
   for (int i = 0; i <= n; ++i) {
     const double a = a0 + (a1 - a0) * i / n;
@@ -201,7 +205,7 @@ model::Object dxf_object(const DxfShape& shape, double min_x, double max_y) {
 
 }  // namespace
 
-std::vector<DxfPair> read_dxf_pairs(std::string_view text) {
+std::vector<DxfPair> read_dxf_pairs(std::string_view text, ImportBudget& budget) {
   std::vector<DxfPair> pairs;
   std::size_t at = 0;
   auto next_line = [&](std::string_view& out) {
@@ -214,24 +218,39 @@ std::vector<DxfPair> read_dxf_pairs(std::string_view text) {
     return true;
   };
   std::string_view code_line, value_line;
+  // The pairs of a large file are many small records: counted as their list
+  // grows, they may take three quarters of the budget (the shapes are made
+  // in the rest), and reading ends there as it ends at a malformed code.
+  std::size_t room = 0;
   while (next_line(code_line)) {
     auto code = parse_code(code_line);
     if (!code || !next_line(value_line)) break;
+    if (pairs.size() == room) {
+      const std::size_t more = std::max<std::size_t>(1024, room);
+      if (budget.used + more * sizeof(DxfPair) > budget.limit / 4 * 3) {
+        budget.partial = true;
+        break;
+      }
+      budget.take(more * sizeof(DxfPair));
+      room += more;
+      pairs.reserve(room);
+    }
     pairs.push_back({*code, trim(value_line)});
   }
   return pairs;
 }
 
-std::vector<DxfShape> read_dxf_shapes(const std::vector<DxfPair>& pairs) {
+std::vector<DxfShape> read_dxf_shapes(const std::vector<DxfPair>& pairs, ImportBudget& budget) {
   std::vector<Entity> entities;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     if (pairs[i].code != 0) continue;
     std::size_t end = i + 1;
     while (end < pairs.size() && pairs[end].code != 0) ++end;
+    if (!budget.take(sizeof(Entity))) break;
     entities.push_back(Entity(pairs).subspan(i, end - i));
   }
   std::vector<DxfShape> shapes;
-  for (std::size_t i = 0; i < entities.size(); ++i) {
+  for (std::size_t i = 0; i < entities.size() && !budget.spent; ++i) {
     const Entity e = entities[i];
     const std::string_view type = e.front().value;
     std::optional<DxfShape> shape;
@@ -242,7 +261,7 @@ std::vector<DxfShape> read_dxf_shapes(const std::vector<DxfPair>& pairs) {
     } else if (type == "CIRCLE") {
       shape = circle_shape(e);
     } else if (type == "ARC") {
-      shape = arc_shape(e);
+      shape = arc_shape(e, budget);
     } else if (type == "ELLIPSE") {
       shape = ellipse_shape(e);
     } else if (type == "POLYLINE") {
@@ -255,15 +274,19 @@ std::vector<DxfShape> read_dxf_shapes(const std::vector<DxfPair>& pairs) {
       }
       if (poly.points.size() >= 2) shape = std::move(poly);
     }
-    if (shape) shapes.push_back(std::move(*shape));
+    // Each shape becomes an object of the document: counted at what it will
+    // cost there, so the budget bounds the document too.
+    if (shape && budget.paint(shape->points.size()))
+      shapes.push_back(std::move(*shape));
   }
   return shapes;
 }
 
-kv::Result<model::Document> read_dxf(std::string_view text, const std::optional<std::string>& file_name) {
-  const std::vector<DxfPair> pairs = read_dxf_pairs(text);
+kv::Result<model::Document> read_dxf(std::string_view text, const std::optional<std::string>& file_name,
+                                     ImportBudget& budget) {
+  const std::vector<DxfPair> pairs = read_dxf_pairs(text, budget);
   if (pairs.empty()) return kv::fail("Not a readable DXF file.");
-  std::vector<DxfShape> shapes = read_dxf_shapes(pairs);
+  std::vector<DxfShape> shapes = read_dxf_shapes(pairs, budget);
   double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
   for (const DxfShape& s : shapes)
     for (const auto& [x, y] : s.points) {
@@ -300,6 +323,11 @@ kv::Result<model::Document> read_dxf(std::string_view text, const std::optional<
   }
   doc.next_id = next;
   return doc;
+}
+
+kv::Result<model::Document> read_dxf(std::string_view text, const std::optional<std::string>& file_name) {
+  ImportBudget budget;
+  return read_dxf(text, file_name, budget);
 }
 
 }  // namespace imports

@@ -33,10 +33,11 @@ kv::Status load_svg(editor::Editor& ed, std::string_view text, double dpi, bool 
   return {};
 }
 
-kv::Status load_dxf(editor::Editor& ed, std::string_view text, const std::optional<std::string>& file_name) {
-  KV_TRY(model::Document doc, read_dxf(text, file_name));
+kv::Result<Imported> load_dxf(editor::Editor& ed, std::string_view text, const std::optional<std::string>& file_name) {
+  ImportBudget budget;
+  KV_TRY(model::Document doc, read_dxf(text, file_name, budget));
   ed.replace_project(single(std::move(doc)));
-  return {};
+  return Imported{budget.partial};
 }
 
 kv::Status import_svg_fragment(editor::Editor& ed, std::string_view text, std::string_view origin) {

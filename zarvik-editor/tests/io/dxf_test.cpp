@@ -87,6 +87,38 @@ TEST(IoDxfImport, LoadReplacesProjectOrLeavesItAlone) {
   EXPECT_EQ(*origin, (model::Origin{model::Origin::Imported{"dxf", "x.dxf", sha256::hex_digest(text)}}));
 }
 
+// Arcs whose end angle is 1e300 degrees sweep round millions of times: each
+// is drawn coarser, with a bounded number of points, and the import says it
+// kept only part of what the file asked for.
+TEST(IoDxfImport, ArcsOfEndlessSweepsAreDrawnCoarser) {
+  std::string text;
+  for (int i = 0; i < 3; ++i) text += "0\nARC\n10\n0\n20\n0\n40\n1\n50\n0\n51\n1e300\n";
+  editor::Editor ed(100, 100);
+  const auto r = imports::load_dxf(ed, text, "arcs.dxf");
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_TRUE(r->partial);
+  ASSERT_EQ(ed.document().layers.size(), 3u);
+  EXPECT_LE(only_sub(ed.document(), 2).anchors.size(), 7201u);
+  const auto whole = imports::load_dxf(ed, "0\nARC\n10\n0\n20\n0\n40\n10\n50\n350\n51\n10\n", "arc.dxf");
+  ASSERT_TRUE(whole.ok());
+  EXPECT_FALSE(whole->partial);
+}
+
+// The pairs and shapes of a file count against the budget: a file larger
+// than it holds imports what fit and says so.
+TEST(IoDxfImport, ReadingStopsAtTheBudget) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "0\nLINE\n10\n0\n20\n0\n11\n" + std::to_string(i) + "\n21\n5\n";
+  imports::ImportBudget budget;
+  budget.limit = 64u << 10;
+  const auto r = imports::read_dxf(text, std::nullopt, budget);
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_TRUE(budget.partial);
+  EXPECT_GT(r->layers.size(), 0u);
+  EXPECT_LT(r->layers.size(), 20000u);
+  EXPECT_LE(budget.used, budget.limit);
+}
+
 TEST(IoDxfExport, PolylinesAndUnits) {
   auto doc = io_fixture::page(96, 96);
   EXPECT_EQ(exports::write_dxf(doc, exports::DxfUnits::Px),

@@ -9,6 +9,7 @@
 
 #include "zarvik-core/base/result.h"
 #include "zarvik-core/model/project.h"
+#include "zarvik-editor/io/import_budget.h"
 
 namespace exports {
 
@@ -31,11 +32,15 @@ struct DxfShape {
   bool closed = false;
 };
 
-// The pairs up to the first unreadable code line or missing value.
-std::vector<DxfPair> read_dxf_pairs(std::string_view text);
-std::vector<DxfShape> read_dxf_shapes(const std::vector<DxfPair>& pairs);
+// The pairs up to the first unreadable code line or missing value (or
+// until the budget is spent).
+std::vector<DxfPair> read_dxf_pairs(std::string_view text, ImportBudget& budget);
+std::vector<DxfShape> read_dxf_shapes(const std::vector<DxfPair>& pairs, ImportBudget& budget);
 
 // The document loadDxf opens; its sentences when nothing can be read.
+kv::Result<model::Document> read_dxf(std::string_view text, const std::optional<std::string>& file_name,
+                                     ImportBudget& budget);
+// With a budget of its own.
 kv::Result<model::Document> read_dxf(std::string_view text, const std::optional<std::string>& file_name);
 
 }  // namespace imports

@@ -7,11 +7,12 @@
 
 #include "zarvik-core/base/result.h"
 #include "zarvik-editor/editor/editor.h"
+#include "zarvik-editor/io/import_budget.h"
 
 namespace imports {
 
-kv::Status load_pdf(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source);
-kv::Status load_eps(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source);
-kv::Status load_ai(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source);
+kv::Result<Imported> load_pdf(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source);
+kv::Result<Imported> load_eps(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source);
+kv::Result<Imported> load_ai(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source);
 
 }  // namespace imports
