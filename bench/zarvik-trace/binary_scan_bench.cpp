@@ -8,16 +8,12 @@
 //
 //   build/bench/binary_scan_bench [runs [width]]  (default 5 runs each, medians; every size)
 // With KV_SCAN_KEEP set, the scans and both drawings are left in the temporary folder.
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,48 +24,17 @@
 #include "../../zarvik-trace/tests/image_files.h"
 #include "../../zarvik-trace/tests/pbm.h"
 #include "scan.h"
+#include "../common/process_time.h"
 
-extern char** environ;
 
 namespace {
 
-struct Times {
-  double cpu_ms = 0, wall_ms = 0;
-};
-
-double thread_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double ms(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; }
-
-// One whole process; its own CPU time (user + system) from wait4.
-Times run_process(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return {-1, -1};
-  int status = 0;
-  rusage ru{};
-  wait4(pid, &status, 0, &ru);
-  const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, -1};
-  return {ms(ru.ru_utime) + ms(ru.ru_stime), wall};
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchproc::median;
 
 // Dark pixels (red below 128) of an SVG as rsvg-convert draws it on white.
 std::vector<bool> drawn(const std::string& svg_path, std::uint32_t w, std::uint32_t h) {
   const std::string png = svg_path + ".png";
-  const auto t = run_process({"rsvg-convert", "-b", "white", "-w", std::to_string(w), "-h", std::to_string(h), "-o",
+  const auto t = benchproc::run({"rsvg-convert", "-b", "white", "-w", std::to_string(w), "-h", std::to_string(h), "-o",
                               png, svg_path});
   std::vector<bool> dark;
   if (t.wall_ms < 0) return dark;
@@ -104,17 +69,17 @@ void compare(std::uint32_t w, std::uint32_t h, int runs, const std::string& dir)
   std::vector<double> ours_cpu, ours_wall, theirs_cpu, theirs_wall;
   std::string svg;
   for (int i = 0; i < runs; ++i) {
-    const double c0 = thread_cpu_ms();
+    const double c0 = benchproc::thread_cpu_ms();
     const auto t0 = std::chrono::steady_clock::now();
     auto out = zarvik_trace::trace_image(png, o);
     ours_wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    ours_cpu.push_back(thread_cpu_ms() - c0);
+    ours_cpu.push_back(benchproc::thread_cpu_ms() - c0);
     if (!out) {
       std::printf("%ux%u: ours failed: %s\n", w, h, out.message().c_str());
       return;
     }
     svg = std::move(out->svg);
-    const auto t = run_process({"potrace", "-s", "-o", theirs_svg, pbm});
+    const auto t = benchproc::run({"potrace", "-s", "-o", theirs_svg, pbm});
     if (t.cpu_ms < 0) {
       std::printf("potrace is not installed (apt-get install potrace)\n");
       return;
