@@ -7,7 +7,9 @@
 // scan is checked in our drawing.
 //
 //   build/bench/binary_scan_bench [runs [width]]  (default 5 runs each, medians; every size)
-// With KV_SCAN_KEEP set, the scans and both drawings are left in the temporary folder.
+// With KV_SCAN_KEEP set, the scans and both drawings are left in the temporary folder;
+// with KV_SCAN_WARM_HEAP set, freed memory is kept for the next run (see main).
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,6 +114,10 @@ void compare(std::uint32_t w, std::uint32_t h, int runs, const std::string& dir)
 }  // namespace
 
 int main(int argc, char** argv) {
+  // KV_SCAN_WARM_HEAP=1: freed memory stays with the process, so runs after
+  // the first reuse their pages. Fresh pages cost a fault each, which on
+  // some virtual machines is most of a large trace's time.
+  if (std::getenv("KV_SCAN_WARM_HEAP")) mallopt(M_MMAP_THRESHOLD, 512 << 20), mallopt(M_TRIM_THRESHOLD, 1 << 30);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::string dir = std::filesystem::temp_directory_path() / ("kv-scan-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
