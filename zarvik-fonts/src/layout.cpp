@@ -44,7 +44,7 @@ void for_each_placed_glyph(const ShapedText& shaped, const ShapeParams& params, 
   }
 }
 
-std::string svg_data(const curve::BezPath& path) { return path::to_svg_data(path::from_bezpath(path)); }
+std::string svg_data(const curve::BezPath& path) { return path::svg_data_of(path); }
 
 }  // namespace
 
@@ -119,6 +119,7 @@ kv::Result<std::string> text_outline_paths(std::string_view text, const ShapePar
       },
       layout.value);
   if (!laid) return laid.error();
+  if (std::holds_alternative<model::TextDistort::None>(distortion.value)) return svg_data(*laid);
   KV_TRY(curve::BezPath distorted, distort::apply_distort(distortion, *laid));
   return svg_data(distorted);
 }
