@@ -21,7 +21,7 @@ class FakeWorker implements WorkerLike {
     this.answer({ type: 'drawing', id, contours: [], silhouette: [], ms: id });
   }
   sent() {
-    return this.posted.map((p) => [p.message.type, p.message.id]);
+    return this.posted.map((p) => [p.message.type, 'id' in p.message ? p.message.id : undefined]);
   }
 }
 
