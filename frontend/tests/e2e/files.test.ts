@@ -48,7 +48,7 @@ describe('opening and importing', () => {
     await answer(page, 'plugin:dialog|open', '/w/notes.txt');
     await answer(page, 'read_text_file', 'shopping list');
     const engineSays = await kv<string>(page,
-      '(() => { try { kv.store.openProject("/w/notes.txt", "shopping list", "txt"); return "opened"; } catch (e) { return typeof e === "string" ? e : e.message; } })()');
+      'kv.store.openProject("/w/notes.txt", "shopping list", "txt").then(() => "opened", (e) => typeof e === "string" ? e : e.message)');
     await choose(page, 'Open…');
     const dialog = page.getByRole('dialog', { name: 'Could not open \u201cnotes.txt\u201d' });
     await dialog.waitFor();
