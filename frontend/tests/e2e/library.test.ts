@@ -207,9 +207,9 @@ describe('library window', () => {
     await page.waitForFunction(() => Object.values((window as unknown as { __kvDraws: Record<string, { op: string }[][]> })
       .__kvDraws).some((frames) => frames.some((calls) => calls.some((c) => c.op === 'drawImage'))));
     await page.screenshot({ path: '/tmp/library-remote-artwork.png' });
+    expect(fetched).toEqual([]);
     expect(doc).not.toContain('tracker.test');
     expect(doc).toContain(dot);
-    expect(fetched).toEqual([]);
     await page.close();
   });
 
