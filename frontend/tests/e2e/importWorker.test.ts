@@ -4,7 +4,7 @@
 // its progress and a Cancel that ends the worker.
 import type { Page, Route } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { artboardPoint, fakeAnswer, kv, openWithProject, pageSuite } from './harness';
+import { artboardPoint, chooseFromFileMenu, fakeAnswer, kv, openWithProject, pageSuite } from './harness';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -12,14 +12,7 @@ const rects = project(600, 400, [[{ id: 1, x: 100, y: 100, w: 80, h: 60 }]]);
 
 const tabNames = (page: Page) => page.locator('.pm-project-tab-name').allTextContents();
 
-async function choose(page: Page, ...path: string[]) {
-  await page.getByRole('button', { name: 'File', exact: true }).click();
-  for (let i = 0; i < path.length; i++) {
-    const item = page.locator('.pm-menu-item').filter({ has: page.locator('.pm-menu-label').getByText(path[i], { exact: true }) });
-    if (i < path.length - 1) await item.hover();
-    else await item.click();
-  }
-}
+const choose = chooseFromFileMenu;
 
 /** An ordinary drawing of many small squares, which takes the importer tens of megabytes. */
 function manyPaths(count: number): string {
