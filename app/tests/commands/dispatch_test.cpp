@@ -86,6 +86,8 @@ TEST(DispatchDeathTest, AFailedAllocationIsAnswered) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer reserves more address space than any limit leaves";
 #endif
+  // Earlier tests leave the task runtime's threads behind: the child starts afresh.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   TestDir dir;
   const std::string path = dir / "big.bin";
   spit(path, "");
