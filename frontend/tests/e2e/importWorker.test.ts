@@ -66,6 +66,27 @@ describe('imports in a worker', () => {
     await page.close();
   });
 
+  it('a drawing an importer read with coordinates near the largest numbers opens, and the window goes on', async () => {
+    // What a crafted EPS answers: an artboard and paths some 1e300 px from the origin.
+    const far = JSON.stringify({ korvantile: 2, active: 0, sheets: [{ name: 'Artboard 1', doc: {
+      width: 1.5e304, height: 4.6e301, next_id: 3, layers: [{ id: 2, name: 'EPS', is_group: false, objects: [{
+        id: 1, name: 'EPS', transform: [1, 0, 0, 1, 0, 0], style: { fill: { color: { r: 0, g: 0, b: 0, a: 255 } } },
+        geometry: { type: 'path', subpaths: [{ closed: true, anchors: [
+          { point: { x: 0, y: 1.2e300 } }, { point: { x: 175, y: 1.2e300 } }, { point: { x: 175, y: 3e300 } }] }] } }] }] } }] });
+    const page = await openWithProject(suite, far, { viewport: { width: 1280, height: 860 } });
+    // The rulers and the grid are drawn by a bounded count of steps.
+    await page.getByRole('button', { name: 'Toggle grid' }).click();
+    await expect.poll(() => kv(page, 'kv.state.projects[1].view.showGrid')).toBe(true);
+    await page.mouse.move(600, 400);
+    await page.mouse.wheel(0, 200);
+    await page.screenshot({ path: '/tmp/import-far-coordinates.png' });
+    await page.locator('.pm-project-tab').filter({ hasText: 'Untitled 1' }).click();
+    await page.keyboard.press('r');
+    await page.mouse.click(...(await artboardPoint(page, 200, 200)));
+    expect(await objectCount(page)).toBe(1);
+    await page.close();
+  });
+
   it('a slow import shows its progress; Cancel ends it without a word and the tabs stay as they were', async () => {
     const page = await openWithProject(suite, rects, { viewport: { width: 1280, height: 860 } });
     // The importer's script is held back, as on a slow machine: the worker cannot start.
