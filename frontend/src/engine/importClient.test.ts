@@ -4,23 +4,9 @@ import {
   IMPORTER_STOPPED, IMPORTER_UNAVAILABLE, type ImportAnswer, importFailureText, type ImportJob, type ImportRequest,
   TOO_DEEP, TOO_MUCH_MEMORY, TOO_SLOW,
 } from './importMessages';
+import { FakeWorker as BaseWorker } from './fakeWorker';
 
-/** A worker that records what it is sent and answers when told to. */
-class FakeWorker implements ImportWorkerLike {
-  posted: { message: ImportRequest; transfer: Transferable[] }[] = [];
-  terminated = false;
-  onmessage: ((event: MessageEvent<ImportAnswer>) => void) | null = null;
-  onerror: ((event: ErrorEvent) => void) | null = null;
-  postMessage(message: ImportRequest, transfer: Transferable[] = []) {
-    this.posted.push({ message, transfer });
-  }
-  terminate() {
-    this.terminated = true;
-  }
-  answer(a: ImportAnswer) {
-    this.onmessage?.({ data: a } as MessageEvent<ImportAnswer>);
-  }
-}
+class FakeWorker extends BaseWorker<ImportRequest, ImportAnswer> implements ImportWorkerLike {}
 
 const COMPILED = { compiled: true } as unknown as WebAssembly.Module;
 
