@@ -4,9 +4,11 @@ import { documentSizes } from '../store/sharedList';
 import { failureText } from '../bridge/invoke';
 import { START_OPEN_FILTERS } from '../bridge/dialogFilters';
 import { openDialog } from '../bridge/plugins';
+import { isImportCancelled } from '../engine/importClient';
+import type { ImportKind } from '../engine/importMessages';
 import type { Unit } from '../engine/records';
 import type { EditorStore } from '../store/editorStore';
-import { baseName, toPx } from '../store/units';
+import { toPx } from '../store/units';
 import { fileKind, readForKind } from './files';
 
 
@@ -48,20 +50,15 @@ export function StartScreen({ store }: { store: EditorStore }) {
       if (!path) return;
       const kind = fileKind(path);
       const content = await readForKind(path, kind);
+      // Drawings of other programs are read in an import worker; the
+      // untitled document takes the project it answers.
+      const imported = typeof content !== 'string' || kind === 'svg' || kind === 'dxf';
+      const text = imported ? await store.importToProject(path, content, kind as ImportKind) : content as string;
       const editor = store.editor;
-      const name = baseName(path);
-      const state = store.getState();
-      if (typeof content !== 'string') {
-        if (kind === 'pdf') editor.loadPdf(content, name);
-        else if (kind === 'eps') editor.loadEps(content, name);
-        else editor.loadAi(content, name);
-      } else if (kind === 'svg') {
-        editor.loadSvg(content, state.svgImportDpi, state.fitArtboardToSvg, name);
-      } else if (kind === 'dxf') {
-        editor.loadDxf(content, name);
-      } else {
-        editor.loadJson(content);
-      }
+      const settings = editor.settings();
+      editor.loadJson(text);
+      // An import keeps the document's own settings (its unit above all).
+      if (imported && settings) editor.setSettings(settings);
       store.syncFromEditor();
       store.setSelectedId(null);
       store.setDocPath(kind === 'kv' ? path : null);
@@ -69,7 +66,7 @@ export function StartScreen({ store }: { store: EditorStore }) {
       if (kind === 'kv') store.markSaved();
       finish();
     } catch (failure) {
-      setError(failureText(failure));
+      if (!isImportCancelled(failure)) setError(failureText(failure));
     }
   };
 

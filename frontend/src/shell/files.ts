@@ -24,7 +24,7 @@ export async function openIntoNewTab(store: EditorStore, path: string): Promise<
   const ext = fileKind(path);
   const kind = DOCUMENT_KINDS.has(ext) ? ext : 'kv';
   const content = await readForKind(path, kind);
-  store.openProject(path, content, kind);
+  await store.openProject(path, content, kind);
 }
 
 /** Where a save goes: the tab's own path, else (or for Save As) the dialog's answer; null when cancelled. */
