@@ -4,7 +4,7 @@ import type { Editor } from '../engine/editor';
 import type { Affine, Guide, Point, RenderItem, Unit } from '../engine/records';
 import type { GridStyle } from '../engine/records';
 import { multiply } from './matrix';
-import { paintItem, type PathCache } from './paint';
+import { paintItem, paintItemAlong, type PathCache } from './paint';
 import { footOnLine } from './snap';
 import { drawToolpath, drawRegMarks, drawMargins } from './overlays';
 import { HANDLE_PX, handlePoints, unionBox } from './transforms';
@@ -54,6 +54,11 @@ export interface FrameInput {
   selection: readonly number[];
   /** Applied to the selected items' transforms during a move, scale or rotate drag. */
   dragMatrix: Affine | null;
+  /**
+   * A node drag's object drawn from the outline the node tool moves, in its
+   * own frame (the engine's item for it is read again when the drag rests).
+   */
+  livePath?: { id: number; path: Path2D } | null;
   marquee: Marquee | null;
   guidePreview: { kind: 'h' | 'v'; pos: number } | null;
   pointer: Point | null;
@@ -173,12 +178,81 @@ function drawGrid(ctx: Ctx, f: FrameInput): void {
   }
 }
 
-function itemMatrix(f: FrameInput, item: RenderItem, selected: Set<number>): RenderItem {
+function itemMatrix(f: FrameInput, item: RenderItem, selected: ReadonlySet<number>): RenderItem {
   if (!f.dragMatrix || !selected.has(item.id)) return item;
   return { ...item, transform: multiply(f.dragMatrix, item.transform) };
 }
 
-function drawOffArtboard(ctx: Ctx, f: FrameInput, doc: Affine, centers: Float64Array, items: RenderItem[]): void {
+/** The items that move in this frame: the selection under a drag matrix, or a node drag's object. */
+export function movingIds(f: Pick<FrameInput, 'dragMatrix' | 'selection' | 'livePath'>): ReadonlySet<number> {
+  if (f.livePath) return new Set([f.livePath.id]);
+  return f.dragMatrix ? new Set(f.selection) : new Set();
+}
+
+/** The artboard and the grid: what lies under every item. */
+export function drawBoard(ctx: Ctx, f: FrameInput, doc: Affine): void {
+  drawArtboard(ctx, f, doc);
+  if (f.showGrid) drawGrid(ctx, f);
+}
+
+/**
+ * Items `from` to `to` (exclusive) of the frame's list as they are shown:
+ * the moving ones under the drag matrix, a node drag's object along the
+ * outline being moved.
+ */
+export function drawItems(ctx: Ctx, f: FrameInput, doc: Affine, from: number, to: number,
+  moving: ReadonlySet<number>): void {
+  const options = { showFill: f.showFill, image: f.image, outlineWidth: 1 / f.view.scale };
+  const live = f.livePath;
+  for (let i = from; i < to; i++) {
+    const item = f.items[i];
+    if (live && item.id === live.id) paintItemAlong(ctx, item, doc, options, live.path);
+    else paintItem(ctx, itemMatrix(f, item, moving), doc, options, f.paths);
+  }
+}
+
+/**
+ * Everything over the items, in order: the off-artboard outlines, guides,
+ * centre markers, selection, marquee, toolpath, margins, marks and open
+ * ends. Gives the snap targets the frame recorded (the moving objects'
+ * own centres left out).
+ */
+export function drawOverItems(ctx: Ctx, f: FrameInput, doc: Affine, moving: ReadonlySet<number>): FrameTargets {
+  const r = f.dpr;
+  const items = f.dragMatrix ? f.items.map((item) => itemMatrix(f, item, moving)) : f.items;
+  const centers = f.editor.objectCenters();
+  drawOffArtboard(ctx, f, doc, centers, items);
+  const ends = f.editor.openEndpoints(400);
+  drawGuides(ctx, f);
+  ctx.setTransform(r, 0, 0, r, 0, 0);
+  if (f.snapToCenters) drawCenterMarkers(ctx, f, centers);
+  drawSelection(ctx, f);
+  drawMarquee(ctx, f);
+  const toScreen = (p: Point): Point => [p[0] * f.view.scale + f.view.tx, p[1] * f.view.scale + f.view.ty];
+  drawToolpath(ctx, f.previewToolpath, f.editor.width, f.editor.height, toScreen);
+  if (f.showMargins) drawMargins(ctx, f.printerMargins, f.editor.width, f.editor.height, toScreen);
+  drawRegMarks(ctx, f.regMarkOverlay, f.view.scale, toScreen);
+  drawOpenEnds(ctx, f, ends);
+  return { centers: f.snapToCenters ? withoutIds(centers, moving) : new Float64Array(), ends };
+}
+
+/** Five numbers an object (id, centre, size), without the given ids. */
+function withoutIds(centers: Float64Array, ids: ReadonlySet<number>): Float64Array {
+  if (ids.size === 0) return centers;
+  const out: number[] = [];
+  for (let k = 0; k + 4 < centers.length; k += 5) {
+    if (!ids.has(centers[k])) for (let j = 0; j < 5; j++) out.push(centers[k + j]);
+  }
+  return Float64Array.from(out);
+}
+
+/** The document's drawing matrix: view times device pixels. */
+export function docMatrix(f: Pick<FrameInput, 'view' | 'dpr'>): Affine {
+  const r = f.dpr;
+  return [f.view.scale * r, 0, 0, f.view.scale * r, f.view.tx * r, f.view.ty * r];
+}
+
+function drawOffArtboard(ctx: Ctx, f: FrameInput, doc: Affine, centers: Float64Array, items: readonly RenderItem[]): void {
   const w = f.editor.width, h = f.editor.height;
   const outside = new Set<number>();
   for (let k = 0; k + 4 < centers.length; k += 5) {
@@ -373,35 +447,20 @@ function drawOpenEnds(ctx: Ctx, f: FrameInput, ends: Float64Array): void {
   }
 }
 
+/** One whole frame, every item painted afresh. */
 export function drawFrame(canvas: HTMLCanvasElement, f: FrameInput): FrameTargets | null {
   sizeBackingStore(canvas, f.width, f.height, f.dpr);
   const ctx = canvas.getContext('2d');
   if (!ctx) return null;
-  const r = f.dpr;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.clearRect(0, 0, canvas.width, canvas.height);
-  const doc: Affine = [f.view.scale * r, 0, 0, f.view.scale * r, f.view.tx * r, f.view.ty * r];
-  drawArtboard(ctx, f, doc);
-  if (f.showGrid) drawGrid(ctx, f);
-  const selected = new Set(f.selection);
-  const items = f.items.map((item) => itemMatrix(f, item, selected));
-  const options = { showFill: f.showFill, image: f.image, outlineWidth: 1 / f.view.scale };
-  for (const item of items) paintItem(ctx, item, doc, options, f.paths);
-  const centers = f.editor.objectCenters();
-  drawOffArtboard(ctx, f, doc, centers, items);
-  const ends = f.editor.openEndpoints(400);
-  drawGuides(ctx, f);
-  ctx.setTransform(r, 0, 0, r, 0, 0);
-  if (f.snapToCenters) drawCenterMarkers(ctx, f, centers);
-  drawSelection(ctx, f);
-  drawMarquee(ctx, f);
-  const toScreen = (p: Point): Point => [p[0] * f.view.scale + f.view.tx, p[1] * f.view.scale + f.view.ty];
-  drawToolpath(ctx, f.previewToolpath, f.editor.width, f.editor.height, toScreen);
-  if (f.showMargins) drawMargins(ctx, f.printerMargins, f.editor.width, f.editor.height, toScreen);
-  drawRegMarks(ctx, f.regMarkOverlay, f.view.scale, toScreen);
-  drawOpenEnds(ctx, f, ends);
+  const doc = docMatrix(f);
+  const moving = movingIds(f);
+  drawBoard(ctx, f, doc);
+  drawItems(ctx, f, doc, 0, f.items.length, moving);
+  const targets = drawOverItems(ctx, f, doc, moving);
   f.paths.sweep();
-  return { centers: f.snapToCenters ? centers : new Float64Array(), ends };
+  return targets;
 }
 
 /** A ruler along the top (horizontal) or the left edge. */

@@ -117,6 +117,19 @@ export function paintItem(ctx: Ctx, item: RenderItem, view: Readonly<Affine>, op
   ctx.restore();
 }
 
+/**
+ * An item painted along another outline of the same object (a node drag's
+ * path while its nodes move): fill and stroke as the item has them; the
+ * pieces made from the old outline (shadow, line fill, stroke band) wait
+ * for the item to be read again.
+ */
+export function paintItemAlong(ctx: Ctx, item: RenderItem, view: Readonly<Affine>, options: PaintOptions,
+  path: Path2D): void {
+  const along = { get: () => path, sweep: () => undefined } as unknown as PathCache;
+  const { shadow: _s, hatch: _h, stroke_band: _b, stroke_d: _d, fill_d: _f, faces: _faces, ...plain } = item;
+  paintItem(ctx, plain, view, options, along);
+}
+
 /** The closed subpaths of path data: split before each move command, keeping the parts that close. */
 export function closedSubpaths(d: string): string {
   return d.split(/(?=[Mm])/).filter((part) => /[Zz]/.test(part)).join('');

@@ -7,6 +7,7 @@ import type {
   DocSettings,
   EngineRecord,
   ExportPreset,
+  ItemsDelta,
   ObjectSummary,
   RenderItem,
   ViewSettings,
@@ -58,6 +59,12 @@ export interface Editor {
 
   // Queries
   renderItems(): RenderItem[];
+  /**
+   * What changed in `renderItems()` since this method last answered (its
+   * first answer holds every item). For one reader per document, which
+   * applies each answer to the list it keeps.
+   */
+  renderItemsDelta(): ItemsDelta;
   objectRenderItem(id: Id): RenderItem | undefined;
   objectSummaries(): ObjectSummary[];
   layerTree(): EngineRecord[];
