@@ -69,6 +69,7 @@ class RawEditor {
   std::string objectRenderItem(double id) const;
   val objectSummaries() const;
   val layerTree() const;
+  double layerTreeStamp() const;
   val layerObjectIds(double layerId) const;
   double groupLayerOf(double id) const;
   val objectBounds(double id) const;

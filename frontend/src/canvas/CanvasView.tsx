@@ -39,6 +39,17 @@ function pointerInfo(e: PointerLike, canvas: HTMLCanvasElement) {
   };
 }
 
+const themes = new Map<string, ReturnType<typeof readTheme>>();
+function themeOf(name: string): ReturnType<typeof readTheme> {
+  let t = themes.get(name);
+  if (!t) {
+    t = readTheme();
+    // Kept once the style sheet has set the theme's colours (before that the fallbacks show).
+    if (getComputedStyle(document.documentElement).getPropertyValue('--pm-panel').trim()) themes.set(name, t);
+  }
+  return t;
+}
+
 /** What the canvas's own markup shows: the tab, the unit in the corner and the tool's hint. */
 function frameSlice(s: StoreState, store: EditorStore, live: CanvasRuntime | null) {
   const project = activeProjectOf(s);
@@ -121,7 +132,8 @@ export const CanvasView = memo(function CanvasView() {
     const s = store.getState();
     const p = s.projects[s.activeProject];
     const dpr = window.devicePixelRatio || 1;
-    const theme = readTheme();
+    // The theme's colours are read once per theme: reading the computed style after the page changed costs a style pass.
+    const theme = themeOf(s.theme);
     const editor = p.editor;
     const items = (live.holdItems && source.held(editor)) || source.of(editor);
     const input: FrameInput = {

@@ -4,7 +4,7 @@ import type { Editor } from '../engine/editor';
 import type { Affine, Guide, Point, RenderItem, Unit } from '../engine/records';
 import type { GridStyle } from '../engine/records';
 import { multiply } from './matrix';
-import { paintItem, paintItemAlong, type PathCache } from './paint';
+import { paintItemAlong, paintItemInPlace, type PathCache } from './paint';
 import { footOnLine } from './snap';
 import { drawToolpath, drawRegMarks, drawMargins } from './overlays';
 import { HANDLE_PX, handlePoints, unionBox } from './transforms';
@@ -204,11 +204,13 @@ export function drawItems(ctx: Ctx, f: FrameInput, doc: Affine, from: number, to
   moving: ReadonlySet<number>): void {
   const options = { showFill: f.showFill, image: f.image, outlineWidth: 1 / f.view.scale };
   const live = f.livePath;
+  ctx.save();
   for (let i = from; i < to; i++) {
     const item = f.items[i];
     if (live && item.id === live.id) paintItemAlong(ctx, item, doc, options, live.path);
-    else paintItem(ctx, itemMatrix(f, item, moving), doc, options, f.paths);
+    else paintItemInPlace(ctx, itemMatrix(f, item, moving), doc, options, f.paths);
   }
+  ctx.restore();
 }
 
 /**
@@ -217,12 +219,11 @@ export function drawItems(ctx: Ctx, f: FrameInput, doc: Affine, from: number, to
  * ends. Gives the snap targets the frame recorded (the moving objects'
  * own centres left out).
  */
-export function drawOverItems(ctx: Ctx, f: FrameInput, doc: Affine, moving: ReadonlySet<number>): FrameTargets {
+export function drawOverItems(ctx: Ctx, f: FrameInput, doc: Affine, moving: ReadonlySet<number>,
+  outlines: 'all' | 'moving' = 'all'): FrameTargets {
   const r = f.dpr;
-  const items = f.dragMatrix ? f.items.map((item) => itemMatrix(f, item, moving)) : f.items;
-  const centers = f.editor.objectCenters();
-  drawOffArtboard(ctx, f, doc, centers, items);
-  const ends = f.editor.openEndpoints(400);
+  const { centers, ends, outside } = documentFacts(f.editor);
+  drawOffArtboard(ctx, f, doc, outside, moving, outlines === 'all' ? 'all' : 'moving');
   drawGuides(ctx, f);
   ctx.setTransform(r, 0, 0, r, 0, 0);
   if (f.snapToCenters) drawCenterMarkers(ctx, f, centers);
@@ -236,14 +237,66 @@ export function drawOverItems(ctx: Ctx, f: FrameInput, doc: Affine, moving: Read
   return { centers: f.snapToCenters ? withoutIds(centers, moving) : new Float64Array(), ends };
 }
 
+/** The objects past an artboard edge, read once per document change. */
+export function outsideOf(editor: Editor): ReadonlySet<number> {
+  return documentFacts(editor).outside;
+}
+
+interface DocumentFacts {
+  changes: number;
+  /** Five numbers an object: id, centre x and y, width, height. */
+  centers: Float64Array;
+  /** Three numbers a loose end: object id, x, y. */
+  ends: Float64Array;
+  /** The objects whose bounds reach past an artboard edge. */
+  outside: ReadonlySet<number>;
+  /** Objects' bounds as asked for so far (x0, y0, x1, y1; none for an object without). */
+  bounds: Map<number, Float64Array | undefined>;
+}
+
+const facts = new WeakMap<Editor, DocumentFacts>();
+
+/** What every frame reads of the document, asked of the engine again only after it may have changed. */
+function documentFacts(editor: Editor): DocumentFacts {
+  const kept = facts.get(editor);
+  if (kept && kept.changes === editor.changeCount) return kept;
+  const centers = editor.objectCenters();
+  const w = editor.width, h = editor.height;
+  const outside = new Set<number>();
+  for (let k = 0; k + 4 < centers.length; k += 5) {
+    const cx = centers[k + 1], cy = centers[k + 2], bw = centers[k + 3], bh = centers[k + 4];
+    if (cx - bw / 2 < 0 || cy - bh / 2 < 0 || cx + bw / 2 > w || cy + bh / 2 > h) outside.add(centers[k]);
+  }
+  const made = { changes: editor.changeCount, centers, ends: editor.openEndpoints(400), outside, bounds: new Map() };
+  facts.set(editor, made);
+  return made;
+}
+
+/** An object's bounds, asked of the engine once per document change (a drag reads them at every move). */
+export function boundsOf(editor: Editor, id: number): Float64Array | undefined {
+  const { bounds } = documentFacts(editor);
+  if (bounds.has(id)) return bounds.get(id);
+  const b = editor.objectBounds(id);
+  bounds.set(id, b);
+  return b;
+}
+
+const withoutKept = new WeakMap<Float64Array, { ids: ReadonlySet<number>; out: Float64Array }>();
+
 /** Five numbers an object (id, centre, size), without the given ids. */
 function withoutIds(centers: Float64Array, ids: ReadonlySet<number>): Float64Array {
   if (ids.size === 0) return centers;
-  const out: number[] = [];
+  const kept = withoutKept.get(centers);
+  if (kept && kept.ids.size === ids.size && [...ids].every((id) => kept.ids.has(id))) return kept.out;
+  const out = new Float64Array(centers.length);
+  let n = 0;
   for (let k = 0; k + 4 < centers.length; k += 5) {
-    if (!ids.has(centers[k])) for (let j = 0; j < 5; j++) out.push(centers[k + j]);
+    if (ids.has(centers[k])) continue;
+    for (let j = 0; j < 5; j++) out[n++] = centers[k + j];
   }
-  return Float64Array.from(out);
+  const made = out.subarray(0, n);
+  withoutKept.set(centers, { ids, out: made });
+  return made;
 }
 
 /** The document's drawing matrix: view times device pixels. */
@@ -252,15 +305,31 @@ export function docMatrix(f: Pick<FrameInput, 'view' | 'dpr'>): Affine {
   return [f.view.scale * r, 0, 0, f.view.scale * r, f.view.tx * r, f.view.ty * r];
 }
 
-function drawOffArtboard(ctx: Ctx, f: FrameInput, doc: Affine, centers: Float64Array, items: readonly RenderItem[]): void {
-  const w = f.editor.width, h = f.editor.height;
-  const outside = new Set<number>();
-  for (let k = 0; k + 4 < centers.length; k += 5) {
-    const [cx, cy, bw, bh] = [centers[k + 1], centers[k + 2], centers[k + 3], centers[k + 4]];
-    if (cx - bw / 2 < 0 || cy - bh / 2 < 0 || cx + bw / 2 > w || cy + bh / 2 > h) outside.add(centers[k]);
-  }
-  if (f.dragMatrix) for (const id of f.selection) outside.add(id);
-  if (outside.size === 0) return;
+/**
+ * The outlines of the objects past an artboard edge, over the area outside
+ * it; during a drag the moving objects are the ones whose moved bounds
+ * reach past an edge.
+ */
+export function drawOffArtboard(ctx: Ctx, f: FrameInput, doc: Affine, outside: ReadonlySet<number>,
+  moving: ReadonlySet<number>, which: 'all' | 'still' | 'moving'): void {
+  const m = f.dragMatrix;
+  const crosses = (item: RenderItem): boolean => {
+    const moves = !!m && moving.has(item.id);
+    if (which === 'still' && moves) return false;
+    if (which === 'moving' && !moves) return false;
+    if (!moves) return outside.has(item.id);
+    const b = boundsOf(f.editor, item.id);
+    if (!b || b.length < 4) return false;
+    const w = f.editor.width, h = f.editor.height;
+    for (const [x, y] of [[b[0], b[1]], [b[2], b[1]], [b[2], b[3]], [b[0], b[3]]]) {
+      const px = m[0] * x + m[2] * y + m[4], py = m[1] * x + m[3] * y + m[5];
+      if (px < 0 || py < 0 || px > w || py > h) return true;
+    }
+    return false;
+  };
+  if (outside.size === 0 && !(m && moving.size) || which === 'moving' && !(m && moving.size)) return;
+  const drawn = f.items.filter(crosses);
+  if (drawn.length === 0) return;
   const [sx, sy, sw, sh] = screenRect(f);
   ctx.save();
   ctx.setTransform(f.dpr, 0, 0, f.dpr, 0, 0);
@@ -271,10 +340,10 @@ function drawOffArtboard(ctx: Ctx, f: FrameInput, doc: Affine, centers: Float64A
   ctx.strokeStyle = f.theme.muted;
   ctx.lineJoin = 'round';
   ctx.setLineDash([]);
-  for (const item of items) {
-    if (!outside.has(item.id)) continue;
-    const m = multiply(doc, item.transform);
-    ctx.setTransform(...m);
+  for (const plain of drawn) {
+    const item = itemMatrix(f, plain, moving);
+    const t = multiply(doc, item.transform);
+    ctx.setTransform(...t);
     const root = Math.sqrt(Math.abs(item.transform[0] * item.transform[3] - item.transform[1] * item.transform[2]));
     ctx.lineWidth = 1 / (f.view.scale * (root > 1e-9 ? root : 1));
     for (const d of item.faces ? item.faces.map((x) => x.d) : [item.d]) ctx.stroke(f.paths.get(d));
@@ -364,7 +433,7 @@ function drawCenterMarkers(ctx: Ctx, f: FrameInput, centers: Float64Array): void
 export function selectionBoxes(f: Pick<FrameInput, 'editor' | 'selection' | 'dragMatrix'>): [number, number, number, number][] {
   const boxes: [number, number, number, number][] = [];
   for (const id of f.selection) {
-    const b = f.editor.objectBounds(id);
+    const b = boundsOf(f.editor, id);
     if (!b || b.length < 4) continue;
     let box: [number, number, number, number] = [b[0], b[1], b[2], b[3]];
     if (f.dragMatrix) {

@@ -1,8 +1,9 @@
 // Render items are the costliest engine answer the canvas asks for. The
-// canvas keeps the list per engine document and, once the document may
-// have changed (its change count moved), asks only for what changed since:
-// a selection, a tool or an overlay answer repaints from the kept list, and
-// an edit of one object reads that object's item alone.
+// page keeps the list per engine document and, once the document may have
+// changed (its change count moved), asks only for what changed since: a
+// selection, a tool or an overlay answer repaints from the kept list, and an
+// edit of one object reads that object's item alone. An item that did not
+// change stays the same object, so views can tell changed objects apart.
 import type { Editor } from '../engine/editor';
 import type { RenderItem } from '../engine/records';
 
@@ -11,22 +12,44 @@ interface Kept {
   byId: Map<number, RenderItem>;
   order: number[];
   items: RenderItem[];
+  /** Counts the answers applied; `touched` holds the ids the last one named. */
+  generation: number;
+  touched: ReadonlySet<number>;
 }
 
 /**
  * One reader per engine document for the whole page (the engine answers
- * each delta against what it handed last), however often the canvas that
- * reads it is mounted.
+ * each delta against what it handed last), however many views read it.
  */
 const kept = new WeakMap<Editor, Kept>();
+
+/** The kept items of a document, brought up to date with the engine. */
+function current(editor: Editor): Kept {
+  let k = kept.get(editor);
+  if (!k) {
+    k = { changes: -1, byId: new Map(), order: [], items: [], generation: 0, touched: new Set() };
+    kept.set(editor, k);
+  }
+  if (k.changes !== editor.changeCount) {
+    apply(editor, k);
+    k.changes = editor.changeCount;
+  }
+  return k;
+}
+
+/** Each object's item by id, as the canvas paints it. */
+export function itemsById(editor: Editor): ReadonlyMap<number, RenderItem> {
+  return current(editor).byId;
+}
 
 export class ItemSource {
   /** Bumped whenever the list answered changes. */
   version = 0;
-  /** The ids whose items changed, came or went at the last change; null when the list was read whole. */
+  /** The ids whose items changed, came or went since the last list; null when the list was read whole. */
   lastChanged: ReadonlySet<number> | null = null;
   private editor: Editor | null = null;
   private items: RenderItem[] = [];
+  private generation = -1;
 
   /** The list last answered for this document without asking the engine; null when there is none. */
   held(editor: Editor): RenderItem[] | null {
@@ -34,27 +57,19 @@ export class ItemSource {
   }
 
   of(editor: Editor): RenderItem[] {
-    let k = kept.get(editor);
-    const fresh = !k;
-    if (!k) {
-      k = { changes: -1, byId: new Map(), order: [], items: [] };
-      kept.set(editor, k);
-    }
-    if (k.changes !== editor.changeCount) {
-      this.lastChanged = apply(editor, k);
-      k.changes = editor.changeCount;
-    }
+    const k = current(editor);
     if (editor !== this.editor || k.items !== this.items) {
-      if (editor !== this.editor || fresh) this.lastChanged = null;
+      this.lastChanged = editor === this.editor && k.generation === this.generation + 1 ? k.touched : null;
       this.editor = editor;
       this.items = k.items;
       this.version += 1;
     }
+    this.generation = k.generation;
     return this.items;
   }
 }
 
-function apply(editor: Editor, k: Kept): Set<number> {
+function apply(editor: Editor, k: Kept): void {
   const [head, ...changed] = editor.renderItemsDelta();
   const touched = new Set<number>();
   for (const id of head.removed) {
@@ -73,6 +88,7 @@ function apply(editor: Editor, k: Kept): Set<number> {
       if (item) items.push(item);
     }
     k.items = items;
+    k.generation += 1;
+    k.touched = touched;
   }
-  return touched;
 }

@@ -68,6 +68,8 @@ export interface Editor {
   objectRenderItem(id: Id): RenderItem | undefined;
   objectSummaries(): ObjectSummary[];
   layerTree(): EngineRecord[];
+  /** Changes whenever `layerTree()` would answer differently (names, visibility, locks, order, groups). */
+  layerTreeStamp(): number;
   layerObjectIds(layerId: Id): Float64Array;
   groupLayerOf(id: Id): Id | undefined;
   objectBounds(id: Id): Float64Array | undefined;
