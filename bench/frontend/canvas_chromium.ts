@@ -21,6 +21,7 @@ type Kv = {
   editor: Record<string, (...a: unknown[]) => unknown>;
   store: { refresh(): void; setSelection(ids: number[]): void; setPreviewToolpath(v: unknown): void };
   redraw(): void;
+  flush(): void;
   view: { scale: number; tx: number; ty: number };
 };
 
@@ -41,7 +42,7 @@ it('canvas frames on 2,000 mixed objects', async () => {
       const t = performance.now();
       w.__kv.editor.translateObject(w.__ids[i % 50], 0.5, 0);
       w.__kv.store.refresh();
-      w.__kv.redraw();
+      w.__kv.flush();
       out.push(performance.now() - t);
     }
     return out;
@@ -58,11 +59,13 @@ it('canvas frames on 2,000 mixed objects', async () => {
     const fire = (type: string, dx: number) => canvas.dispatchEvent(new PointerEvent(type, {
       bubbles: true, pointerId: 1, pointerType: 'mouse', button: 0, buttons: type === 'pointerup' ? 0 : 1,
       clientX: x + dx, clientY: y, isPrimary: true }));
+    const flush = () => w.__kv.flush();
     fire('pointerdown', 0);
     const out: number[] = [];
     for (let i = 1; i <= 60; i++) {
       const t = performance.now();
       fire('pointermove', 4 + i);
+      flush();
       out.push(performance.now() - t);
     }
     fire('pointerup', 64);

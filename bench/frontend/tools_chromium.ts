@@ -46,6 +46,7 @@ type Kv = {
   };
   view: { scale: number; tx: number; ty: number };
   frames: number;
+  flush(): void;
 };
 
 /** Opens a project and waits until its tab is the active one (the first project's engine is there before it). */
@@ -70,6 +71,8 @@ const INSTALL = () => {
     const [cx, cy] = screen(x, y);
     canvas.dispatchEvent(new PointerEvent(type, { bubbles: true, pointerId: 1, pointerType: 'mouse', button: 0,
       buttons: type === 'pointerup' ? 0 : 1, clientX: cx, clientY: cy, isPrimary: true }));
+    // The frame the event asked for, painted now rather than at the next animation frame.
+    w.__kv.flush();
   };
   /** Milliseconds from `t0` to the first frame drawn after `frames`. */
   const frameAfter = async (frames: number, t0: number, limitMs = 5000) => {

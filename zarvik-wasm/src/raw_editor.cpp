@@ -8,6 +8,7 @@
 #include "zarvik-core/json/json.h"
 #include "zarvik-core/model/model_json.h"
 #include "zarvik-editor/render/render_items.h"
+#include "zarvik-core/base/siphash.h"
 
 using emscripten::val;
 
@@ -87,6 +88,7 @@ void RawEditor::endPreview(bool keep) { ed_.end_preview(keep); }
 
 // Queries
 val RawEditor::renderItems() const { return bulk_array(render_items::render_items_json(ed_)); }
+val RawEditor::renderItemsDelta() { return bulk_array(render_items::render_items_delta_json(ed_, delivered_)); }
 
 // "" for an unknown id: the facade reads it as absent.
 std::string RawEditor::objectRenderItem(double id) const {
@@ -119,6 +121,29 @@ val RawEditor::layerTree() const {
   }
   out += ']';
   return bulk_array(std::move(out));
+}
+
+// A digest of everything layerTree writes: the Objects panel reads the
+// tree again only when it differs (an edit of geometry or paint leaves it).
+double RawEditor::layerTreeStamp() const {
+  siphash::Hasher h;
+  for (const auto& layer : ed_.document().layers) {
+    h.write_u64(layer.id);
+    h.write(layer.name);
+    h.write_u8(layer.visible);
+    h.write_u8(layer.locked);
+    h.write_u8(layer.is_group);
+    h.write_u64(layer.objects.size());
+    for (const auto& o : layer.objects) {
+      h.write_u64(o.id);
+      h.write_u64(o.name.size());
+      h.write(o.name);
+      h.write_u8(o.visible);
+      h.write_u8(o.locked);
+    }
+  }
+  // Within the integers a double holds exactly.
+  return static_cast<double>(h.finish() >> 11);
 }
 
 val RawEditor::layerObjectIds(double layerId) const {

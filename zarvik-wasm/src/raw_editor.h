@@ -13,6 +13,7 @@
 #include "crossing.h"
 #include "zarvik-editor/cutting/weed.h"
 #include "zarvik-editor/editor/editor.h"
+#include "zarvik-editor/render/render_items.h"
 #include "zarvik-editor/slicing/slicer.h"
 #include "zarvik-core/json/json_pieces.h"
 
@@ -63,9 +64,13 @@ class RawEditor {
 
   // Queries
   val renderItems() const;
+  // What changed in the items since this call last answered (see
+  // render_items_delta_json): the page keeps the list and applies each answer.
+  val renderItemsDelta();
   std::string objectRenderItem(double id) const;
   val objectSummaries() const;
   val layerTree() const;
+  double layerTreeStamp() const;
   val layerObjectIds(double layerId) const;
   double groupLayerOf(double id) const;
   val objectBounds(double id) const;
@@ -284,6 +289,8 @@ class RawEditor {
   std::optional<cutting::WeedSession> weed_;
   // The last bulk answer, alive until the next one (see crossing::text_view).
   mutable std::string bulk_;
+  // What renderItemsDelta handed the page last.
+  render_items::DeliveredItems delivered_;
 };
 
 // A 3-D mesh turned into line drawings: the model worker holds one.

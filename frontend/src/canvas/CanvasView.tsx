@@ -1,12 +1,13 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import type { RenderItem } from '../engine/records';
 import { useEditorStore, useStore } from '../store/EditorProvider';
 import { activeProjectOf, selectedOf, show3dOf } from '../store/slices';
 import type { StoreState } from '../store/state';
 import type { EditorStore } from '../store/editorStore';
 import { ContextMenu } from './ContextMenu';
 import { exposeForTests } from './e2eHook';
-import { drawFrame, drawRuler, readTheme } from './frame';
+import { drawFrame, drawRuler, type FrameInput, readTheme } from './frame';
+import { SceneLayers } from './layers';
+import { liveNodePath } from './tools/nodeDrag';
 import { ImageCache } from './images';
 import { ItemSource } from './itemSource';
 import { handleKey, handleKeyUp } from './keys';
@@ -27,11 +28,6 @@ import { toolState } from './tools/toolState';
 import { TextEditLayer } from '../text/TextEditLayer';
 import { doubleClickText } from '../text/canvasText';
 
-/** Render items, asked for again only once the engine document may have changed. */
-function useItemSource() {
-  const source = useMemo(() => new ItemSource(), []);
-  return useCallback((store: EditorStore): RenderItem[] => source.of(store.editor), [source]);
-}
 
 type PointerLike = Pick<MouseEvent, 'clientX' | 'clientY' | 'button' | 'shiftKey' | 'altKey' | 'ctrlKey' | 'metaKey'>;
 
@@ -41,6 +37,17 @@ function pointerInfo(e: PointerLike, canvas: HTMLCanvasElement) {
     screen: [e.clientX - r.left, e.clientY - r.top] as [number, number],
     button: e.button, shift: e.shiftKey, alt: e.altKey, ctrl: e.ctrlKey || e.metaKey,
   };
+}
+
+const themes = new Map<string, ReturnType<typeof readTheme>>();
+function themeOf(name: string): ReturnType<typeof readTheme> {
+  let t = themes.get(name);
+  if (!t) {
+    t = readTheme();
+    // Kept once the style sheet has set the theme's colours (before that the fallbacks show).
+    if (getComputedStyle(document.documentElement).getPropertyValue('--pm-panel').trim()) themes.set(name, t);
+  }
+  return t;
 }
 
 /** What the canvas's own markup shows: the tab, the unit in the corner and the tool's hint. */
@@ -77,7 +84,9 @@ export const CanvasView = memo(function CanvasView() {
   const [size, setSize] = useState({ w: 800, h: 600 });
   const [menu, setMenu] = useState<OpenMenu | null>(null);
   const [cursor, setCursor] = useState('default');
-  const items = useItemSource();
+  // Render items, asked for again only once the engine document may have changed.
+  const source = useMemo(() => new ItemSource(), []);
+  const layers = useMemo(() => new SceneLayers(), []);
   const paths = useMemo(() => new PathCache(), []);
   const fitted = useRef<{ once: boolean; projectId: number }>({ once: false, projectId: shown.projectId });
 
@@ -86,11 +95,11 @@ export const CanvasView = memo(function CanvasView() {
     rt.current = {
       store, view: INITIAL_VIEW, size: { w: 800, h: 600 },
       setView: (v) => { rt.current.view = v; setViewState(v); rt.current.redraw(); },
-      redraw: () => undefined, paint: () => undefined, canvas: () => canvasRef.current, openMenu: (m) => setMenu(m),
+      redraw: () => undefined, paint: () => undefined, flush: () => undefined, canvas: () => canvasRef.current, openMenu: (m) => setMenu(m),
       menuOpen: false,
       drag: null, pointer: null, hoverHandle: null, snapped: { center: null, end: null },
       targets: { centers: new Float64Array(), ends: new Float64Array() }, marquee: null, guidePreview: null,
-      dragMatrix: null, clipboard: { blob: null, count: 0 }, nudgeTimer: null, spaceDown: false,
+      dragMatrix: null, holdItems: false, clipboard: { blob: null, count: 0 }, nudgeTimer: null, spaceDown: false,
       suppressMenu: false, frames: 0,
     };
   }
@@ -100,26 +109,35 @@ export const CanvasView = memo(function CanvasView() {
   const images = useMemo(() => new ImageCache(() => live.redraw()), [live]);
 
   // Frames are painted at most once per animation frame, whatever asked for them.
-  const frameAsked = useRef(false);
+  const frameAsked = useRef<number | null>(null);
   live.redraw = () => {
-    if (frameAsked.current) return;
-    frameAsked.current = true;
-    requestAnimationFrame(() => {
-      frameAsked.current = false;
-      live.paint();
+    if (frameAsked.current !== null) return;
+    frameAsked.current = requestAnimationFrame(() => {
+      frameAsked.current = null;
+      frame(true);
     });
   };
+  live.flush = () => {
+    if (frameAsked.current === null) return;
+    cancelAnimationFrame(frameAsked.current);
+    frameAsked.current = null;
+    frame(true);
+  };
+  live.paint = () => frame(false);
 
-  live.paint = () => {
+  // A frame from the kept pictures (`layered`), or every item painted afresh.
+  const frame = (layered: boolean) => {
     const canvas = canvasRef.current;
     if (!canvas) return;
     const s = store.getState();
     const p = s.projects[s.activeProject];
     const dpr = window.devicePixelRatio || 1;
-    const theme = readTheme();
+    // The theme's colours are read once per theme: reading the computed style after the page changed costs a style pass.
+    const theme = themeOf(s.theme);
     const editor = p.editor;
-    const targets = drawFrame(canvas, {
-      editor, items: items(store), paths, image: (key) => images.get(editor, key),
+    const items = (live.holdItems && source.held(editor)) || source.of(editor);
+    const input: FrameInput = {
+      editor, items, paths, image: (key) => images.get(editor, key), livePath: liveNodePath(live, items),
       view: live.view, width: live.size.w, height: live.size.h, dpr, unit: p.settings.unit,
       showFill: s.showFill, showGrid: p.view.showGrid, gridStyle: p.view.gridStyle, gridFactor: p.view.gridFactor,
       guides: p.view.guides, snapToCenters: p.view.snapToCenters, showOpenEnds: s.showOpenEnds,
@@ -127,7 +145,9 @@ export const CanvasView = memo(function CanvasView() {
       guidePreview: live.guidePreview, pointer: live.pointer, snappedCenter: live.snapped.center,
       snappedEnd: live.snapped.end, previewToolpath: s.previewToolpath, regMarkOverlay: s.regMarkOverlay,
       printerMargins: s.printerMargins, showMargins: p.settings.showMargins, theme,
-    });
+    };
+    const targets = layered ? layers.draw(canvas, input, { items: source.version, images: images.version })
+      : drawFrame(canvas, input);
     if (targets) live.targets = targets;
     const ctx = canvas.getContext('2d');
     if (ctx) drawToolOverlay(ctx, live, dpr);

@@ -7,6 +7,7 @@ import { writeRecovery } from '../bridge/commands';
 import { dataUrl } from '../files/imageData';
 import { Autosave } from '../shell/autosave';
 import { nodeAt, readNodes } from './tools/nodes';
+import { setRestMs } from './tools/nodeDrag';
 
 export function exposeForTests(store: EditorStore, rt: CanvasRuntime): void {
   if (import.meta.env.MODE !== 'e2e') return;
@@ -23,6 +24,8 @@ export function exposeForTests(store: EditorStore, rt: CanvasRuntime): void {
     nodes: { nodeAt, readNodes },
     // Tests read the canvas right after asking: the frame is painted at once.
     redraw: () => rt.paint(),
+    flush: () => rt.flush(),
     setView: (v: CanvasRuntime['view']) => rt.setView(v),
+    setNodeRest: setRestMs,
   };
 }

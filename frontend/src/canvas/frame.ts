@@ -4,7 +4,7 @@ import type { Editor } from '../engine/editor';
 import type { Affine, Guide, Point, RenderItem, Unit } from '../engine/records';
 import type { GridStyle } from '../engine/records';
 import { multiply } from './matrix';
-import { paintItem, type PathCache } from './paint';
+import { paintItemAlong, paintItemInPlace, type PathCache } from './paint';
 import { footOnLine } from './snap';
 import { drawToolpath, drawRegMarks, drawMargins } from './overlays';
 import { HANDLE_PX, handlePoints, unionBox } from './transforms';
@@ -54,6 +54,11 @@ export interface FrameInput {
   selection: readonly number[];
   /** Applied to the selected items' transforms during a move, scale or rotate drag. */
   dragMatrix: Affine | null;
+  /**
+   * A node drag's object drawn from the outline the node tool moves, in its
+   * own frame (the engine's item for it is read again when the drag rests).
+   */
+  livePath?: { id: number; path: Path2D } | null;
   marquee: Marquee | null;
   guidePreview: { kind: 'h' | 'v'; pos: number } | null;
   pointer: Point | null;
@@ -186,20 +191,158 @@ function drawGrid(ctx: Ctx, f: FrameInput): void {
   }
 }
 
-function itemMatrix(f: FrameInput, item: RenderItem, selected: Set<number>): RenderItem {
+function itemMatrix(f: FrameInput, item: RenderItem, selected: ReadonlySet<number>): RenderItem {
   if (!f.dragMatrix || !selected.has(item.id)) return item;
   return { ...item, transform: multiply(f.dragMatrix, item.transform) };
 }
 
-function drawOffArtboard(ctx: Ctx, f: FrameInput, doc: Affine, centers: Float64Array, items: RenderItem[]): void {
-  const w = f.editor.width, h = f.editor.height;
+/** The items that move in this frame: the selection under a drag matrix, or a node drag's object. */
+export function movingIds(f: Pick<FrameInput, 'dragMatrix' | 'selection' | 'livePath'>): ReadonlySet<number> {
+  if (f.livePath) return new Set([f.livePath.id]);
+  return f.dragMatrix ? new Set(f.selection) : new Set();
+}
+
+/** The artboard and the grid: what lies under every item. */
+export function drawBoard(ctx: Ctx, f: FrameInput, doc: Affine): void {
+  drawArtboard(ctx, f, doc);
+  if (f.showGrid) drawGrid(ctx, f);
+}
+
+/**
+ * Items `from` to `to` (exclusive) of the frame's list as they are shown:
+ * the moving ones under the drag matrix, a node drag's object along the
+ * outline being moved.
+ */
+export function drawItems(ctx: Ctx, f: FrameInput, doc: Affine, from: number, to: number,
+  moving: ReadonlySet<number>): void {
+  const options = { showFill: f.showFill, image: f.image, outlineWidth: 1 / f.view.scale };
+  const live = f.livePath;
+  ctx.save();
+  for (let i = from; i < to; i++) {
+    const item = f.items[i];
+    if (live && item.id === live.id) paintItemAlong(ctx, item, doc, options, live.path);
+    else paintItemInPlace(ctx, itemMatrix(f, item, moving), doc, options, f.paths);
+  }
+  ctx.restore();
+}
+
+/**
+ * Everything over the items, in order: the off-artboard outlines, guides,
+ * centre markers, selection, marquee, toolpath, margins, marks and open
+ * ends. Gives the snap targets the frame recorded (the moving objects'
+ * own centres left out).
+ */
+export function drawOverItems(ctx: Ctx, f: FrameInput, doc: Affine, moving: ReadonlySet<number>,
+  outlines: 'all' | 'moving' = 'all'): FrameTargets {
+  const r = f.dpr;
+  const { centers, ends, outside } = documentFacts(f.editor);
+  drawOffArtboard(ctx, f, doc, outside, moving, outlines === 'all' ? 'all' : 'moving');
+  drawGuides(ctx, f);
+  ctx.setTransform(r, 0, 0, r, 0, 0);
+  if (f.snapToCenters) drawCenterMarkers(ctx, f, centers);
+  drawSelection(ctx, f);
+  drawMarquee(ctx, f);
+  const toScreen = (p: Point): Point => [p[0] * f.view.scale + f.view.tx, p[1] * f.view.scale + f.view.ty];
+  drawToolpath(ctx, f.previewToolpath, f.editor.width, f.editor.height, toScreen);
+  if (f.showMargins) drawMargins(ctx, f.printerMargins, f.editor.width, f.editor.height, toScreen);
+  drawRegMarks(ctx, f.regMarkOverlay, f.view.scale, toScreen);
+  drawOpenEnds(ctx, f, ends);
+  return { centers: f.snapToCenters ? withoutIds(centers, moving) : new Float64Array(), ends };
+}
+
+/** The objects past an artboard edge, read once per document change. */
+export function outsideOf(editor: Editor): ReadonlySet<number> {
+  return documentFacts(editor).outside;
+}
+
+interface DocumentFacts {
+  changes: number;
+  /** Five numbers an object: id, centre x and y, width, height. */
+  centers: Float64Array;
+  /** Three numbers a loose end: object id, x, y. */
+  ends: Float64Array;
+  /** The objects whose bounds reach past an artboard edge. */
+  outside: ReadonlySet<number>;
+  /** Objects' bounds as asked for so far (x0, y0, x1, y1; none for an object without). */
+  bounds: Map<number, Float64Array | undefined>;
+}
+
+const facts = new WeakMap<Editor, DocumentFacts>();
+
+/** What every frame reads of the document, asked of the engine again only after it may have changed. */
+function documentFacts(editor: Editor): DocumentFacts {
+  const kept = facts.get(editor);
+  if (kept && kept.changes === editor.changeCount) return kept;
+  const centers = editor.objectCenters();
+  const w = editor.width, h = editor.height;
   const outside = new Set<number>();
   for (let k = 0; k + 4 < centers.length; k += 5) {
-    const [cx, cy, bw, bh] = [centers[k + 1], centers[k + 2], centers[k + 3], centers[k + 4]];
+    const cx = centers[k + 1], cy = centers[k + 2], bw = centers[k + 3], bh = centers[k + 4];
     if (cx - bw / 2 < 0 || cy - bh / 2 < 0 || cx + bw / 2 > w || cy + bh / 2 > h) outside.add(centers[k]);
   }
-  if (f.dragMatrix) for (const id of f.selection) outside.add(id);
-  if (outside.size === 0) return;
+  const made = { changes: editor.changeCount, centers, ends: editor.openEndpoints(400), outside, bounds: new Map() };
+  facts.set(editor, made);
+  return made;
+}
+
+/** An object's bounds, asked of the engine once per document change (a drag reads them at every move). */
+export function boundsOf(editor: Editor, id: number): Float64Array | undefined {
+  const { bounds } = documentFacts(editor);
+  if (bounds.has(id)) return bounds.get(id);
+  const b = editor.objectBounds(id);
+  bounds.set(id, b);
+  return b;
+}
+
+const withoutKept = new WeakMap<Float64Array, { ids: ReadonlySet<number>; out: Float64Array }>();
+
+/** Five numbers an object (id, centre, size), without the given ids. */
+function withoutIds(centers: Float64Array, ids: ReadonlySet<number>): Float64Array {
+  if (ids.size === 0) return centers;
+  const kept = withoutKept.get(centers);
+  if (kept && kept.ids.size === ids.size && [...ids].every((id) => kept.ids.has(id))) return kept.out;
+  const out = new Float64Array(centers.length);
+  let n = 0;
+  for (let k = 0; k + 4 < centers.length; k += 5) {
+    if (ids.has(centers[k])) continue;
+    for (let j = 0; j < 5; j++) out[n++] = centers[k + j];
+  }
+  const made = out.subarray(0, n);
+  withoutKept.set(centers, { ids, out: made });
+  return made;
+}
+
+/** The document's drawing matrix: view times device pixels. */
+export function docMatrix(f: Pick<FrameInput, 'view' | 'dpr'>): Affine {
+  const r = f.dpr;
+  return [f.view.scale * r, 0, 0, f.view.scale * r, f.view.tx * r, f.view.ty * r];
+}
+
+/**
+ * The outlines of the objects past an artboard edge, over the area outside
+ * it; during a drag the moving objects are the ones whose moved bounds
+ * reach past an edge.
+ */
+export function drawOffArtboard(ctx: Ctx, f: FrameInput, doc: Affine, outside: ReadonlySet<number>,
+  moving: ReadonlySet<number>, which: 'all' | 'still' | 'moving'): void {
+  const m = f.dragMatrix;
+  const crosses = (item: RenderItem): boolean => {
+    const moves = !!m && moving.has(item.id);
+    if (which === 'still' && moves) return false;
+    if (which === 'moving' && !moves) return false;
+    if (!moves) return outside.has(item.id);
+    const b = boundsOf(f.editor, item.id);
+    if (!b || b.length < 4) return false;
+    const w = f.editor.width, h = f.editor.height;
+    for (const [x, y] of [[b[0], b[1]], [b[2], b[1]], [b[2], b[3]], [b[0], b[3]]]) {
+      const px = m[0] * x + m[2] * y + m[4], py = m[1] * x + m[3] * y + m[5];
+      if (px < 0 || py < 0 || px > w || py > h) return true;
+    }
+    return false;
+  };
+  if (outside.size === 0 && !(m && moving.size) || which === 'moving' && !(m && moving.size)) return;
+  const drawn = f.items.filter(crosses);
+  if (drawn.length === 0) return;
   const [sx, sy, sw, sh] = screenRect(f);
   ctx.save();
   ctx.setTransform(f.dpr, 0, 0, f.dpr, 0, 0);
@@ -210,10 +353,10 @@ function drawOffArtboard(ctx: Ctx, f: FrameInput, doc: Affine, centers: Float64A
   ctx.strokeStyle = f.theme.muted;
   ctx.lineJoin = 'round';
   ctx.setLineDash([]);
-  for (const item of items) {
-    if (!outside.has(item.id)) continue;
-    const m = multiply(doc, item.transform);
-    ctx.setTransform(...m);
+  for (const plain of drawn) {
+    const item = itemMatrix(f, plain, moving);
+    const t = multiply(doc, item.transform);
+    ctx.setTransform(...t);
     const root = Math.sqrt(Math.abs(item.transform[0] * item.transform[3] - item.transform[1] * item.transform[2]));
     ctx.lineWidth = 1 / (f.view.scale * (root > 1e-9 ? root : 1));
     for (const d of item.faces ? item.faces.map((x) => x.d) : [item.d]) ctx.stroke(f.paths.get(d));
@@ -303,7 +446,7 @@ function drawCenterMarkers(ctx: Ctx, f: FrameInput, centers: Float64Array): void
 export function selectionBoxes(f: Pick<FrameInput, 'editor' | 'selection' | 'dragMatrix'>): [number, number, number, number][] {
   const boxes: [number, number, number, number][] = [];
   for (const id of f.selection) {
-    const b = f.editor.objectBounds(id);
+    const b = boundsOf(f.editor, id);
     if (!b || b.length < 4) continue;
     let box: [number, number, number, number] = [b[0], b[1], b[2], b[3]];
     if (f.dragMatrix) {
@@ -386,35 +529,20 @@ function drawOpenEnds(ctx: Ctx, f: FrameInput, ends: Float64Array): void {
   }
 }
 
+/** One whole frame, every item painted afresh. */
 export function drawFrame(canvas: HTMLCanvasElement, f: FrameInput): FrameTargets | null {
   sizeBackingStore(canvas, f.width, f.height, f.dpr);
   const ctx = canvas.getContext('2d');
   if (!ctx) return null;
-  const r = f.dpr;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.clearRect(0, 0, canvas.width, canvas.height);
-  const doc: Affine = [f.view.scale * r, 0, 0, f.view.scale * r, f.view.tx * r, f.view.ty * r];
-  drawArtboard(ctx, f, doc);
-  if (f.showGrid) drawGrid(ctx, f);
-  const selected = new Set(f.selection);
-  const items = f.items.map((item) => itemMatrix(f, item, selected));
-  const options = { showFill: f.showFill, image: f.image, outlineWidth: 1 / f.view.scale };
-  for (const item of items) paintItem(ctx, item, doc, options, f.paths);
-  const centers = f.editor.objectCenters();
-  drawOffArtboard(ctx, f, doc, centers, items);
-  const ends = f.editor.openEndpoints(400);
-  drawGuides(ctx, f);
-  ctx.setTransform(r, 0, 0, r, 0, 0);
-  if (f.snapToCenters) drawCenterMarkers(ctx, f, centers);
-  drawSelection(ctx, f);
-  drawMarquee(ctx, f);
-  const toScreen = (p: Point): Point => [p[0] * f.view.scale + f.view.tx, p[1] * f.view.scale + f.view.ty];
-  drawToolpath(ctx, f.previewToolpath, f.editor.width, f.editor.height, toScreen);
-  if (f.showMargins) drawMargins(ctx, f.printerMargins, f.editor.width, f.editor.height, toScreen);
-  drawRegMarks(ctx, f.regMarkOverlay, f.view.scale, toScreen);
-  drawOpenEnds(ctx, f, ends);
+  const doc = docMatrix(f);
+  const moving = movingIds(f);
+  drawBoard(ctx, f, doc);
+  drawItems(ctx, f, doc, 0, f.items.length, moving);
+  const targets = drawOverItems(ctx, f, doc, moving);
   f.paths.sweep();
-  return { centers: f.snapToCenters ? centers : new Float64Array(), ends };
+  return targets;
 }
 
 /** A ruler along the top (horizontal) or the left edge. */

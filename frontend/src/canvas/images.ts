@@ -15,6 +15,8 @@ export function imageHref(editor: Editor, key: string): string | undefined {
 
 export class ImageCache {
   private images = new Map<string, HTMLImageElement>();
+  /** Bumped whenever a bitmap finishes loading (a kept picture showing it without it is stale). */
+  version = 0;
 
   constructor(private readonly loaded: () => void) {}
 
@@ -25,7 +27,10 @@ export class ImageCache {
       const href = imageHref(editor, key);
       if (!href) return undefined;
       img = new Image();
-      img.onload = () => this.loaded();
+      img.onload = () => {
+        this.version += 1;
+        this.loaded();
+      };
       img.src = href;
       this.images.set(key, img);
     }

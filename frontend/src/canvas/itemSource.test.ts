@@ -9,7 +9,7 @@ describe('render items kept between frames', () => {
     const id = store.editor.addRect(10, 10, 50, 40);
     store.refresh();
     const source = new ItemSource();
-    const ask = vi.spyOn(store.editor, 'renderItems');
+    const ask = vi.spyOn(store.editor, 'renderItemsDelta');
     const first = source.of(store.editor);
     expect(first.length).toBe(1);
 
@@ -25,6 +25,28 @@ describe('render items kept between frames', () => {
     const moved = source.of(store.editor);
     expect(moved).not.toBe(first);
     expect(ask).toHaveBeenCalledTimes(2);
+  });
+
+  it('keeps the items that did not change and says which did', () => {
+    const { store } = makeStore();
+    const a = store.editor.addRect(10, 10, 50, 40);
+    const b = store.editor.addRect(100, 10, 50, 40);
+    const source = new ItemSource();
+    const [firstA, firstB] = source.of(store.editor);
+    expect(source.lastChanged).toBeNull();
+
+    store.editor.translateObject(b, 5, 0);
+    const moved = source.of(store.editor);
+    expect(moved[0]).toBe(firstA);
+    expect(moved[1]).not.toBe(firstB);
+    expect([...source.lastChanged!]).toEqual([b]);
+
+    store.editor.removeObject(a);
+    expect(source.of(store.editor).map((i) => i.id)).toEqual([b]);
+    expect([...source.lastChanged!]).toEqual([a]);
+
+    // A second reader of the same document (a canvas mounted again) holds the same list.
+    expect(new ItemSource().of(store.editor)).toBe(source.of(store.editor));
   });
 
   it('asks again for another engine instance', () => {

@@ -1,21 +1,94 @@
-// Render items are the costliest engine answer the canvas asks for. They are
-// kept per engine instance and its change count, so a selection, a tool or
-// an overlay answer repaints from the kept list and only an engine call that
-// may have changed the document asks again.
+// Render items are the costliest engine answer the canvas asks for. The
+// page keeps the list per engine document and, once the document may have
+// changed (its change count moved), asks only for what changed since: a
+// selection, a tool or an overlay answer repaints from the kept list, and an
+// edit of one object reads that object's item alone. An item that did not
+// change stays the same object, so views can tell changed objects apart.
 import type { Editor } from '../engine/editor';
 import type { RenderItem } from '../engine/records';
 
+interface Kept {
+  changes: number;
+  byId: Map<number, RenderItem>;
+  order: number[];
+  items: RenderItem[];
+  /** Counts the answers applied; `touched` holds the ids the last one named. */
+  generation: number;
+  touched: ReadonlySet<number>;
+}
+
+/**
+ * One reader per engine document for the whole page (the engine answers
+ * each delta against what it handed last), however many views read it.
+ */
+const kept = new WeakMap<Editor, Kept>();
+
+/** The kept items of a document, brought up to date with the engine. */
+function current(editor: Editor): Kept {
+  let k = kept.get(editor);
+  if (!k) {
+    k = { changes: -1, byId: new Map(), order: [], items: [], generation: 0, touched: new Set() };
+    kept.set(editor, k);
+  }
+  if (k.changes !== editor.changeCount) {
+    apply(editor, k);
+    k.changes = editor.changeCount;
+  }
+  return k;
+}
+
+/** Each object's item by id, as the canvas paints it. */
+export function itemsById(editor: Editor): ReadonlyMap<number, RenderItem> {
+  return current(editor).byId;
+}
+
 export class ItemSource {
+  /** Bumped whenever the list answered changes. */
+  version = 0;
+  /** The ids whose items changed, came or went since the last list; null when the list was read whole. */
+  lastChanged: ReadonlySet<number> | null = null;
   private editor: Editor | null = null;
-  private changes = -1;
   private items: RenderItem[] = [];
+  private generation = -1;
+
+  /** The list last answered for this document without asking the engine; null when there is none. */
+  held(editor: Editor): RenderItem[] | null {
+    return editor === this.editor ? this.items : null;
+  }
 
   of(editor: Editor): RenderItem[] {
-    if (editor !== this.editor || editor.changeCount !== this.changes) {
-      this.items = editor.renderItems();
+    const k = current(editor);
+    if (editor !== this.editor || k.items !== this.items) {
+      this.lastChanged = editor === this.editor && k.generation === this.generation + 1 ? k.touched : null;
       this.editor = editor;
-      this.changes = editor.changeCount;
+      this.items = k.items;
+      this.version += 1;
     }
+    this.generation = k.generation;
     return this.items;
+  }
+}
+
+function apply(editor: Editor, k: Kept): void {
+  const [head, ...changed] = editor.renderItemsDelta();
+  const touched = new Set<number>();
+  for (const id of head.removed) {
+    k.byId.delete(id);
+    touched.add(id);
+  }
+  for (const item of changed) {
+    k.byId.set(item.id, item);
+    touched.add(item.id);
+  }
+  if (head.order) k.order = head.order;
+  if (touched.size || head.order) {
+    const items: RenderItem[] = [];
+    for (const id of k.order) {
+      const item = k.byId.get(id);
+      if (item) items.push(item);
+    }
+    k.items = items;
+    k.generation += 1;
+    k.touched = touched;
   }
 }

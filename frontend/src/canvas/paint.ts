@@ -44,9 +44,20 @@ function setMatrix(ctx: Ctx, view: Readonly<Affine>, item: RenderItem): void {
 
 export function paintItem(ctx: Ctx, item: RenderItem, view: Readonly<Affine>, options: PaintOptions,
   cache: PathCache = defaultCache): void {
+  ctx.save();
+  paintItemInPlace(ctx, item, view, options, cache);
+  ctx.restore();
+}
+
+/**
+ * Paint item without saving the context's state: it sets all it uses and
+ * leaves it changed. For painting many items between one save and restore
+ * (a save per item is a large part of a frame in Chromium).
+ */
+export function paintItemInPlace(ctx: Ctx, item: RenderItem, view: Readonly<Affine>, options: PaintOptions,
+  cache: PathCache = defaultCache): void {
   const { showFill } = options;
   const outlineWidth = options.outlineWidth ?? 1;
-  ctx.save();
   setMatrix(ctx, view, item);
   ctx.globalAlpha = item.opacity;
   const area = (d: string, fill: string) => {
@@ -114,7 +125,19 @@ export function paintItem(ctx: Ctx, item: RenderItem, view: Readonly<Affine>, op
       outline(cache.get(item.d));
     }
   }
-  ctx.restore();
+}
+
+/**
+ * An item painted along another outline of the same object (a node drag's
+ * path while its nodes move): fill and stroke as the item has them; the
+ * pieces made from the old outline (shadow, line fill, stroke band) wait
+ * for the item to be read again.
+ */
+export function paintItemAlong(ctx: Ctx, item: RenderItem, view: Readonly<Affine>, options: PaintOptions,
+  path: Path2D): void {
+  const along = { get: () => path, sweep: () => undefined } as unknown as PathCache;
+  const { shadow: _s, hatch: _h, stroke_band: _b, stroke_d: _d, fill_d: _f, faces: _faces, ...plain } = item;
+  paintItemInPlace(ctx, plain, view, options, along);
 }
 
 /** The closed subpaths of path data: split before each move command, keeping the parts that close. */

@@ -4,11 +4,11 @@
 import type { Editor } from '../engine/editor';
 import type { Affine, Point } from '../engine/records';
 import { selectionBoxes } from './frame';
-import { toAffine } from './matrix';
+import { multiply, toAffine } from './matrix';
 import { type CanvasRuntime, selectionOf, snapTargets } from './runtime';
 import { guideAt, snapMove } from './snap';
 import {
-  DRAG_THRESHOLD_PX, HANDLE_PX, handleAt, lockAxis, movedTransform, rotatedTransform, rotationAngle,
+  DRAG_THRESHOLD_PX, HANDLE_PX, handleAt, lockAxis, rotatedTransform, rotationAngle,
   scaledTransform, scaleFactors, unionBox,
 } from './transforms';
 import { toWorld } from './view';
@@ -139,7 +139,11 @@ function applyAll(editor: Editor, recorded: Map<number, Affine>, transform: (t: 
   }
 }
 
-/** A pointer move during a drag; asks for a frame. */
+/**
+ * A pointer move during a drag; asks for a frame. Moving, scaling and
+ * rotating leave the engine alone until the release: the frame draws the
+ * selection under the drag matrix, and the release applies it once.
+ */
 export function move(rt: CanvasRuntime, p: PointerInfo): void {
   const drag = rt.drag;
   if (!drag) return;
@@ -169,20 +173,17 @@ export function move(rt: CanvasRuntime, p: PointerInfo): void {
       if (drag.box) [dx, dy] = snapMove(drag.box, dx, dy, snapTargets(rt));
       [dx, dy] = lockAxis(dx, dy, p.shift);
       drag.delta = [dx, dy];
-      applyAll(editor, drag.recorded, (t) => movedTransform(t, dx, dy));
       rt.dragMatrix = [1, 0, 0, 1, dx, dy];
       break;
     }
     case 'scale': {
       const { fixed, sx, sy } = scaleFactors(drag.handle, drag.box, world, { ctrl: p.ctrl, shift: p.shift });
-      applyAll(editor, drag.recorded, (t) => scaledTransform(t, fixed, sx, sy));
       drag.matrix = scaledTransform([1, 0, 0, 1, 0, 0], fixed, sx, sy);
       rt.dragMatrix = drag.matrix;
       break;
     }
     case 'rotate': {
       const angle = rotationAngle(drag.center, drag.press, world, p.shift);
-      applyAll(editor, drag.recorded, (t) => rotatedTransform(t, drag.center, angle));
       drag.matrix = rotatedTransform([1, 0, 0, 1, 0, 0], drag.center, angle);
       rt.dragMatrix = drag.matrix;
       break;
@@ -200,6 +201,7 @@ const UNCOMMITTED = new Set(['pan', 'orbit', 'round', 'crop-draw', 'crop-adjust'
 /** The end of a press. */
 export function release(rt: CanvasRuntime, p: PointerInfo): void {
   const drag = rt.drag;
+  const matrix = rt.dragMatrix;
   rt.drag = null;
   rt.dragMatrix = null;
   rt.marquee = null;
@@ -225,6 +227,10 @@ export function release(rt: CanvasRuntime, p: PointerInfo): void {
     finishMarquee(rt, drag.start, drag.end, p);
     rt.redraw();
     return;
+  }
+  // Every recorded transform times the drag matrix: what each pointer move showed.
+  if ((drag.mode === 'move' || drag.mode === 'scale' || drag.mode === 'rotate') && matrix) {
+    applyAll(store.editor, drag.recorded, (t) => multiply(matrix, t));
   }
   if (!UNCOMMITTED.has(drag.mode)) {
     // An Alt-click without a drag still made a copy: an edit to commit.

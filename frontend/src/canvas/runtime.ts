@@ -38,8 +38,10 @@ export interface CanvasRuntime {
   setView(v: ViewTransform): void;
   /** Asks for a frame: painted once at the next animation frame, however often it is asked. */
   redraw(): void;
-  /** Paints a frame now. */
+  /** Paints a whole frame now, every item afresh. */
   paint(): void;
+  /** Paints the frame asked for, now rather than at the next animation frame (the page benchmarks time one). */
+  flush(): void;
   canvas(): HTMLCanvasElement | null;
   openMenu(menu: OpenMenu | null): void;
   menuOpen: boolean;
@@ -51,6 +53,11 @@ export interface CanvasRuntime {
   marquee: Marquee | null;
   guidePreview: { kind: 'h' | 'v'; pos: number } | null;
   dragMatrix: Affine | null;
+  /**
+   * While set (a node drag on the move), frames keep the item list they
+   * have instead of reading the dragged object's item again at every move.
+   */
+  holdItems: boolean;
   clipboard: { blob: string | null; count: number };
   nudgeTimer: ReturnType<typeof setTimeout> | null;
   spaceDown: boolean;

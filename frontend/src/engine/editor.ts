@@ -7,6 +7,7 @@ import type {
   DocSettings,
   EngineRecord,
   ExportPreset,
+  ItemsDelta,
   ObjectSummary,
   RenderItem,
   ViewSettings,
@@ -58,9 +59,17 @@ export interface Editor {
 
   // Queries
   renderItems(): RenderItem[];
+  /**
+   * What changed in `renderItems()` since this method last answered (its
+   * first answer holds every item). For one reader per document, which
+   * applies each answer to the list it keeps.
+   */
+  renderItemsDelta(): ItemsDelta;
   objectRenderItem(id: Id): RenderItem | undefined;
   objectSummaries(): ObjectSummary[];
   layerTree(): EngineRecord[];
+  /** Changes whenever `layerTree()` would answer differently (names, visibility, locks, order, groups). */
+  layerTreeStamp(): number;
   layerObjectIds(layerId: Id): Float64Array;
   groupLayerOf(id: Id): Id | undefined;
   objectBounds(id: Id): Float64Array | undefined;

@@ -20,7 +20,7 @@ export const EDITOR_METHODS = {
   commit: '>', canUndo: '>b', canRedo: '>b', undo: '>b', redo: '>b', beginPreview: '>',
   revertPreview: '>b', endPreview: 'b>',
 
-  renderItems: '>a', objectRenderItem: 'n>j?', objectSummaries: '>a', layerTree: '>a',
+  renderItems: '>a', renderItemsDelta: '>a', objectRenderItem: 'n>j?', objectSummaries: '>a', layerTree: '>a', layerTreeStamp: '>n',
   layerObjectIds: 'n>f', groupLayerOf: 'n>d?', objectBounds: 'n>f?', selectionBounds: 'i>f?',
   objectCenters: '>f', objectTransform: 'n>f?', objectOpacity: 'n>n', objectOrigin: 'n>j?',
   textMeta: 'n>j?', isImage: 'n>b', isCroppedImage: 'n>b', isLocked: 'n>b', imageHref: 's>s?',
@@ -85,7 +85,7 @@ export const EDITOR_METHODS = {
  */
 export const QUERY_METHODS: ReadonlySet<string> = new Set([
   'background', 'toJson', 'activeSheet', 'sheetCount', 'sheetNames', 'view', 'settings', 'cameraPivot',
-  'canUndo', 'canRedo', 'renderItems', 'objectRenderItem', 'objectSummaries', 'layerTree', 'layerObjectIds',
+  'canUndo', 'canRedo', 'renderItems', 'renderItemsDelta', 'objectRenderItem', 'objectSummaries', 'layerTree', 'layerTreeStamp', 'layerObjectIds',
   'groupLayerOf', 'objectBounds', 'selectionBounds', 'objectCenters', 'objectTransform', 'objectOpacity',
   'objectOrigin', 'textMeta', 'isImage', 'isCroppedImage', 'isLocked', 'imageHref', 'documentColors',
   'objectsWithColor', 'objectsInRect', 'hitTest', 'nodes', 'nodeCount', 'objectPathDInLocalOf', 'copyObjects',

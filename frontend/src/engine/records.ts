@@ -83,6 +83,18 @@ export interface RenderItem {
   fill_d?: string;
 }
 
+/**
+ * The head of a render-items delta: the painting order when it changed
+ * (else null) and the ids whose items left the list.
+ */
+export interface ItemsDeltaHead {
+  order: number[] | null;
+  removed: number[];
+}
+
+/** A render-items delta: its head, then the items that are new or changed. */
+export type ItemsDelta = [ItemsDeltaHead, ...RenderItem[]];
+
 export interface ObjectSummary {
   id: number;
   name: string;

@@ -5,7 +5,7 @@
 // answers the empty value of its result kind.
 import type { Editor, Engine, ModelSlicer } from './editor';
 import { EDITOR_METHODS, type EditorMethod, methodKinds, QUERY_METHODS } from './methods';
-import type { DocSettings, RenderItem, ViewSettings } from './records';
+import type { DocSettings, ItemsDelta, RenderItem, ViewSettings } from './records';
 
 /** What a method the stand-in does not model answers: the empty value of its result kind. */
 function emptyResult(kind: string): unknown {
@@ -326,6 +326,19 @@ class StandInEditor {
         ...(o.stroke ? { stroke: { color: o.stroke, width: 1, cap: 'butt', join: 'miter', align: 'center' } } : {}),
       } satisfies RenderItem;
     });
+  }
+  private handed = new Map<number, string>();
+  private handedOrder: number[] = [];
+  renderItemsDelta(): ItemsDelta {
+    const items = this.renderItems();
+    const order = items.map((i) => i.id);
+    const texts = new Map(items.map((i) => [i.id, JSON.stringify(i)]));
+    const changed = items.filter((i) => this.handed.get(i.id) !== texts.get(i.id));
+    const removed = [...this.handed.keys()].filter((id) => !texts.has(id)).sort((a, b) => a - b);
+    const sameOrder = order.length === this.handedOrder.length && order.every((id, k) => id === this.handedOrder[k]);
+    this.handed = texts;
+    this.handedOrder = order;
+    return [{ order: sameOrder ? null : order, removed }, ...changed];
   }
   objectSummaries(): { id: number; name: string }[] {
     return this.doc.objects.map((o) => ({ id: o.id, name: o.name, locked: o.locked, visible: o.visible }));

@@ -17,9 +17,9 @@ function countItemCalls(page: Page): Promise<void> {
   return page.evaluate(() => {
     const w = window as unknown as { __kv: { editor: Record<string, unknown> }; __itemCalls: number };
     const editor = w.__kv.editor;
-    const own = editor.renderItems as () => unknown;
+    const own = editor.renderItemsDelta as () => unknown;
     w.__itemCalls = 0;
-    editor.renderItems = () => { w.__itemCalls += 1; return own(); };
+    editor.renderItemsDelta = () => { w.__itemCalls += 1; return own(); };
   });
 }
 

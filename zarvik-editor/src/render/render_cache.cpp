@@ -294,6 +294,7 @@ bool ItemCache::append_kept(std::string& out, const model::Object& object, doubl
   e.frame_end = frame_end;
   e.inputs.transform = object.transform;
   e.pass = pass_;
+  e.stamp = next_stamp_++;
   return true;
 }
 
@@ -316,7 +317,23 @@ void ItemCache::store(const model::Object& object, double layer_opacity, std::st
   std::tie(e.frame_at, e.frame_end) = frame_field(text);
   e.pass = pass_;
   e.bytes = cost;
+  e.stamp = next_stamp_++;
   bytes_ += cost;
+}
+
+std::optional<std::uint64_t> ItemCache::kept_stamp(const model::Object& object, double layer_opacity) {
+  auto it = entries_.find(object.id);
+  if (it == entries_.end()) return std::nullopt;
+  Entry& e = it->second;
+  if (!same(e.layer_opacity, layer_opacity) || !same_inputs(e.inputs, object, Frame::compared)) return std::nullopt;
+  e.pass = pass_;
+  return e.stamp;
+}
+
+std::optional<std::uint64_t> ItemCache::stamp_of(std::uint64_t id) const {
+  auto it = entries_.find(id);
+  if (it == entries_.end()) return std::nullopt;
+  return it->second.stamp;
 }
 
 void ItemCache::sweep() {

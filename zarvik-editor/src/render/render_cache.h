@@ -9,6 +9,7 @@
 // trusted: the document is mutable from outside the editor, so there is no
 // revision to go by.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +36,12 @@ class ItemCache {
   bool append_kept(std::string& out, const model::Object& object, double layer_opacity,
                    void (*write_frame)(std::string&, const model::Object&));
   void store(const model::Object& object, double layer_opacity, std::string_view text);
+  // The stamp of the object's kept text when its inputs are unchanged (the
+  // entry is then in use for this pass), none when its text must be made.
+  // A stamp names one text: it changes whenever the kept text does.
+  std::optional<std::uint64_t> kept_stamp(const model::Object& object, double layer_opacity);
+  // The stamp of the object's entry, none when it is not kept.
+  std::optional<std::uint64_t> stamp_of(std::uint64_t id) const;
   // Drops what the last pass did not ask for, so the cache never outgrows
   // the artboard it draws.
   void sweep();
@@ -47,9 +54,11 @@ class ItemCache {
     std::size_t frame_at = 0, frame_end = 0;  // the transform field in text; both 0 if not found
     std::uint64_t pass = 0;
     std::size_t bytes = 0;
+    std::uint64_t stamp = 0;
   };
   std::unordered_map<std::uint64_t, Entry> entries_;
   std::uint64_t pass_ = 1;
+  std::uint64_t next_stamp_ = 1;
   std::size_t bytes_ = 0;
 };
 

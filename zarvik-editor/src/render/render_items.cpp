@@ -17,6 +17,7 @@
 #include "zarvik-editor/render/scene.h"
 #include "zarvik-editor/render/shadow.h"
 #include "zarvik-core/svg/svgpath.h"
+#include "zarvik-core/base/siphash.h"
 
 namespace render_items {
 namespace {
@@ -295,27 +296,69 @@ void write_item(std::string& out, const model::Object& o, const ItemView& view) 
   out += '}';
 }
 
-std::string render_items_json(const editor::Editor& ed) {
-  struct Entry {
-    const model::Object* object;
-    double layer_opacity;
-    double key;
-  };
-  std::vector<Entry> entries;
+namespace {
+
+struct PaintEntry {
+  const model::Object* object;
+  double layer_opacity;
+  double key;
+};
+
+// The visible objects in painting order with their layers' opacity; in the
+// 3-D view with a tilt or turn, by depth, with the camera set.
+std::vector<PaintEntry> painted_entries(const editor::Editor& ed, std::optional<scene::Camera>& camera) {
+  std::vector<PaintEntry> entries;
   for (const auto& layer : ed.document().layers) {
     if (!layer.visible) continue;
     for (const auto& o : layer.objects)
       if (o.visible) entries.push_back({&o, layer.opacity, 0.0});
   }
-
   const model::ViewSettings& v = ed.view();
-  std::optional<scene::Camera> camera;
   if (v.show_3d && !scene::is_front_view(v.cam_tilt, v.cam_turn)) {
     camera = scene::make_camera(v.cam_tilt, v.cam_turn, ed.camera_pivot());
     for (auto& e : entries) e.key = depth_key(*e.object, *camera);
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const PaintEntry& a, const PaintEntry& b) { return a.key < b.key; });
   }
+  return entries;
+}
 
+void write_moved_frame(std::string& text, const model::Object& moved) {
+  write_transform(text, object_paths::world_transform(moved));
+}
+
+// Appends the entry's item text: the kept one where the cache has it, else
+// written (and kept).
+void append_entry(std::string& out, const PaintEntry& e, ItemCache* cache, const scene::Camera* camera) {
+  const model::Object& o = *e.object;
+  if (cache && cache->append_kept(out, o, e.layer_opacity, write_moved_frame)) return;
+  const std::size_t at = out.size();
+  write_item(out, o, {e.layer_opacity, true, camera});
+  if (cache) cache->store(o, e.layer_opacity, std::string_view(out).substr(at));
+}
+
+// Kept texts are stamped by the cache; a text written afresh each time is
+// stamped by its digest, in a range of its own.
+std::uint64_t digest_stamp(std::string_view text) {
+  siphash::Hasher h;
+  h.write(text);
+  return h.finish() | (std::uint64_t{1} << 63);
+}
+
+void append_ids(std::string& out, const std::vector<std::uint64_t>& ids) {
+  out += '[';
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i) out += ',';
+    num(out, static_cast<double>(ids[i]));
+  }
+  out += ']';
+}
+
+}  // namespace
+
+std::string render_items_json(const editor::Editor& ed) {
+  std::optional<scene::Camera> camera;
+  const auto entries = painted_entries(ed, camera);
   // The flat list reuses unchanged objects' texts; the 3-D view depends on
   // the camera and the pivot as well and is written afresh.
   ItemCache* cache = camera ? nullptr : &item_cache(&ed);
@@ -324,17 +367,61 @@ std::string render_items_json(const editor::Editor& ed) {
   out += '[';
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (i) out += ',';
-    const model::Object& o = *entries[i].object;
-    if (cache && cache->append_kept(out, o, entries[i].layer_opacity, [](std::string& text, const model::Object& moved) {
-          write_transform(text, object_paths::world_transform(moved));
-        }))
-      continue;
-    const std::size_t at = out.size();
-    write_item(out, o, {entries[i].layer_opacity, true, camera ? &*camera : nullptr});
-    if (cache) cache->store(o, entries[i].layer_opacity, std::string_view(out).substr(at));
+    append_entry(out, entries[i], cache, camera ? &*camera : nullptr);
   }
   out += ']';
   if (cache) cache->sweep();
+  return out;
+}
+
+std::string render_items_delta_json(const editor::Editor& ed, DeliveredItems& delivered) {
+  std::optional<scene::Camera> camera;
+  const auto entries = painted_entries(ed, camera);
+  ItemCache* cache = camera ? nullptr : &item_cache(&ed);
+  std::unordered_map<std::uint64_t, std::uint64_t> stamps;
+  stamps.reserve(entries.size());
+  std::vector<std::uint64_t> order;
+  order.reserve(entries.size());
+  std::string changed;
+  std::string text;
+  for (const auto& e : entries) {
+    const std::uint64_t id = e.object->id;
+    order.push_back(id);
+    const auto known = delivered.stamps.find(id);
+    const bool was_handed = known != delivered.stamps.end();
+    // An unchanged kept text the reader holds is not even copied.
+    if (cache) {
+      if (auto kept = cache->kept_stamp(*e.object, e.layer_opacity); kept && was_handed && known->second == *kept) {
+        stamps.emplace(id, *kept);
+        continue;
+      }
+    }
+    text.clear();
+    append_entry(text, e, cache, camera ? &*camera : nullptr);
+    const auto kept = cache ? cache->stamp_of(id) : std::nullopt;
+    const std::uint64_t stamp = kept ? *kept : digest_stamp(text);
+    stamps.emplace(id, stamp);
+    if (was_handed && known->second == stamp) continue;
+    changed += ',';
+    changed += text;
+  }
+  if (cache) cache->sweep();
+
+  std::vector<std::uint64_t> removed;
+  for (const auto& [id, stamp] : delivered.stamps)
+    if (!stamps.count(id)) removed.push_back(id);
+  std::sort(removed.begin(), removed.end());
+
+  std::string out = "[{\"order\":";
+  if (order == delivered.order) out += "null";
+  else append_ids(out, order);
+  out += ",\"removed\":";
+  append_ids(out, removed);
+  out += '}';
+  out += changed;
+  out += ']';
+  delivered.stamps = std::move(stamps);
+  delivered.order = std::move(order);
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "zarvik-core/geom/curve.h"
@@ -334,6 +335,70 @@ std::string written_afresh(const editor::Editor& ed) {
   return out + "]";
 }
 
+// A reader of the delta answers: it keeps each item's text and the order,
+// and puts the whole list together as render_items_json writes it.
+struct DeltaReader {
+  render_items::DeliveredItems delivered;
+  std::map<std::uint64_t, std::string> items;
+  std::vector<std::uint64_t> order;
+  std::size_t last_changed = 0;
+
+  // The top-level elements of a JSON array text.
+  static std::vector<std::string> elements(std::string_view text) {
+    std::vector<std::string> out;
+    int depth = 0;
+    bool in_string = false, escaped = false;
+    std::size_t from = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (in_string) {
+        if (escaped) escaped = false;
+        else if (c == '\\') escaped = true;
+        else if (c == '"') in_string = false;
+        continue;
+      }
+      if (c == '"') in_string = true;
+      else if (c == '[' || c == '{') ++depth;
+      else if (c == ']' || c == '}') {
+        if (--depth == 0) out.emplace_back(text.substr(from, i - from));
+      } else if (c == ',' && depth == 1) {
+        out.emplace_back(text.substr(from, i - from));
+        from = i + 1;
+      }
+    }
+    return out;
+  }
+  static std::vector<std::uint64_t> ids(std::string_view list) {
+    std::vector<std::uint64_t> out;
+    if (list == "[]") return out;
+    for (const auto& e : elements(list)) out.push_back(std::stoull(e));
+    return out;
+  }
+  static std::uint64_t id_of(std::string_view item) {
+    const auto at = item.find("\"id\":") + 5;
+    return std::stoull(std::string(item.substr(at, item.find(',', at) - at)));
+  }
+
+  std::string apply(const editor::Editor& ed) {
+    const std::string answer = render_items::render_items_delta_json(ed, delivered);
+    auto parts = elements(answer);
+    const std::string& head = parts.at(0);
+    const auto order_at = head.find("\"order\":") + 8;
+    const auto removed_at = head.find(",\"removed\":");
+    const std::string order_text = head.substr(order_at, removed_at - order_at);
+    if (order_text != "null") order = ids(order_text);
+    for (auto id : ids(head.substr(removed_at + 11, head.size() - removed_at - 12))) items.erase(id);
+    last_changed = parts.size() - 1;
+    for (std::size_t i = 1; i < parts.size(); ++i) items[id_of(parts[i])] = parts[i];
+    std::string out = "[";
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (i) out += ',';
+      out += items.at(order[i]);
+    }
+    return out + "]";
+  }
+};
+
 // Every edit through the mutable document shows in the next list, however
 // small: kept item texts are only reused for bitwise-equal inputs.
 TEST(RenderItemsTest, KeptItemsNeverOutliveAnEdit) {
@@ -400,10 +465,15 @@ TEST(RenderItemsTest, KeptItemsNeverOutliveAnEdit) {
       {"image text", [&] { obj(1).image->href = "data:,y"; }},
       {"remove", [&] { ed.document_mut().layers.pop_back(); }},
   };
+  // A delta reader asked after each edit, between the whole lists, holds the same list.
+  DeltaReader reader;
   for (const auto& [what, edit] : edits) {
     edit();
     EXPECT_EQ(render_items::render_items_json(ed), written_afresh(ed)) << what;
+    EXPECT_EQ(reader.apply(ed), written_afresh(ed)) << what << ", delta";
     EXPECT_EQ(render_items::render_items_json(ed), written_afresh(ed)) << what << ", again";
+    EXPECT_EQ(reader.apply(ed), written_afresh(ed)) << what << ", delta again";
+    EXPECT_EQ(reader.last_changed, 0u) << what << ": nothing is handed twice";
   }
   // Two editors drawn in turn keep their own texts.
   editor::Editor other(50, 50);
@@ -415,6 +485,49 @@ TEST(RenderItemsTest, KeptItemsNeverOutliveAnEdit) {
     EXPECT_EQ(render_items::render_items_json(other), written_afresh(other));
     EXPECT_EQ(render_items::render_items_json(ed), written_afresh(ed));
   }
+}
+
+TEST(RenderItemsTest, DeltaHandsOnlyWhatChanged) {
+  editor::Editor ed(200, 200);
+  // Objects 1, 3, 5 and 7 (each layer takes the id after its object's).
+  for (int i = 0; i < 4; ++i) {
+    auto o = rect(10, 10);
+    o.transform[4] = i * 20;
+    place(ed, o);
+  }
+  auto obj = [&](std::size_t i) -> model::Object& { return ed.document_mut().layers[i].objects[0]; };
+  DeltaReader reader;
+  EXPECT_EQ(reader.apply(ed), written_afresh(ed));
+  EXPECT_EQ(reader.last_changed, 4u);
+  struct Row {
+    const char* what;
+    std::function<void()> edit;
+    std::size_t changed;
+    const char* head;
+  };
+  const std::vector<Row> rows = {
+      {"nothing", [] {}, 0, R"([{"order":null,"removed":[]}])"},
+      {"one moved", [&] { obj(1).transform[5] = 3; }, 1, nullptr},
+      {"one recoloured", [&] { obj(2).style.fill = model::Fill{{1, 2, 3, 255}}; }, 1, nullptr},
+      {"one hidden", [&] { obj(0).visible = false; }, 0, R"([{"order":[3,5,7],"removed":[1]}])"},
+      {"shown again", [&] { obj(0).visible = true; }, 1, nullptr},
+      {"two layers swapped", [&] { std::swap(ed.document_mut().layers[2], ed.document_mut().layers[3]); }, 0,
+       R"([{"order":[1,3,7,5],"removed":[]}])"},
+  };
+  for (const auto& r : rows) {
+    r.edit();
+    const auto before = reader.delivered;
+    EXPECT_EQ(reader.apply(ed), written_afresh(ed)) << r.what;
+    EXPECT_EQ(reader.last_changed, r.changed) << r.what;
+    if (r.head) {
+      render_items::DeliveredItems again = before;
+      EXPECT_EQ(render_items::render_items_delta_json(ed, again), r.head) << r.what;
+    }
+  }
+  // A new reader is handed everything.
+  DeltaReader fresh;
+  EXPECT_EQ(fresh.apply(ed), written_afresh(ed));
+  EXPECT_EQ(fresh.last_changed, 4u);
 }
 
 }  // namespace

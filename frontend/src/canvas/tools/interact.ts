@@ -24,6 +24,7 @@ import { isToolDrag, type ToolDrag, toolState } from './toolState';
 import { SHAPE_TOOLS } from '../tools';
 import { startNewText } from '../../text/session';
 import { pickTextPath } from '../../text/canvasText';
+import { holdWhileMoving, releaseHold } from './nodeDrag';
 
 export interface ToolPointer {
   screen: Point;
@@ -395,7 +396,7 @@ export function moveTool(rt: CanvasRuntime, drag: ToolDrag, p: ToolPointer): voi
       const moved = drag.starts.map((s) => ({ si: s.ref.si, ai: s.ref.ai, x: s.local[0] + dx, y: s.local[1] + dy }));
       for (const q of moved) editor.moveAnchor(drag.id, q.si, q.ai, q.x, q.y);
       keepMovedAnchors(editor, drag.id, changes, moved);
-      store.refresh();
+      holdWhileMoving(rt);
       break;
     }
     case 'handle-move': {
@@ -408,7 +409,7 @@ export function moveTool(rt: CanvasRuntime, drag: ToolDrag, p: ToolPointer): voi
       }
       const local = apply(invert(m), target);
       editor.moveHandle(drag.id, drag.ref.si, drag.ref.ai, drag.side, local[0], local[1], drag.mirror);
-      store.refresh();
+      holdWhileMoving(rt);
       break;
     }
     case 'handle-pull':
@@ -428,7 +429,7 @@ export function moveTool(rt: CanvasRuntime, drag: ToolDrag, p: ToolPointer): voi
       }
       const local = apply(invert(m), target);
       editor.moveHandle(drag.id, si, ai, 'out', local[0], local[1], true);
-      store.refresh();
+      holdWhileMoving(rt);
       break;
     }
     case 'crop-draw':
@@ -457,6 +458,7 @@ export function moveTool(rt: CanvasRuntime, drag: ToolDrag, p: ToolPointer): voi
 
 /** The end of one of the tools' drags. */
 export function releaseTool(rt: CanvasRuntime, drag: ToolDrag): void {
+  releaseHold(rt);
   const { store } = rt;
   const editor = store.editor;
   const ts = toolState(rt);

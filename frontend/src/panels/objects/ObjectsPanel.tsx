@@ -5,8 +5,10 @@ import {
 } from 'lucide-react';
 import { memo, useCallback, useMemo, useRef, useState } from 'react';
 import type { Editor } from '../../engine/editor';
+import type { RenderItem } from '../../engine/records';
+import { itemsById } from '../../canvas/itemSource';
 import { useEditorStore, useStore } from '../../store/EditorProvider';
-import { fields } from '../../store/slices';
+import { show3dOf } from '../../store/slices';
 import type { EditorStore } from '../../store/editorStore';
 import { buildRows, dropAction, GROUP_BADGE_TITLE, plotBadgeTitle, readTree, type Row, rowIds } from './rows';
 import { Thumbnail } from './Thumbnail';
@@ -27,7 +29,8 @@ function applyDrop(editor: Editor, action: NonNullable<ReturnType<typeof dropAct
 /** The document's stacking order, top first: visibility, locks, plot badges, renaming, selection and reordering. */
 export function ObjectsPanel() {
   const store = useStore();
-  const { docChange, selectedIds, selectedId } = useEditorStore(fields('docChange', 'selectedIds', 'selectedId'));
+  const { docChange, selectedIds, selectedId, flat } = useEditorStore((s) => ({ docChange: s.docChange,
+    selectedIds: s.selectedIds, selectedId: s.selectedId, flat: !show3dOf(s) }));
   const editor = store.editor;
   const [collapsed, setCollapsed] = useState<ReadonlySet<number>>(new Set());
   const toggleCollapsed = useCallback((id: number) => setCollapsed((was) => {
@@ -36,7 +39,12 @@ export function ObjectsPanel() {
     else next.add(id);
     return next;
   }), []);
-  const tree = useMemo(() => readTree(editor.layerTree()), [editor, docChange]);
+  // The tree is read again only when what it lists changed (an edit of geometry or paint leaves it).
+  const treeStamp = useMemo(() => editor.layerTreeStamp(), [editor, docChange]);
+  const tree = useMemo(() => readTree(editor.layerTree()), [editor, treeStamp]);
+  // The canvas's items while the view is flat (the 3-D view projects them): a row whose item is the
+  // same object as before shows the same picture.
+  const items = useMemo(() => (flat ? itemsById(editor) : null), [editor, docChange, flat]);
   const rows = useMemo(() => buildRows(tree, collapsed), [tree, collapsed]);
   const scroller = useRef<HTMLDivElement>(null);
   const virtual = useVirtualizer({ count: rows.length, getScrollElement: () => scroller.current,
@@ -126,7 +134,9 @@ export function ObjectsPanel() {
                     transform: `translateY(${v.start}px)`,
                     paddingLeft: row.kind === 'object' && row.inGroup ? 26 : 8 }}
                   onPointerDown={(e) => onPointerDown(e, row)} onPointerUp={() => onPointerUp(row)}>
-                  <RowBody store={store} row={row} docChange={docChange}
+                  <RowBody store={store} row={row} badge={badgeOf(editor, row)}
+                    item={row.kind === 'object' && items ? items.get(row.object.id) : undefined}
+                    stamp={items ? 0 : docChange}
                     collapsed={row.kind === 'group' && collapsed.has(row.layer.id)} toggleCollapsed={toggleCollapsed}
                     renaming={renaming === row.key} setRenaming={setRenaming} />
                 </div>
@@ -139,11 +149,20 @@ export function ObjectsPanel() {
   );
 }
 
+/** The plot badge's title of a row: its object's plot settings, or whether any object of the group has some. */
+function badgeOf(editor: Editor, row: Row): string | null {
+  return row.kind === 'object' ? plotBadgeTitle(editor.objectPlot(row.object.id))
+    : row.layer.objects.some((o) => plotBadgeTitle(editor.objectPlot(o.id)) !== null) ? GROUP_BADGE_TITLE : null;
+}
+
 interface RowProps {
   store: EditorStore;
   row: Row;
-  /** The document's change stamp: a row reads its object's plot settings and picture from the engine. */
-  docChange: number;
+  /** The object's render item as the canvas paints it: the same object while the object did not change. */
+  item: RenderItem | undefined;
+  /** Without an item to go by, the document's change stamp: the picture is read from the engine. */
+  stamp: number;
+  badge: string | null;
   collapsed: boolean;
   toggleCollapsed: (layerId: number) => void;
   renaming: boolean;
@@ -152,7 +171,7 @@ interface RowProps {
 
 /** A row's content is the same when its record reads the same (the tree is read afresh at each change). */
 function sameRowProps(a: RowProps, b: RowProps): boolean {
-  return a.store === b.store && a.docChange === b.docChange && a.collapsed === b.collapsed
+  return a.store === b.store && a.item === b.item && a.stamp === b.stamp && a.badge === b.badge && a.collapsed === b.collapsed
     && a.renaming === b.renaming && a.toggleCollapsed === b.toggleCollapsed && a.setRenaming === b.setRenaming
     && sameRow(a.row, b.row);
 }
@@ -166,13 +185,12 @@ function sameRow(a: Row, b: Row): boolean {
   return ia.length === ib.length && ia.every((o, i) => o.id === ib[i].id);
 }
 
-const RowBody = memo(function RowBody({ store, row, collapsed: isCollapsed, toggleCollapsed, renaming, setRenaming }: RowProps) {
+const RowBody = memo(function RowBody({ store, row, item, badge, collapsed: isCollapsed, toggleCollapsed, renaming,
+  setRenaming }: RowProps) {
   const editor = store.editor;
   const commit = (change: () => void) => { change(); store.bump(); };
   const rec = row.kind === 'object' ? row.object : row.layer;
   const name = rec.name;
-  const badge = row.kind === 'object' ? plotBadgeTitle(editor.objectPlot(row.object.id))
-    : row.layer.objects.some((o) => plotBadgeTitle(editor.objectPlot(o.id)) !== null) ? GROUP_BADGE_TITLE : null;
   const openPlot = () => {
     store.setSelection(rowIds(row));
     store.setDialogOpen('plotSettingsOpen', true);
@@ -205,7 +223,7 @@ const RowBody = memo(function RowBody({ store, row, collapsed: isCollapsed, togg
           <Waypoints aria-hidden />
         </button>
       )}
-      {row.kind === 'object' && <Thumbnail editor={editor} id={row.object.id} />}
+      {row.kind === 'object' && <Thumbnail editor={editor} id={row.object.id} item={item} />}
       {renaming ? (
         <input className="pm-rename" aria-label="Name" defaultValue={name} autoFocus
           onFocus={(e) => e.currentTarget.select()}

@@ -1,12 +1,17 @@
 import type { ReactNode } from 'react';
 import type { Editor } from '../../engine/editor';
+import type { RenderItem } from '../../engine/records';
 
 const NONE_OUTLINE = '#8a8f98';
 
-/** The object's render item under its transform, in a view box of its bounds, built as React SVG. */
-export function Thumbnail({ editor, id }: { editor: Editor; id: number }) {
+/**
+ * The object's render item under its transform, in a view box of its
+ * bounds, built as React SVG; `item` when the caller holds it (the canvas's
+ * own), else asked of the engine.
+ */
+export function Thumbnail({ editor, id, item: given }: { editor: Editor; id: number; item?: RenderItem }) {
   const b = editor.objectBounds(id);
-  const item = editor.objectRenderItem(id);
+  const item = given ?? editor.objectRenderItem(id);
   if (!b || b.length !== 4 || !item) return <svg className="pm-thumb" aria-hidden />;
   const w = Math.max(0.001, b[2] - b[0]), h = Math.max(0.001, b[3] - b[1]);
   const [ta, tb, tc, td, te, tf] = item.transform;

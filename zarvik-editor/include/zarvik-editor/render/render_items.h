@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "zarvik-editor/editor/editor.h"
 #include "zarvik-editor/render/scene.h"
@@ -19,6 +21,21 @@ std::string css_rgba(const model::Color& c);
 // The items of the active artboard in painting order, as a JSON array; in
 // the 3-D view with a tilt or turn, ordered by depth and projected.
 std::string render_items_json(const editor::Editor& ed);
+// What one reader of the items was handed last: each object's text (by its
+// stamp) and the painting order. Kept by the reader, one per reader.
+struct DeliveredItems {
+  std::unordered_map<std::uint64_t, std::uint64_t> stamps;
+  std::vector<std::uint64_t> order;
+};
+
+// The items as `render_items_json` lists them, as what changed since
+// `delivered` was filled (which it is again): one JSON array whose first
+// element is {"order":[ids], or null when the painting order is the same,
+// "removed":[ids that left]} and whose other elements are the items whose
+// text differs or that are new. A reader that applies each answer to what
+// it holds has the whole list without reading it again.
+std::string render_items_delta_json(const editor::Editor& ed, DeliveredItems& delivered);
+
 // One object's item without the layer's opacity, the projection and the
 // shadow; none for an unknown id.
 std::optional<std::string> object_render_item_json(const editor::Editor& ed, std::uint64_t id);

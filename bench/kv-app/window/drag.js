@@ -1,0 +1,71 @@
+// Probe body for window_frames.sh on the 2,000-object mixed project: finds
+// the artboard on the canvas, says on the console where the script's real
+// pointer should rubber-band 500 objects and where to press, then times the
+// frames while the pointer drags. It answers after the 60th move, the button
+// still held, so the window's snapshot is a frame of the drag; a ring marks
+// where the pointer is.
+const given = JSON.parse(input);
+const until = async (test, ms) => {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = test();
+    if (value || Date.now() > end) return value;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+};
+await until(() => document.querySelector('.pm-object-name') && !document.querySelector('.pm-loading'), 90000);
+// A first run opens the guided tour over the canvas; a person would skip it.
+const skip = await until(() => Array.from(document.querySelectorAll('button')).find((b) => b.textContent.trim() === 'Skip tour'), 8000);
+skip?.click();
+await new Promise((r) => setTimeout(r, 1500));
+const canvas = document.querySelector('.pm-canvas');
+const box = canvas.getBoundingClientRect();
+// The artboard is the light rectangle on the dark pasteboard: the extent of light pixels.
+const ctx = canvas.getContext('2d');
+const { width, height } = canvas;
+const px = ctx.getImageData(0, 0, width, height).data;
+let x0 = width, y0 = height, x1 = -1, y1 = -1;
+for (let y = 0; y < height; y += 1) {
+  for (let x = 0; x < width; x += 1) {
+    const i = (y * width + x) * 4;
+    if (px[i] > 120 && px[i + 1] > 120 && px[i + 2] > 120) {
+      if (x < x0) x0 = x;
+      if (x > x1) x1 = x;
+      if (y < y0) y0 = y;
+      if (y > y1) y1 = y;
+    }
+  }
+}
+const k = box.width / width;
+const scale = ((x1 - x0 + 1) * k) / given.width;
+// Page coordinates: the script adds where the window sits on the screen.
+const screen = ([u, v]) => [Math.round(box.left + (x0 * k) + u * scale), Math.round(box.top + (y0 * k) + v * scale)];
+const times = [];
+const moves = [];
+let last = null;
+let first = null;
+window.addEventListener('pointermove', (e) => {
+  first ??= { client: [e.clientX, e.clientY], screen: [e.screenX, e.screenY], buttons: e.buttons };
+  if (!(e.buttons & 1)) return;
+  moves.push(e.timeStamp);
+  last = [e.clientX, e.clientY];
+}, { capture: true });
+let frames = true;
+const tick = (t) => { times.push(t); if (frames) requestAnimationFrame(tick); };
+requestAnimationFrame(tick);
+console.log(`KV-BENCH drag ${JSON.stringify({ band: [...screen(given.band[0]), ...screen(given.band[1])],
+  press: screen(given.press), step: Math.max(1, Math.round(scale * 2)) })}`);
+if (!await until(() => moves.length >= 60, 60000)) return JSON.stringify({ moves: moves.length, first });
+frames = false;
+const during = times.filter((t) => t >= moves[0]);
+const gaps = during.slice(1).map((t, i) => t - during[i]).sort((a, b) => a - b);
+const lag = moves.map((m) => (during.find((t) => t >= m) ?? NaN) - m).filter((d) => !Number.isNaN(d)).sort((a, b) => a - b);
+const at = (list, q) => (list.length ? Math.round(list[Math.min(list.length - 1, Math.floor(q * list.length))] * 10) / 10 : null);
+const ring = document.createElement('div');
+ring.style.cssText = `position:fixed;left:${last[0] - 9}px;top:${last[1] - 9}px;width:14px;height:14px;`
+  + 'border:2px solid #00c000;border-radius:50%;pointer-events:none;z-index:99999';
+document.body.append(ring);
+await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+return JSON.stringify({ scale, moves: moves.length, frames: during.length, frameGapP50: at(gaps, 0.5),
+  frameGapP95: at(gaps, 0.95), moveToFrameP50: at(lag, 0.5), moveToFrameP95: at(lag, 0.95), pointer: last,
+  selected: document.querySelector('.pm-inspector-name')?.textContent ?? null });

@@ -1,0 +1,24 @@
+// Probe body for window_frames.sh: the Start screen closed, the page left
+// alone on its empty artboard. Says "KV-BENCH idle" on the console when the
+// quiet time starts (the script times the processes from there) and counts
+// the frames the page asks for meanwhile.
+const until = async (test, ms) => {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = test();
+    if (value || Date.now() > end) return value;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+};
+await until(() => document.querySelector('.pm-start'), 60000);
+// The first size offered: an empty artboard; then the first run's tour skipped.
+document.querySelector('.pm-start-size')?.click();
+await until(() => !document.querySelector('.pm-start'), 5000);
+const skip = await until(() => Array.from(document.querySelectorAll('button')).find((b) => b.textContent.trim() === 'Skip tour'), 5000);
+skip?.click();
+await new Promise((r) => setTimeout(r, 2000));
+const running = document.getAnimations().filter((a) => a.playState === 'running')
+  .map((a) => `${a.animationName ?? a.constructor.name} ${a.effect?.getTiming().iterations}`);
+console.log('KV-BENCH idle');
+await new Promise((r) => setTimeout(r, 20000));
+return JSON.stringify({ startClosed: !document.querySelector('.pm-start'), tourSkipped: !!skip, running });

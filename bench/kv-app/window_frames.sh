@@ -1,0 +1,119 @@
+#!/bin/bash
+# The real window under Xvfb, as a person meets it:
+#   launch to Start screen: from starting the program to the Start screen on
+#     the page, each run with fresh settings folders;
+#   idle: the processor time of the program and its web processes over 10 s
+#     with the Start screen closed and nothing happening (ps ticks);
+#   drag: frames while the real pointer (xdotool) drags 500 of the 2,000
+#     mixed objects; the window's snapshot of the drag goes to OUT/drag.png.
+# usage: [PARTS="start idle drag"] bench/kv-app/window_frames.sh BUILD_DIR [MIXED_2000.kv] [RUNS] [OUT]
+# (the project: the render benchmarks' mixed objects, written by the wasm
+# tree's render_items_node_timing with a path).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(realpath "$1")
+project=$(realpath "${2:-/tmp/mixed.kv}")
+runs=${3:-5}
+out=$(realpath -m "${4:-$build/bench-window}")
+bin=$build/app/korvantile
+mkdir -p "$out"
+work=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xpid=$!
+# The runs' logs stay beside the figures.
+trap 'for l in "$work"/*/log; do cp "$l" "$out/$(basename "$(dirname "$l")").log"; done 2>/dev/null
+      kill $xpid 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$work/display")"
+
+# run NAME SCRIPT [ARGS...]: the program in folders of its own, the probe on; echoes the run folder.
+start_run() {
+  local dir=$work/$1 script=$2
+  shift 2
+  mkdir -p "$dir/cfg" "$dir/data" "$dir/cache"
+  env XDG_CONFIG_HOME="$dir/cfg" XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" NO_AT_BRIDGE=1 \
+    KV_CONSOLE_STDOUT=1 KV_PAGE_PROBE="$dir" KV_PAGE_PROBE_SCRIPT="$here/window/$script" \
+    "$bin" "$@" >"$dir/log" 2>&1 &
+  echo $! >"$dir/pid"
+}
+wait_line() { # FILE PATTERN SECONDS
+  for _ in $(seq $(($3 * 10))); do grep -q "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
+  return 1
+}
+tree_ticks() { # the user+system ticks of a process and all below it
+  local all=$1 more=$1
+  while [ -n "$more" ]; do
+    more=$(for p in $more; do pgrep -P "$p" || true; done | tr '\n' ' ')
+    all="$all $more"
+  done
+  for p in $all; do awk '{print $14 + $15}' "/proc/$p/stat" 2>/dev/null || true; done | awk '{s += $1} END {print s + 0}'
+}
+wanted() { [[ " ${PARTS:-start idle drag} " == *" $1 "* ]]; }
+median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+
+if wanted start; then
+echo "launch to Start screen ($runs runs, fresh folders each):"
+for i in $(seq "$runs"); do
+  t0=$(date +%s%3N)
+  start_run "start$i" start.js
+  wait "$(cat "$work/start$i/pid")" || true
+  python3 - "$work/start$i/probe.json" "$t0" <<'PY'
+import json, sys
+p = json.load(open(sys.argv[1])); t0 = int(sys.argv[2])
+print(f"  {p['origin'] + p['start'] - t0:7.0f} ms  (page begins {p['origin'] - t0:5.0f} ms, engine fetched +{p['wasmFetched'] or 0:4.0f}, "
+      f"loaded +{p['load'] or 0:4.0f}, Start +{p['start']:5.0f})")
+PY
+done | tee "$out/start.txt"
+awk '/ ms/ {print $1}' "$out/start.txt" | median | xargs printf "  median %s ms\n" | tee -a "$out/start.txt"
+
+fi
+
+if wanted idle; then
+echo "idle, 10 s:"
+start_run idle idle.js
+wait_line "$work/idle/log" "KV-BENCH idle" 90 || { echo "the idle page never settled"; cat "$work/idle/log"; exit 1; }
+pid=$(cat "$work/idle/pid")
+a=$(tree_ticks "$pid"); sleep 10; b=$(tree_ticks "$pid")
+hz=$(getconf CLK_TCK)
+awk -v t=$((b - a)) -v hz="$hz" 'BEGIN {printf "  %d ticks = %.1f %% of one core\n", t, 100 * t / (10 * hz)}' | tee "$out/idle.txt"
+wait "$pid" || true
+cat "$work/idle/probe.json" | tee -a "$out/idle.txt"
+
+fi
+
+if wanted drag; then
+echo "drag 500 of 2,000:"
+mkdir -p "$work/drag"
+python3 - "$project" >"$work/drag/input.json" <<'PY'
+import json, sys
+doc = json.load(open(sys.argv[1]))["sheets"][0]["doc"]
+objs = [o for l in doc["layers"] for o in l["objects"]]
+rows = sorted({o["transform"][5] for o in objs})
+# Ten rows of 50: the band ends above the eleventh.
+top10 = [o for o in objs if o["transform"][5] < rows[10]]
+rect = next(o for o in top10 if o["transform"][5] == rows[5] and o["geometry"].get("kind") == "rect")
+g, t = rect["geometry"], rect["transform"]
+print(json.dumps({"width": doc["width"], "band": [[-6, -6], [max(o["transform"][4] for o in top10) + 40, rows[10] - 2]],
+                  "press": [t[4] + g["width"] / 2, t[5] + g["height"] / 2], "selected": len(top10)}))
+PY
+start_run drag drag.js "$project"
+wait_line "$work/drag/log" "KV-BENCH drag" 150 || { echo "the project never opened"; cat "$work/drag/log"; exit 1; }
+# The window's place on the screen (no window manager: it sits where GTK centred it).
+eval "$(xdotool search --onlyvisible --classname korvantile getwindowgeometry --shell | grep -E '^(X|Y)=' | tail -2)"
+read -r bx0 by0 bx1 by1 px py step < <(sed -n 's/.*KV-BENCH drag //p' "$work/drag/log" | head -1 |
+  python3 -c 'import json,sys; d=json.load(sys.stdin); x, y = int(sys.argv[1]), int(sys.argv[2]); b = d["band"]; p = d["press"]
+print(b[0] + x, b[1] + y, b[2] + x, b[3] + y, p[0] + x, p[1] + y, d["step"])' "$X" "$Y")
+xdotool mousemove "$bx0" "$by0" mousedown 1 mousemove $(((bx0 + bx1) / 2)) $(((by0 + by1) / 2)) \
+  mousemove "$bx1" "$by1" sleep 0.3 mouseup 1 sleep 1.0
+xdotool mousemove "$px" "$py" mousedown 1 sleep 0.2
+for i in $(seq 90); do
+  xdotool mousemove $((px + i * step)) $((py + i * step / 2)) sleep 0.016
+  [ -s "$work/drag/probe.json" ] && break
+done
+pid=$(cat "$work/drag/pid")
+for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+xdotool mouseup 1 || true
+cp "$work/drag/window.png" "$out/drag.png" 2>/dev/null || true
+echo "  $(cat "$work/drag/probe.json")  (asked to select $(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["selected"])' "$work/drag/input.json"))" | tee "$out/drag.txt"
+echo "  snapshot: $out/drag.png"
+fi
