@@ -1,7 +1,6 @@
 // Probe body for window_frames.sh: the Start screen closed, the page left
 // alone on its empty artboard. Says "KV-BENCH idle" on the console when the
-// quiet time starts (the script times the processes from there) and counts
-// the frames the page asks for meanwhile.
+// quiet time starts (the script times the processes from there).
 const until = async (test, ms) => {
   const end = Date.now() + ms;
   for (;;) {
@@ -16,9 +15,13 @@ document.querySelector('.pm-start-size')?.click();
 await until(() => !document.querySelector('.pm-start'), 5000);
 const skip = await until(() => Array.from(document.querySelectorAll('button')).find((b) => b.textContent.trim() === 'Skip tour'), 5000);
 skip?.click();
-await new Promise((r) => setTimeout(r, 2000));
-const running = document.getAnimations().filter((a) => a.playState === 'running')
-  .map((a) => `${a.animationName ?? a.constructor.name} ${a.effect?.getTiming().iterations}`);
+// The mascot may still be finishing what it had to say: quiet starts when nothing runs.
+const runningNow = () => document.getAnimations().filter((a) => a.playState === 'running');
+const quietAt = performance.now();
+await until(() => runningNow().length === 0, 30000);
+const waited = Math.round(performance.now() - quietAt);
+await new Promise((r) => setTimeout(r, 1000));
+const running = runningNow().map((a) => `${a.animationName ?? a.constructor.name} ${a.effect?.getTiming().iterations}`);
 console.log('KV-BENCH idle');
 await new Promise((r) => setTimeout(r, 20000));
-return JSON.stringify({ startClosed: !document.querySelector('.pm-start'), tourSkipped: !!skip, running });
+return JSON.stringify({ startClosed: !document.querySelector('.pm-start'), tourSkipped: !!skip, animationsEndedAfterMs: waited, running });
