@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace curve {
 
@@ -424,6 +425,51 @@ int winding(const BezPath& path, Point p) {
     if (s.kind == SegKind::line) total += winding_line(s.p[0], s.p[1], p);
     else total += winding_cubic(s.to_cubic(), p);
   });
+  return total;
+}
+
+// A segment adds nothing to a rightward ray from p when p lies below its
+// lowest point, at or above its highest, or at or right of its rightmost:
+// winding_line's tests then fail on the y comparisons or on the sign of
+// the cross product (rounding is monotonic), and winding_cubic returns
+// early on its control hull. So a whole run outside its span adds nothing.
+WindingIndex winding_index(const BezPath& path) {
+  constexpr std::uint32_t kRun = 8;
+  WindingIndex index;
+  for_each_filled_segment(path, [&](const PathSeg& s) {
+    index.segs.push_back(s.kind == SegKind::line ? s : PathSeg::of(s.to_cubic()));
+  });
+  const auto count = static_cast<std::uint32_t>(index.segs.size());
+  for (std::uint32_t begin = 0; begin < count; begin += kRun) {
+    WindingIndex::Run run{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(), begin, std::min(count, begin + kRun)};
+    bool nan = false;
+    for (std::uint32_t k = run.begin; k < run.end; ++k) {
+      const PathSeg& s = index.segs[k];
+      for (int j = 0; j < (s.kind == SegKind::line ? 2 : 4); ++j) {
+        run.y0 = std::min(run.y0, s.p[j].y);
+        run.y1 = std::max(run.y1, s.p[j].y);
+        run.x1 = std::max(run.x1, s.p[j].x);
+        nan = nan || std::isnan(s.p[j].x) || std::isnan(s.p[j].y);
+      }
+    }
+    // A run with a NaN point is never skipped: its span says nothing.
+    if (nan) run.y0 = -std::numeric_limits<double>::infinity(), run.y1 = run.x1 = std::numeric_limits<double>::infinity();
+    index.runs.push_back(run);
+  }
+  return index;
+}
+
+int winding(const WindingIndex& index, Point p) {
+  int total = 0;
+  for (const WindingIndex::Run& run : index.runs) {
+    if (p.y < run.y0 || p.y >= run.y1 || p.x >= run.x1) continue;
+    for (std::uint32_t k = run.begin; k < run.end; ++k) {
+      const PathSeg& s = index.segs[k];
+      if (s.kind == SegKind::line) total += winding_line(s.p[0], s.p[1], p);
+      else total += winding_cubic(s.to_cubic(), p);
+    }
+  }
   return total;
 }
 

@@ -219,6 +219,7 @@ curve::BezPath apply(const curve::BezPath& a, const curve::BezPath& b, Op op) {
   if (auto box = curve::bounding_box(b)) extent = std::max({extent, box->x1 - box->x0, box->y1 - box->y0});
   const double eps = extent * 1e-7;
 
+  const curve::WindingIndex wa = curve::winding_index(a), wb = curve::winding_index(b);
   std::vector<PathSeg> kept;
   for (const Piece& p : pieces) {
     const Point mid = curve::eval(p.seg, 0.5);
@@ -227,8 +228,8 @@ curve::BezPath apply(const curve::BezPath& a, const curve::BezPath& b, Op op) {
     if (!(len > 0)) continue;
     const curve::Vec2 n{-d.y / len * eps * 10, d.x / len * eps * 10};
     const Point left = mid + n, right = mid - n;
-    const bool l = member(op, curve::winding(a, left) != 0, curve::winding(b, left) != 0);
-    const bool r = member(op, curve::winding(a, right) != 0, curve::winding(b, right) != 0);
+    const bool l = member(op, curve::winding(wa, left) != 0, curve::winding(wb, left) != 0);
+    const bool r = member(op, curve::winding(wa, right) != 0, curve::winding(wb, right) != 0);
     if (l == r) continue;
     // A stretch both outlines share is kept once, from a.
     if (p.from_b && on_outline(la, mid, eps * 100)) continue;

@@ -1,6 +1,7 @@
 #include "zarvik-core/geom/earcut.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -14,18 +15,40 @@ struct Node {
   Node* prev = nullptr;
   Node* next = nullptr;
   std::int32_t z = -1;
-  Node* prev_z = nullptr;
-  Node* next_z = nullptr;
+  std::uint32_t pos = 0;  // place in the z-order index
   bool steiner = false;
+  bool removed = false;
+};
+
+// One entry of the z-order index: the ring's nodes sorted by their code.
+struct ZEntry {
+  std::uint32_t z;
+  Node* node;
+};
+
+constexpr int kZBits = 15;  // grid cells per side: 2^15
+constexpr double kZMax = (1 << kZBits) - 1;
+
+// Kept between calls on one thread so that triangulating many rings does
+// not map fresh pages for every one.
+struct Scratch {
+  std::vector<Node> nodes;
+  std::vector<ZEntry> zs;
 };
 
 class Cutter {
  public:
+  explicit Cutter(Scratch& scratch) : first_(scratch.nodes), zs_(scratch.zs) {}
+
   std::vector<std::uint32_t> run(const std::vector<std::vector<curve::Point>>& rings) {
     std::size_t total = 0;
     for (const auto& r : rings) total += r.size();
-    nodes_.reserve(total * 2 + 16);
     if (rings.empty() || rings[0].size() < 3) return {};
+    // Every point, two bridge ends per hole; splits add more later.
+    first_.assign(total + 2 * rings.size() + 16, Node{});
+    free_ = first_.data();
+    block_end_ = free_ + first_.size();
+    out_.reserve(3 * (total + 2 * rings.size()));
     std::uint32_t start = 0;
     Node* outer = linked(rings[0], start, true);
     start += static_cast<std::uint32_t>(rings[0].size());
@@ -34,13 +57,15 @@ class Cutter {
     if (total > 80) {
       min_x_ = max_x_ = outer->x;
       min_y_ = max_y_ = outer->y;
+      bool finite = true;
       for (const auto& r : rings)
         for (const auto& p : r) {
+          finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
           min_x_ = std::min(min_x_, p.x), min_y_ = std::min(min_y_, p.y);
           max_x_ = std::max(max_x_, p.x), max_y_ = std::max(max_y_, p.y);
         }
       const double size = std::max(max_x_ - min_x_, max_y_ - min_y_);
-      inv_size_ = size > 0 && std::isfinite(size) ? 32767.0 / size : 0.0;
+      inv_size_ = finite && size > 0 && std::isfinite(size) ? kZMax / size : 0.0;
       hashed_ = inv_size_ != 0;
     }
     cut(outer, 0);
@@ -49,8 +74,7 @@ class Cutter {
 
  private:
   Node* insert(std::uint32_t i, const curve::Point& p, Node* last) {
-    nodes_.push_back(std::make_unique<Node>());
-    Node* n = nodes_.back().get();
+    Node* n = new_node();
     n->i = i;
     n->x = p.x;
     n->y = p.y;
@@ -65,11 +89,24 @@ class Cutter {
     return n;
   }
 
-  static void remove(Node* p) {
+  void remove(Node* p) {
     p->next->prev = p->prev;
     p->prev->next = p->next;
-    if (p->prev_z) p->prev_z->next_z = p->next_z;
-    if (p->next_z) p->next_z->prev_z = p->prev_z;
+    p->removed = true;
+    ++dead_;
+  }
+
+  // Clipped nodes stay in the index until they are an eighth of it, then the
+  // index drops them, so the scans don't slow down as the ring shrinks.
+  void compact_index() {
+    std::size_t kept = 0;
+    for (const ZEntry& e : zs_)
+      if (!e.node->removed) {
+        e.node->pos = static_cast<std::uint32_t>(kept);
+        zs_[kept++] = e;
+      }
+    zs_.resize(kept);
+    dead_ = 0;
   }
 
   static bool equals(const Node* a, const Node* b) { return a->x == b->x && a->y == b->y; }
@@ -122,6 +159,7 @@ class Cutter {
     while (ear->prev != ear->next) {
       Node* prev = ear->prev;
       Node* next = ear->next;
+      if (hashed_ && dead_ * 8 > zs_.size()) compact_index();
       if (hashed_ ? is_ear_hashed(ear) : is_ear(ear)) {
         out_.push_back(prev->i);
         out_.push_back(ear->i);
@@ -154,29 +192,134 @@ class Cutter {
     return true;
   }
 
+  // What an ear test asks the index: is any reflex (or flat) node other
+  // than the ear's ends inside the triangle a, b, c?
+  struct Query {
+    const Node *a, *b, *c;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::uint32_t gx0 = 0, gy0 = 0, gx1 = 0, gy1 = 0;
+    double tolerance = 0;
+  };
+
   bool is_ear_hashed(Node* ear) const {
     const Node *a = ear->prev, *b = ear, *c = ear->next;
     if (area(a, b, c) >= 0) return false;
-    const double x0 = std::min({a->x, b->x, c->x}), y0 = std::min({a->y, b->y, c->y});
-    const double x1 = std::max({a->x, b->x, c->x}), y1 = std::max({a->y, b->y, c->y});
-    const std::int32_t min_z = z_order(x0, y0), max_z = z_order(x1, y1);
-    auto blocks = [&](const Node* p) {
-      return p != a && p != c && in_triangle(a->x, a->y, b->x, b->y, c->x, c->y, p->x, p->y) &&
-             area(p->prev, p, p->next) >= 0;
-    };
-    const Node* p = ear->prev_z;
-    const Node* n = ear->next_z;
-    while (p && p->z >= min_z && n && n->z <= max_z) {
-      if (blocks(p)) return false;
-      p = p->prev_z;
-      if (blocks(n)) return false;
-      n = n->next_z;
+    Query q{a, b, c};
+    q.x0 = std::min({a->x, b->x, c->x}), q.y0 = std::min({a->y, b->y, c->y});
+    q.x1 = std::max({a->x, b->x, c->x}), q.y1 = std::max({a->y, b->y, c->y});
+    q.gx0 = grid(q.x0, min_x_), q.gy0 = grid(q.y0, min_y_);
+    q.gx1 = grid(q.x1, min_x_), q.gy1 = grid(q.y1, min_y_);
+    // Every node in the box has a code between its corners' codes. Most
+    // ears are small: walk out from the ear's own entry over that range.
+    const std::uint32_t z_lo = interleave(q.gx0, q.gy0), z_hi = interleave(q.gx1, q.gy1);
+    const std::size_t pos = b->pos;
+    int budget = 48;
+    for (std::size_t k = pos; k > 0 && zs_[k - 1].z >= z_lo; --k) {
+      if (blocks(q, zs_[k - 1].node)) return false;
+      if (--budget == 0) return !blocker_in_cells(q);
     }
-    for (; p && p->z >= min_z; p = p->prev_z)
-      if (blocks(p)) return false;
-    for (; n && n->z <= max_z; n = n->next_z)
-      if (blocks(n)) return false;
+    for (std::size_t k = pos + 1; k < zs_.size() && zs_[k].z <= z_hi; ++k) {
+      if (blocks(q, zs_[k].node)) return false;
+      if (--budget == 0) return !blocker_in_cells(q);
+    }
     return true;
+  }
+
+  // A long or large ear: descend the cells from the smallest one holding
+  // the whole box; the ear lies in it, so the cell's bounds in the index
+  // are found near the ear's own entry.
+  bool blocker_in_cells(Query& q) const {
+    const double m = std::max({std::fabs(q.x0), std::fabs(q.x1), std::fabs(q.y0), std::fabs(q.y1),
+                               std::fabs(min_x_) + kZMax / inv_size_, std::fabs(min_y_) + kZMax / inv_size_});
+    q.tolerance = 1e-9 * (m * m + 1);
+    const std::uint32_t differ = (q.gx0 ^ q.gx1) | (q.gy0 ^ q.gy1);
+    const int level = std::bit_width(differ);
+    const std::uint32_t mask = ~((1u << level) - 1);
+    const std::uint32_t cx = q.gx0 & mask, cy = q.gy0 & mask;
+    const std::uint32_t z0 = interleave(cx, cy);
+    const std::uint64_t z1 = z0 + (std::uint64_t{1} << (2 * level));
+    const std::size_t pos = q.b->pos;
+    return any_blocker(q, first_at_least(pos, z0, false), first_at_least(pos, z1, true), cx, cy, level);
+  }
+
+  // The first index entry whose code is at least `z`, searched outward
+  // from entry `from` (to the right when `right`, else to the left).
+  std::size_t first_at_least(std::size_t from, std::uint64_t z, bool right) const {
+    auto below = [&](std::size_t k) { return zs_[k].z < z; };
+    std::size_t lo, hi;  // below(lo - 1) or lo == 0; !below(hi) or hi == size
+    if (right) {
+      std::size_t step = 1;
+      lo = from;
+      while (from + step < zs_.size() && below(from + step)) lo = from + step, step *= 2;
+      hi = std::min(from + step, zs_.size());
+      if (below(lo)) ++lo;
+    } else {
+      std::size_t step = 1;
+      hi = from;
+      while (step <= from && !below(from - step)) hi = from - step, step *= 2;
+      lo = step <= from ? from - step + 1 : 0;
+    }
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (below(mid)) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+
+  bool blocks(const Query& q, const Node* p) const {
+    return !p->removed && p != q.a && p != q.c && p->x >= q.x0 && p->x <= q.x1 && p->y >= q.y0 && p->y <= q.y1 &&
+           in_triangle(q.a->x, q.a->y, q.b->x, q.b->y, q.c->x, q.c->y, p->x, p->y) &&
+           area(p->prev, p, p->next) >= 0;
+  }
+
+  // The index is a quadtree laid over the z-sorted nodes: the cell of side
+  // 2^level at (cx, cy) holds the entries lo..hi. Cells outside the box or
+  // wholly outside one of the triangle's edges are skipped, so a long thin
+  // triangle visits the cells along it, not the whole z range of its box.
+  bool any_blocker(const Query& q, std::size_t lo, std::size_t hi, std::uint32_t cx, std::uint32_t cy,
+                   int level) const {
+    if (lo >= hi) return false;
+    const std::uint32_t last = (1u << level) - 1;
+    if (cx > q.gx1 || cx + last < q.gx0 || cy > q.gy1 || cy + last < q.gy0) return false;
+    if (hi - lo <= 8 || level == 0) {
+      for (std::size_t k = lo; k < hi; ++k)
+        if (blocks(q, zs_[k].node)) return true;
+      return false;
+    }
+    if (outside_triangle(q, cx, cy, last + 1)) return false;
+    const int child = level - 1;
+    const std::uint32_t half = 1u << child;
+    const std::uint32_t base = interleave(cx, cy), quarter = 1u << (2 * child);
+    std::size_t start = lo;
+    for (std::uint32_t k = 0; k < 4; ++k) {
+      const std::size_t end =
+          k == 3 ? hi
+                 : static_cast<std::size_t>(
+                       std::lower_bound(zs_.begin() + static_cast<std::ptrdiff_t>(start),
+                                        zs_.begin() + static_cast<std::ptrdiff_t>(hi), base + (k + 1) * quarter,
+                                        [](const ZEntry& e, std::uint32_t z) { return e.z < z; }) -
+                       zs_.begin());
+      if (any_blocker(q, start, end, cx + (k & 1 ? half : 0), cy + (k & 2 ? half : 0), child)) return true;
+      start = end;
+    }
+    return false;
+  }
+
+  // True when the cell (grown by one grid step, for the rounding of node
+  // positions to the grid) lies strictly beyond one edge of the triangle.
+  bool outside_triangle(const Query& q, std::uint32_t cx, std::uint32_t cy, std::uint32_t side) const {
+    const double step = 1 / inv_size_;
+    const double wx0 = min_x_ + (cx - 1.0) * step, wx1 = min_x_ + (cx + side + 1.0) * step;
+    const double wy0 = min_y_ + (cy - 1.0) * step, wy1 = min_y_ + (cy + side + 1.0) * step;
+    const double ax = q.a->x, ay = q.a->y, bx = q.b->x, by = q.b->y, cx_ = q.c->x, cy_ = q.c->y;
+    auto beyond = [&](auto edge) {
+      return edge(wx0, wy0) < -q.tolerance && edge(wx1, wy0) < -q.tolerance && edge(wx0, wy1) < -q.tolerance &&
+             edge(wx1, wy1) < -q.tolerance;
+    };
+    return beyond([&](double px, double py) { return (cx_ - px) * (ay - py) - (ax - px) * (cy_ - py); }) ||
+           beyond([&](double px, double py) { return (ax - px) * (by - py) - (bx - px) * (ay - py); }) ||
+           beyond([&](double px, double py) { return (bx - px) * (cy_ - py) - (cx_ - px) * (by - py); });
   }
 
   Node* cure_local_intersections(Node* start) {
@@ -279,71 +422,33 @@ class Cutter {
   }
 
   void index_curve(Node* start) {
+    zs_.clear();
+    dead_ = 0;
     Node* p = start;
     do {
       if (p->z < 0) p->z = z_order(p->x, p->y);
-      p->prev_z = p->prev;
-      p->next_z = p->next;
+      zs_.push_back({static_cast<std::uint32_t>(p->z), p});
       p = p->next;
     } while (p != start);
-    p->prev_z->next_z = nullptr;
-    p->prev_z = nullptr;
-    sort_linked(p);
+    std::sort(zs_.begin(), zs_.end(), [](const ZEntry& a, const ZEntry& b) { return a.z < b.z; });
+    for (std::size_t k = 0; k < zs_.size(); ++k) zs_[k].node->pos = static_cast<std::uint32_t>(k);
   }
 
-  // Merge sort over the z links.
-  static Node* sort_linked(Node* list) {
-    int in_size = 1;
-    int merges;
-    do {
-      Node* p = list;
-      list = nullptr;
-      Node* tail = nullptr;
-      merges = 0;
-      while (p) {
-        ++merges;
-        Node* q = p;
-        int p_size = 0;
-        for (int i = 0; i < in_size && q; ++i) {
-          ++p_size;
-          q = q->next_z;
-        }
-        int q_size = in_size;
-        while (p_size > 0 || (q_size > 0 && q)) {
-          Node* e;
-          if (p_size != 0 && (q_size == 0 || !q || p->z <= q->z)) {
-            e = p;
-            p = p->next_z;
-            --p_size;
-          } else {
-            e = q;
-            q = q->next_z;
-            --q_size;
-          }
-          if (tail) tail->next_z = e;
-          else list = e;
-          e->prev_z = tail;
-          tail = e;
-        }
-        p = q;
-      }
-      tail->next_z = nullptr;
-      in_size *= 2;
-    } while (merges > 1);
-    return list;
+  static std::uint32_t spread(std::uint32_t v) {
+    v = (v | (v << 8)) & 0x00FF00FFu;
+    v = (v | (v << 4)) & 0x0F0F0F0Fu;
+    v = (v | (v << 2)) & 0x33333333u;
+    v = (v | (v << 1)) & 0x55555555u;
+    return v;
+  }
+  static std::uint32_t interleave(std::uint32_t x, std::uint32_t y) { return spread(x) | (spread(y) << 1); }
+
+  std::uint32_t grid(double v, double min) const {
+    return static_cast<std::uint32_t>(std::clamp((v - min) * inv_size_, 0.0, kZMax));
   }
 
   std::int32_t z_order(double fx, double fy) const {
-    auto spread = [](std::uint32_t v) {
-      v = (v | (v << 8)) & 0x00FF00FFu;
-      v = (v | (v << 4)) & 0x0F0F0F0Fu;
-      v = (v | (v << 2)) & 0x33333333u;
-      v = (v | (v << 1)) & 0x55555555u;
-      return v;
-    };
-    const auto x = static_cast<std::uint32_t>(std::clamp((fx - min_x_) * inv_size_, 0.0, 32767.0));
-    const auto y = static_cast<std::uint32_t>(std::clamp((fy - min_y_) * inv_size_, 0.0, 32767.0));
-    return static_cast<std::int32_t>(spread(x) | (spread(y) << 1));
+    return static_cast<std::int32_t>(interleave(grid(fx, min_x_), grid(fy, min_y_)));
   }
 
   static Node* leftmost(Node* start) {
@@ -426,15 +531,31 @@ class Cutter {
   }
 
   Node* copy(const Node* n) {
-    nodes_.push_back(std::make_unique<Node>());
-    Node* c = nodes_.back().get();
+    Node* c = new_node();
     c->i = n->i;
     c->x = n->x;
     c->y = n->y;
     return c;
   }
 
-  std::vector<std::unique_ptr<Node>> nodes_;
+  // Nodes live in a few large blocks: stable addresses for the links
+  // without an allocation per node.
+  Node* new_node() {
+    if (free_ == block_end_) {
+      const std::size_t size = std::max<std::size_t>(1024, first_.size() / 4);
+      more_.push_back(std::make_unique<Node[]>(size));
+      free_ = more_.back().get();
+      block_end_ = free_ + size;
+    }
+    return free_++;
+  }
+
+  std::vector<Node>& first_;
+  std::vector<std::unique_ptr<Node[]>> more_;
+  Node* free_ = nullptr;
+  Node* block_end_ = nullptr;
+  std::vector<ZEntry>& zs_;
+  std::size_t dead_ = 0;  // removed nodes still in `zs_`
   std::vector<std::uint32_t> out_;
   bool hashed_ = false;
   double min_x_ = 0, min_y_ = 0, max_x_ = 0, max_y_ = 0, inv_size_ = 0;
@@ -450,8 +571,11 @@ double signed_area2(const std::vector<curve::Point>& ring) {
 }
 
 std::vector<std::uint32_t> triangulate(const std::vector<std::vector<curve::Point>>& rings) {
-  Cutter cutter;
-  return cutter.run(rings);
+  thread_local Scratch scratch;
+  auto out = Cutter(scratch).run(rings);
+  // Don't hold on to the room a huge outline needed.
+  if (scratch.nodes.capacity() > (1u << 20)) scratch = Scratch{};
+  return out;
 }
 
 }  // namespace earcut

@@ -206,6 +206,43 @@ TEST(Curve, WindingAgreesWithFlattenedPolygon) {
   }
 }
 
+// The index must answer exactly as the path, on the outline too: points on
+// a small integer grid fall on vertices, horizontal edges and curve ends.
+TEST(Curve, WindingIndexAnswersAsThePath) {
+  Rng rng(7);
+  auto grid_point = [&] { return Point{std::floor(rng.range(0, 12)), std::floor(rng.range(0, 12))}; };
+  std::vector<BezPath> paths;
+  for (int n = 0; n < 150; ++n) {
+    BezPath p;
+    if (n % 7 == 0) p.line_to(grid_point());  // before any move: not drawn
+    const int subpaths = 1 + n % 3;
+    for (int s = 0; s < subpaths; ++s) {
+      p.move_to(grid_point());
+      const int segs = 1 + (n * 5 + s) % 40;
+      for (int k = 0; k < segs; ++k) {
+        const Point a = grid_point(), b = grid_point(), c = grid_point();
+        switch ((n + k) % 3) {
+          case 0: p.line_to(a); break;
+          case 1: p.quad_to(a, b); break;
+          default: p.curve_to(a, b, c); break;
+        }
+      }
+      if (s % 2 == 0) p.close_path();
+    }
+    paths.push_back(p);
+  }
+  BezPath with_nan = rect_path({0, 0, 10, 10});
+  with_nan.move_to({2, 2});
+  with_nan.curve_to({NAN, 3}, {4, NAN}, {5, 5});
+  paths.push_back(with_nan);
+  for (std::size_t n = 0; n < paths.size(); ++n) {
+    const WindingIndex index = winding_index(paths[n]);
+    for (double y = -0.5; y <= 12; y += 0.5)
+      for (double x = -0.5; x <= 12; x += 0.5)
+        ASSERT_EQ(winding(index, {x, y}), winding(paths[n], {x, y})) << n << " " << x << "," << y;
+  }
+}
+
 TEST(Curve, SegmentsSkipLeadingElementsAndCloseOnlyWhenNeeded) {
   BezPath p;
   p.close_path();

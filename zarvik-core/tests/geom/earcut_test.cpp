@@ -27,6 +27,30 @@ std::vector<curve::Point> circle(double cx, double cy, double r, int n, bool rev
   return out;
 }
 
+// Long thin teeth: ears that span many index cells, each with reflex
+// corners of its neighbours close by.
+std::vector<curve::Point> comb(int teeth) {
+  std::vector<curve::Point> out;
+  for (int i = 0; i < teeth; ++i) {
+    out.push_back({i * 1.0, 0});
+    out.push_back({i + 0.5, 1000});
+  }
+  out.push_back({teeth * 1.0, 0});
+  out.push_back({teeth * 1.0, -10});
+  out.push_back({0, -10});
+  return out;
+}
+
+// A circle whose radius jumps from point to point: reflex corners everywhere.
+std::vector<curve::Point> jagged(int n) {
+  std::vector<curve::Point> out;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * 3.141592653589793 * i / n, r = 100 * (1 + 0.4 * std::sin(i * 7.3));
+    out.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  return out;
+}
+
 TEST(EarcutTest, AreasSumAndRingEdgesUsedOnce) {
   const std::vector<Rings> cases = {
       {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
@@ -34,6 +58,8 @@ TEST(EarcutTest, AreasSumAndRingEdgesUsedOnce) {
       {{{0, 0}, {10, 0}, {10, 10}, {5, 3}, {0, 10}}},                 // concave
       {circle(0, 0, 10, 200, false), circle(0, 0, 4, 50, false)},     // a letter O
       {circle(0, 0, 50, 400, true), circle(-20, 0, 5, 30, true), circle(20, 0, 5, 30, false)},
+      {comb(1500)},
+      {jagged(5000), circle(0, 0, 20, 40, false)},
   };
   for (const Rings& rings : cases) {
     std::vector<curve::Point> pts;

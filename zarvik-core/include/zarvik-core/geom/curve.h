@@ -292,6 +292,21 @@ std::optional<Rect> bounding_box(const BezPath& path);
 // the outline may count either way.
 int winding(const BezPath& path, Point p);
 
+// A path's filled outline held for many winding queries: its segments in
+// short runs, each with the span of its control points, so that a query
+// skips the runs a rightward ray from it cannot cross. Answers exactly
+// what winding(path, p) answers.
+struct WindingIndex {
+  struct Run {
+    double y0, y1, x1;
+    std::uint32_t begin, end;
+  };
+  std::vector<PathSeg> segs;  // lines as they are, curves raised to cubics
+  std::vector<Run> runs;
+};
+WindingIndex winding_index(const BezPath& path);
+int winding(const WindingIndex& index, Point p);
+
 // Enclosed signed area with every subpath taken as closed.
 double signed_area(const BezPath& path);
 
