@@ -64,10 +64,8 @@ const asked = await blobOf('image/webp');
 out.webpBlobType = asked ? asked.type : null;
 try {
   const png = new Uint8Array(await (await blobOf('image/png')).arrayBuffer());
-  const answer = await window.__KV_IPC__.invoke('encode_webp', { png: Array.from(png) });
-  const bytes = answer instanceof ArrayBuffer ? new Uint8Array(answer)
-    : ArrayBuffer.isView(answer) ? new Uint8Array(answer.buffer, answer.byteOffset, answer.byteLength)
-    : Uint8Array.from(answer);
+  const bytes = await window.__KV_IPC__.invoke('encode_webp', { png });
+  if (!(bytes instanceof Uint8Array)) throw 'encode_webp answered ' + Object.prototype.toString.call(bytes);
   const tag = (a, b) => String.fromCharCode(...bytes.slice(a, b));
   out.encodeWebp = tag(0, 4) + '/' + tag(8, 12);
 } catch (e) {
