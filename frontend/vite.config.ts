@@ -26,11 +26,13 @@ export default defineConfig(({ mode }) => ({
       },
     },
   },
-  // The model slicer's worker, with its own engine instance.
+  // The model slicer's worker, with its own engine instance, and the
+  // autosave's snapshot worker.
   worker: {
     format: 'es',
     plugins: () => [zarvikWasm()],
-    rolldownOptions: { output: { entryFileNames: 'assets/model.worker-[hash].js' } },
+    rolldownOptions: { output: { entryFileNames: (chunk: { name: string }) =>
+      (chunk.name.startsWith('snapshot') ? 'assets/snapshot.worker-[hash].js' : 'assets/model.worker-[hash].js') } },
   },
   test: {
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],

@@ -1,7 +1,8 @@
 // The command bridge of the real window: the application under Xvfb on the
 // real page runs the probe script fixtures/window/bridge.js, which sends
-// bytes through the bridge and back, calls a refused command on both of the
-// bridge's paths, and lets a sandboxed frame of the page try both paths.
+// bytes through the bridge and back, writes a recovery snapshot from the
+// snapshot worker's text and then by key, calls a refused command on both
+// of the bridge's paths, and lets a sandboxed frame of the page try both.
 #include <gtest/gtest.h>
 
 #if defined(KV_KORVANTILE_APP_BIN) && defined(KV_APP_HAS_ENGINE)
@@ -47,6 +48,7 @@ TEST(WindowBridge, BytesCrossAsBytesAndForeignCallsAreRefused) {
     EXPECT_EQ(text_at(*answer, {"roundTrips", name}), "same") << name << " in " << probe;
   EXPECT_EQ(std::filesystem::file_size(files + "/big.bin"), 20u << 20);
   EXPECT_EQ(text_at(*answer, {"longText"}), "same") << probe;
+  EXPECT_EQ(text_at(*answer, {"recovery"}), "same") << probe;
   EXPECT_EQ(text_at(*answer, {"rawPayload", "refused"}),
             "command write_binary_file expected a value for key path but the IPC call used a bytes payload");
 

@@ -2,6 +2,7 @@
 // commands' JSON results; byte answers become byte arrays here. Bytes go as
 // Uint8Array: the bridge sends them as bytes, never as lists of numbers.
 import { invoke, toByteArray } from './invoke';
+import { readPackedToolpath } from './packedToolpath';
 
 type Json = Record<string, unknown>;
 
@@ -91,7 +92,9 @@ export interface JobRequest {
   options: Json;
   only: number[] | null;
 }
-export const plotPreview = (req: JobRequest) => invoke<Json>('plot_preview', { ...req });
+/** The toolpath in its packed form: arrays the drawings read in place, no object per point. */
+export const plotPreview = async (req: JobRequest) =>
+  readPackedToolpath(toByteArray(await invoke('plot_preview', { ...req, packed: true })));
 export const generateJob = (req: JobRequest) => invoke<Json>('generate_job', { ...req });
 export const generateHpgl = (req: JobRequest) => invoke<string>('generate_hpgl', { ...req });
 export const generateGcode = (req: JobRequest) => invoke<string>('generate_gcode', { ...req });

@@ -23,12 +23,13 @@ afterAll(async () => {
 });
 
 describe('engine module', () => {
-  it('is packed as one script, one style sheet, the model worker and the hashed engine file', () => {
+  it('is packed as one script, one style sheet, the model and snapshot workers and the hashed engine file', () => {
     const assets = fs.readdirSync(path.join(dir, 'assets'));
     // Beside the code only the user guide's pictures, each a file of its own.
     const code = assets.filter((name) => !name.endsWith('.webp'));
     const kinds = code.map((name) => name.replace(/-[\w-]+\./, '-<hash>.')).sort();
-    expect(kinds).toEqual(['index-<hash>.css', 'index-<hash>.js', 'model.worker-<hash>.js', 'zarvik_wasm_bg-<hash>.wasm']);
+    expect(kinds).toEqual(['index-<hash>.css', 'index-<hash>.js', 'model.worker-<hash>.js', 'snapshot.worker-<hash>.js',
+      'zarvik_wasm_bg-<hash>.wasm']);
   });
 
   it('is loaded by the page, which opens its first tab on it', async () => {
