@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "loopback.h"
@@ -41,6 +42,32 @@ std::vector<double> numbers(const json::Value& r, std::string_view key) {
   return out;
 }
 
+// write_recovery with three 10 MB texts: the whole call and the longest
+// main-thread stall, posted as bytes and as a script message's JSON text.
+struct RecoveryRounds {
+  std::vector<double> posted, posted_stall, message, message_stall;
+  double megabytes = 0;
+};
+
+RecoveryRounds recovery_rounds(const json::Value& answer) {
+  RecoveryRounds out;
+  const json::Value* r = answer.find("recovery");
+  if (!r || !r->is_object()) return out;
+  for (auto [key, ms, stall] : {std::tuple{"posted", &out.posted, &out.posted_stall},
+                                std::tuple{"message", &out.message, &out.message_stall}}) {
+    if (const json::Value* list = r->find(key); list && list->is_array()) {
+      for (const json::Value& round : list->as_array()) {
+        ms->push_back(round.find("ms")->as_double());
+        stall->push_back(round.find("longest")->as_double());
+      }
+    }
+  }
+  if (const json::Value* size = r->find("size")) out.megabytes = size->as_double() / 1e6;
+  return out;
+}
+
+RecoveryRounds recovery_figures;
+
 // The rounds for each size, from the window's probe; empty on failure.
 std::vector<BridgeRounds> bridge_rounds(const TestDir& dir, std::uint16_t port) {
   Xvfb x(dir);
@@ -65,6 +92,7 @@ std::vector<BridgeRounds> bridge_rounds(const TestDir& dir, std::uint16_t port) 
     std::fprintf(stderr, "probe answered %s\n", slurp(dir / "probe.json").c_str());
     return {};
   }
+  recovery_figures = recovery_rounds(*answer);
   std::vector<BridgeRounds> out;
   for (const json::Value& r : results->as_array()) {
     const json::Value* native = r.find("toBase64");
@@ -120,6 +148,10 @@ int main() {
   std::printf("... only: the same bytes to a command that does not exist (the crossing, no sending): posted as\n"
               "bytes, as base64 text in a script message (%s), as a list of numbers in one\n",
               !bridge.empty() && bridge[0].native_base64 ? "Uint8Array.toBase64" : "btoa");
+  const RecoveryRounds& r = recovery_figures;
+  std::printf("\nwrite_recovery, three texts of %.1f MB in all: posted as bytes %.1f ms (longest main-thread stall %.1f ms);\n"
+              "as JSON text in a script message %.1f ms (longest stall %.1f ms)\n",
+              r.megabytes, median(r.posted), median(r.posted_stall), median(r.message), median(r.message_stall));
   std::printf("medians of %d rounds each; the listener received %zu bytes in all\n", kRounds, received);
   return 0;
 }

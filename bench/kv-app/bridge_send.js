@@ -45,4 +45,40 @@ for (const size of given.sizes) {
   }
   results.push({ size, ms, transport, base64: asBase64, list: asList, toBase64: typeof bytes.toBase64 === 'function' });
 }
-return JSON.stringify({ results });
+// The autosave's crossing: three 10 MB project texts to write_recovery, as
+// the snapshot worker hands them over (Blobs of text, posted as bytes) and
+// as JSON text in a script message (how the snapshot crossed before). Beside
+// the whole call, the longest the page's main thread stayed busy meanwhile,
+// seen by a ticker that runs whenever the thread is free.
+const stalls = async (f) => {
+  let last = performance.now(), longest = 0, running = true;
+  const tick = () => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+    if (running) setTimeout(tick, 0);
+  };
+  setTimeout(tick, 0);
+  const start = performance.now();
+  await f();
+  const ms = performance.now() - start;
+  running = false;
+  longest = Math.max(longest, performance.now() - last);
+  return { ms, longest };
+};
+const text = (k) => JSON.stringify({ korvantile: 2, sheets: [{ doc: { layers: [{ objects: [{ id: k,
+  image: 'data:image/png;base64,' + 'QUJD'.repeat(2_500_000) }] }] } }] });
+const docs = [1, 2, 3].map(text);
+const blobs = docs.map((d) => new Blob([d], { type: 'text/plain;charset=utf-8' }));
+const recovery = { posted: [], message: [], size: docs.reduce((n, d) => n + d.length, 0) };
+for (let round = 0; round < given.rounds; round++) {
+  recovery.posted.push(await stalls(() => kv.invoke('write_recovery', {
+    projects: blobs.map((doc, i) => ({ docPath: null, doc, key: `tab-${i}` })) })));
+  recovery.message.push(await stalls(async () => {
+    const reply = await channel.postMessage({ cmd: 'write_recovery',
+      args: JSON.stringify({ projects: docs.map((doc) => ({ docPath: null, doc })) }) });
+    if (reply[0] === 2) throw reply[1];
+  }));
+}
+await kv.invoke('clear_recovery');
+return JSON.stringify({ results, recovery });

@@ -32,23 +32,7 @@ std::string header(const Toolpath& path, std::size_t points) {
   w.begin_object();
   w.key("units");
   w.string(zarvik_plot::word(path.units));
-  w.key("page");
-  w.begin_array();
-  for (const Point& p : path.page) {
-    w.begin_array();
-    write_number(w, p.x);
-    write_number(w, p.y);
-    w.end_array();
-  }
-  w.end_array();
-  if (!path.tools.empty()) {
-    w.key("tools");
-    write_tools(w, path.tools);
-  }
-  if (path.up_speed) {
-    w.key("up_speed");
-    write_number(w, *path.up_speed);
-  }
+  write_page_and_tools(w, path);
   w.key("segments");
   w.uint(path.segments.size());
   w.key("points");
