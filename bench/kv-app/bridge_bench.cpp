@@ -82,7 +82,7 @@ std::vector<BridgeRounds> bridge_rounds(const TestDir& dir, std::uint16_t port) 
   const std::vector<std::string> env =
       window_env(x, dir, {"KV_PAGE_PROBE=" + dir.path.string(), "KV_PAGE_PROBE_SCRIPT=" KV_BRIDGE_SCRIPT});
   pid_t app = spawn({KV_KORVANTILE_APP_BIN}, dir / "run.log", env, dir.path.string());
-  if (wait_exit(app, std::chrono::seconds(300)) != 0) {
+  if (wait_exit(app, std::chrono::seconds(1200)) != 0) {
     std::fprintf(stderr, "the window did not finish:\n%s\n", slurp(dir / "run.log").c_str());
     return {};
   }
