@@ -26,9 +26,10 @@ export default defineConfig(({ mode }) => ({
       },
     },
   },
-  // The workers with an engine instance of their own: the model slicer's
-  // (modelWorker.ts) and the file importers' (importWorker.ts), emitted as
-  // model.worker-<hash>.js and import.worker-<hash>.js.
+  // The workers: the model slicer's (modelWorker.ts) and the file importers'
+  // (importWorker.ts), each with an engine instance of its own, and the
+  // autosave's snapshot worker (snapshotWorker.ts); emitted as
+  // <name>.worker-<hash>.js.
   worker: {
     format: 'es',
     plugins: () => [zarvikWasm()],

@@ -1,8 +1,12 @@
 // The page side of the command bridge, injected as a user script into the
 // main frame before any page script runs. The page calls
 //   window.__KV_IPC__.invoke(name, args = {}) -> Promise
-// which resolves with the command's JSON answer (an ArrayBuffer for raw-byte
-// answers) or rejects with the error sentence, a string. Events arrive
+// which resolves with the command's JSON answer (a Uint8Array for raw-byte
+// answers) or rejects with the error sentence, a string. A call whose
+// arguments hold bytes (typed arrays, ArrayBuffers or Blobs, at any depth;
+// a Blob of a text type stands for its text) or long text is posted to our
+// scheme with those values as bytes beside the JSON text (see
+// app/commands/wire.h); any other call is a script message. Events arrive
 // through listeners registered with invoke("plugin:event|listen",
 // {event, target, handler}), where handler is an id from
 // window.__KV_IPC__.transformCallback(fn); each listener gets
@@ -39,20 +43,74 @@ const char* bridge_script() {
     return true;
   }
 
-  async function invoke(cmd, args, options) {
-    if (!channel) throw 'the native bridge is not available';
-    if (args === undefined || args === null) args = {};
-    let message;
-    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
-      const view = args instanceof ArrayBuffer ? new Uint8Array(args)
-                                               : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-      message = {cmd: String(cmd), bytes: Array.from(view)};
+  const encoder = new TextEncoder();
+  // Text this long crosses as UTF-8 bytes: JSON would copy and escape it.
+  const LONG_TEXT = 1 << 16;
+  const isBytes = (v) => v instanceof ArrayBuffer || ArrayBuffer.isView(v);
+  const byteView = (v) => v instanceof ArrayBuffer ? new Uint8Array(v)
+                                                   : new Uint8Array(v.buffer, v.byteOffset, v.byteLength);
+
+  // The arguments' JSON text, each byte value and long text replaced by the
+  // number of its blob.
+  function argsText(args, blobs) {
+    return JSON.stringify(args, function (key, value) {
+      if (isBytes(value)) {
+        blobs.push(byteView(value));
+        return {$bytes: blobs.length - 1};
+      }
+      if (value instanceof Blob) {
+        blobs.push(value);
+        return value.type.startsWith('text/') ? {$text: blobs.length - 1} : {$bytes: blobs.length - 1};
+      }
+      if (typeof value === 'string' && value.length >= LONG_TEXT) {
+        blobs.push(encoder.encode(value));
+        return {$text: blobs.length - 1};
+      }
+      return value;
+    });
+  }
+
+  async function post(cmd, text, blobs, raw) {
+    // One buffer: WebKit hands a scheme handler no body made of Blobs.
+    const parts = await Promise.all(blobs.map(async (b) => b instanceof Blob ? new Uint8Array(await b.arrayBuffer()) : b));
+    const head = {cmd: cmd, blobs: parts.map((b) => b.byteLength)};
+    if (raw) {
+      head.raw = true;
     } else {
-      message = {cmd: String(cmd), args: JSON.stringify(args)};
+      const encoded = encoder.encode(text);
+      head.args = encoded.byteLength;
+      parts.unshift(encoded);
     }
-    const reply = await channel.postMessage(message);
+    parts.unshift(encoder.encode(JSON.stringify(head) + '\n'));
+    const body = new Uint8Array(parts.reduce((n, p) => n + p.byteLength, 0));
+    let at = 0;
+    for (const p of parts) {
+      body.set(p, at);
+      at += p.byteLength;
+    }
+    const response = await fetch('/__kv/call', {method: 'POST', body: body});
+    const type = response.headers.get('content-type') || '';
+    if (type.startsWith('application/octet-stream')) return new Uint8Array(await response.arrayBuffer());
+    const answer = await response.text();
+    if (type.startsWith('application/json')) return JSON.parse(answer);
+    throw answer;
+  }
+
+  async function send(cmd, args) {
+    if (isBytes(args)) return post(cmd, '', [byteView(args)], true);
+    const blobs = [];
+    const text = argsText(args, blobs);
+    if (blobs.length) return post(cmd, text, blobs, false);
+    if (!channel) throw 'the native bridge is not available';
+    const reply = await channel.postMessage({cmd: cmd, args: text});
     if (reply[0] === 2) throw reply[1];
-    const value = reply[0] === 1 ? await (await fetch(reply[1])).arrayBuffer() : JSON.parse(reply[1]);
+    return reply[0] === 1 ? new Uint8Array(await (await fetch(reply[1])).arrayBuffer()) : JSON.parse(reply[1]);
+  }
+
+  async function invoke(cmd, args, options) {
+    if (args === undefined || args === null) args = {};
+    cmd = String(cmd);
+    const value = await send(cmd, args);
     if (cmd === 'plugin:event|listen') {
       listeners.set(value, {event: args.event, handler: args.handler});
     } else if (cmd === 'plugin:event|unlisten') {

@@ -13,9 +13,9 @@
 namespace gtk_shell {
 namespace {
 
-// Fixed text: the variable only turns the probe on and names where its
-// results go, it never supplies script.
-constexpr const char* probe_script = R"JS(
+// Given to every probe script: until(test, ms) waits for test() to
+// answer something true, or for ms to pass, and answers its last value.
+constexpr const char* probe_helpers = R"JS(
 const until = async (test, ms) => {
   const end = Date.now() + ms;
   for (;;) {
@@ -24,6 +24,11 @@ const until = async (test, ms) => {
     await new Promise((r) => setTimeout(r, 50));
   }
 };
+)JS";
+
+// Fixed text: the variable only turns the probe on and names where its
+// results go, it never supplies script.
+constexpr const char* probe_script = R"JS(
 const out = {};
 out.booted = !!(await until(() => document.querySelector('.pm-project-tab') && !document.querySelector('.pm-loading'), 60000));
 out.tabs = Array.from(document.querySelectorAll('.pm-project-tab-name'), (e) => e.textContent);
@@ -93,10 +98,8 @@ const asked = await blobOf('image/webp');
 out.webpBlobType = asked ? asked.type : null;
 try {
   const png = new Uint8Array(await (await blobOf('image/png')).arrayBuffer());
-  const answer = await window.__KV_IPC__.invoke('encode_webp', { png: Array.from(png) });
-  const bytes = answer instanceof ArrayBuffer ? new Uint8Array(answer)
-    : ArrayBuffer.isView(answer) ? new Uint8Array(answer.buffer, answer.byteOffset, answer.byteLength)
-    : Uint8Array.from(answer);
+  const bytes = await window.__KV_IPC__.invoke('encode_webp', { png });
+  if (!(bytes instanceof Uint8Array)) throw 'encode_webp answered ' + Object.prototype.toString.call(bytes);
   const tag = (a, b) => String.fromCharCode(...bytes.slice(a, b));
   out.encodeWebp = tag(0, 4) + '/' + tag(8, 12);
 } catch (e) {
@@ -166,7 +169,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   if (event != WEBKIT_LOAD_FINISHED || probe->started) return;
   probe->started = true;
   if (probe->script.empty()) {
-    webkit_web_view_call_async_javascript_function(view, probe_script, -1, nullptr, nullptr, nullptr, nullptr,
+    const std::string body = std::string(probe_helpers) + probe_script;
+    webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                                    on_script_done, probe);
     return;
   }
@@ -201,7 +205,7 @@ void attach_probe(WebKitWebView* view, const char* folder) {
       delete probe;
       return;
     }
-    probe->script = std::move(*text);
+    probe->script = std::string(probe_helpers) + *text;
     // The file reader refuses what is not UTF-8 text, as the script call needs.
     auto input = files::read_text_file(probe->folder + "/input.json");
     probe->input = input.ok() ? std::move(*input) : std::string("{}");

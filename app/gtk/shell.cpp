@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/commands/args.h"
 #include "app/commands/byte_store.h"
+#include "app/commands/wire.h"
 #include "gtk/bridge_script.h"
 #include "gtk/probe.h"
 
@@ -45,9 +45,31 @@ std::optional<std::vector<std::uint8_t>> take_bytes(std::string_view token) { re
 
 // ---- The custom scheme ----------------------------------------------------
 
+// Answers one scheme request with a whole body.
+void finish(WebKitURISchemeRequest* request, int status, const std::string& content_type, std::vector<unsigned char> bytes) {
+  auto* body = new std::vector<unsigned char>(std::move(bytes));
+  GBytes* gbytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                              [](gpointer p) { delete static_cast<std::vector<unsigned char>*>(p); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(gbytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(gbytes)));
+  webkit_uri_scheme_response_set_status(response, status, status == 200 ? "OK" : "Internal Server Error");
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  // fetch() reads the type from the headers, and the engine module must
+  // arrive as application/wasm to compile while it streams.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  soup_message_headers_append(headers, "Content-Length", std::to_string(g_bytes_get_size(gbytes)).c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(gbytes);
+}
+
 void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   const std::string_view path = webkit_uri_scheme_request_get_path(request) ? webkit_uri_scheme_request_get_path(request) : "/";
+  if (path == wire::call_path) return shell->on_posted_call(request);
   assets::Response r;
   if (path.substr(0, bytes_prefix.size()) == bytes_prefix) {
     auto bytes = take_bytes(path.substr(bytes_prefix.size()));
@@ -57,23 +79,46 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   } else {
     r = assets::serve_asset(shell->app().context->assets, path);
   }
-  auto* body = new std::vector<unsigned char>(std::move(r.body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer p) { delete static_cast<std::vector<unsigned char>*>(p); }, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_status(response, r.status, r.status == 200 ? "OK" : "Internal Server Error");
-  webkit_uri_scheme_response_set_content_type(response, r.content_type.c_str());
-  // fetch() reads the type from the headers, and the engine module must
-  // arrive as application/wasm to compile while it streams.
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", r.content_type.c_str());
-  soup_message_headers_append(headers, "Content-Length", std::to_string(g_bytes_get_size(bytes)).c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
+  finish(request, r.status, r.content_type, std::move(r.body));
+}
+
+// The whole request body; WebKit hands it over as a stream over bytes it holds.
+std::vector<std::uint8_t> request_body(WebKitURISchemeRequest* request) {
+  std::vector<std::uint8_t> body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!stream) return body;
+  constexpr gsize chunk = gsize{1} << 20;
+  for (;;) {
+    const std::size_t had = body.size();
+    body.resize(had + chunk);
+    gsize got = 0;
+    const bool ok = g_input_stream_read_all(stream, body.data() + had, chunk, &got, nullptr, nullptr);
+    body.resize(had + got);
+    if (!ok || got < chunk) break;
+  }
   g_object_unref(stream);
-  g_bytes_unref(bytes);
+  return body;
+}
+
+// The reply channel of a posted call: the answer becomes the response.
+command::Responder posted_responder(WebKitURISchemeRequest* request) {
+  g_object_ref(request);
+  return command::Responder([request](command::Answer answer) {
+    struct Pending {
+      WebKitURISchemeRequest* request;
+      wire::Body body;
+    };
+    auto* pending = new Pending{request, wire::answer_body(std::move(answer))};
+    g_main_context_invoke(
+        nullptr,
+        [](gpointer p) -> gboolean {
+          std::unique_ptr<Pending> pending(static_cast<Pending*>(p));
+          finish(pending->request, 200, pending->body.content_type, std::move(pending->body.bytes));
+          g_object_unref(pending->request);
+          return G_SOURCE_REMOVE;
+        },
+        pending);
+  });
 }
 
 // ---- Replies ----------------------------------------------------------------
@@ -270,24 +315,36 @@ bool Shell::on_our_origin() const { return view_ && is_ours(webkit_web_view_get_
 
 void Shell::on_message(JSCValue* message, WebKitScriptMessageReply* reply) {
   JSCContext* ctx = jsc_value_get_context(message);
-  command::Responder respond = make_responder(ctx, reply);
-  if (!on_our_origin() || !jsc_value_is_object(message)) {
-    respond(command::error_answer("commands are only accepted from the application's own page"));
-    return;
-  }
   command::Call call;
+  call.reply = make_responder(ctx, reply);
+  if (!on_our_origin() || !jsc_value_is_object(message)) return call.reply(command::error_answer(std::string(wire::foreign_page)));
   call.name = property_string(message, "cmd");
-  call.reply = respond;
-  if (jsc_value_object_has_property(message, "bytes")) {
-    call.payload.is_bytes = true;
-    auto bytes = args::scan_byte_list(property_string(message, "bytes"));
-    if (bytes) call.payload.bytes = std::move(*bytes);
-  } else {
-    call.payload.json = property_string(message, "args");
-  }
+  call.payload.json = property_string(message, "args");
+  route(call);
+}
 
+void Shell::on_posted_call(WebKitURISchemeRequest* request) {
+  command::Call call;
+  call.reply = posted_responder(request);
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* referer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  // The same page check as the message path, and the request's own word
+  // on where it comes from: content of another origin inside our page
+  // would share the view but not the address it posts from.
+  auto ours = wire::check_request(method ? method : "", referer, origin);
+  if (!ours || webkit_uri_scheme_request_get_web_view(request) != view_ || !on_our_origin())
+    return call.reply(command::error_answer(std::string(wire::foreign_page)));
+  auto posted = wire::read_call(request_body(request));
+  if (!posted) return call.reply(command::error_answer(posted.message()));
+  call.name = std::move(posted->name);
+  call.payload = std::move(posted->payload);
+  route(call);
+}
+
+void Shell::route(command::Call& call) {
   if (call.name.rfind("plugin:", 0) == 0) {
-    // The page is on our origin (checked above) and in our one window.
+    // The page is on our origin (checked by the caller) and in our one window.
     auto allowed = acl::check(app_.context->access, call.name, app_.context->config.windows.at(0).label, true);
     if (!allowed) return call.reply(command::error_answer(allowed.message()));
     return run_plugin(call.name, call.payload.json, call.reply);

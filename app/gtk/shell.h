@@ -41,12 +41,18 @@ class Shell final : public host::Host {
   void clear_listeners();
   bool on_our_origin() const;
 
-  // Called from the GTK signal handlers.
+  // Called from the GTK signal handlers: a script message, and a call
+  // posted to our scheme (the binary path).
   void on_message(JSCValue* message, WebKitScriptMessageReply* reply);
+  void on_posted_call(WebKitURISchemeRequest* request);
   bool on_delete();
   void on_destroyed();
 
  private:
+  // A call from our page, by either path: plugin commands pass the access
+  // list, the application's own go to the dispatcher.
+  void route(command::Call& call);
+
   dispatch::App& app_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;

@@ -1,7 +1,8 @@
 // The autosave tick over three dirty tabs of about 10 MB each (one embedded
 // image apiece) and the data URL of a 10 MB image, in Chromium on the built
-// page and the real engine. Reports wall times and the longest main-thread
-// tasks; asserts nothing.
+// page and the real engine: every tab changed, one changed, none changed.
+// Reports wall times, the page's main-thread time (the browser's own count of
+// task time) and the longest main-thread tasks; asserts nothing.
 import type { Page } from 'playwright-core';
 import { it } from 'vitest';
 import { kv, pageSuite } from '../../frontend/tests/e2e/harness';
@@ -81,63 +82,94 @@ it('autosave tick with three dirty 10 MB tabs', async () => {
     }
     return kv.state.projects.filter((p) => p.dirty).map((p) => p.editor.toJson().length);
   })()`);
-  // The snapshot goes out as the desktop shell's bridge sends it: the arguments
-  // as one JSON text. The page tests' bridge also parses and keeps a copy of
-  // each call, which is not the product's cost.
+  // The snapshot goes out as the desktop shell's bridge sends it: the arguments'
+  // JSON with texts and bytes named by number, each Blob read and every part
+  // copied into one body buffer. The page tests' bridge would also keep a
+  // copy of each call, which is not the product's cost.
   await page.evaluate(() => {
     const w = window as unknown as { __KV_IPC__: { invoke(c: string, a: unknown): Promise<unknown> }; __sent: number };
     const fake = w.__KV_IPC__;
     w.__sent = 0;
-    w.__KV_IPC__ = { ...fake, invoke: (cmd, args) => {
+    w.__KV_IPC__ = { ...fake, invoke: async (cmd, args) => {
       if (cmd !== 'write_recovery') return fake.invoke(cmd, args);
-      w.__sent += JSON.stringify(args).length;
-      return Promise.resolve(null);
+      const blobs: (Blob | Uint8Array)[] = [];
+      const text = JSON.stringify(args, (_k, v) => {
+        if (v instanceof Blob || v instanceof Uint8Array) return { $bytes: blobs.push(v) - 1 };
+        if (typeof v === 'string' && v.length >= 1 << 16) return { $text: blobs.push(new TextEncoder().encode(v)) - 1 };
+        return v;
+      });
+      const parts = await Promise.all(blobs.map(async (b) => (b instanceof Blob ? new Uint8Array(await b.arrayBuffer()) : b)));
+      parts.unshift(new TextEncoder().encode(text));
+      const body = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+      let at = 0;
+      for (const p of parts) { body.set(p, at); at += p.length; }
+      w.__sent += body.length;
+      return null;
     } };
   });
   await page.waitForTimeout(500);
   await takeLongTasks(page);
-  const measure = async (changed: 'every' | 'active') => {
-    const runs: { tick: number; settled: number; longest: number }[] = [];
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const taskMs = async () => {
+    const { metrics } = await cdp.send('Performance.getMetrics') as { metrics: { name: string; value: number }[] };
+    return (metrics.find((m) => m.name === 'TaskDuration')?.value ?? 0) * 1000;
+  };
+  // One autosave for all ticks, as the layout keeps one: what it sent last counts.
+  await page.evaluate(() => {
+    type Deps = { now(): number; state(): unknown; write(e: unknown): Promise<unknown>; written(at: number): void;
+      prepare?: unknown };
+    const w = window as unknown as { __autosave: unknown; __kv: { state: Record<string, unknown>;
+      store: { setLastAutosaveAt(ms: number): void };
+      files: { Autosave: new (d: Deps) => unknown; writeRecovery(e: unknown): Promise<unknown>; snapshotPreparer(): unknown } } };
+    let clock = 0;
+    // Each tick meets an interval already passed, as the timer would after the chosen minutes.
+    w.__autosave = new w.__kv.files.Autosave({
+      now: () => (clock += 3_600_000),
+      state: () => ({ ...w.__kv.state, autosaveEnabled: true, showStart: false }),
+      write: w.__kv.files.writeRecovery,
+      written: (at) => w.__kv.store.setLastAutosaveAt(at),
+      prepare: w.__kv.files.snapshotPreparer(),
+    });
+  });
+  const measure = async (changed: 'every' | 'active' | 'none') => {
+    const runs: { tick: number; settled: number; longest: number; main: number }[] = [];
     for (let i = 0; i < 8; i++) {
-      const [tick, settled] = await page.evaluate(async (which) => {
-        type Deps = { now(): number; state(): unknown; write(e: unknown): Promise<unknown>; written(at: number): void };
+      // The work since the last tick: a small edit in every dirty tab, in the active one only, or none.
+      await page.evaluate((which) => {
         type P = { dirty: boolean; editor: { addRect(x: number, y: number, w: number, h: number): number } };
-        const w = window as unknown as { __kv: { state: { projects: P[]; activeProject: number } & Record<string, unknown>;
-          store: { setLastAutosaveAt(ms: number): void };
-          files: { Autosave: new (d: Deps) => { tick(): Promise<void> }; writeRecovery(e: unknown): Promise<unknown> } } };
-        // The work since the last tick: a small edit in every dirty tab, or in the active one only.
-        const s = w.__kv.state;
+        const s = (window as unknown as { __kv: { state: { projects: P[]; activeProject: number } } }).__kv.state;
+        if (which === 'none') return;
         s.projects.forEach((p, i) => { if (p.dirty && (which === 'every' || i === s.activeProject)) p.editor.addRect(i, i, 1, 1); });
-        let clock = 0;
-        // Each tick meets an interval already passed, as the timer would after the chosen minutes.
-        const autosave = new w.__kv.files.Autosave({
-          now: () => (clock += 3_600_000),
-          state: () => ({ ...w.__kv.state, autosaveEnabled: true, showStart: false }),
-          write: w.__kv.files.writeRecovery,
-          written: (at) => w.__kv.store.setLastAutosaveAt(at),
-        });
+      }, changed);
+      const before = await taskMs();
+      const [tick, settled] = await page.evaluate(async () => {
+        const w = window as unknown as { __autosave: { tick(): Promise<void> } };
         const t = performance.now();
-        await autosave.tick();
+        await w.__autosave.tick();
         const tick = performance.now() - t;
         // The store's update drawn: the next frame after the tick.
         await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
         return [tick, performance.now() - t];
-      }, changed);
+      });
+      const main = (await taskMs()) - before;
       await page.waitForTimeout(100);
       const long = await takeLongTasks(page);
-      runs.push({ tick, settled, longest: Math.max(0, ...long) });
+      runs.push({ tick, settled, longest: Math.max(0, ...long), main });
     }
     return runs;
   };
-  const report = (what: string, runs: { tick: number; settled: number; longest: number }[]) => {
-    console.log(`autosave tick, ${what}: ${quantiles(runs.map((r) => r.tick))} (goal 500 ms)`);
+  const report = (what: string, runs: { tick: number; settled: number; longest: number; main: number }[], goal: string) => {
+    console.log(`autosave tick, ${what}: ${quantiles(runs.map((r) => r.tick))}`);
+    console.log(`  the page's main thread busy during it: ${quantiles(runs.map((r) => r.main))} (goal ${goal})`);
     console.log(`  until the next frame: ${quantiles(runs.map((r) => r.settled))}`);
-    console.log(`  longest main-thread task per tick: ${quantiles(runs.map((r) => r.longest))} (goal 200 ms)`);
+    console.log(`  longest main-thread task per tick: ${quantiles(runs.map((r) => r.longest))}`);
   };
   console.log(`three dirty tabs of ${docSizes.map((n) => (n / 1e6).toFixed(1)).join(', ')} MB`);
-  report('all three changed since the last tick', await measure('every'));
-  report('only the active tab changed', await measure('active'));
+  report('all three changed since the last tick', await measure('every'), '300 ms');
+  report('only the active tab changed', await measure('active'), '300 ms');
+  report('nothing changed', await measure('none'), '5 ms');
   const sent = await page.evaluate(() => (window as unknown as { __sent: number }).__sent);
-  console.log(`  (${(sent / 1e6).toFixed(0)} MB of snapshot text sent over all ticks)`);
+  console.log(`  (${(sent / 1e6).toFixed(0)} MB of snapshot bodies sent over all ticks)`);
   await page.close();
 });

@@ -20,6 +20,7 @@ const quantiles = (xs: number[]) => {
 type Kv = {
   editor: Record<string, (...a: unknown[]) => unknown>;
   store: { refresh(): void; setSelection(ids: number[]): void; setPreviewToolpath(v: unknown): void };
+  toolpath: { read(bytes: Uint8Array): unknown; pack(record: unknown): Uint8Array };
   redraw(): void;
   flush(): void;
   view: { scale: number; tx: number; ty: number };
@@ -82,7 +83,8 @@ it('canvas frames on 2,000 mixed objects', async () => {
       for (let i = 0; i < 100; i++) points.push([(s % 60) * 4 + Math.cos(i / 16) * 2, Math.floor(s / 60) * 5 + i * 0.04]);
       segments.push({ pen: s % 2 ? 'down' : 'up', points, tool_change: null });
     }
-    w.__kv.store.setPreviewToolpath({ page: [[0, 0], [254, 0], [254, 254], [0, 254]], tools: [], segments });
+    const { read, pack } = w.__kv.toolpath;
+    w.__kv.store.setPreviewToolpath(read(pack({ page: [[0, 0], [254, 0], [254, 254], [0, 254]], tools: [], segments })));
     const out: number[] = [];
     for (let i = 0; i < 20; i++) {
       const t = performance.now();

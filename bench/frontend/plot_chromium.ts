@@ -1,5 +1,5 @@
 // The Cut preview's wait in Chromium on the real engine: a 100,000-segment
-// answer drawn after it arrives. Reports, asserts nothing.
+// answer (the packed toolpath) drawn after it arrives. Reports, asserts nothing.
 import fs from 'node:fs';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
@@ -15,15 +15,15 @@ it('a 100,000-segment Cut preview drawn after its answer', async () => {
   const page = await openWithProject(suite, doc, { viewport: { width: 1280, height: 900 }, prefs: { machines },
     fake: { native: ['machine_catalog'], hold: ['plot_preview'],
       answers: { list_cutters: [], list_printers: [], list_serial_ports: [] } } });
-  // The answer as the bridge hands it over: parsed afresh from its text for every round.
+  // The answer as the bridge hands it over: the packed bytes, a fresh copy for every round.
   await page.evaluate(() => {
     const segments = [];
     for (let i = 0; i < 100_000; i++) {
       const x = (i % 400) * 0.6, y = Math.floor(i / 400) * 1;
       segments.push({ pen: i % 2 ? 'down' : 'up', points: [[x, y], [x + 0.5, y + 0.5]], tool_change: null });
     }
-    (window as unknown as { __answerText: string }).__answerText =
-      JSON.stringify({ page: [[0, 0], [254, 0], [254, 254], [0, 254]], tools: [], segments });
+    const w = window as unknown as { __answer: Uint8Array; __kv: { toolpath: { pack(r: unknown): Uint8Array } } };
+    w.__answer = w.__kv.toolpath.pack({ page: [[0, 0], [254, 0], [254, 254], [0, 254]], tools: [], segments });
   });
   const cdp = process.env.KV_PROFILE ? await page.context().newCDPSession(page) : null;
   const shown: number[] = [];
@@ -36,7 +36,7 @@ it('a 100,000-segment Cut preview drawn after its answer', async () => {
     const tracing = process.env.KV_TRACE && round === ROUNDS - 1;
     if (tracing) await page.context().browser()!.startTracing(page, { categories: ['devtools.timeline', 'v8', 'v8.gc', 'blink', 'cc', 'disabled-by-default-devtools.timeline'] });
     const [toCounts, toFrame] = await page.evaluate(async () => {
-      const w = window as unknown as { __answerText: string; __KV_FAKE__: { pending(): { id: number; cmd: string }[];
+      const w = window as unknown as { __answer: Uint8Array; __KV_FAKE__: { pending(): { id: number; cmd: string }[];
         settle(id: number, ok: boolean, v: unknown): boolean; log: unknown[] } };
       const fake = w.__KV_FAKE__;
       while (!fake.pending().some((p) => p.cmd === 'plot_preview')) await new Promise((r) => setTimeout(r, 10));
@@ -46,7 +46,7 @@ it('a 100,000-segment Cut preview drawn after its answer', async () => {
       while (!counts().startsWith('50000 draws')) {
         const held = fake.pending().find((p) => p.cmd === 'plot_preview');
         if (held) {
-          const answer = JSON.parse(w.__answerText);
+          const answer = w.__answer.slice();
           t = performance.now();
           console.timeStamp('answer');
           fake.settle(held.id, true, answer);
@@ -70,7 +70,9 @@ it('a 100,000-segment Cut preview drawn after its answer', async () => {
     await page.getByRole('button', { name: 'Close', exact: true }).click();
     await page.getByRole('dialog', { name: 'Plotter' }).waitFor({ state: 'detached' });
   }
-  console.log(`100,000-segment Cut preview, answer to drawn frame: median ${median(drawn).toFixed(1)} ms (${list(drawn)}; goal 50 ms)`);
+  console.log(`100,000-segment Cut preview, packed answer (${(await page.evaluate(() =>
+    (window as unknown as { __answer: Uint8Array }).__answer.length / 1e6)).toFixed(1)} MB) to drawn frame: ` +
+    `median ${median(drawn).toFixed(1)} ms (${list(drawn)}; goal 100 ms)`);
   console.log(`  answer to counts shown: median ${median(shown).toFixed(1)} ms (${list(shown)})`);
   await page.close();
 });

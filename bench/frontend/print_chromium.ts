@@ -1,7 +1,9 @@
 // Print preview costs in Chromium on the real engine: the Print dialog from
 // the toolbar click to its laid-out sheet on a 12 × 12 in artboard with 1,000
 // objects, the render steps on their own (scale 2, and 3 for printing with
-// marks), and the byte list of a 5 MB PNG. Reports p50 and p95; asserts nothing.
+// marks), and a 5 MB PNG made ready for the bridge as its print_image call
+// sends it (the arguments' JSON with the bytes named by number, and the one
+// body buffer). Reports p50 and p95; asserts nothing.
 import { it } from 'vitest';
 import { kv, openWithProject, pageSuite } from '../../frontend/tests/e2e/harness';
 import { project } from '../../frontend/tests/e2e/fixtures/projects';
@@ -48,7 +50,7 @@ it('print preview at 1,000 objects', async () => {
     for (let i = 0; i < 5; i++) {
       const t = performance.now();
       const r = await w.__kv.raster.render(w.__kv.editor, null, { scale: s, frame: 'artboard', background: '#ffffff' });
-      Array.from(new Uint8Array(await r.blob.arrayBuffer()));
+      new Uint8Array(await r.blob.arrayBuffer());
       await w.__kv.raster.blobToDataUrl(r.blob);
       out.push(performance.now() - t);
     }
@@ -56,22 +58,28 @@ it('print preview at 1,000 objects', async () => {
   }, scale);
   const atTwo = await steps(2);
   const atThree = await steps(3);
-  const byteList = await page.evaluate(() => {
-    const bytes = new Uint8Array(5 * 1024 * 1024).map((_, i) => (i * 31) & 255);
-    const list: number[] = [];
+  const crossing = await page.evaluate(() => {
+    const png = new Uint8Array(5 * 1024 * 1024).map((_, i) => (i * 31) & 255);
+    const args = { png, printer: 'Office', copies: 1, fit: true, orientation: 'portrait', options: { PageSize: 'letter' },
+      renderScale: 2, exact: false };
     const text: number[] = [];
+    const body: number[] = [];
     for (let i = 0; i < 8; i++) {
       const t = performance.now();
-      const png = Array.from(bytes);
+      const blobs: Uint8Array[] = [];
+      const json = JSON.stringify(args, (_k, v) => (v instanceof Uint8Array ? { $bytes: blobs.push(v) - 1 } : v));
       const t1 = performance.now();
-      JSON.stringify({ png });
-      list.push(t1 - t);
-      text.push(performance.now() - t1);
+      const encoded = new TextEncoder().encode(json);
+      const out = new Uint8Array(encoded.length + png.length);
+      out.set(encoded);
+      out.set(png, encoded.length);
+      text.push(t1 - t);
+      body.push(performance.now() - t1);
     }
-    return { list, text };
+    return { text, body };
   });
   console.log(`Print dialog, toolbar click to laid-out preview, 1,000 objects on 12 × 12 in: ${quantiles(opened)}`);
   console.log(`render + encode + byte list + data URL at scale 2: ${quantiles(atTwo)}`);
   console.log(`the same at scale 3 (print with marks): ${quantiles(atThree)}`);
-  console.log(`byte list of a 5 MB PNG: ${quantiles(byteList.list)}; its JSON text for the bridge: ${quantiles(byteList.text)}`);
+  console.log(`a 5 MB PNG for print_image: arguments' JSON ${quantiles(crossing.text)}; body buffer ${quantiles(crossing.body)}`);
 });

@@ -1,14 +1,18 @@
 // Byte chunks through the window's command bridge against kv-invoke: 1 MB and
-// 5 MB sent to send_wifi as the page sends them (a list of numbers in the JSON
-// arguments) and, with the same bytes, by `kv-invoke send_wifi -`, both to a
-// listener on 127.0.0.1. The window runs under a private Xvfb with the probe
-// script bridge_send.js. Reports the medians and their ratio; never fails.
+// 5 MB sent to send_wifi as the page sends them (a Uint8Array, posted as
+// bytes) and, with the same bytes, by `kv-invoke send_wifi -`, both to a
+// listener on 127.0.0.1. Beside them, the same arguments to a command that
+// does not exist on the binary path, as base64 text in a script message and
+// as a list of numbers in one (the crossing alone). The window runs under a
+// private Xvfb with the probe script bridge_send.js. Reports the medians and
+// the ratio; never fails.
 #if defined(KV_KORVANTILE_APP_BIN) && defined(KV_INVOKE_BIN) && defined(KV_BRIDGE_SCRIPT)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "loopback.h"
@@ -27,7 +31,8 @@ double median(std::vector<double> v) {
 
 // The window's rounds for one size, in milliseconds.
 struct BridgeRounds {
-  std::vector<double> send, stringify, transport;
+  std::vector<double> send, transport, base64, list;
+  bool native_base64 = false;
 };
 
 std::vector<double> numbers(const json::Value& r, std::string_view key) {
@@ -36,6 +41,32 @@ std::vector<double> numbers(const json::Value& r, std::string_view key) {
     for (const json::Value& m : list->as_array()) out.push_back(m.as_double());
   return out;
 }
+
+// write_recovery with three 10 MB texts: the whole call and the longest
+// main-thread stall, posted as bytes and as a script message's JSON text.
+struct RecoveryRounds {
+  std::vector<double> posted, posted_stall, message, message_stall;
+  double megabytes = 0;
+};
+
+RecoveryRounds recovery_rounds(const json::Value& answer) {
+  RecoveryRounds out;
+  const json::Value* r = answer.find("recovery");
+  if (!r || !r->is_object()) return out;
+  for (auto [key, ms, stall] : {std::tuple{"posted", &out.posted, &out.posted_stall},
+                                std::tuple{"message", &out.message, &out.message_stall}}) {
+    if (const json::Value* list = r->find(key); list && list->is_array()) {
+      for (const json::Value& round : list->as_array()) {
+        ms->push_back(round.find("ms")->as_double());
+        stall->push_back(round.find("longest")->as_double());
+      }
+    }
+  }
+  if (const json::Value* size = r->find("size")) out.megabytes = size->as_double() / 1e6;
+  return out;
+}
+
+RecoveryRounds recovery_figures;
 
 // The rounds for each size, from the window's probe; empty on failure.
 std::vector<BridgeRounds> bridge_rounds(const TestDir& dir, std::uint16_t port) {
@@ -51,7 +82,7 @@ std::vector<BridgeRounds> bridge_rounds(const TestDir& dir, std::uint16_t port) 
   const std::vector<std::string> env =
       window_env(x, dir, {"KV_PAGE_PROBE=" + dir.path.string(), "KV_PAGE_PROBE_SCRIPT=" KV_BRIDGE_SCRIPT});
   pid_t app = spawn({KV_KORVANTILE_APP_BIN}, dir / "run.log", env, dir.path.string());
-  if (wait_exit(app, std::chrono::seconds(300)) != 0) {
+  if (wait_exit(app, std::chrono::seconds(1200)) != 0) {
     std::fprintf(stderr, "the window did not finish:\n%s\n", slurp(dir / "run.log").c_str());
     return {};
   }
@@ -61,9 +92,13 @@ std::vector<BridgeRounds> bridge_rounds(const TestDir& dir, std::uint16_t port) 
     std::fprintf(stderr, "probe answered %s\n", slurp(dir / "probe.json").c_str());
     return {};
   }
+  recovery_figures = recovery_rounds(*answer);
   std::vector<BridgeRounds> out;
-  for (const json::Value& r : results->as_array())
-    out.push_back({numbers(r, "ms"), numbers(r, "stringify"), numbers(r, "transport")});
+  for (const json::Value& r : results->as_array()) {
+    const json::Value* native = r.find("toBase64");
+    out.push_back({numbers(r, "ms"), numbers(r, "transport"), numbers(r, "base64"), numbers(r, "list"),
+                   native && native->is_bool() && native->as_bool()});
+  }
   return out;
 }
 
@@ -102,15 +137,21 @@ int main() {
 
   std::size_t received = 0;
   for (const std::string& r : peer.taken()) received += r.size();
-  std::printf("%-8s %12s %14s %8s %16s %18s\n", "chunk", "bridge ms", "kv-invoke ms", "ratio", "page JSON ms",
-              "bridge only ms");
+  std::printf("%-8s %12s %14s %8s %16s %16s %16s\n", "chunk", "bridge ms", "kv-invoke ms", "ratio", "bytes only ms",
+              "base64 only ms", "list only ms");
   for (std::size_t i = 0; i < kSizes.size(); ++i) {
     const BridgeRounds b = i < bridge.size() ? bridge[i] : BridgeRounds{};
     const double send = median(b.send), k = median(invoked[i]);
-    std::printf("%-8s %12.1f %14.1f %8.2f %16.1f %18.1f\n", (std::to_string(kSizes[i] >> 20) + " MB").c_str(), send, k,
-                k > 0 ? send / k : 0, median(b.stringify), median(b.transport));
+    std::printf("%-8s %12.1f %14.1f %8.2f %16.1f %16.1f %16.1f\n", (std::to_string(kSizes[i] >> 20) + " MB").c_str(),
+                send, k, k > 0 ? send / k : 0, median(b.transport), median(b.base64), median(b.list));
   }
-  std::printf("bridge only: the same arguments to a command that does not exist (no decoding, no sending)\n");
+  std::printf("... only: the same bytes to a command that does not exist (the crossing, no sending): posted as\n"
+              "bytes, as base64 text in a script message (%s), as a list of numbers in one\n",
+              !bridge.empty() && bridge[0].native_base64 ? "Uint8Array.toBase64" : "btoa");
+  const RecoveryRounds& r = recovery_figures;
+  std::printf("\nwrite_recovery, three texts of %.1f MB in all: posted as bytes %.1f ms (longest main-thread stall %.1f ms);\n"
+              "as JSON text in a script message %.1f ms (longest stall %.1f ms)\n",
+              r.megabytes, median(r.posted), median(r.posted_stall), median(r.message), median(r.message_stall));
   std::printf("medians of %d rounds each; the listener received %zu bytes in all\n", kRounds, received);
   return 0;
 }

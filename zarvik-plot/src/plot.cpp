@@ -126,6 +126,13 @@ kv::Result<std::string> plot_preview(std::string_view doc_json,
   return toolpath::to_json(planned.first);
 }
 
+kv::Result<std::vector<std::uint8_t>> plot_preview_packed(std::string_view doc_json,
+                                                          const std::optional<PlotOptions>& options,
+                                                          const Selection& only) {
+  KV_TRY(auto planned, plan_toolpath(doc_json, options, only));
+  return toolpath::to_packed(planned.first);
+}
+
 kv::Result<std::string> generate_job(std::string_view doc_json,
                                      const std::optional<PlotOptions>& options,
                                      const Selection& only) {

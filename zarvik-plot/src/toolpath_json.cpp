@@ -33,17 +33,6 @@ std::string_view role_word(Role role) {
   return "cut";
 }
 
-void write_points(json::Writer& w, std::span<const Point> points) {
-  w.begin_array();
-  for (const Point& p : points) {
-    w.begin_array();
-    write_number(w, p.x);
-    write_number(w, p.y);
-    w.end_array();
-  }
-  w.end_array();
-}
-
 void write_attrs(json::Writer& w, const SegmentAttrs& a) {
   w.begin_object();
   w.key("role");
@@ -64,6 +53,30 @@ void write_attrs(json::Writer& w, const SegmentAttrs& a) {
 }
 
 }  // namespace
+
+void write_points(json::Writer& w, std::span<const Point> points) {
+  w.begin_array();
+  for (const Point& p : points) {
+    w.begin_array();
+    write_number(w, p.x);
+    write_number(w, p.y);
+    w.end_array();
+  }
+  w.end_array();
+}
+
+void write_page_and_tools(json::Writer& w, const Toolpath& path) {
+  w.key("page");
+  write_points(w, path.page);
+  if (!path.tools.empty()) {
+    w.key("tools");
+    write_tools(w, path.tools);
+  }
+  if (path.up_speed) {
+    w.key("up_speed");
+    write_number(w, *path.up_speed);
+  }
+}
 
 void write_tool(json::Writer& w, const JobTool& tool) {
   w.begin_object();
@@ -122,16 +135,7 @@ std::string to_json(const Toolpath& path) {
     w.end_object();
   }
   w.end_array();
-  w.key("page");
-  write_points(w, path.page);
-  if (!path.tools.empty()) {
-    w.key("tools");
-    write_tools(w, path.tools);
-  }
-  if (path.up_speed) {
-    w.key("up_speed");
-    write_number(w, *path.up_speed);
-  }
+  write_page_and_tools(w, path);
   w.end_object();
   return w.take();
 }

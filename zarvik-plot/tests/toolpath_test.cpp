@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "plot_fixtures.h"
+#include "zarvik-core/json/json.h"
 
 namespace {
 
@@ -175,6 +177,69 @@ TEST(Json, AbsentKeysAreLeftOut) {
   t.up_speed = 2.5;
   t.tools.push_back({"Blade"});
   EXPECT_TRUE(toolpath::to_json(t).ends_with(R"("page":[],"tools":[{"label":"Blade"}],"up_speed":2.5})"));
+}
+
+// The packed form read back as the page reads it.
+struct Unpacked {
+  json::Value header;
+  std::vector<double> xy;
+  std::vector<std::uint32_t> starts;
+  std::vector<std::uint8_t> flags;
+};
+
+Unpacked unpack(const std::vector<std::uint8_t>& bytes) {
+  Unpacked u;
+  std::uint32_t n = 0;
+  std::memcpy(&n, bytes.data(), 4);
+  u.header = *json::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()) + 4, n));
+  std::size_t at = (4 + n + 7) / 8 * 8;
+  for (std::size_t k = 4 + n; k < at; ++k) EXPECT_EQ(bytes[k], 0) << "padding";
+  const std::size_t segments = u.header.find("segments")->as_uint(), points = u.header.find("points")->as_uint();
+  EXPECT_EQ(bytes.size(), at + points * 16 + (segments + 1) * 4 + segments);
+  u.xy.resize(points * 2);
+  std::memcpy(u.xy.data(), bytes.data() + at, points * 16);
+  at += points * 16;
+  u.starts.resize(segments + 1);
+  std::memcpy(u.starts.data(), bytes.data() + at, (segments + 1) * 4);
+  at += (segments + 1) * 4;
+  u.flags.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
+  return u;
+}
+
+TEST(Packed, HoldsWhatTheDrawingReads) {
+  toolpath::Toolpath t;
+  t.units = zarvik_plot::Units::inch;
+  const toolpath::JobTool pen{"Pen", "#ff0000", "Right", {"Star", "Star"}};
+  t.segments.push_back({Pen::up, {{0, 0}, {1, NAN}}, std::nullopt, std::nullopt});
+  t.segments.push_back({Pen::down, {{1, 2}, {3, 4}, {5, -6}}, toolpath::SegmentAttrs{}, std::nullopt});
+  t.segments.push_back({Pen::up, {{5, -6}, {0, 0}}, std::nullopt, pen});
+  t.segments.push_back({Pen::down, {{0, 0}, {0.1, 0.2}}, toolpath::SegmentAttrs{toolpath::Role::Draw, 2, 50.0, 3.0},
+                        std::nullopt});
+  t.segments.push_back({Pen::down, {}, toolpath::SegmentAttrs{toolpath::Role::Ignore}, std::nullopt});
+  t.page = {{0, 0}, {10, 0}, {10, 5}, {0, 5}};
+  t.tools = {{"Blade"}, pen};
+  t.up_speed = 2.5;
+  const Unpacked u = unpack(toolpath::to_packed(t));
+  EXPECT_EQ(json::to_json_compact(u.header),
+            R"({"units":"inch","page":[[0.0,0.0],[10.0,0.0],[10.0,5.0],[0.0,5.0]],)"
+            R"("tools":[{"label":"Blade"},{"label":"Pen","color":"#ff0000","head":"Right","objects":["Star","Star"]}],)"
+            R"("up_speed":2.5,"segments":5,"points":9,)"
+            R"("changes":[[2,{"label":"Pen","color":"#ff0000","head":"Right","objects":["Star","Star"]}]]})");
+  EXPECT_EQ(u.starts, (std::vector<std::uint32_t>{0, 2, 5, 7, 9, 9}));
+  EXPECT_EQ(u.flags, (std::vector<std::uint8_t>{0, 1, 0, 1 | 1 << 1, 1 | 2 << 1}));
+  std::vector<double> expected;
+  for (const auto& s : t.segments)
+    for (const Point& p : s.points) expected.insert(expected.end(), {p.x, p.y});
+  ASSERT_EQ(u.xy.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (std::isnan(expected[i])) EXPECT_TRUE(std::isnan(u.xy[i])) << i;
+    else EXPECT_EQ(u.xy[i], expected[i]) << i;
+  }
+
+  // An empty toolpath: a header and one start.
+  const Unpacked empty = unpack(toolpath::to_packed(toolpath::Toolpath{}));
+  EXPECT_EQ(json::to_json_compact(empty.header), R"({"units":"mm","page":[],"segments":0,"points":0,"changes":[]})");
+  EXPECT_EQ(empty.starts, std::vector<std::uint32_t>{0});
 }
 
 TEST(Clamp, Ranges) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "zarvik-core/base/unicode.h"
+
 namespace args {
 namespace {
 
@@ -159,18 +161,117 @@ std::optional<std::string> byte_list_refusal(std::string_view t) {
   return whole ? refusal : std::nullopt;
 }
 
-Decoder::Decoder(std::string_view command, const command::Payload& payload)
+namespace {
+
+// {"$bytes": i} or {"$text": i}: the object holds that one member and a whole number.
+struct Marker {
+  bool text = false;
+  std::uint64_t index = 0;
+};
+
+std::optional<Marker> as_marker(const json::Value& v) {
+  if (!v.is_object() || v.as_object().size() != 1) return std::nullopt;
+  const json::Member& m = v.as_object().front();
+  if ((m.key != "$bytes" && m.key != "$text") || m.value.type() != json::Value::Type::Uint) return std::nullopt;
+  return Marker{m.key == "$text", m.value.as_uint()};
+}
+
+// The blobs of one call, each handed out once.
+class Blobs {
+ public:
+  explicit Blobs(command::Payload& payload) : blobs_(payload.blobs), taken_(payload.blobs.size(), false) {}
+
+  kv::Result<std::vector<std::uint8_t>> take(std::uint64_t index) {
+    if (index >= blobs_.size() || taken_[index])
+      return kv::fail("no bytes numbered " + std::to_string(index) + " came with the call");
+    taken_[index] = true;
+    return std::move(blobs_[index]);
+  }
+
+  kv::Result<std::string> take_text(std::uint64_t index) {
+    KV_TRY(auto bytes, take(index));
+    std::string text(bytes.begin(), bytes.end());
+    if (!unicode::is_valid_utf8(text)) return kv::fail("stream did not contain valid UTF-8");
+    return text;
+  }
+
+ private:
+  std::vector<std::vector<std::uint8_t>>& blobs_;
+  std::vector<bool> taken_;
+};
+
+// Replaces every marker inside a record by what it names.
+kv::Status resolve_nested(json::Value& v, Blobs& blobs) {
+  if (auto marker = as_marker(v)) {
+    if (marker->text) {
+      KV_TRY(std::string text, blobs.take_text(marker->index));
+      v = json::Value(std::move(text));
+      return {};
+    }
+    KV_TRY(auto bytes, blobs.take(marker->index));
+    json::Value::Array list;
+    list.reserve(bytes.size());
+    for (std::uint8_t b : bytes) list.emplace_back(static_cast<std::uint64_t>(b));
+    v = json::Value(std::move(list));
+    return {};
+  }
+  if (v.is_array()) {
+    for (json::Value& e : v.as_array()) KV_CHECK(resolve_nested(e, blobs));
+  } else if (v.is_object()) {
+    for (json::Member& m : v.as_object()) KV_CHECK(resolve_nested(m.value, blobs));
+  }
+  return {};
+}
+
+// Parses a member's text, resolving the blobs it names (none without blobs).
+void read_member(Member& m, std::string_view text, Blobs* blobs_or_none) {
+  auto value = json::parse(text);
+  if (!value) {
+    m.error = value.message();
+    return;
+  }
+  m.value = std::move(value).value();
+  if (!blobs_or_none) return;
+  Blobs& blobs = *blobs_or_none;
+  auto resolve = [&]() -> kv::Status {
+    auto marker = as_marker(*m.value);
+    if (!marker) return text.find("\"$") != std::string_view::npos ? resolve_nested(*m.value, blobs) : kv::Status();
+    if (marker->text) {
+      KV_TRY(std::string blob_text, blobs.take_text(marker->index));
+      m.value = json::Value(std::move(blob_text));
+      return {};
+    }
+    KV_TRY(m.bytes, blobs.take(marker->index));
+    m.value.reset();
+    return {};
+  };
+  if (auto resolved = resolve(); !resolved) {
+    m.value.reset();
+    m.bytes.reset();
+    m.error = resolved.message();
+  }
+}
+
+}  // namespace
+
+Decoder::Decoder(std::string_view command, command::Payload& payload)
     : command_(command), bytes_payload_(payload.is_bytes) {
   if (bytes_payload_) return;
   std::string_view text = payload.json;
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return;  // no arguments object
+  Blobs blobs(payload);
+  Blobs* named = payload.blobs.empty() ? nullptr : &blobs;
   auto slices = split_object(text);
   if (!slices) {
     auto parsed = json::parse(text);
     if (!parsed) {
       payload_error_ = parsed.message();
     } else if (parsed->is_object()) {
-      for (json::Member& m : parsed->as_object()) members_.push_back(Member{m.key, std::move(m.value), {}, {}});
+      for (json::Member& m : parsed->as_object()) {
+        Member member{m.key, {}, {}, {}};
+        read_member(member, json::to_json_compact(m.value), named);
+        members_.push_back(std::move(member));
+      }
     }
     return;
   }
@@ -187,14 +288,18 @@ Decoder::Decoder(std::string_view command, const command::Payload& payload)
         continue;
       }
     }
-    auto value = json::parse(s.value);
-    if (value) {
-      m.value = std::move(value).value();
-    } else {
-      m.error = value.message();
-    }
+    read_member(m, s.value, named);
     members_.push_back(std::move(m));
   }
+}
+
+json::Value Decoder::bytes_value(const Member& m) {
+  json::Value::Array list;
+  if (m.bytes) {
+    list.reserve(m.bytes->size());
+    for (std::uint8_t b : *m.bytes) list.emplace_back(static_cast<std::uint64_t>(b));
+  }
+  return json::Value(std::move(list));
 }
 
 kv::Result<const Member*> Decoder::lookup(std::string_view key) const {

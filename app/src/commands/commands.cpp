@@ -90,8 +90,8 @@ Reply confirm_close(App& app, Decoder&) {
 Reply read_recovery(App& app, Decoder&) { return as_json(recovery::read_recovery(app.identifier())); }
 
 Reply write_recovery(App& app, Decoder& d) {
-  KV_TRY(auto projects, d.required<std::vector<recovery::RecoveryProject>>("projects"));
-  return as_null(recovery::write_recovery(app.identifier(), projects));
+  KV_TRY(auto entries, d.required<std::vector<recovery::RecoveryEntry>>("projects"));
+  return as_null(recovery::write_recovery(app.identifier(), entries));
 }
 
 Reply clear_recovery(App& app, Decoder&) { return as_null(recovery::clear_recovery(app.identifier())); }
@@ -245,7 +245,16 @@ Reply job_command(Decoder& d, JobBody body) {
   KV_TRY(auto only, d.optional<std::vector<std::uint64_t>>("only"));
   return as_json_text(body(doc, options, only));
 }
-Reply plot_preview(App&, Decoder& d) { return job_command(d, plot::plot_preview); }
+// `packed` asks for the toolpath as bytes a drawing reads in place (the
+// window's Cut preview and artboard overlay); else it is the JSON record.
+Reply plot_preview(App&, Decoder& d) {
+  KV_TRY(Text doc, d.required<Text>("docJson"));
+  KV_TRY(auto options, d.optional<zarvik_plot::PlotOptions>("options"));
+  KV_TRY(auto only, d.optional<std::vector<std::uint64_t>>("only"));
+  KV_TRY(auto packed, d.optional<bool>("packed"));
+  if (packed.value_or(false)) return as_bytes(plot::plot_preview_packed(doc, options, only));
+  return as_json_text(plot::plot_preview(doc, options, only));
+}
 Reply generate_job(App&, Decoder& d) { return job_command(d, plot::generate_job); }
 Reply generate_hpgl(App&, Decoder& d) { return job_command(d, plot::generate_hpgl); }
 Reply generate_gcode(App&, Decoder& d) { return job_command(d, plot::generate_gcode); }
@@ -435,7 +444,7 @@ const Command commands[] = {
     {"stream_gcode", "lines,port,baud,waitOk", device, run<stream_gcode>},
     {"send_to_print_queue", "bytes,queue", device, run<send_to_print_queue>},
     {"machine_catalog", "", sync, run<machine_catalog>},
-    {"plot_preview", "docJson,options,only", device, run<plot_preview>},
+    {"plot_preview", "docJson,options,only,packed", device, run<plot_preview>},
     {"generate_job", "docJson,options,only", device, run<generate_job>},
     {"generate_hpgl", "docJson,options,only", device, run<generate_hpgl>},
     {"generate_gcode", "docJson,options,only", device, run<generate_gcode>},

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <map>
+#include <mutex>
 
 #include "app/files/files.h"
 #include "app/shell/paths.h"
@@ -34,6 +36,49 @@ int write_synced(const std::string& path, const std::string& bytes) {
   return err;
 }
 
+// The texts the last write held under their keys, so that an unchanged tab
+// need not cross again; the page's own process lives as long as this one.
+struct Held {
+  std::mutex mutex;
+  std::string identifier;
+  std::map<std::string, std::string> docs;
+};
+
+Held& held() {
+  static Held h;
+  return h;
+}
+
+void forget_held(const std::string& identifier) {
+  Held& h = held();
+  std::lock_guard lock(h.mutex);
+  h.identifier = identifier;
+  h.docs.clear();
+}
+
+// The snapshot's compact text, as json::to_json_compact writes a
+// RecoverySnapshot, over texts that stay where they are.
+std::string snapshot_text(std::uint64_t saved_at, const std::vector<RecoveryEntry>& entries,
+                          const std::vector<const std::string*>& docs) {
+  json::Writer w(false);
+  w.begin_object();
+  w.key("savedAt");
+  w.uint(saved_at);
+  w.key("projects");
+  w.begin_array();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    w.begin_object();
+    w.key("docPath");
+    if (entries[i].doc_path) w.string(*entries[i].doc_path); else w.null();
+    w.key("doc");
+    w.string(*docs[i]);
+    w.end_object();
+  }
+  w.end_array();
+  w.end_object();
+  return w.take();
+}
+
 }  // namespace
 
 kv::Result<std::string> recovery_dir(const std::string& identifier) {
@@ -46,6 +91,7 @@ kv::Result<std::string> recovery_dir(const std::string& identifier) {
 
 kv::Status clear_recovery(const std::string& identifier) {
   KV_TRY(std::string dir, recovery_dir(identifier));
+  forget_held(identifier);
   for (const char* name : {snapshot_name, tmp_name}) {
     std::string path = dir + "/" + name;
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
@@ -54,17 +100,38 @@ kv::Status clear_recovery(const std::string& identifier) {
   return {};
 }
 
-kv::Status write_recovery(const std::string& identifier, const std::vector<RecoveryProject>& projects) {
-  if (projects.empty()) return clear_recovery(identifier);
+kv::Status write_recovery(const std::string& identifier, const std::vector<RecoveryEntry>& entries) {
+  if (entries.empty()) return clear_recovery(identifier);
   KV_TRY(std::string dir, recovery_dir(identifier));
-  const std::string text = json::to_json_compact(RecoverySnapshot{now_seconds(), projects});
+  Held& h = held();
+  std::lock_guard lock(h.mutex);
+  if (h.identifier != identifier) h.docs.clear();
+  std::vector<const std::string*> docs;
+  for (const RecoveryEntry& e : entries) {
+    if (e.doc) {
+      docs.push_back(&*e.doc);
+      continue;
+    }
+    auto it = h.docs.find(*e.key);
+    if (it == h.docs.end())
+      return kv::fail("Could not write recovery snapshot: the last snapshot holds no text under " +
+                      json::to_json_compact(*e.key));
+    docs.push_back(&it->second);
+  }
+  const std::string text = snapshot_text(now_seconds(), entries, docs);
   const std::string tmp = dir + "/" + tmp_name;
   if (int err = write_synced(tmp, text)) return kv::fail("Could not write recovery snapshot: " + syserr::os_error(err));
   if (::rename(tmp.c_str(), (dir + "/" + snapshot_name).c_str()) != 0)
     return kv::fail("Could not store recovery snapshot: " + syserr::os_error(errno));
   files::fsync_dir(dir);
+  std::map<std::string, std::string> kept;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].key) kept[*entries[i].key] = *docs[i];
+  h.identifier = identifier;
+  h.docs = std::move(kept);
   return {};
 }
+
 
 std::optional<RecoverySnapshot> parse_snapshot(const std::string& text) {
   if (!unicode::is_valid_utf8(text)) return std::nullopt;

@@ -15,6 +15,13 @@ using recovery::RecoverySnapshot;
 
 const std::string id = "com.example.test";
 
+// The projects as write_recovery takes them, without keys.
+std::vector<recovery::RecoveryEntry> entries(const std::vector<RecoveryProject>& projects) {
+  std::vector<recovery::RecoveryEntry> out;
+  for (const RecoveryProject& p : projects) out.push_back({p.doc_path, p.doc, std::nullopt});
+  return out;
+}
+
 struct RecoveryEnv {
   TestDir dir;
   ScopedEnv xdg{"XDG_CONFIG_HOME", dir.path.c_str()};
@@ -25,7 +32,7 @@ struct RecoveryEnv {
 TEST(Recovery, WritesCompactSnapshotAndReadsItBack) {
   RecoveryEnv env;
   const std::vector<RecoveryProject> projects = {{"/a.kv", "x"}, {std::nullopt, "y"}};
-  ASSERT_TRUE(recovery::write_recovery(id, projects).ok());
+  ASSERT_TRUE(recovery::write_recovery(id, entries(projects)).ok());
   const std::string text = slurp(env.file());
   EXPECT_TRUE(std::regex_match(
       text, std::regex(R"(^\{"savedAt":[0-9]+,"projects":\[\{"docPath":"/a\.kv","doc":"x"\},\{"docPath":null,"doc":"y"\}\]\}$)")))
@@ -40,8 +47,34 @@ TEST(Recovery, WritesCompactSnapshotAndReadsItBack) {
 TEST(Recovery, TextsComeBackCharacterForCharacter) {
   RecoveryEnv env;
   const std::vector<RecoveryProject> projects = {{"C:\\odd \"path\"\n", "{not json \xe2\x82\xac \x01"}};
-  ASSERT_TRUE(recovery::write_recovery(id, projects).ok());
+  ASSERT_TRUE(recovery::write_recovery(id, entries(projects)).ok());
   EXPECT_EQ((*recovery::read_recovery(id))->projects, projects);
+}
+
+// A tab that did not change since the last write is sent by its key alone.
+TEST(Recovery, UnchangedTabsAreTakenFromTheLastWrite) {
+  RecoveryEnv env;
+  using recovery::RecoveryEntry;
+  auto write = [](std::vector<RecoveryEntry> entries) { return recovery::write_recovery(id, entries); };
+  auto projects = [] { return (*recovery::read_recovery(id))->projects; };
+  ASSERT_TRUE(write({{"/a.kv", "a1", "tab-1"}, {std::nullopt, "b1", "tab-2"}}).ok());
+  ASSERT_TRUE(write({{"/a.kv", std::nullopt, "tab-1"}, {"/b.kv", "b2", "tab-2"}}).ok());
+  EXPECT_EQ(projects(), (std::vector<RecoveryProject>{{"/a.kv", "a1"}, {"/b.kv", "b2"}}));
+  // Only what the last write held: tab-1 again, then tab-2's newest text.
+  ASSERT_TRUE(write({{std::nullopt, std::nullopt, "tab-2"}, {"/a.kv", std::nullopt, "tab-1"}}).ok());
+  EXPECT_EQ(projects(), (std::vector<RecoveryProject>{{std::nullopt, "b2"}, {"/a.kv", "a1"}}));
+  ASSERT_TRUE(write({{std::nullopt, std::nullopt, "tab-2"}}).ok());
+  const std::string before = slurp(env.file());
+  auto r = write({{"/a.kv", std::nullopt, "tab-1"}});
+  EXPECT_EQ(r.message(), "Could not write recovery snapshot: the last snapshot holds no text under \"tab-1\"");
+  EXPECT_EQ(slurp(env.file()), before);
+  // A write without keys, and a clear, forget every text.
+  ASSERT_TRUE(recovery::write_recovery(id, {{std::nullopt, "c"}}).ok());
+  EXPECT_FALSE(write({{std::nullopt, std::nullopt, "tab-2"}}).ok());
+  ASSERT_TRUE(write({{std::nullopt, "d", "tab-3"}}).ok());
+  ASSERT_TRUE(recovery::clear_recovery(id).ok());
+  EXPECT_FALSE(write({{std::nullopt, std::nullopt, "tab-3"}}).ok());
+  EXPECT_FALSE(std::filesystem::exists(env.file()));
 }
 
 TEST(Recovery, ReadsFixtureTable) {

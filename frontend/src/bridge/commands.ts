@@ -1,6 +1,8 @@
 // One function per native command, with its argument keys. Answers are the
-// commands' JSON results; byte answers become byte arrays here.
+// commands' JSON results; byte answers become byte arrays here. Bytes go as
+// Uint8Array: the bridge sends them as bytes, never as lists of numbers.
 import { invoke, toByteArray } from './invoke';
+import { readPackedToolpath } from './packedToolpath';
 
 type Json = Record<string, unknown>;
 
@@ -12,8 +14,8 @@ export const readBinaryFile = async (path: string) =>
   toByteArray(await invoke('read_binary_file', { path }));
 export const writeTextFile = (path: string, contents: string) =>
   invoke<null>('write_text_file', { path, contents });
-export const writeBinaryFile = (path: string, bytes: Uint8Array | readonly number[]) =>
-  invoke<null>('write_binary_file', { path, bytes: Array.from(bytes) });
+export const writeBinaryFile = (path: string, bytes: Uint8Array) =>
+  invoke<null>('write_binary_file', { path, bytes });
 export const takePendingOpenFiles = () => invoke<string[]>('take_pending_open_files');
 
 export interface RecoveryProject {
@@ -24,7 +26,18 @@ export interface RecoverySnapshot {
   savedAt: number;
   projects: RecoveryProject[];
 }
-export const writeRecovery = (projects: RecoveryProject[]) =>
+/**
+ * One project as `write_recovery` takes it: `key` names the tab, and a later
+ * write may leave `doc` out for a tab that did not change, the native side
+ * then keeping the text it last wrote under that key. A Blob of text crosses
+ * as the text's bytes.
+ */
+export interface RecoveryEntry {
+  docPath: string | null;
+  doc?: string | Blob;
+  key?: string;
+}
+export const writeRecovery = (projects: RecoveryEntry[]) =>
   invoke<null>('write_recovery', { projects });
 export const readRecovery = () => invoke<RecoverySnapshot | null>('read_recovery');
 export const clearRecovery = () => invoke<null>('clear_recovery');
@@ -34,7 +47,7 @@ export const appVersion = () => invoke<string>('app_version');
 
 export interface FaviconIcon {
   size: number;
-  bytes: number[];
+  bytes: Uint8Array;
 }
 export const writeFaviconSet = (dir: string, icons: FaviconIcon[], svg: string,
   meta: { name: string; background: string }) =>
@@ -58,11 +71,11 @@ export const pageLayout = (args: {
   scaling: 'fit' | 'actual'; artWidthMm: number; artHeightMm: number; content: Json | null;
 }) => invoke<Json | null>('page_layout', args);
 export const printImage = (args: {
-  png: number[]; printer: string | null; copies: number; fit: boolean; orientation: string;
+  png: Uint8Array; printer: string | null; copies: number; fit: boolean; orientation: string;
   options: Record<string, string>; renderScale: number; exact: boolean;
   docJson?: string; regMarks?: Json;
 }) => invoke<null>('print_image', args);
-export const sendToPrintQueue = (bytes: number[], queue: string) =>
+export const sendToPrintQueue = (bytes: Uint8Array, queue: string) =>
   invoke<null>('send_to_print_queue', { bytes, queue });
 
 // Plot jobs, machines and cutters
@@ -79,17 +92,19 @@ export interface JobRequest {
   options: Json;
   only: number[] | null;
 }
-export const plotPreview = (req: JobRequest) => invoke<Json>('plot_preview', { ...req });
+/** The toolpath in its packed form: arrays the drawings read in place, no object per point. */
+export const plotPreview = async (req: JobRequest) =>
+  readPackedToolpath(toByteArray(await invoke('plot_preview', { ...req, packed: true })));
 export const generateJob = (req: JobRequest) => invoke<Json>('generate_job', { ...req });
 export const generateHpgl = (req: JobRequest) => invoke<string>('generate_hpgl', { ...req });
 export const generateGcode = (req: JobRequest) => invoke<string>('generate_gcode', { ...req });
-export const sendToCutter = (bytes: number[], vid: number, pid: number, serial: string | null) =>
+export const sendToCutter = (bytes: Uint8Array, vid: number, pid: number, serial: string | null) =>
   invoke<Json>('send_to_cutter', { bytes, vid, pid, serial });
-export const sendSerial = (bytes: number[], port: string, baud: number) =>
+export const sendSerial = (bytes: Uint8Array, port: string, baud: number) =>
   invoke<null>('send_serial', { bytes, port, baud });
 export const streamGcode = (lines: string[], port: string, baud: number, waitOk: boolean) =>
   invoke<null>('stream_gcode', { lines, port, baud, waitOk });
-export const sendWifi = (bytes: number[], host: string, port: number) =>
+export const sendWifi = (bytes: Uint8Array, host: string, port: number) =>
   invoke<number>('send_wifi', { bytes, host, port });
 export const registrationMarks = (docJson: string, options: Json, flipX: boolean) =>
   invoke<Json>('registration_marks', { docJson, options, flipX });
@@ -110,7 +125,7 @@ export const halftoneFromImage = (path: string, opts: Json, source: Json) =>
   invoke<{ svg: string; strokes: number; nodes: number }>('halftone_from_image', { path, opts, source });
 /** A WebP file of PNG bytes, for a webview whose canvas cannot encode WebP. */
 export const encodeWebp = async (png: Uint8Array, quality?: number) =>
-  toByteArray(await invoke('encode_webp', { png: Array.from(png), quality }));
+  toByteArray(await invoke('encode_webp', { png, quality }));
 export const halftoneFromPng = (png: string, opts: Json, source: Json) =>
   invoke<{ svg: string; strokes: number; nodes: number }>('halftone_from_png', { png, opts, source });
 

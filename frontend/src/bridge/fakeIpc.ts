@@ -2,7 +2,9 @@
 // self-contained function so the page tests can hand its source to the
 // browser as an init script: it installs `__KV_IPC__` and a `__KV_FAKE__`
 // handle (call log, answers, held subscriptions, event delivery) on the
-// given global object.
+// given global object. Like the shell's bridge it carries bytes as
+// Uint8Array: a list of numbers where bytes belong is refused, so a caller
+// that still builds one fails its test.
 
 export interface FakeIpcConfig {
   /** Answers by command name; a missing command answers null. */
@@ -24,6 +26,8 @@ export interface FakeIpcConfig {
   /**
    * Commands passed on to the real dispatcher through the page's
    * `__KV_NATIVE__(cmd, argsJson)` binding (the page tests' native route).
+   * The route's runner takes bytes as lists of numbers in the JSON text and
+   * answers bytes as such a list; both become Uint8Array on this side.
    */
   native?: string[];
 }
@@ -57,7 +61,12 @@ export interface FakeIpcHandle {
   listeners(event: string): number;
 }
 
-export function installFakeIpc(target: Record<string, unknown>, config: FakeIpcConfig = {}): FakeIpcHandle {
+/**
+ * `pack` turns a scripted toolpath record into the packed answer that
+ * `plot_preview` gives when asked for it (the page tests pass packToolpath).
+ */
+export function installFakeIpc(target: Record<string, unknown>, config: FakeIpcConfig = {},
+  pack?: (toolpath: never) => Uint8Array): FakeIpcHandle {
   const answers: Record<string, unknown> = {
     app_version: '1.2.9', read_recovery: null, take_pending_open_files: [], ...(config.answers ?? {}),
   };
@@ -83,9 +92,34 @@ export function installFakeIpc(target: Record<string, unknown>, config: FakeIpcC
     return value;
   };
 
+  // The byte arguments of the commands: top-level `bytes` and `png`, and the favicon set's icons.
+  const byteList = (a: Record<string, unknown> | undefined): string | null => {
+    for (const key of ['bytes', 'png']) if (Array.isArray(a?.[key])) return key;
+    const icons = a?.icons;
+    if (Array.isArray(icons) && icons.some((i) => Array.isArray((i as { bytes?: unknown })?.bytes))) return 'icons';
+    return null;
+  };
+  const numberLists = (_key: string, v: unknown) => (v instanceof Uint8Array ? Array.from(v) : v);
+  // Blobs read out before the arguments become JSON text: text for a text type, else bytes.
+  const readBlobs = async (v: unknown): Promise<unknown> => {
+    if (v instanceof Blob) return v.type.startsWith('text/') ? v.text() : new Uint8Array(await v.arrayBuffer());
+    if (Array.isArray(v)) return Promise.all(v.map(readBlobs));
+    if (v && typeof v === 'object' && !ArrayBuffer.isView(v)) {
+      const out: Record<string, unknown> = {};
+      for (const [k, e] of Object.entries(v)) out[k] = await readBlobs(e);
+      return out;
+    }
+    return v;
+  };
+  const packed = (cmd: string, args: Record<string, unknown> | undefined, value: unknown) =>
+    (cmd === 'plot_preview' && args?.packed === true && pack && value && typeof value === 'object' &&
+      !ArrayBuffer.isView(value) ? pack(value as never) : value);
+
   const ipc = {
     invoke(cmd: string, args: Record<string, unknown>): Promise<unknown> {
-      log.push({ type: 'call', cmd, args: JSON.parse(JSON.stringify(args ?? null)) });
+      log.push({ type: 'call', cmd, args: structuredClone(args ?? null) });
+      const listed = byteList(args);
+      if (listed) return Promise.reject(`${cmd}: \`${listed}\` holds a list of numbers; bytes cross as Uint8Array`);
       if (cmd in failures) return Promise.reject(failures[cmd]);
       if (cmd === 'plugin:event|listen') {
         const eventId = nextEvent++;
@@ -102,23 +136,27 @@ export function installFakeIpc(target: Record<string, unknown>, config: FakeIpcC
       }
       if (nativeCmds.has(cmd)) {
         const route = target.__KV_NATIVE__ as (c: string, json: string) => Promise<{ ok: boolean; value: unknown }>;
-        return route(cmd, JSON.stringify(args ?? {})).then((r) => (r.ok ? answer(cmd, r.value) : Promise.reject(r.value)));
+        return readBlobs(args ?? {}).then((plain) => route(cmd, JSON.stringify(plain, numberLists))).then((r) => {
+          if (!r.ok) return Promise.reject(r.value);
+          const { bytes } = r as { bytes?: boolean };
+          return answer(cmd, bytes ? Uint8Array.from(r.value as number[]) : r.value);
+        });
       }
       const chosen = byArg[cmd];
       if (chosen) {
         const text = String((args ?? {})[chosen.key]);
         if (Object.hasOwn(chosen.failures, text)) return Promise.resolve().then(() => Promise.reject(chosen.failures[text]));
-        if (Object.hasOwn(chosen.answers, text)) return Promise.resolve().then(() => answer(cmd, chosen.answers[text], args));
+        if (Object.hasOwn(chosen.answers, text)) return Promise.resolve().then(() => answer(cmd, packed(cmd, args, chosen.answers[text]), args));
       }
       if (holdCmds.has(cmd)) {
         return new Promise((resolve, reject) => {
-          waiting.set(nextHeld++, { cmd, args, settle: (ok, v) => (ok ? resolve(answer(cmd, v)) : reject(v)) });
+          waiting.set(nextHeld++, { cmd, args, settle: (ok, v) => (ok ? resolve(answer(cmd, packed(cmd, args, v))) : reject(v)) });
         });
       }
       const row = (config.answersBy?.[cmd] ?? []).find((r) =>
         Object.entries(r.args).every(([k, v]) => JSON.stringify(args?.[k]) === JSON.stringify(v)));
       if (row?.fail) return Promise.reject(row.value);
-      const value = row ? row.value : cmd in answers ? answers[cmd] : null;
+      const value = packed(cmd, args, row ? row.value : cmd in answers ? answers[cmd] : null);
       return Promise.resolve().then(() => answer(cmd, value));
     },
     transformCallback(callback: (message: unknown) => void): number {

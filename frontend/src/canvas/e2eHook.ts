@@ -4,8 +4,11 @@ import type { EditorStore } from '../store/editorStore';
 import type { CanvasRuntime } from './runtime';
 import * as raster from '../render/raster';
 import { writeRecovery } from '../bridge/commands';
+import { readPackedToolpath } from '../bridge/packedToolpath';
+import { packToolpath } from '../bridge/packToolpath';
 import { dataUrl } from '../files/imageData';
 import { Autosave } from '../shell/autosave';
+import { snapshotPreparer } from '../shell/snapshotMaker';
 import { nodeAt, readNodes } from './tools/nodes';
 import { setRestMs } from './tools/nodeDrag';
 
@@ -20,7 +23,9 @@ export function exposeForTests(store: EditorStore, rt: CanvasRuntime): void {
     store,
     raster,
     // The page benchmarks time these as the bundle has them.
-    files: { dataUrl, Autosave, writeRecovery },
+    files: { dataUrl, Autosave, writeRecovery, snapshotPreparer },
+    // The toolpath as `plot_preview` packs it, from bytes or from the JSON record.
+    toolpath: { read: readPackedToolpath, pack: packToolpath },
     nodes: { nodeAt, readNodes },
     // Tests read the canvas right after asking: the frame is painted at once.
     redraw: () => rt.paint(),

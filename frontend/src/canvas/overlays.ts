@@ -1,25 +1,13 @@
 // Overlays drawn from data others hand to the canvas: the planned toolpath
 // (`plot_preview`), printer margins and registration marks. Each draws
 // nothing for data it cannot read.
+import { type PackedToolpath, roleOf } from '../bridge/packedToolpath';
 import type { Point } from '../engine/records';
 import { PX_PER_MM } from '../store/units';
 import { type JobTool, shortName, stepNumber } from './toolNames';
 
 type Ctx = CanvasRenderingContext2D;
 type ToScreen = (p: Point) => Point;
-
-interface Segment {
-  pen: 'up' | 'down';
-  points: Point[];
-  tool_change?: JobTool | null;
-  attrs?: { role?: string };
-}
-
-interface Toolpath {
-  segments: Segment[];
-  page: Point[];
-  tools?: JobTool[];
-}
 
 const isPoint = (p: unknown): p is Point =>
   Array.isArray(p) && p.length >= 2 && Number.isFinite(p[0]) && Number.isFinite(p[1]);
@@ -39,32 +27,39 @@ export function pageMapper(page: readonly unknown[], width: number, height: numb
 }
 
 export function drawToolpath(ctx: Ctx, data: unknown, width: number, height: number, toScreen: ToScreen): void {
-  const tp = data as Toolpath | null;
-  if (!tp || !Array.isArray(tp.segments)) return;
+  const tp = data as PackedToolpath | null;
+  if (!tp || !(tp.xy instanceof Float64Array)) return;
   const map = pageMapper(tp.page, width, height);
   if (!map) return;
   const tools = Array.isArray(tp.tools) ? tp.tools : [];
+  const changeAt = new Map(tp.changes.map((c) => [c.segment, c.tool]));
   const marks = new Map<string, { at: Point; tools: JobTool[] }>();
+  const { xy, starts, flags } = tp;
   ctx.save();
-  for (const seg of tp.segments) {
-    const pts = (seg.points ?? []).filter(isPoint).map((q) => toScreen(map(q)));
+  for (let i = 0; i < flags.length; i++) {
+    const pts: Point[] = [];
+    for (let j = starts[i]; j < starts[i + 1]; j++) {
+      const q: Point = [xy[j * 2], xy[j * 2 + 1]];
+      if (Number.isFinite(q[0]) && Number.isFinite(q[1])) pts.push(toScreen(map(q)));
+    }
     if (pts.length === 0) continue;
     ctx.beginPath();
     ctx.moveTo(pts[0][0], pts[0][1]);
-    for (const p of pts.slice(1)) ctx.lineTo(p[0], p[1]);
-    if (seg.pen === 'down') {
+    for (let k = 1; k < pts.length; k++) ctx.lineTo(pts[k][0], pts[k][1]);
+    if ((flags[i] & 1) === 1) {
       ctx.setLineDash([]);
       ctx.lineWidth = 1.5;
-      ctx.strokeStyle = seg.attrs?.role === 'draw' ? '#3b82f6' : '#22c55e';
+      ctx.strokeStyle = roleOf(tp, i) === 'draw' ? '#3b82f6' : '#22c55e';
     } else {
       ctx.setLineDash([3, 3]);
       ctx.lineWidth = 1;
       ctx.strokeStyle = 'rgba(230,120,90,0.7)';
-      if (seg.tool_change) {
+      const change = changeAt.get(i);
+      if (change) {
         const last = pts[pts.length - 1];
         const key = `${Math.round(last[0])},${Math.round(last[1])}`;
         const mark = marks.get(key) ?? { at: last, tools: [] };
-        mark.tools.push(seg.tool_change);
+        mark.tools.push(change);
         marks.set(key, mark);
       }
     }

@@ -2,6 +2,7 @@ import { useEffect, useState } from 'react';
 import { type RecoverySnapshot, writeRecovery } from '../bridge/commands';
 import type { EditorStore } from '../store/editorStore';
 import { Autosave, AUTOSAVE_TICK_MS } from './autosave';
+import { snapshotPreparer } from './snapshotMaker';
 import { useEditorStore, useStore } from '../store/EditorProvider';
 import { fields } from '../store/slices';
 import { CanvasArea } from './CanvasArea';
@@ -72,6 +73,7 @@ function useAutosave(store: EditorStore): void {
       state: store.getState,
       write: writeRecovery,
       written: (at) => store.setLastAutosaveAt(at),
+      prepare: snapshotPreparer(),
     });
     autosave.observe(store.getState());
     const unsubscribe = store.subscribe(() => autosave.observe(store.getState()));

@@ -3,25 +3,9 @@ import { readRecovery, type RecoveryProject, type RecoverySnapshot } from '../br
 import { docJson } from '../store/latestRequest';
 import type { Project } from '../store/state';
 import { baseName } from '../store/units';
+import { hasContent } from './snapshotContent';
 
-function layersHaveObjects(layers: unknown): boolean {
-  return Array.isArray(layers) &&
-    layers.some((l) => Array.isArray((l as { objects?: unknown })?.objects) &&
-      (l as { objects: unknown[] }).objects.length > 0);
-}
-
-/** A project text has content when some artboard holds an object; unreadable text counts as content. */
-export function hasContent(json: string): boolean {
-  let project: { sheets?: { doc?: { layers?: unknown } }[]; layers?: unknown };
-  try {
-    project = JSON.parse(json);
-  } catch {
-    return true;
-  }
-  if (typeof project !== 'object' || project === null) return true;
-  if (Array.isArray(project.sheets)) return project.sheets.some((s) => layersHaveObjects(s?.doc?.layers));
-  return layersHaveObjects(project.layers);
-}
+export { hasContent };
 
 /** Every dirty tab with content, in tab order, except the one left out. */
 export function entriesToSave(projects: readonly Project[], leaveOut?: Project): RecoveryProject[] {

@@ -35,12 +35,47 @@ describe('boot', () => {
     await page.waitForSelector('.pm-project-tab');
     const got = await page.evaluate(async (file) => {
       const ipc = (window as unknown as { __KV_IPC__: { invoke(c: string, a: unknown): Promise<unknown> } }).__KV_IPC__;
-      const bytes = await ipc.invoke('read_binary_file', { path: file });
+      const answer = await ipc.invoke('read_binary_file', { path: file });
+      const bytes = answer instanceof Uint8Array ? Array.from(answer) : `not a Uint8Array: ${JSON.stringify(answer)}`;
       const error = await ipc.invoke('send_wifi', {}).then(() => 'answered', (e: unknown) => String(e));
       const version = await ipc.invoke('app_version', {});
       return { bytes, error, version };
     }, path.join(dir, 'in.bin'));
     expect(got).toEqual({ bytes: [0, 1, 255], error: 'command send_wifi missing required key bytes', version: '1.2.9' });
+    await page.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+
+  it('bytes of every value, and of lengths 0, 1 and 20 MB, round-trip as bytes', async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kv-bytes-'));
+    const page = await suite.open({ fake: { native: ['write_binary_file', 'read_binary_file'] }, nativeEnv: { XDG_CONFIG_HOME: dir } });
+    await page.waitForSelector('.pm-project-tab');
+    const got = await page.evaluate(async (folder) => {
+      const w = window as unknown as { __KV_IPC__: { invoke(c: string, a: unknown): Promise<unknown> };
+        __KV_FAKE__: { calls(cmd: string): { args?: Record<string, unknown> }[] } };
+      const same = (a: unknown, b: Uint8Array) => {
+        if (!(a instanceof Uint8Array) || a.length !== b.length) return false;
+        for (let i = 0; i < b.length; i++) if (a[i] !== b[i]) return false;
+        return true;
+      };
+      const cases: [string, Uint8Array][] = [['every', Uint8Array.from({ length: 256 }, (_, i) => i)], ['empty', new Uint8Array(0)],
+        ['one', Uint8Array.of(255)]];
+      const out: Record<string, boolean> = {};
+      // Through the real dispatcher and back.
+      for (const [name, bytes] of cases) {
+        const file = `${folder}/${name}.bin`;
+        await w.__KV_IPC__.invoke('write_binary_file', { path: file, bytes });
+        out[name] = same(await w.__KV_IPC__.invoke('read_binary_file', { path: file }), bytes);
+      }
+      // 20 MB as the bridge takes it from the caller: the very bytes, as a byte array.
+      const big = new Uint8Array(20 << 20);
+      for (let i = 0; i < big.length; i++) big[i] = (i * 7 + (i >> 8)) & 255;
+      await w.__KV_IPC__.invoke('send_wifi', { bytes: big, host: '127.0.0.1', port: 9 });
+      out.big = same(w.__KV_FAKE__.calls('send_wifi')[0].args?.bytes, big);
+      return out;
+    }, dir);
+    expect(got).toEqual({ every: true, empty: true, one: true, big: true });
+    expect([...fs.readFileSync(path.join(dir, 'every.bin'))]).toEqual(Array.from({ length: 256 }, (_, i) => i));
     await page.close();
     fs.rmSync(dir, { recursive: true, force: true });
   });

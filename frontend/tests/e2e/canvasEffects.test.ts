@@ -6,6 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
+import { packToolpath } from '../../src/bridge/packToolpath';
 import { fakeAnswer, fakeCalls, kv, nativeInvoke, nextFrame, openPage, openWithProject, pageSuite, type PageSuite } from './harness';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -104,10 +105,14 @@ async function realAnswer(cmd: string, args: Record<string, unknown>): Promise<u
 describe('overlays from the native answers', () => {
   it('the toolpath: draws and cuts in their colours, two tool changes at one park as one marker; a degenerate page draws nothing', async () => {
     const page = await openWithProject(suite, threeTools, { recordDraws: true });
-    const toolpath = await realAnswer('plot_preview', { docJson: threeTools, options: { units: 'mm', scale: 25.4 / 96,
-      prompt_tool_change: true }, only: null });
-    await page.evaluate((tp) => (window as unknown as { __kv: { store: { setPreviewToolpath(v: unknown): void } } })
-      .__kv.store.setPreviewToolpath(tp), toolpath);
+    const packed = await realAnswer('plot_preview', { docJson: threeTools, options: { units: 'mm', scale: 25.4 / 96,
+      prompt_tool_change: true }, only: null, packed: true }) as number[];
+    const show = (bytes: number[]) => page.evaluate((b) => {
+      const kv = (window as unknown as { __kv: { store: { setPreviewToolpath(v: unknown): void };
+        toolpath: { read(bytes: Uint8Array): unknown } } }).__kv;
+      kv.store.setPreviewToolpath(kv.toolpath.read(Uint8Array.from(b)));
+    }, bytes);
+    await show(packed);
     const frame = await nextFrame(page);
     const strokes = (colour: string) => frame.filter((c) => c.op === 'stroke' && c.stroke === colour);
     expect(strokes('#3b82f6').map((c) => c.width)).toEqual([1.5, 1.5]);
@@ -116,9 +121,10 @@ describe('overlays from the native answers', () => {
     const labels = frame.filter((c) => c.op === 'fillText' && c.fill === '#f59e0b').map((c) => String(c.args[0]));
     expect(labels.map((l) => l.slice(0, 3))).toEqual(['2. ', '3. ']);
 
-    const flat = { ...(toolpath as object), page: [[0, 0], [0, 0], [0, 0], [0, 0]] };
-    await page.evaluate((tp) => (window as unknown as { __kv: { store: { setPreviewToolpath(v: unknown): void } } })
-      .__kv.store.setPreviewToolpath(tp), flat);
+    const record = await realAnswer('plot_preview', { docJson: threeTools, options: { units: 'mm', scale: 25.4 / 96,
+      prompt_tool_change: true }, only: null });
+    const flat = packToolpath({ ...(record as Parameters<typeof packToolpath>[0]), page: [[0, 0], [0, 0], [0, 0], [0, 0]] });
+    await show(Array.from(flat));
     const none = await nextFrame(page);
     expect(none.filter((c) => c.op === 'stroke' && ['#3b82f6', '#22c55e', '#f59e0b', '#2f7bff'].includes(c.stroke))).toEqual([]);
     await page.close();

@@ -25,7 +25,7 @@ describe.skipIf(wasm.length === 0)('the page of the build tree', () => {
     await server?.close();
   });
 
-  it('is packed as one script, one style sheet, its model and import workers and the engine once, hashed', () => {
+  it('is packed as one script, one style sheet, its workers and the engine once, hashed', () => {
     // Beside the code only the user guide's pictures, each a file of its own.
     const code = assets.filter((name) => !name.endsWith('.webp'));
     const kinds = code.map((name) => name.replace(/-[\w-]+\./, '-<hash>.'));
@@ -33,6 +33,7 @@ describe.skipIf(wasm.length === 0)('the page of the build tree', () => {
       expect.arrayContaining(['index-<hash>.css', 'index-<hash>.js', 'zarvik_wasm_bg-<hash>.wasm']));
     expect(kinds).toContain('model.worker-<hash>.js');
     expect(kinds).toContain('import.worker-<hash>.js');
+    expect(kinds).toContain('snapshot.worker-<hash>.js');
     expect(wasm).toEqual([expect.stringMatching(/^zarvik_wasm_bg-[\w-]+\.wasm$/)]);
   });
 

@@ -1,5 +1,8 @@
 // The first minutes of a launch: the recovery prompt, files handed over by
 // the shell, and the Start screen.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { fakeLog, pageSuite } from './harness';
 
@@ -53,6 +56,27 @@ describe('recovery check', () => {
     expect(await page.locator('.pm-project-tab-name').allTextContents()).toEqual(['sign.kv', 'Untitled 2']);
     expect(await page.locator('.pm-start').count()).toBe(0);
     await page.close();
+  });
+
+  it.each([
+    ['the older single-project form', { savedAt: snapshot.savedAt, docPath: '/home/ann/sign.kv', doc: project('Front') }],
+    ['the form written before unchanged tabs stayed behind', { savedAt: snapshot.savedAt,
+      projects: [{ docPath: '/home/ann/sign.kv', doc: project('Front') }] }],
+  ])('restores a snapshot file in %s through the real command', async (_form, file) => {
+    const config = fs.mkdtempSync(path.join(os.tmpdir(), 'kv-recovery-'));
+    const folder = path.join(config, 'com.fenwoldtrix.korvantile', 'recovery');
+    fs.mkdirSync(folder, { recursive: true });
+    fs.writeFileSync(path.join(folder, 'autosave.json'), JSON.stringify(file));
+    const page = await suite.open({ fake: { native: ['read_recovery', 'clear_recovery'] }, nativeEnv: { XDG_CONFIG_HOME: config } });
+    await page.getByRole('dialog', { name: 'Recover unsaved work?' }).waitFor();
+    await page.getByRole('button', { name: 'Restore' }).click();
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 1 &&
+      document.querySelector('.pm-project-tab-name')?.textContent === 'sign.kv');
+    expect(await page.locator('.pm-start').count()).toBe(0);
+    // Restored, the snapshot is cleared.
+    await expect.poll(() => fs.existsSync(path.join(folder, 'autosave.json'))).toBe(false);
+    await page.close();
+    fs.rmSync(config, { recursive: true, force: true });
   });
 
   it('stays open with its error line when no entry can be read', async () => {

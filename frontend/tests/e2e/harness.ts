@@ -8,6 +8,7 @@ import { spawn } from 'node:child_process';
 import { type Browser, type BrowserContext, chromium, type Page } from 'playwright-core';
 import { afterAll, beforeAll, inject } from 'vitest';
 import { type FakeIpcConfig, installFakeIpc } from '../../src/bridge/fakeIpc';
+import { packToolpath } from '../../src/bridge/packToolpath';
 import { buildDist, chromiumOptions } from './pageBuild';
 import { renderCounterScript } from './renders';
 
@@ -75,11 +76,12 @@ export function kvInvokePath(): string {
   return process.env.KV_INVOKE ?? path.resolve(import.meta.dirname, '../../../build/app/kv-invoke');
 }
 
-export type NativeAnswer = { ok: true; value: unknown } | { ok: false; value: string };
+export type NativeAnswer = { ok: true; value: unknown; bytes?: boolean } | { ok: false; value: string };
 
 /**
  * Runs one command natively: JSON answers parsed, raw-byte answers as a list
- * of byte values (what the bridge turns into bytes), errors as their sentence.
+ * of byte values marked `bytes` (the fake bridge hands them on as a
+ * Uint8Array), errors as their sentence.
  */
 export function nativeInvoke(cmd: string, argsJson: string, env: Record<string, string> = {}): Promise<NativeAnswer> {
   return new Promise((resolve, reject) => {
@@ -98,7 +100,8 @@ export function nativeInvoke(cmd: string, argsJson: string, env: Record<string, 
       const nl = all.indexOf(10);
       const kind = all.subarray(0, nl).toString();
       const body = all.subarray(nl + 1);
-      resolve(kind === 'bytes' ? { ok: true, value: [...body] } : { ok: true, value: JSON.parse(body.toString('utf8')) });
+      resolve(kind === 'bytes' ? { ok: true, value: [...body], bytes: true }
+        : { ok: true, value: JSON.parse(body.toString('utf8')) });
     });
     child.stdin.end(argsJson);
   });
@@ -156,7 +159,7 @@ export async function openPage(context: BrowserContext, url: string, setup: Page
   if (setup.recordDraws) await page.addInitScript({ content: `(${installDrawRecorder.toString()})(window);` });
   if (setup.countRenders) await page.addInitScript({ content: renderCounterScript });
   await page.addInitScript({
-    content: `(${installFakeIpc.toString()})(window, ${JSON.stringify(setup.fake ?? {})});`,
+    content: `(${installFakeIpc.toString()})(window, ${JSON.stringify(setup.fake ?? {})}, ${packToolpath.toString()});`,
   });
   await page.addInitScript((prefs) => {
     localStorage.clear();

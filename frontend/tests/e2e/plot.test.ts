@@ -8,7 +8,9 @@ import path from 'node:path';
 import readline from 'node:readline';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { fakeLog, nextFrame, openWithProject, pageSuite } from './harness';
+import { fakeCalls, fakeLog, nativeInvoke, nextFrame, openWithProject, pageSuite } from './harness';
+import { readPackedToolpath } from '../../src/bridge/packedToolpath';
+import { packToolpath } from '../../src/bridge/packToolpath';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -250,7 +252,10 @@ describe('sending', () => {
     await page.getByRole('button', { name: 'Cut', exact: true }).click();
     await page.getByTestId('plot-status').waitFor();
     expect(await page.getByTestId('plot-status').textContent()).toBe('Sent 3 bytes to Cutter.');
-    expect(await calls(page, 'send_to_print_queue')).toEqual([{ bytes: [73, 78, 59], queue: 'Cutter' }]);
+    const sent = await calls(page, 'send_to_print_queue');
+    expect(sent.map((c) => ({ ...c, bytes: Array.from(c.bytes as Uint8Array) }))).toEqual([{ bytes: [73, 78, 59], queue: 'Cutter' }]);
+    // The bytes crossed as bytes, not as a list of numbers.
+    expect(Object.prototype.toString.call(sent[0].bytes)).toBe('[object Uint8Array]');
     // The words of this system's ports and print system.
     expect(await page.getByLabel('Transport').locator('option').allTextContents())
       .toEqual(['USB (direct)', 'Serial (ttyUSB / ttyACM)', 'Printer/driver queue', 'Wi-Fi (network)']);
@@ -298,7 +303,17 @@ describe('native in the loop', () => {
     const ctl = await ptyController();
     const page = await openNative(ctl.tty);
     await expect.poll(async () => (await answers(page, 'plot_preview')).length).toBeGreaterThan(0);
-    const toolpath = (await answers(page, 'plot_preview')).at(-1) as { segments: { pen: string; points: unknown[] }[] };
+    // The page asks for the packed answer; the same question answered as the JSON record
+    // holds the same toolpath.
+    const packed = readPackedToolpath(new Uint8Array((await answers(page, 'plot_preview')).at(-1) as Uint8Array));
+    const { packed: _asked, ...question } = (await fakeCalls(page, 'plot_preview')).at(-1)!;
+    expect(_asked).toBe(true);
+    const record = await nativeInvoke('plot_preview', JSON.stringify(question));
+    expect(record.ok).toBe(true);
+    const fromRecord = readPackedToolpath(packToolpath(record.value as Parameters<typeof packToolpath>[0]));
+    for (const key of ['xy', 'starts', 'flags', 'page', 'tools', 'changes', 'units'] as const)
+      expect(packed[key], key).toEqual(fromRecord[key]);
+    const toolpath = record.value as { segments: { pen: string; points: unknown[] }[] };
     const drawn = toolpath.segments.filter((s) => s.points.length >= 2);
     const draws = drawn.filter((s) => s.pen === 'down').length;
     expect(draws).toBeGreaterThan(0);

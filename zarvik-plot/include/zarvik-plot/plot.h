@@ -43,6 +43,10 @@ std::string machine_catalog();
 kv::Result<std::string> plot_preview(std::string_view doc_json,
                                      const std::optional<PlotOptions>& options,
                                      const Selection& only);
+// The same toolpath in its packed form (toolpath::to_packed), for drawing.
+kv::Result<std::vector<std::uint8_t>> plot_preview_packed(std::string_view doc_json,
+                                                          const std::optional<PlotOptions>& options,
+                                                          const Selection& only);
 kv::Result<std::string> generate_job(std::string_view doc_json,
                                      const std::optional<PlotOptions>& options,
                                      const Selection& only);

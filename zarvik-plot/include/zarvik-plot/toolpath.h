@@ -81,6 +81,18 @@ kv::Status check_device_range(const Toolpath& path, const PlotOptions& options,
 std::string to_json(const Toolpath& path);
 std::string tool_json(const JobTool& tool);
 
+// --- Packed form ----------------------------------------------------------------
+// What a drawing of the toolpath needs, as arrays the page reads in place:
+//   u32 (little-endian) n, then n bytes of JSON {"units", "page", "tools"
+//   (left out when empty), "up_speed" (left out when absent), "segments": S,
+//   "points": P, "changes": [[segment index, tool], ...]}, zero bytes up to a
+//   multiple of 8, then P points as x, y float64 pairs, S + 1 uint32 starts
+//   (segment i runs over points starts[i] .. starts[i + 1] - 1) and S uint8
+//   flags (bit 0: pen down; bits 1-2: 0 cut, 1 draw, 2 ignore), all
+//   little-endian. A point that is not finite is NaN. A segment's head, force
+//   and speed are left out: the JSON form has them.
+std::vector<std::uint8_t> to_packed(const Toolpath& path);
+
 // --- Placement and flattening -------------------------------------------------
 
 struct Placement {

@@ -2,8 +2,16 @@
 // Decoding the named arguments of one command call. Keys are read one at a
 // time in the command's order; the first failure is the call's answer, worded
 // as the framework words it. Byte lists at the top level ("bytes", "png") are
-// read straight from the text into bytes, never through a JSON tree: a
-// printed page's PNG arrives as tens of megabytes of numbers.
+// read straight from the text into bytes, never through a JSON tree (a list
+// of numbers is how kv-invoke and the tests give bytes).
+//
+// On the window's binary path byte and large text values cross beside the
+// text and the text names them: {"$bytes": i} stands for the call's blob i
+// as bytes, {"$text": i} for blob i as UTF-8 text (checked). At the top
+// level the blob becomes the argument itself; inside a record a byte value
+// becomes the list of numbers the record's reader takes (only small ones
+// cross there: the favicon set's icons). Markers mean nothing in a call
+// without blobs.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -30,14 +38,15 @@ class Decoder {
  public:
   // Top-level members named "bytes" or "png" take the fast path when they
   // are plain byte lists; anything else under those keys goes the usual way.
-  Decoder(std::string_view command, const command::Payload& payload);
+  // The payload's blobs move into the members that name them.
+  Decoder(std::string_view command, command::Payload& payload);
 
   template <class T>
   kv::Result<T> required(std::string_view key) {
     KV_TRY(const Member* m, lookup(key));
     if (!m) return missing(key);
     if (!m->error.empty()) return invalid(key, m->error);
-    auto r = json::from_value<T>(*m->value);
+    auto r = decode<T>(*m);
     if (!r) return invalid(key, r.message());
     return std::move(r).value();
   }
@@ -48,8 +57,8 @@ class Decoder {
     KV_TRY(const Member* m, lookup(key));
     if (!m) return std::optional<T>();
     if (!m->error.empty()) return invalid(key, m->error);
-    if (m->value->is_null()) return std::optional<T>();
-    auto r = json::from_value<T>(*m->value);
+    if (m->value && m->value->is_null()) return std::optional<T>();
+    auto r = decode<T>(*m);
     if (!r) return invalid(key, r.message());
     return std::optional<T>(std::move(r).value());
   }
@@ -69,6 +78,13 @@ class Decoder {
   // The member with this key (the last one when repeated), nullptr when
   // absent, or the bytes-payload error.
   kv::Result<const Member*> lookup(std::string_view key) const;
+  // Bytes read on the fast path or from a blob as a list of numbers again,
+  // for a key read as something else.
+  static json::Value bytes_value(const Member& m);
+  template <class T>
+  static kv::Result<T> decode(const Member& m) {
+    return m.value ? json::from_value<T>(*m.value) : json::from_value<T>(bytes_value(m));
+  }
 
   std::string command_;
   bool bytes_payload_ = false;

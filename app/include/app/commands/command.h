@@ -20,11 +20,15 @@ inline Answer bytes_answer(std::vector<std::uint8_t> bytes) { return Answer{Answ
 inline Answer error_answer(std::string sentence) { return Answer{Answer::Kind::error, std::move(sentence), {}}; }
 
 // The argument payload: normally the text of a JSON object; the framework
-// also allows raw bytes, which no command of ours reads.
+// also allows raw bytes, which no command of ours reads. A call posted on
+// the binary path carries its byte and large text values beside the text,
+// which names each by its number: {"$bytes": i} for bytes, {"$text": i}
+// for UTF-8 text (see args::Decoder).
 struct Payload {
   bool is_bytes = false;
   std::string json;                 // empty means no arguments object
   std::vector<std::uint8_t> bytes;
+  std::vector<std::vector<std::uint8_t>> blobs;
 };
 
 // The reply channel: answers exactly once. Copies share one channel; a

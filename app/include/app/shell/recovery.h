@@ -24,6 +24,16 @@ struct RecoverySnapshot {
   friend bool operator==(const RecoverySnapshot&, const RecoverySnapshot&) = default;
 };
 
+// One project as write_recovery takes it. `key` names the page's tab: a
+// later write may send that tab without its text ("doc" left out) when it
+// has not changed, and the text is then the one the last write of this
+// process held under the key. The file itself holds RecoveryProjects.
+struct RecoveryEntry {
+  std::optional<std::string> doc_path;
+  std::optional<std::string> doc;
+  std::optional<std::string> key;
+};
+
 // The older single-project form; read, never written.
 struct LegacySnapshot {
   std::uint64_t saved_at = 0;
@@ -34,7 +44,10 @@ struct LegacySnapshot {
 // The "recovery" folder of the app data folder, created when missing.
 kv::Result<std::string> recovery_dir(const std::string& identifier);
 
-kv::Status write_recovery(const std::string& identifier, const std::vector<RecoveryProject>& projects);
+// An empty list clears the snapshot. An entry without its text whose key
+// the last write did not hold fails with "Could not write recovery
+// snapshot: " and nothing is written.
+kv::Status write_recovery(const std::string& identifier, const std::vector<RecoveryEntry>& entries);
 // Null (nothing) for a missing, unreadable or malformed file; an error only
 // when the folder cannot be had.
 kv::Result<std::optional<RecoverySnapshot>> read_recovery(const std::string& identifier);
@@ -51,6 +64,22 @@ struct json::Codec<recovery::RecoveryProject> : json::Record<recovery::RecoveryP
   static constexpr json::Field fields[] = {
       json::field<&recovery::RecoveryProject::doc_path>("docPath"),
       json::field<&recovery::RecoveryProject::doc>("doc", json::required)};
+};
+
+// Read under the name of the file's record. "doc" may be left out of the
+// object form only beside a key.
+template <>
+struct json::Codec<recovery::RecoveryEntry> : json::Record<recovery::RecoveryEntry> {
+  static constexpr std::string_view name = "RecoveryProject";
+  static constexpr json::Field fields[] = {
+      json::field<&recovery::RecoveryEntry::doc_path>("docPath"),
+      json::field<&recovery::RecoveryEntry::doc>("doc", json::required),
+      json::field<&recovery::RecoveryEntry::key>("key")};
+  static kv::Status read(json::Input& in, recovery::RecoveryEntry& out) {
+    KV_CHECK(json::Record<recovery::RecoveryEntry>::read(in, out));
+    if (!out.doc && !out.key) return in.locate(json::missing_field("doc"));
+    return {};
+  }
 };
 
 template <>

@@ -126,7 +126,7 @@ async function main() {
   if (first.length) {
     await step('bytes-answer', async () => {
       const b = await kv.invoke('read_binary_file', {path: first[0]});
-      return b instanceof ArrayBuffer ? b.byteLength : 'not an ArrayBuffer: ' + Object.prototype.toString.call(b) + ' ' + JSON.stringify(b).slice(0, 40);
+      return b instanceof Uint8Array ? b.byteLength : 'not a Uint8Array: ' + Object.prototype.toString.call(b) + ' ' + JSON.stringify(b).slice(0, 40);
     });
   }
   await features();

@@ -26,7 +26,7 @@ export async function faviconFiles(editor: Editor, ids: readonly number[], look:
   Promise<{ icons: FaviconIcon[]; svg: string }> {
   const set = await makeIcons(editor, ids, look, ICON_SIZES);
   const icons = await Promise.all(set.icons.map(async ({ size, blob }) =>
-    ({ size, bytes: Array.from(new Uint8Array(await blob.arrayBuffer())) })));
+    ({ size, bytes: new Uint8Array(await blob.arrayBuffer()) })));
   const region = squareRegion(set.bounds, look.padding / 100);
   return { icons, svg: editor.toSvgRegion(ids, region.x, region.y, region.size) };
 }

@@ -7,7 +7,8 @@ import { fullText, type JobTool, shortName } from '../../canvas/toolNames';
 import type { Editor } from '../../engine/editor';
 import { LatestRequest } from '../../store/latestRequest';
 import type { Json } from './options';
-import { AREA_H, AREA_W, type DecodedToolpath, decodeToolpath, layoutToolpath, type Toolpath, toolSequence } from './cutPreviewLayout';
+import { NO_TOOLPATH as NO_ANSWER, type PackedToolpath } from '../../bridge/packedToolpath';
+import { AREA_H, AREA_W, type DecodedToolpath, decodeToolpath, layoutToolpath, toolSequence } from './cutPreviewLayout';
 import { CutPreviewLines } from './CutPreviewLines';
 
 export const CUT_MODES = [
@@ -16,7 +17,7 @@ export const CUT_MODES = [
   { value: 'center', label: 'Center (on the blade point)', hint: "Centers the whole job on the blade's current point." },
 ];
 
-const NO_TOOLPATH = decodeToolpath({});
+const NO_TOOLPATH = decodeToolpath(NO_ANSWER);
 
 interface Props {
   docJson: () => string;
@@ -52,9 +53,9 @@ export function CutPreview({ docJson, revision, editor, options, only, prompting
   const latest = useRef<LatestRequest<unknown> | null>(null);
   latest.current ??= new LatestRequest((r) => {
     if (r.ok) {
-      const tp = (r.value ?? {}) as Toolpath;
+      const tp = r.value as PackedToolpath;
       setDecoded(decodeToolpath(tp));
-      onToolsRef.current?.(tp.tools ?? []);
+      onToolsRef.current?.(tp.tools);
     } else setError(failureText(r.error));
   });
   const key = JSON.stringify(options);

@@ -1,10 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import { objectList, stepNumber } from '../../canvas/toolNames';
 import {
-  AREA_H, AREA_W, clipLabel, decodeToolpath, type Layout, layoutToolpath, lineCount, mapPoint, placeLabels, type Polylines,
-  type Pt, type Toolpath, type TurnOptions, toolSequence, turnBack,
+  AREA_H, AREA_W, clipLabel, decodeToolpath as decodePacked, type Layout, layoutToolpath, lineCount, mapPoint, placeLabels,
+  type Polylines, type Pt, type TurnOptions, toolSequence, turnBack,
 } from './cutPreviewLayout';
+import { readPackedToolpath } from '../../bridge/packedToolpath';
+import { packToolpath } from '../../bridge/packToolpath';
 
+type Toolpath = Parameters<typeof packToolpath>[0];
+// The record as the native side packs it, read as the page reads the answer.
+const decodeToolpath = (tp: Toolpath) => decodePacked(readPackedToolpath(packToolpath(tp)));
 const layoutOf = (tp: Toolpath, o: TurnOptions) => layoutToolpath(decodeToolpath(tp), o);
 
 /** The lines as the drawing area shows them (rounded, so float noise and -0 compare equal). */

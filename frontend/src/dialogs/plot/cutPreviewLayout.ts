@@ -1,6 +1,7 @@
 // The Cut preview's drawing: job points turned back from the machine's frame
 // onto a 680 × 480 area, park labels placed beside their parks, and the tool
 // sequence sentences.
+import type { PackedToolpath } from '../../bridge/packedToolpath';
 import { type JobTool, objectList, shortName, stepNumber, toolTitle } from '../../canvas/toolNames';
 
 export const AREA_W = 680;
@@ -11,18 +12,6 @@ const CHAR_W = 5.6;
 const MAX_LABEL = 44;
 
 export type Pt = [number, number];
-
-export interface PreviewSegment {
-  pen: string;
-  points: Pt[];
-  tool_change?: JobTool | null;
-}
-
-export interface Toolpath {
-  segments?: PreviewSegment[];
-  page?: Pt[];
-  tools?: JobTool[];
-}
 
 export interface TurnOptions {
   rotate?: unknown;
@@ -96,52 +85,49 @@ export interface DecodedToolpath {
   travelCount: number;
 }
 
-export function decodeToolpath(tp: Toolpath): DecodedToolpath {
-  // Plain index loops: this runs once per answer, mostly before the engine
-  // has optimised it, where iterators and destructuring cost the most.
-  const segments = tp.segments ?? [];
-  const n = segments.length;
+/** The packed answer split into draws and travels; segments of fewer than two points are not drawn. */
+export function decodeToolpath(tp: PackedToolpath): DecodedToolpath {
+  const { xy, starts, flags } = tp;
+  const n = flags.length;
   let drawCount = 0, drawLines = 0, drawPoints = 0, travelLines = 0, travelPoints = 0;
   for (let i = 0; i < n; i++) {
-    const s = segments[i];
-    const down = s.pen === 'down';
+    const down = (flags[i] & 1) === 1;
     if (down) drawCount++;
-    const k = s.points ? s.points.length : 0;
+    const k = starts[i + 1] - starts[i];
     if (k < 2) continue;
     if (down) { drawLines++; drawPoints += k; } else { travelLines++; travelPoints += k; }
   }
   const dxy = new Float32Array(drawPoints * 2), dstarts = new Uint32Array(drawLines + 1);
   const txy = new Float32Array(travelPoints * 2), tstarts = new Uint32Array(travelLines + 1);
   let dAt = 0, tAt = 0, dLine = 0, tLine = 0;
-  const parks: { at: Pt; tool: JobTool }[] = [];
-  const changes: JobTool[] = [];
   let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
   for (let i = 0; i < n; i++) {
-    const s = segments[i];
-    if (s.tool_change) changes.push(normalTool(s.tool_change));
-    const pts = s.points;
-    const k = pts ? pts.length : 0;
-    if (k < 2) continue;
-    const down = s.pen === 'down';
-    const xy = down ? dxy : txy;
+    const from = starts[i] * 2, to = starts[i + 1] * 2;
+    if (to - from < 4) continue;
+    const down = (flags[i] & 1) === 1;
+    const out = down ? dxy : txy;
     let at = down ? dAt : tAt;
-    for (let j = 0; j < k; j++) {
-      const p = pts[j];
-      const x = p[0], y = p[1];
-      xy[at++] = x;
-      xy[at++] = y;
+    for (let j = from; j < to; j += 2) {
+      const x = xy[j], y = xy[j + 1];
+      out[at++] = x;
+      out[at++] = y;
       if (x < minX) minX = x;
       if (x > maxX) maxX = x;
       if (y < minY) minY = y;
       if (y > maxY) maxY = y;
     }
     if (down) { dAt = at; dstarts[++dLine] = at / 2; } else { tAt = at; tstarts[++tLine] = at / 2; }
-    if (s.tool_change) parks.push({ at: [pts[k - 1][0], pts[k - 1][1]], tool: changes[changes.length - 1] });
   }
+  const changes = tp.changes.map((c) => normalTool(c.tool));
+  const parks: { at: Pt; tool: JobTool }[] = [];
+  tp.changes.forEach((c, k) => {
+    const last = starts[c.segment + 1] - 1;
+    if (last - starts[c.segment] >= 1) parks.push({ at: [xy[last * 2], xy[last * 2 + 1]], tool: changes[k] });
+  });
   return {
     draws: { xy: dxy, starts: dstarts }, travels: { xy: txy, starts: tstarts },
-    box: minX <= maxX ? [minX, minY, maxX, maxY] : null, parks, page: tp.page ?? [],
-    tools: (tp.tools ?? []).map(normalTool), changes, drawCount, travelCount: n - drawCount,
+    box: minX <= maxX ? [minX, minY, maxX, maxY] : null, parks, page: tp.page,
+    tools: tp.tools.map(normalTool), changes, drawCount, travelCount: n - drawCount,
   };
 }
 

@@ -52,7 +52,8 @@ describe('the send loop over real bridge calls', () => {
     const prompts: unknown[] = [];
     const out = await runJob(job, chunkSender(base) as never, async (...a) => { prompts.push(a); return true; });
     expect(ipc.calls('send_wifi').map((c) => c.args)).toEqual([
-      { bytes: [0xc3, 0xa9, 0x3b], host: '127.0.0.1', port: 8080 }, { bytes: [0x50, 0x55, 0x3b], host: '127.0.0.1', port: 8080 }]);
+      { bytes: Uint8Array.of(0xc3, 0xa9, 0x3b), host: '127.0.0.1', port: 8080 },
+      { bytes: Uint8Array.of(0x50, 0x55, 0x3b), host: '127.0.0.1', port: 8080 }]);
     expect(prompts).toEqual([[pen, 1, 2]]);
     expect(out).toEqual({ ok: true, error: null, status: 'Sent all 2 parts, 10 bytes in total, over Wi-Fi to 127.0.0.1:8080.' });
   });
@@ -61,7 +62,7 @@ describe('the send loop over real bridge calls', () => {
     const ipc = fake({ answers: { send_wifi: 9 } });
     const out = await runJob(threeParts, chunkSender(base) as never, async () => false);
     expect(ipc.calls('send_wifi').map((c) => c.args!.bytes)).toEqual([
-      Array.from(new TextEncoder().encode('IN;PD1,1;')), Array.from(new TextEncoder().encode('PU;'))]);
+      new TextEncoder().encode('IN;PD1,1;'), new TextEncoder().encode('PU;')]);
     expect(out.ok).toBe(false);
     expect(out.status).toBe('Stopped after part 1 of 3. The job was ended cleanly (9 bytes sent over Wi-Fi to '
       + '127.0.0.1:8080); Pen #ff0000: Star was not run.');

@@ -59,8 +59,8 @@ export interface Target {
   queue: string | null;
 }
 
-export function utf8Bytes(text: string): number[] {
-  return Array.from(new TextEncoder().encode(text));
+export function utf8Bytes(text: string): Uint8Array {
+  return new TextEncoder().encode(text);
 }
 
 /** G-code lines split at LF or CR LF; the empty piece after a final line end is not a line. */

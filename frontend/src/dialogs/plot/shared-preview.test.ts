@@ -1,5 +1,6 @@
 import { afterEach, expect, it } from 'vitest';
 import { installFakeIpc } from '../../bridge/fakeIpc';
+import { packToolpath } from '../../bridge/packToolpath';
 import { type KvIpc, setIpc } from '../../bridge/ipc';
 import { sharedPlotPreview } from './sharedPreview';
 
@@ -10,7 +11,7 @@ const ask = (docJson: string, options: Record<string, unknown> = { rotate: 'none
 
 it('joins a request in flight only for the same text, options and objects; answered requests are not kept', async () => {
   const target: Record<string, unknown> = {};
-  const fake = installFakeIpc(target, { hold: ['plot_preview'] });
+  const fake = installFakeIpc(target, { hold: ['plot_preview'] }, packToolpath);
   setIpc(target.__KV_IPC__ as KvIpc);
   const first = ask('{"a":1}');
   const joined = ask('{"a":1}');
@@ -33,7 +34,7 @@ it('joins a request in flight only for the same text, options and objects; answe
 
 it('a failure reaches every reader and frees the question', async () => {
   const target: Record<string, unknown> = {};
-  const fake = installFakeIpc(target, { hold: ['plot_preview'] });
+  const fake = installFakeIpc(target, { hold: ['plot_preview'] }, packToolpath);
   setIpc(target.__KV_IPC__ as KvIpc);
   const readers = [ask('{}'), ask('{}')];
   fake.settle(fake.pending()[0].id, false, 'The project could not be read.');

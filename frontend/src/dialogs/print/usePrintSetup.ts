@@ -9,7 +9,7 @@ import { blobToDataUrl, render } from '../../render/raster';
 import { type Box, type Capabilities, frameInMm, keptPaper, keptPrinter, readCapabilities } from './printing';
 
 export interface Rendered {
-  png: number[];
+  png: Uint8Array;
   url: string;
   widthMm: number;
   heightMm: number;
@@ -65,7 +65,7 @@ export function useRender(store: EditorStore, ids: readonly number[] | null, sca
     let live = true;
     (async () => {
       const r = await render(store.editor, ids, { scale, frame: 'artboard', background });
-      const png = Array.from(new Uint8Array(await r.blob.arrayBuffer()));
+      const png = new Uint8Array(await r.blob.arrayBuffer());
       const url = await blobToDataUrl(r.blob);
       const mm = frameInMm(r.worldWidth, r.worldHeight, r.bounds, r.contentBounds);
       return { png, url, widthMm: mm.width, heightMm: mm.height, content: mm.content };
