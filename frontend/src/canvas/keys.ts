@@ -3,6 +3,7 @@ import { PX_PER_IN, PX_PER_MM } from '../store/units';
 import { type CanvasRuntime, selectionOf } from './runtime';
 import { toolForKey } from './tools';
 import { handleToolKey } from './tools/interact';
+import { nudgeAnchors, readNodes } from './tools/nodes';
 
 export const NUDGE_COMMIT_MS = 400;
 export const PASTE_OFFSET_PX = 16;
@@ -29,16 +30,26 @@ export function setFileKeyActions(actions: FileKeyActions | null): void {
   fileKeys = actions;
 }
 
-/** Ctrl+O, Ctrl+S, Ctrl+Shift+S (⌘ too): anywhere but in a text field, dialogs included. */
+/** The chord a key press names: the letter, with "shift+" only where Shift makes another command (Ctrl+Shift+Z, S). */
+function chordOf(e: KeyboardEvent): string {
+  const key = e.key.toLowerCase();
+  return e.shiftKey && SHIFT_CHORDS.has(key) ? `shift+${key}` : key;
+}
+
+const SHIFT_CHORDS = new Set(['z', 's']);
+
+/** Ctrl (or ⌘) chords of the File menu: anywhere but in a text field, dialogs included. */
+export const FILE_CHORDS = ['o', 's', 'shift+s'] as const;
+
 function handleFileKey(e: KeyboardEvent, field: boolean): boolean {
   if (!fileKeys || field || !(e.ctrlKey || e.metaKey) || e.altKey) return false;
-  const key = e.key.toLowerCase();
-  if (key === 'o' && !e.shiftKey) {
+  const chord = chordOf(e);
+  if (chord === 'o' && !e.shiftKey) {
     fileKeys.open();
     return true;
   }
-  if (key === 's') {
-    fileKeys.save(e.shiftKey);
+  if (chord === 's' || chord === 'shift+s') {
+    fileKeys.save(chord === 'shift+s');
     return true;
   }
   return false;
@@ -63,10 +74,84 @@ const ARROWS: Record<string, [number, number]> = {
   ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1],
 };
 
+/** The canvas's Ctrl (or ⌘) chords outside text fields; an action answering false leaves the key to others. */
+const CANVAS_CHORDS: Record<string, (rt: CanvasRuntime) => boolean> = {
+  z: (rt) => { rt.store.undo(); return true; },
+  'shift+z': (rt) => { rt.store.redo(); return true; },
+  y: (rt) => { rt.store.redo(); return true; },
+  p: (rt) => { rt.store.setDialogOpen('printOpen', true); return true; },
+  c: (rt) => {
+    const ids = selectionOf(rt.store);
+    if (ids.length) rt.clipboard = { blob: rt.store.editor.copyObjects(ids), count: 0 };
+    return true;
+  },
+  v: (rt) => {
+    if (!rt.clipboard.blob) return true;
+    rt.clipboard.count += 1;
+    const off = PASTE_OFFSET_PX * rt.clipboard.count;
+    const ids = Array.from(rt.store.editor.pasteObjects(rt.clipboard.blob, off, off));
+    rt.store.setSelection(ids);
+    rt.store.bump();
+    return true;
+  },
+  a: (rt) => {
+    const { store } = rt;
+    const state = store.getState();
+    if (state.tool === 'node' && state.selectedId !== null) {
+      store.setNodeSelection(readNodes(store.editor, state.selectedId)
+        .flatMap((sp, si) => sp.anchors.map((_, ai) => ({ si, ai }))));
+      return true;
+    }
+    store.setSelection(store.editor.objectSummaries()
+      .filter((o) => o.visible !== false && o.locked !== true).map((o) => o.id));
+    return true;
+  },
+};
+
+/** Every Ctrl chord the canvas answers, for those who list the keys. */
+export const CANVAS_CHORD_NAMES = Object.keys(CANVAS_CHORDS);
+
+/**
+ * Moves the selected anchors (node tool) or objects by one step. The change
+ * is drawn at once and committed 400 ms after the last press, so a burst of
+ * presses is one undo step.
+ */
+function nudge(rt: CanvasRuntime, [ux, uy]: [number, number], shift: boolean): boolean {
+  const { store } = rt;
+  const state = store.getState();
+  const step = nudgeStep(store.unit, shift);
+  if (state.tool === 'node') {
+    if (state.selectedId === null || state.nodeSelIds.length === 0) return false;
+    nudgeAnchors(store.editor, state.selectedId, state.nodeSelIds, [ux * step, uy * step]);
+  } else {
+    const ids = selectionOf(store);
+    if (ids.length === 0) return false;
+    for (const id of ids) store.editor.translateObject(id, ux * step, uy * step);
+  }
+  store.refresh();
+  if (rt.nudgeTimer) clearTimeout(rt.nudgeTimer);
+  rt.nudgeTimer = setTimeout(() => {
+    rt.nudgeTimer = null;
+    store.bump();
+  }, NUDGE_COMMIT_MS);
+  return true;
+}
+
+/** Commits a nudge burst still waiting for its pause, so that what comes next (an undo above all) follows it. */
+function commitNudges(rt: CanvasRuntime): void {
+  if (!rt.nudgeTimer) return;
+  clearTimeout(rt.nudgeTimer);
+  rt.nudgeTimer = null;
+  rt.store.bump();
+}
+
+const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'Meta']);
+
 /** Handles one key press; true when it acted (the caller then prevents the default). */
 export function handleKey(rt: CanvasRuntime, e: KeyboardEvent): boolean {
   const { store } = rt;
   const target = document.activeElement;
+  if (!(e.key in ARROWS) && !MODIFIERS.has(e.key)) commitNudges(rt);
   if (e.key === ' ' && !inField(target)) rt.spaceDown = true;
   if (handleFileKey(e, inField(target))) return true;
   if (inDialog(target)) return false;
@@ -77,45 +162,10 @@ export function handleKey(rt: CanvasRuntime, e: KeyboardEvent): boolean {
   const ctrl = e.ctrlKey || e.metaKey;
   const key = e.key.length === 1 ? e.key.toLowerCase() : e.key;
   if (!field && ctrl) {
-    if (key === 'z' && !e.shiftKey) { store.undo(); return true; }
-    if ((key === 'z' && e.shiftKey) || key === 'y') { store.redo(); return true; }
-    if (key === 'p') { store.setDialogOpen('printOpen', true); return true; }
-    if (key === 'c') {
-      const ids = selectionOf(store);
-      if (ids.length) rt.clipboard = { blob: store.editor.copyObjects(ids), count: 0 };
-      return true;
-    }
-    if (key === 'v') {
-      if (!rt.clipboard.blob) return true;
-      rt.clipboard.count += 1;
-      const off = PASTE_OFFSET_PX * rt.clipboard.count;
-      const ids = Array.from(store.editor.pasteObjects(rt.clipboard.blob, off, off));
-      store.setSelection(ids);
-      store.bump();
-      return true;
-    }
-    if (key === 'a') {
-      if (state.tool === 'node' && state.selectedId !== null) return false;
-      const ids = store.editor.objectSummaries()
-        .filter((o) => o.visible !== false && o.locked !== true).map((o) => o.id);
-      store.setSelection(ids);
-      return true;
-    }
+    const act = CANVAS_CHORDS[chordOf(e)];
+    if (act && act(rt)) return true;
   }
-  if (!field && !ctrl && !e.altKey && key in ARROWS) {
-    const ids = selectionOf(store);
-    if (ids.length === 0 || state.tool === 'node') return false;
-    const step = nudgeStep(store.unit, e.shiftKey);
-    const [ux, uy] = ARROWS[key];
-    for (const id of ids) store.editor.translateObject(id, ux * step, uy * step);
-    store.refresh();
-    if (rt.nudgeTimer) clearTimeout(rt.nudgeTimer);
-    rt.nudgeTimer = setTimeout(() => {
-      rt.nudgeTimer = null;
-      store.bump();
-    }, NUDGE_COMMIT_MS);
-    return true;
-  }
+  if (!field && !ctrl && !e.altKey && key in ARROWS) return nudge(rt, ARROWS[key], e.shiftKey);
   if (!field && !ctrl && !e.altKey && key.length === 1 && /[a-z]/.test(key)) {
     if (key === 'a') {
       if (selectionOf(store).length) store.setArrayOpen(true);

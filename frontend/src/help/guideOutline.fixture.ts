@@ -49,7 +49,7 @@ export const EXPECTED_CHAPTERS: { id: string; title: string; headings: string[] 
     "Moving with the mouse",
     "Scaling and rotating with handles",
     "Nudging with the arrow keys",
-    "Copy, paste and duplicate",
+    "Copy and paste",
     "Delete",
     "Undo and redo",
     "Shortcut summary",

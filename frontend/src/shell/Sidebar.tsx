@@ -10,8 +10,8 @@ export { DocumentPalette } from '../panels/color/DocumentPalette';
 export function Sidebar() {
   return (
     <aside className="pm-sidebar">
-      <Inspector />
       <TextPanel />
+      <Inspector />
       <KerningPanel />
       <ObjectsPanel />
       <ColorChooser />

@@ -4,13 +4,14 @@ import {
   Maximize, MoveHorizontal, MousePointer2, Orbit, PenTool, Pentagon, Pipette, Scan, Scissors, Slash, Spline, Square, SquareDashed,
   SquaresUnite, Star, Type, Unlink, Waypoints, ZoomIn, ZoomOut,
 } from 'lucide-react';
-import { type ReactNode, useEffect, useState } from 'react';
+import { type ReactNode, useEffect, useRef, useState } from 'react';
 import { pairOf, TOOLS, toolInfo, tooltip, VARIANT_PAIRS } from '../canvas/tools';
 import { booleanItems } from '../dialogs/cutops/booleanItems';
 import { NODE_TOOLS, nodeToolEnabled } from '../canvas/tools/nodeTools';
 import { PaintSwatches } from '../panels/color/PaintSwatches';
 import { useEditorStore, useStore } from '../store/EditorProvider';
 import { fields } from '../store/slices';
+import { placeBeside, usePlacement } from './menu/placement';
 import { railColumns } from './railColumns';
 
 const ICONS: Record<string, LucideIcon> = {
@@ -35,12 +36,36 @@ function useWindowHeight(): number {
   return height;
 }
 
+/**
+ * A rail button with its fly-out, shown while the pointer or the focus is on
+ * either (a style rule, so disabled entries keep it open too). The fly-out is
+ * placed in window coordinates beside the button, measured each time the
+ * pointer or the focus arrives (the rail may have scrolled), so the rail's
+ * scrolling never clips it and it stays inside the window.
+ */
+function RailPair({ tour, label, button, children }: { tour?: string; label: string; button: ReactNode;
+  children: ReactNode }) {
+  const pair = useRef<HTMLDivElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  const [here, setHere] = useState(false);
+  const style = usePlacement(here, pair, list, placeBeside);
+  const arrive = () => setHere(true);
+  const leave = () => setHere(false);
+  return (
+    <div ref={pair} className="pm-rail-pair" data-tour={tour} onPointerEnter={arrive} onPointerLeave={leave}
+      onFocus={arrive} onBlur={(e) => { if (!pair.current?.contains(e.relatedTarget as Node | null)) leave(); }}>
+      {button}
+      <div ref={list} className="pm-flyout" role="menu" aria-label={label} style={style}>{children}</div>
+    </div>
+  );
+}
+
 function Flyout({ tour, label, icon: Icon, children }: { tour: string; label: string; icon: LucideIcon; children: ReactNode }) {
   return (
-    <div className="pm-rail-pair" data-tour={tour}>
-      <button type="button" className="pm-tool" title={label} aria-label={label} aria-haspopup="menu"><Icon aria-hidden /></button>
-      <div className="pm-flyout" role="menu" aria-label={label}>{children}</div>
-    </div>
+    <RailPair tour={tour} label={label}
+      button={<button type="button" className="pm-tool" title={label} aria-label={label} aria-haspopup="menu"><Icon aria-hidden /></button>}>
+      {children}
+    </RailPair>
   );
 }
 
@@ -105,15 +130,13 @@ export function ToolRail() {
         if (!pair) return <span key={id} className="pm-rail-cell">{toolButton(id, id, tool === id)}</span>;
         const shown = lastVariant[id] ?? id;
         return (
-          <div key={id} className="pm-rail-pair">
-            {toolButton(id, shown, pair.includes(tool))}
-            <div className="pm-flyout" role="menu" aria-label={`${toolInfo(pair[0])!.label} and ${toolInfo(pair[1])!.label}`}>
-              {pair.map((variant) => (
-                <FlyoutItem key={variant} label={tooltip(toolInfo(variant)!)} icon={ICONS[variant]}
-                  onClick={() => store.setTool(variant)} />
-              ))}
-            </div>
-          </div>
+          <RailPair key={id} label={`${toolInfo(pair[0])!.label} and ${toolInfo(pair[1])!.label}`}
+            button={toolButton(id, shown, pair.includes(tool))}>
+            {pair.map((variant) => (
+              <FlyoutItem key={variant} label={tooltip(toolInfo(variant)!)} icon={ICONS[variant]}
+                onClick={() => store.setTool(variant)} />
+            ))}
+          </RailPair>
         );
       })}
       <div className="pm-rail-sep" role="separator" />

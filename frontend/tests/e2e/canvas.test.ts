@@ -217,10 +217,18 @@ describe('clipboard and nudges', () => {
     await page.close();
   });
 
-  it('five quick ArrowRight presses in a mm document move 5 mm in one undo step', async () => {
+  it.each([
+    { what: 'the selection', nodeTool: false },
+    { what: 'the selected nodes (node tool, Ctrl+A)', nodeTool: true },
+  ])('five quick ArrowRight presses in a mm document move $what 5 mm in one undo step', async ({ nodeTool }) => {
     const page = await openWithProject(suite, twoRectsAndGroup, { viewport: VIEWPORT });
     await page.evaluate(() => (window as never as { __kv: { store: { setUnit(u: string): void } } }).__kv.store.setUnit('mm'));
     await page.mouse.click(...(await at(page, 200, 150)));
+    if (nodeTool) {
+      await page.keyboard.press('n');
+      await page.keyboard.press('Control+a');
+      expect(await kv<unknown[]>(page, 'kv.state.nodeSelIds')).toHaveLength(4);
+    }
     // A held clock: the presses stay within the commit pause however slowly they arrive.
     await page.clock.install();
     await page.clock.pauseAt(Date.now() + 1000);
@@ -228,6 +236,10 @@ describe('clipboard and nudges', () => {
     await page.clock.runFor(600);
     const x = async () => (await kv<number[]>(page, 'Array.from(kv.editor.objectBounds(1))'))[0];
     expect(await x()).toBeCloseTo(100 + (5 * 96) / 25.4, 6);
+    await page.keyboard.press('Control+z');
+    expect(await x()).toBeCloseTo(100, 6);
+    // A burst undone before its pause is over goes back whole too.
+    for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowRight');
     await page.keyboard.press('Control+z');
     expect(await x()).toBeCloseTo(100, 6);
     await page.close();

@@ -1,8 +1,10 @@
 // The File menu as a user meets it: opening and importing by kind, placing
 // images, saving with the recovery snapshot kept right, and vector export.
+import fs from 'node:fs';
+import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { chooseFromFileMenu, fakeLog, kv, openWithProject, pageSuite } from './harness';
+import { chooseFromFileMenu, distDir, fakeLog, kv, openWithProject, pageSuite } from './harness';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -90,6 +92,25 @@ async function restored(page: Page) {
 }
 
 const lastRecovery = async (page: Page) => (await calls(page, 'write_recovery')).at(-1)?.projects as { docPath: string | null }[];
+
+describe('the recovery prompt', () => {
+  it('keeps the work on Enter and on Escape: Restore is the default', async () => {
+    const page = await suite.open({ prefs: { tourAutoStart: 'false' }, fake: { answers: { read_recovery: snapshot } } });
+    const prompt = page.getByRole('dialog', { name: 'Recover unsaved work?' });
+    await prompt.waitFor();
+    const shots = path.join(distDir(), '..', 'test-screens');
+    fs.mkdirSync(shots, { recursive: true });
+    await page.screenshot({ path: path.join(shots, 'recovery-prompt.png') });
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Restore');
+    await page.keyboard.press('Escape');
+    expect(await prompt.isVisible()).toBe(true);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
+    expect(await prompt.count()).toBe(0);
+    expect(await calls(page, 'clear_recovery')).toHaveLength(1);
+    await page.close();
+  });
+});
 
 describe('saving', () => {
   it('writes toJson to the path, keeps the snapshot to the other dirty tab and empties it after both', async () => {

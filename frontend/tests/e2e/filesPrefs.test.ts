@@ -47,4 +47,15 @@ describe('Preferences', () => {
     expect(await page.getByRole('dialog', { name: 'Preferences' }).count()).toBe(0);
     await page.close();
   });
+
+  it('closes with the mouse on its close button', async () => {
+    const page = await openWithProject(suite, rects, { viewport: { width: 960, height: 640 } });
+    await page.getByRole('button', { name: 'Preferences' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Preferences' });
+    await dialog.waitFor();
+    const close = (await dialog.getByRole('button', { name: 'Close' }).boundingBox())!;
+    await page.mouse.click(close.x + close.width / 2, close.y + close.height / 2);
+    await expect.poll(() => dialog.count()).toBe(0);
+    await page.close();
+  });
 });

@@ -208,6 +208,24 @@ describe('options and export', () => {
     expect('force' in JSON.parse((await stored(page))!).machines[0].options).toBe(false);
     await page.close();
   });
+
+  it('the Heads section shows the machine\'s own heads until one is chosen, and each can be chosen', async () => {
+    const twoHeads = { id: 'skycut-d', brand: 'Skycut', model: 'D', language_kind: 'hpgl', verification: { status: 'confirmed' },
+      capabilities: { heads: ['Left', 'Right'], print_and_cut: null, default_cut_head: 0, default_draw_head: 1 }, defaults: {} };
+    const machines = JSON.stringify({ machines: [{ profileId: 'skycut-d', label: 'Skycut D',
+      options: { units: 'mm', scale: 1, profile_id: 'skycut-d' }, transport: 'wifi', wifiHost: '127.0.0.1' }], activeId: 'skycut-d' });
+    const page = await openPlotter({ prefs: { machines }, answers: { machine_catalog: [...catalog, twoHeads] } });
+    await page.getByRole('tab', { name: 'Plotter defaults' }).click();
+    const shown = (label: string) => page.getByLabel(label, { exact: true }).evaluate((el) => {
+      const select = el as HTMLSelectElement;
+      return select.options[select.selectedIndex].text;
+    });
+    expect([await shown('Cut with'), await shown('Draw with')]).toEqual(['Left', 'Right']);
+    await page.getByLabel('Draw with', { exact: true }).selectOption({ label: 'Left' });
+    expect(JSON.parse((await stored(page))!).machines[0].options.draw_head).toBe(0);
+    expect(await shown('Draw with')).toBe('Left');
+    await page.close();
+  });
 });
 
 describe('sending', () => {

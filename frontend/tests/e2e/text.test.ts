@@ -183,6 +183,15 @@ const lastOutline = async (page: Page) => (await fakeCalls(page, 'text_outline')
 const textRecord = async (page: Page) => (await objects(page)).find((o) => o.text)!.text!;
 
 describe('text panel', () => {
+  it('sits at the top of the sidebar, above the Inspector and the Objects panel', async () => {
+    const page = await withText();
+    const order = await page.locator('.pm-sidebar > section').evaluateAll((els) => els.map((el) =>
+      el.getAttribute('aria-label') ?? el.querySelector('h2')?.textContent ?? ''));
+    expect(order[0]).toBe('Text');
+    expect(order.findIndex((n) => /inspector/i.test(n))).toBeGreaterThan(0);
+    await page.close();
+  });
+
   it('turns straight into an arc of 240 / 140 centred, then onto a picked circle at start, offset 0', async () => {
     const page = await withText();
     const panel = textPanel(page);

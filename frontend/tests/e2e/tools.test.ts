@@ -59,6 +59,18 @@ async function drag(page: Page, from: [number, number], to: [number, number], st
 }
 
 describe('shape tools', () => {
+  it('leaves the canvas where it is when the first shape brings the document-colour strip', async () => {
+    const page = await openFlat();
+    const left = async () => (await page.locator('.pm-canvas-container').boundingBox())!.x;
+    const before = await left();
+    expect(await page.locator('.pm-palette .pm-swatch').count()).toBe(0);
+    await page.getByRole('button', { name: 'Rectangle', exact: true }).click();
+    await drag(page, await at(page, 100, 100), await at(page, 200, 160));
+    await expect.poll(() => page.locator('.pm-palette .pm-swatch').count()).toBeGreaterThan(0);
+    expect(await left()).toBe(before);
+    await page.close();
+  });
+
   it('draws click sizes and squared drags with the default paint, then hands back to select', async () => {
     const page = await openFlat();
     await tool(page, 'rect');

@@ -6,7 +6,6 @@ import { PX_PER_IN, PX_PER_MM } from '../../store/units';
 import { apply, invert, multiply } from '../matrix';
 import { type CanvasRuntime, selectionOf, snapFor } from '../runtime';
 import { toWorld } from '../view';
-import { nudgeStep } from '../keys';
 import { arrowHandleAt, dragArrowHandle, readArrow } from './arrow';
 import {
   anchorsInBox, angleGuide, deletionOrder, keepMovedAnchors, nearestGuide, neighbours, nodeAt, PEN_CLOSE_PX, readNodes,
@@ -633,28 +632,7 @@ export function handleToolKey(rt: CanvasRuntime, e: KeyboardEvent, inField: bool
   }
   if (state.tool !== 'node' || state.selectedId === null || inField) return false;
   const id = state.selectedId;
-  if (ctrl && e.key.toLowerCase() === 'a') {
-    const all = readNodes(editor, id).flatMap((sp, si) => sp.anchors.map((_, ai) => ({ si, ai })));
-    store.setNodeSelection(all);
-    return true;
-  }
   if (ctrl || e.altKey) return false;
-  const arrows: Record<string, Point> = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
-  if (e.key in arrows && state.nodeSelIds.length) {
-    const step = nudgeStep(store.unit, e.shiftKey);
-    const m = transformOf(editor, id);
-    const inv = invert(m);
-    // The screen-axis step taken into the object's frame, so rotated nodes move along the screen.
-    const lin: [number, number, number, number, number, number] = [inv[0], inv[1], inv[2], inv[3], 0, 0];
-    const d = apply(lin, [arrows[e.key][0] * step, arrows[e.key][1] * step]);
-    const nodes = readNodes(editor, id);
-    for (const r of state.nodeSelIds) {
-      const a = nodes[r.si]?.anchors[r.ai];
-      if (a) editor.moveAnchor(id, r.si, r.ai, a.point[0] + d[0], a.point[1] + d[1]);
-    }
-    store.bump();
-    return true;
-  }
   if ((e.key === 'Delete' || e.key === 'Backspace') && state.nodeSelIds.length) {
     for (const r of deletionOrder(state.nodeSelIds)) editor.deleteAnchor(id, r.si, r.ai);
     store.setNodeSelection([]);

@@ -4,7 +4,7 @@
 import type { Editor } from '../../engine/editor';
 import type { Affine, Point } from '../../engine/records';
 import type { NodeRef } from '../../store/state';
-import { apply, IDENTITY, toAffine } from '../matrix';
+import { apply, IDENTITY, invert, toAffine } from '../matrix';
 
 export const NODE_HIT_PX = 7;
 export const HANDLE_HIT_PX = 7;
@@ -225,4 +225,18 @@ export function neighbours(nodes: readonly Subpath[], ref: NodeRef, skip: readon
     if (!out.some((o) => o.ai === k)) out.push({ si: ref.si, ai: k });
   }
   return out;
+}
+
+/**
+ * Moves the anchors by a step along the screen axes: the step is taken into
+ * the object's frame, so a rotated object's nodes move as the arrows point.
+ */
+export function nudgeAnchors(editor: Editor, id: number, refs: readonly NodeRef[], step: Point): void {
+  const inv = invert(transformOf(editor, id));
+  const d = apply([inv[0], inv[1], inv[2], inv[3], 0, 0], step);
+  const nodes = readNodes(editor, id);
+  for (const r of refs) {
+    const a = nodes[r.si]?.anchors[r.ai];
+    if (a) editor.moveAnchor(id, r.si, r.ai, a.point[0] + d[0], a.point[1] + d[1]);
+  }
 }

@@ -108,7 +108,7 @@ export function DefaultsTab({ chooser, options: o, catalog, language, singleHead
           <section className="pm-plot-section">
             <h3 className="pm-plot-heading">Heads</h3>
             {(['cut_head', 'draw_head'] as const).map((key) => {
-              const shown = num(o[key]) ?? num(catalog?.[`default_${key}`]) ?? 0;
+              const shown = num(o[key]) ?? num(catalog?.capabilities?.[`default_${key}`]) ?? 0;
               return (
                 <Select key={key} label={key === 'cut_head' ? 'Cut with' : 'Draw with'} value={String(shown)}
                   choices={heads.map((h, i) => [String(i), h])} onChange={(v) => setOptions({ [key]: Number(v) })} />

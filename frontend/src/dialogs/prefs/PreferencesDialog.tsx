@@ -1,5 +1,5 @@
 import * as Dialog from '@radix-ui/react-dialog';
-import { Settings } from 'lucide-react';
+import { Settings, X } from 'lucide-react';
 import { type ReactNode, useState, useSyncExternalStore } from 'react';
 import { useEditorStore, useStore } from '../../store/EditorProvider';
 import { fields } from '../../store/slices';
@@ -49,7 +49,10 @@ export function PreferencesDialog({ open, onOpenChange }: { open: boolean; onOpe
       <Dialog.Portal>
         <Dialog.Overlay className="pm-scrim" />
         <Dialog.Content className="pm-dialog pm-prefs">
-          <Dialog.Title className="pm-dialog-title">Preferences</Dialog.Title>
+          <header className="pm-prefs-head">
+            <Dialog.Title className="pm-dialog-title">Preferences</Dialog.Title>
+            <Dialog.Close className="pm-icon-button" aria-label="Close" title="Close"><X aria-hidden /></Dialog.Close>
+          </header>
           <Dialog.Description className="pm-dialog-text">Settings for this copy of Korvantile.</Dialog.Description>
           <Row label="Theme" htmlFor="pm-pref-theme"
             note="The artboard and your artwork are drawn the same in both themes.">

@@ -5,6 +5,7 @@ import { ChevronDown } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import type { MenuEntry } from '../../shell/menu/entries';
 import '../../shell/menu/menu.css';
+import { placeBelow, usePlacement } from '../../shell/menu/placement';
 import { useDismiss } from '../../shell/menu/useDismiss';
 import { useEditorStore, useStore } from '../../store/EditorProvider';
 import type { EditorStore } from '../../store/editorStore';
@@ -32,6 +33,9 @@ export function FontsMenu({ entries, icon }: { entries: readonly MenuEntry[]; ic
   const { selectedId } = useEditorStore((s) => (open ? { selectedId: s.selectedId, docChange: s.docChange }
     : { selectedId: null }));
   const root = useRef<HTMLDivElement>(null);
+  const button = useRef<HTMLButtonElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  const placed = usePlacement(open, button, list, placeBelow);
   useDismiss(open, (t) => !!root.current?.contains(t), () => setOpen(false));
   useEffect(() => {
     if (open) for (const f of favoriteFonts()) void ensurePageFont(f);
@@ -41,12 +45,12 @@ export function FontsMenu({ entries, icon }: { entries: readonly MenuEntry[]; ic
   const favorites = favoriteFonts();
   return (
     <div className="pm-menu" ref={root}>
-      <button type="button" className={clsx('pm-menu-button', open && 'pm-on')} data-tour="fonts-menu"
+      <button ref={button} type="button" className={clsx('pm-menu-button', open && 'pm-on')} data-tour="fonts-menu"
         aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
         {icon}Fonts <ChevronDown aria-hidden className="pm-menu-chevron" />
       </button>
       {open && (
-        <div role="menu" aria-label="Fonts" className="pm-menu-list">
+        <div ref={list} role="menu" aria-label="Fonts" className="pm-menu-list" style={placed}>
           <div className="pm-menu-heading">Favorites</div>
           {favorites.length === 0 ? (
             <p className="pm-menu-note">No favorites yet. In the Text panel's font picker, click the heart next to a font
