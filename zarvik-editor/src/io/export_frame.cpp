@@ -103,12 +103,12 @@ ObjectPaint object_paint(const model::Object& object) {
     }
   }
   if (const auto& st = object.style.stroke) {
-    p.stroke = EffectiveStroke{st->color, st->width, st->dash, st->join, st->align, false};
+    p.stroke = EffectiveStroke{st->color, st->width, st->dash, st->join, st->align, false, st->cap};
     p.aligned_stroke = export_aligned_path(p.outline, *st);
   } else if (!object.image && any_open) {
     const double width = 1.0 / scale_root(object.transform);
     p.stroke = EffectiveStroke{object.style.fill ? object.style.fill->color : model::Color{0, 0, 0, 255}, width, {},
-                               model::StrokeJoin::Miter, model::StrokeAlign::Center, true};
+                               model::StrokeJoin::Miter, model::StrokeAlign::Center, true, model::StrokeCap::Butt};
   }
   p.profile_outline = object_paths::profile_outline(object);
   if (object.shadow) {
