@@ -90,6 +90,14 @@ constexpr Section kSections[] = {
     {"%%BeginDocument", "%%EndDocument"}, {"%AI9_PrivateDataBegin", "%AI9_PrivateDataEnd"},
 };
 
+PsValue procedure(PsArray body) {
+  PsValue proc;
+  proc.kind = PsValue::Proc;
+  proc.immediate = std::any_of(body.begin(), body.end(), [](const PsValue& v) { return v.immediate; });
+  proc.arr = std::make_shared<PsArray>(std::move(body));
+  return proc;
+}
+
 class Tokenizer {
  public:
   explicit Tokenizer(std::string_view s) : s_(s) {}
@@ -107,9 +115,7 @@ class Tokenizer {
       }
       if (got == 3) {  // }
         if (stack.size() == 1) continue;
-        PsValue proc;
-        proc.kind = PsValue::Proc;
-        proc.arr = std::make_shared<PsArray>(std::move(stack.back()));
+        PsValue proc = procedure(std::move(stack.back()));
         stack.pop_back();
         stack.back().push_back(std::move(proc));
         continue;
@@ -118,9 +124,7 @@ class Tokenizer {
     }
     // Unclosed procedures are closed at the end.
     while (stack.size() > 1) {
-      PsValue proc;
-      proc.kind = PsValue::Proc;
-      proc.arr = std::make_shared<PsArray>(std::move(stack.back()));
+      PsValue proc = procedure(std::move(stack.back()));
       stack.pop_back();
       stack.back().push_back(std::move(proc));
     }
@@ -222,11 +226,14 @@ class Tokenizer {
       v = PsValue::text(read_hex_string(s_, pos_));
       return 1;
     }
-    bool literal = false;
+    bool literal = false, immediate = false;
     if (c == '/') {
       literal = true;
       ++pos_;
-      if (pos_ < s_.size() && s_[pos_] == '/') ++pos_;  // immediately evaluated: taken as literal
+      if (pos_ < s_.size() && s_[pos_] == '/') {
+        ++pos_;
+        immediate = true;
+      }
     }
     const std::size_t start = pos_;
     while (pos_ < s_.size() && !space(s_[pos_]) && !delim(s_[pos_])) ++pos_;
@@ -243,6 +250,7 @@ class Tokenizer {
     }
     v = PsValue::literal(std::string(w));
     v.exec = !literal;
+    v.immediate = immediate;
     return 1;
   }
 
