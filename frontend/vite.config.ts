@@ -4,7 +4,7 @@ import { zarvikWasm } from './wasmModule.ts';
 
 // The page is served from the application's asset table: everything under
 // /assets/, one script bundle, one style sheet, the engine as a hashed file.
-export default defineConfig({
+export default defineConfig(({ mode }) => ({
   base: '/',
   plugins: [react(), zarvikWasm()],
   build: {
@@ -18,6 +18,8 @@ export default defineConfig({
     rolldownOptions: {
       output: {
         codeSplitting: false,
+        // The page tests count renders by component name.
+        keepNames: mode === 'e2e',
         // The one style sheet is named after the page like the script.
         assetFileNames: (asset) =>
           asset.names.some((n) => n.endsWith('.css')) ? 'assets/index-[hash][extname]' : 'assets/[name]-[hash][extname]',
@@ -34,4 +36,4 @@ export default defineConfig({
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
     environment: 'node',
   },
-});
+}));

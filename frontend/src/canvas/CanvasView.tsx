@@ -1,6 +1,8 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { RenderItem } from '../engine/records';
-import { useEditorStore } from '../store/EditorProvider';
+import { useEditorStore, useStore } from '../store/EditorProvider';
+import { activeProjectOf, selectedOf, show3dOf } from '../store/slices';
+import type { StoreState } from '../store/state';
 import type { EditorStore } from '../store/editorStore';
 import { ContextMenu } from './ContextMenu';
 import { exposeForTests } from './e2eHook';
@@ -8,7 +10,7 @@ import { drawFrame, drawRuler, readTheme } from './frame';
 import { ImageCache } from './images';
 import { ItemSource } from './itemSource';
 import { handleKey, handleKeyUp } from './keys';
-import { usePrinterOverlay, useRegMarkOverlay } from './overlayData';
+import { PrinterOverlaySource, RegMarkOverlaySource } from './overlayData';
 import { PathCache } from './paint';
 import { handleUnder, move, openContextMenu, press, release, setObjectMenuBuilder } from './pointer';
 import { buildCommands, commandSubject, commandTargets, enabledEntries } from './tools/commandList';
@@ -41,11 +43,32 @@ function pointerInfo(e: PointerLike, canvas: HTMLCanvasElement) {
   };
 }
 
+/** What the canvas's own markup shows: the tab, the unit in the corner and the tool's hint. */
+function frameSlice(s: StoreState, store: EditorStore, live: CanvasRuntime | null) {
+  const project = activeProjectOf(s);
+  return { projectId: project.id, unit: project.settings.unit, tool: s.tool, hint: hintOf(s, store, live) };
+}
+
+function hintOf(s: StoreState, store: EditorStore, live: CanvasRuntime | null): string | null {
+  const fixed = TOOL_HINTS[s.tool];
+  if (fixed !== undefined) return fixed;
+  const selected = selectedOf(s);
+  const view = activeProjectOf(s).view;
+  return toolHint({
+    tool: s.tool, snapToCenters: view.snapToCenters, hasSelection: selected.length > 0,
+    arrowSelected: selected.length === 1 && !!store.editor.objectArrow(selected[0]),
+    shadowSelected: s.selectedId !== null && store.editor.objectShadow(s.selectedId) !== undefined,
+    hoverArrow: live ? toolState(live).hoverArrow : null,
+    camera: { on: show3dOf(s), tilt: view.camTilt, turn: view.camTurn },
+    roundStyle: (s.roundSession as { style?: 'round' | 'chamfer' } | null)?.style ?? null,
+  }) ?? null;
+}
+
 /** The central drawing surface with its rulers, overlays and the select tool. */
-export function CanvasView() {
-  const state = useEditorStore();
-  const { store } = state;
-  const project = state.projects[state.activeProject];
+export const CanvasView = memo(function CanvasView() {
+  const store = useStore();
+  const runtime = useRef<CanvasRuntime | null>(null);
+  const shown = useEditorStore((s) => frameSlice(s, store, runtime.current));
   const containerRef = useRef<HTMLDivElement>(null);
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const topRef = useRef<HTMLCanvasElement>(null);
@@ -56,14 +79,15 @@ export function CanvasView() {
   const [cursor, setCursor] = useState('default');
   const items = useItemSource();
   const paths = useMemo(() => new PathCache(), []);
-  const fitted = useRef<{ once: boolean; projectId: number }>({ once: false, projectId: project.id });
+  const fitted = useRef<{ once: boolean; projectId: number }>({ once: false, projectId: shown.projectId });
 
-  const rt = useRef<CanvasRuntime>(null as unknown as CanvasRuntime);
+  const rt = runtime as React.MutableRefObject<CanvasRuntime>;
   if (!rt.current) {
     rt.current = {
       store, view: INITIAL_VIEW, size: { w: 800, h: 600 },
-      setView: (v) => { rt.current.view = v; setViewState(v); },
-      redraw: () => undefined, canvas: () => canvasRef.current, openMenu: (m) => setMenu(m), menuOpen: false,
+      setView: (v) => { rt.current.view = v; setViewState(v); rt.current.redraw(); },
+      redraw: () => undefined, paint: () => undefined, canvas: () => canvasRef.current, openMenu: (m) => setMenu(m),
+      menuOpen: false,
       drag: null, pointer: null, hoverHandle: null, snapped: { center: null, end: null },
       targets: { centers: new Float64Array(), ends: new Float64Array() }, marquee: null, guidePreview: null,
       dragMatrix: null, clipboard: { blob: null, count: 0 }, nudgeTimer: null, spaceDown: false,
@@ -75,7 +99,18 @@ export function CanvasView() {
   live.menuOpen = menu !== null;
   const images = useMemo(() => new ImageCache(() => live.redraw()), [live]);
 
+  // Frames are painted at most once per animation frame, whatever asked for them.
+  const frameAsked = useRef(false);
   live.redraw = () => {
+    if (frameAsked.current) return;
+    frameAsked.current = true;
+    requestAnimationFrame(() => {
+      frameAsked.current = false;
+      live.paint();
+    });
+  };
+
+  live.paint = () => {
     const canvas = canvasRef.current;
     if (!canvas) return;
     const s = store.getState();
@@ -133,13 +168,15 @@ export function CanvasView() {
   }, [live, store, fitArtboard]);
 
   useEffect(() => {
-    if (!fitted.current.once || fitted.current.projectId === project.id) return;
-    fitted.current.projectId = project.id;
+    if (!fitted.current.once || fitted.current.projectId === shown.projectId) return;
+    fitted.current.projectId = shown.projectId;
     fitArtboard(live.size.w, live.size.h);
-  }, [project.id, fitArtboard, live]);
+  }, [shown.projectId, fitArtboard, live]);
 
-  // Every update that can change the picture draws a frame.
-  useLayoutEffect(() => live.redraw());
+  // Every store change may change the picture: it asks for a frame, without rendering this component.
+  useEffect(() => store.subscribe(() => live.redraw()), [store, live]);
+  // A new size paints at once: the resized backing store is blank until then.
+  useLayoutEffect(() => live.paint(), [live, size]);
 
   useEffect(() => {
     const zoomBy = (f: number) => live.setView(zoomAbout(live.view, f, [live.size.w / 2, live.size.h / 2]));
@@ -194,7 +231,7 @@ export function CanvasView() {
   }, [live, store]);
 
   useEffect(() => exposeForTests(store, live), [store, live]);
-  useEffect(() => toolChanged(live, state.tool), [live, state.tool]);
+  useEffect(() => toolChanged(live, shown.tool), [live, shown.tool]);
   useEffect(() => {
     setObjectMenuBuilder((hit) => {
       const subject = commandSubject(store, hit);
@@ -209,8 +246,6 @@ export function CanvasView() {
     });
     return () => setEditMenuBuilder(null);
   }, [store]);
-  useRegMarkOverlay(store, state);
-  usePrinterOverlay(store, state);
 
   const hoverCursor = (screen: [number, number]) => {
     const s = store.getState();
@@ -314,19 +349,12 @@ export function CanvasView() {
     window.addEventListener('pointerup', onUp);
   };
 
-  const selected = selectionOf(store);
-  const hint = TOOL_HINTS[state.tool] ?? toolHint({
-    tool: state.tool, snapToCenters: project.view.snapToCenters, hasSelection: selected.length > 0,
-    arrowSelected: selected.length === 1 && !!store.editor.objectArrow(selected[0]),
-    shadowSelected: state.selectedId !== null && store.editor.objectShadow(state.selectedId) !== undefined,
-    hoverArrow: toolState(live).hoverArrow,
-    camera: { on: store.show3d, tilt: project.view.camTilt, turn: project.view.camTurn },
-    roundStyle: (state.roundSession as { style?: 'round' | 'chamfer' } | null)?.style ?? null,
-  });
-  void view;
+  const { hint } = shown;
   return (
     <div className="pm-canvas-frame">
-      <div className="pm-ruler-corner">{project.settings.unit}</div>
+      <RegMarkOverlaySource />
+      <PrinterOverlaySource />
+      <div className="pm-ruler-corner">{shown.unit}</div>
       <canvas ref={topRef} className="pm-ruler pm-ruler-top" title="Drag down for a horizontal guide line"
         onPointerDown={startGuide('h')} />
       <canvas ref={leftRef} className="pm-ruler pm-ruler-left" title="Drag right for a vertical guide line"
@@ -342,4 +370,4 @@ export function CanvasView() {
       </div>
     </div>
   );
-}
+});

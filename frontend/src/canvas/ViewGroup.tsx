@@ -1,7 +1,8 @@
 import clsx from 'clsx';
 import { Crosshair, Eye, EyeOff, Grid2x2, Grid3x3, Magnet, Minus, Plus, Ruler, Spline } from 'lucide-react';
 import type { ReactNode } from 'react';
-import { useEditorStore } from '../store/EditorProvider';
+import { useEditorStore, useStore } from '../store/EditorProvider';
+import { activeProjectOf, unitOf } from '../store/slices';
 import { MAX_GRID_FACTOR, MIN_GRID_FACTOR } from '../store/prefs';
 import { gridReadout } from './view';
 
@@ -17,8 +18,9 @@ function Toggle({ label, title, on, onClick, children }: { label?: string; title
 
 /** The toolbar's view group: grid, snaps, grid increments, unit, fills and loose-end dots. */
 export function ViewGroup() {
-  const { store, projects, activeProject, showFill, showOpenEnds } = useEditorStore();
-  const { view, settings } = projects[activeProject];
+  const store = useStore();
+  const { view, unit, showFill, showOpenEnds } = useEditorStore((s) => ({
+    view: activeProjectOf(s).view, unit: unitOf(s), showFill: s.showFill, showOpenEnds: s.showOpenEnds }));
   const next = view.gridStyle === 'dots' ? 'lines' : 'dots';
   return (
     <div className="pm-toolbar-group" data-tour="toolbar-view">
@@ -36,13 +38,13 @@ export function ViewGroup() {
         disabled={view.gridFactor <= MIN_GRID_FACTOR} onClick={() => store.setGridFactor(view.gridFactor / 2)}>
         <Minus aria-hidden />
       </button>
-      <span className="pm-grid-readout" title="Current grid increment">{gridReadout(settings.unit, view.gridFactor)}</span>
+      <span className="pm-grid-readout" title="Current grid increment">{gridReadout(unit, view.gridFactor)}</span>
       <button type="button" className="pm-icon-button" title="Larger grid increments" aria-label="Larger grid increments"
         disabled={view.gridFactor >= MAX_GRID_FACTOR} onClick={() => store.setGridFactor(view.gridFactor * 2)}>
         <Plus aria-hidden />
       </button>
       <button type="button" className="pm-button pm-unit-button" title="Toggle units (mm / in)" onClick={store.toggleUnit}>
-        {settings.unit}
+        {unit}
       </button>
       <Toggle label="Toggle fills" title={showFill ? 'Hide fills: show outlines only (cut-line view)' : 'Show fills'}
         on={showFill} onClick={store.toggleFill}>

@@ -21,7 +21,8 @@ export function exposeForTests(store: EditorStore, rt: CanvasRuntime): void {
     // The page benchmarks time these as the bundle has them.
     files: { dataUrl, Autosave, writeRecovery },
     nodes: { nodeAt, readNodes },
-    redraw: () => rt.redraw(),
+    // Tests read the canvas right after asking: the frame is painted at once.
+    redraw: () => rt.paint(),
     setView: (v: CanvasRuntime['view']) => rt.setView(v),
   };
 }

@@ -5,6 +5,8 @@ import { listPrinters, printerMargins, registrationMarks } from '../bridge/comma
 import type { EditorStore } from '../store/editorStore';
 import { docJson, LatestRequest } from '../store/latestRequest';
 import { activeEntry } from '../store/machines';
+import { useEditorStore, useStore } from '../store/EditorProvider';
+import { activeProjectOf } from '../store/slices';
 import type { StoreState } from '../store/state';
 
 /**
@@ -15,16 +17,19 @@ export function machineFlipX(state: Pick<StoreState, 'machines'>): boolean {
   return activeEntry(state.machines)?.options?.flip_x === true;
 }
 
-export function useRegMarkOverlay(store: EditorStore, state: StoreState): void {
+/**
+ * Asks for the registration marks of the active document whenever it or
+ * its marks change; renders nothing. Keyed on the document's change stamp:
+ * the overlay's answer updates the store, and a key that moved with every
+ * store update would ask again.
+ */
+export function RegMarkOverlaySource(): null {
+  const store = useStore();
+  const { marks, flipX, editor, docChange } = useEditorStore((s) => ({ marks: activeProjectOf(s).settings.regMarks,
+    flipX: machineFlipX(s), editor: activeProjectOf(s).editor, docChange: s.docChange }));
   const latest = useRef<LatestRequest<unknown> | null>(null);
   latest.current ??= new LatestRequest((r) => store.setRegMarkOverlay(r.ok ? r.value : null));
-  const project = state.projects[state.activeProject];
-  const marks = project.settings.regMarks;
-  const flipX = machineFlipX(state);
   const key = JSON.stringify(marks);
-  // Keyed on the engine's own change count: the overlay's answer updates the
-  // store, and a key that moved with every store update would ask again.
-  const changes = project.editor.changeCount;
   useEffect(() => {
     const req = latest.current!;
     if (!marks.enabled) {
@@ -32,9 +37,10 @@ export function useRegMarkOverlay(store: EditorStore, state: StoreState): void {
       if (store.getState().regMarkOverlay !== null) store.setRegMarkOverlay(null);
       return;
     }
-    const json = docJson(project.editor);
+    const json = docJson(editor);
     req.request(() => registrationMarks(json, marks as unknown as Record<string, unknown>, flipX));
-  }, [key, changes, project.editor, flipX]);
+  }, [key, docChange, editor, flipX]); // eslint-disable-line react-hooks/exhaustive-deps
+  return null;
 }
 
 /**
@@ -49,14 +55,16 @@ export async function installedPrinters(store: EditorStore): Promise<string[]> {
   return names;
 }
 
-export function usePrinterOverlay(store: EditorStore, state: StoreState): void {
+/** Asks for the chosen printer's margins while the document shows them; renders nothing. */
+export function PrinterOverlaySource(): null {
+  const store = useStore();
+  const { show, pncPrinter, pncPaper } = useEditorStore((s) => ({ show: activeProjectOf(s).settings.showMargins,
+    pncPrinter: s.pncPrinter, pncPaper: s.pncPaper }));
   useEffect(() => {
     if (!store.getState().pncPrinter) void installedPrinters(store);
   }, [store]);
   const latest = useRef<LatestRequest<unknown> | null>(null);
   latest.current ??= new LatestRequest((r) => store.setPrinterMargins(r.ok ? r.value : null));
-  const show = state.projects[state.activeProject].settings.showMargins;
-  const { pncPrinter, pncPaper } = state;
   useEffect(() => {
     const req = latest.current!;
     if (!show || !pncPrinter) {
@@ -66,4 +74,5 @@ export function usePrinterOverlay(store: EditorStore, state: StoreState): void {
     }
     req.request(() => printerMargins(pncPrinter, pncPaper));
   }, [store, show, pncPrinter, pncPaper]);
+  return null;
 }

@@ -36,7 +36,10 @@ export interface CanvasRuntime {
   view: ViewTransform;
   size: { w: number; h: number };
   setView(v: ViewTransform): void;
+  /** Asks for a frame: painted once at the next animation frame, however often it is asked. */
   redraw(): void;
+  /** Paints a frame now. */
+  paint(): void;
   canvas(): HTMLCanvasElement | null;
   openMenu(menu: OpenMenu | null): void;
   menuOpen: boolean;

@@ -5,7 +5,7 @@ import { documentDialog } from '../dialogs/document/documentDialogState';
 import { FaviconDialogHost } from '../dialogs/favicon/FaviconDialog';
 import { faviconDialog } from '../dialogs/favicon/faviconDialogState';
 import type { ExportPreset } from '../engine/records';
-import { useEditorStore } from '../store/EditorProvider';
+import { useStore } from '../store/EditorProvider';
 import { baseName } from '../store/units';
 import { useShowFileError } from '../shell/FileErrorDialog';
 import { fileMenuEntries } from '../shell/fileMenu';
@@ -26,7 +26,7 @@ function useFileKeys(ctx: React.RefObject<FileContext>): void {
 
 /** The toolbar's File menu with its keys and the preset export's confirmation. */
 export function FileMenu() {
-  const { store } = useEditorStore();
+  const store = useStore();
   const showError = useShowFileError();
   const ctx = useRef<FileContext>({ store, showError });
   ctx.current = { store, showError };

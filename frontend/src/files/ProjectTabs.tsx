@@ -2,19 +2,26 @@ import clsx from 'clsx';
 import { Plus, X } from 'lucide-react';
 import { useState } from 'react';
 import { ConfirmDialog } from '../shell/ConfirmDialog';
-import { useEditorStore } from '../store/EditorProvider';
+import { useEditorStore, useStore } from '../store/EditorProvider';
+import { unitOf } from '../store/slices';
 import type { Project } from '../store/state';
 import { refreshSnapshot } from './flows';
 import './tabs.css';
 
+type Tab = Pick<Project, 'id' | 'name' | 'docPath' | 'dirty'>;
+
+const tabOf = ({ id, name, docPath, dirty }: Project): Tab => ({ id, name, docPath, dirty });
+
 /** The project tab strip: switch, reorder by dragging, close (asking first when there is unsaved work). */
 export function ProjectTabs() {
-  const { store, projects, activeProject } = useEditorStore();
-  const [asking, setAsking] = useState<Project | null>(null);
+  const store = useStore();
+  const { tabs, activeProject } = useEditorStore((s) => ({
+    tabs: s.projects.map(tabOf), activeProject: s.activeProject }));
+  const [asking, setAsking] = useState<Tab | null>(null);
   const [dragged, setDragged] = useState<number | null>(null);
 
-  const close = (p: Project) => {
-    const i = store.getState().projects.indexOf(p);
+  const close = (p: Tab) => {
+    const i = store.getState().projects.findIndex((q) => q.id === p.id);
     if (i < 0) return;
     store.closeProject(i);
     // Discarded work must not be offered back at the next start.
@@ -23,7 +30,7 @@ export function ProjectTabs() {
 
   return (
     <div className="pm-project-tabs" data-tour="project-tabs" role="tablist">
-      {projects.map((p, i) => (
+      {tabs.map((p, i) => (
         <div key={p.id} role="tab" tabIndex={0} aria-selected={i === activeProject} title={p.docPath ?? p.name}
           className={clsx('pm-project-tab', i === activeProject && 'pm-project-tab-active')}
           draggable onDragStart={(e) => { setDragged(i); e.dataTransfer.effectAllowed = 'move'; }}
@@ -49,7 +56,7 @@ export function ProjectTabs() {
         </div>
       ))}
       <button type="button" className="pm-icon-button pm-project-new" aria-label="New project" title="New project"
-        onClick={() => store.newProject(store.editor.width, store.editor.height, store.unit)}>
+        onClick={() => store.newProject(store.editor.width, store.editor.height, unitOf(store.getState()))}>
         <Plus aria-hidden />
       </button>
       <ConfirmDialog open={asking !== null} title="Unsaved changes"

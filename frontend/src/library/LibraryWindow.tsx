@@ -6,7 +6,8 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { libraryCatalog } from '../bridge/commands';
 import { failureText } from '../bridge/invoke';
 import type { EditorStore } from '../store/editorStore';
-import { useEditorStore } from '../store/EditorProvider';
+import { useEditorStore, useStore } from '../store/EditorProvider';
+import { fields } from '../store/slices';
 import {
   ALL, filterItems, footerText, keptCategory, type LibraryCatalog, type LibraryItem, listedCategories, readCatalog,
   tileTooltip,
@@ -24,7 +25,8 @@ let lastCatalog: LibraryCatalog | null = null;
 
 /** The Library window, shown while the store's `libraryOpen` is set. */
 export function LibraryWindow() {
-  const { store, libraryOpen } = useEditorStore();
+  const store = useStore();
+  const { libraryOpen } = useEditorStore(fields('libraryOpen'));
   return libraryOpen ? <LibraryPanel store={store} /> : null;
 }
 

@@ -1,6 +1,7 @@
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { chosenStop, readStops, removeChosenStop, subscribeChosenStop } from '../canvas/tools/profile';
-import { useEditorStore } from '../store/EditorProvider';
+import { useEditorStore, useStore } from '../store/EditorProvider';
+import { unitOf } from '../store/slices';
 import { fromPx, toPx } from '../store/units';
 
 /** A number field that shows the store's value and hands each accepted edit back. */
@@ -26,10 +27,14 @@ const round3 = (v: number) => Math.round(v * 1000) / 1000;
 
 /** The active tool's options on the toolbar: marker and eraser, polygon, star, arrow, stroke profile. */
 export function ToolOptions() {
-  const state = useEditorStore();
+  const store = useStore();
+  const state = useEditorStore((s) => ({ tool: s.tool, unit: unitOf(s), markerDiameter: s.markerDiameter,
+    markerSmoothing: s.markerSmoothing, polygonSides: s.polygonSides, starPoints: s.starPoints,
+    starInnerRatio: s.starInnerRatio, arrowDefaults: s.arrowDefaults,
+    // The stroke profile's chosen point is read from the engine.
+    ...(s.tool === 'profile' ? { selectedId: s.selectedId, docChange: s.docChange } : { selectedId: null }) }));
   const chosen = useSyncExternalStore(subscribeChosenStop, chosenStop);
-  const { store, tool } = state;
-  const unit = store.unit;
+  const { tool, unit } = state;
   const lenStep = unit === 'mm' ? 1 : 0.05;
   const length = (px: number) => round3(fromPx(px, unit));
   const positive = (set: (px: number) => void) => (v: number) => { if (v > 0) set(toPx(v, unit)); };

@@ -2,7 +2,8 @@ import { useEffect, useState } from 'react';
 import { type RecoverySnapshot, writeRecovery } from '../bridge/commands';
 import type { EditorStore } from '../store/editorStore';
 import { Autosave, AUTOSAVE_TICK_MS } from './autosave';
-import { useEditorStore } from '../store/EditorProvider';
+import { useEditorStore, useStore } from '../store/EditorProvider';
+import { fields } from '../store/slices';
 import { CanvasArea } from './CanvasArea';
 import { CloseGuard } from './CloseGuard';
 import { PlotSettingsDialog } from '../dialogs/plotSettings/PlotSettingsDialog';
@@ -82,7 +83,8 @@ function useAutosave(store: EditorStore): void {
 }
 
 export function AppLayout() {
-  const { store, showStart, iconSize, autoUpdateCheck } = useEditorStore();
+  const store = useStore();
+  const { showStart, iconSize, autoUpdateCheck } = useEditorStore(fields('showStart', 'iconSize', 'autoUpdateCheck'));
   const [recovery, resolveRecovery] = useRecoveryCheck();
   useTourAutoStart(showStart);
   useAutosave(store);

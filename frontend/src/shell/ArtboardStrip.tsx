@@ -2,7 +2,8 @@ import clsx from 'clsx';
 import { Plus } from 'lucide-react';
 import { useState } from 'react';
 import { ContextMenu } from '../canvas/ContextMenu';
-import { useEditorStore } from '../store/EditorProvider';
+import { useEditorStore, useStore } from '../store/EditorProvider';
+import { fields } from '../store/slices';
 import { ConfirmDialog } from './ConfirmDialog';
 import './artboardStrip.css';
 
@@ -10,7 +11,8 @@ const MENU_EDGE_PX = 6;
 
 /** The artboards of the active project along the bottom of the canvas: switch, add, duplicate, rename, reorder, delete. */
 export function ArtboardStrip() {
-  const { store, sheetNames, activeSheet } = useEditorStore();
+  const store = useStore();
+  const { sheetNames, activeSheet } = useEditorStore(fields('sheetNames', 'activeSheet'));
   const [editing, setEditing] = useState<number | null>(null);
   const [menu, setMenu] = useState<{ x: number; y: number; index: number } | null>(null);
   const [asking, setAsking] = useState<number | null>(null);

@@ -9,7 +9,8 @@ import { pairOf, TOOLS, toolInfo, tooltip, VARIANT_PAIRS } from '../canvas/tools
 import { booleanItems } from '../dialogs/cutops/booleanItems';
 import { NODE_TOOLS, nodeToolEnabled } from '../canvas/tools/nodeTools';
 import { PaintSwatches } from '../panels/color/PaintSwatches';
-import { useEditorStore } from '../store/EditorProvider';
+import { useEditorStore, useStore } from '../store/EditorProvider';
+import { fields } from '../store/slices';
 import { railColumns } from './railColumns';
 
 const ICONS: Record<string, LucideIcon> = {
@@ -51,9 +52,33 @@ function FlyoutItem({ label, title, icon: Icon, onClick, disabled }: { label: st
   );
 }
 
+/** The node tools' entries, enabled by the tool, the primary object and its chosen node. */
+function NodeToolItems() {
+  const store = useStore();
+  const { tool, selectedId, nodeSel } = useEditorStore(fields('tool', 'selectedId', 'nodeSel'));
+  return NODE_TOOLS.map((entry) => (
+    <FlyoutItem key={entry.label} label={entry.label} icon={NODE_ICONS[entry.label]}
+      disabled={!nodeToolEnabled(entry, tool, selectedId, nodeSel)}
+      onClick={() => {
+        if (selectedId === null) return;
+        entry.run(store.editor, selectedId, nodeSel ?? { si: 0, ai: 0 });
+        store.bump();
+      }} />
+  ));
+}
+
+function BooleanItems() {
+  const store = useStore();
+  const selectedIds = useEditorStore((s) => s.selectedIds);
+  return booleanItems(store, selectedIds).map(({ label, icon, run, title }) => (
+    <FlyoutItem key={label} label={label} title={title} icon={icon} disabled={!run} onClick={run} />
+  ));
+}
+
 /** The tool buttons (variant pairs share one, showing the variant last chosen there), then Join and the fly-outs. */
 export function ToolRail() {
-  const { store, tool, enable3d, iconSize, selectedIds, selectedId, nodeSel } = useEditorStore();
+  const store = useStore();
+  const { tool, enable3d, iconSize } = useEditorStore(fields('tool', 'enable3d', 'iconSize'));
   const columns = railColumns(useWindowHeight(), iconSize);
   const [lastVariant, setLastVariant] = useState<Record<string, string>>({});
   useEffect(() => {
@@ -97,20 +122,10 @@ export function ToolRail() {
         <Combine aria-hidden />
       </button>
       <Flyout tour="rail-nodes" label="Node tools" icon={Spline}>
-        {NODE_TOOLS.map((entry) => (
-          <FlyoutItem key={entry.label} label={entry.label} icon={NODE_ICONS[entry.label]}
-            disabled={!nodeToolEnabled(entry, tool, selectedId, nodeSel)}
-            onClick={() => {
-              if (selectedId === null) return;
-              entry.run(store.editor, selectedId, nodeSel ?? { si: 0, ai: 0 });
-              store.bump();
-            }} />
-        ))}
+        <NodeToolItems />
       </Flyout>
       <Flyout tour="rail-boolean" label="Boolean" icon={SquaresUnite}>
-        {booleanItems(store, selectedIds).map(({ label, icon, run, title }) => (
-          <FlyoutItem key={label} label={label} title={title} icon={icon} disabled={!run} onClick={run} />
-        ))}
+        <BooleanItems />
       </Flyout>
       <Flyout tour="rail-zoom" label="Zoom" icon={ZoomIn}>
         <FlyoutItem label="Zoom in" icon={ZoomIn} onClick={store.zoomIn} />

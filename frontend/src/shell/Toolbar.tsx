@@ -3,7 +3,8 @@ import {
   Box, Cable, FilePlus, Image, Layers, LayoutGrid, Library, type LucideIcon,
   PackageOpen, Printer, Redo2, ScanLine, Scissors, SquareDashed, Type, Undo2,
 } from 'lucide-react';
-import { useEditorStore } from '../store/EditorProvider';
+import { useEditorStore, useStore } from '../store/EditorProvider';
+import { show3dOf } from '../store/slices';
 import type { EditorStore } from '../store/editorStore';
 import { documentDialog } from '../dialogs/document/documentDialogState';
 import { ViewGroup } from '../canvas/ViewGroup';
@@ -57,7 +58,9 @@ export const DIALOG_BUTTONS: ToolbarButton[] = [
 
 export const FONTS_MENU: MenuEntry[] = [action('Google Fonts…', openWebFonts)];
 
-function Buttons({ list, store, hasSelection }: { list: ToolbarButton[]; store: EditorStore; hasSelection: boolean }) {
+function Buttons({ list }: { list: ToolbarButton[] }) {
+  const store = useStore();
+  const hasSelection = useEditorStore((s) => s.selectedIds.length > 0 || s.selectedId !== null);
   return list.map((b) => {
     const idle = !!b.needsSelection && !hasSelection;
     const Icon = b.icon;
@@ -72,8 +75,8 @@ function Buttons({ list, store, hasSelection }: { list: ToolbarButton[]; store: 
 
 /** The two toolbar rows; the menus and dialogs behind the buttons mount their own parts. */
 export function Toolbar() {
-  const { store, enable3d, selectedIds, selectedId } = useEditorStore();
-  const hasSelection = selectedIds.length > 0 || selectedId !== null;
+  const store = useStore();
+  const { enable3d, show3d } = useEditorStore((s) => ({ enable3d: s.enable3d, show3d: show3dOf(s) }));
   return (
     <header className="pm-toolbar">
       <div className="pm-toolbar-row">
@@ -86,7 +89,7 @@ export function Toolbar() {
         <PlotButton />
         <FontsMenu icon={<Type aria-hidden />} entries={FONTS_MENU} />
         <div className="pm-toolbar-group" data-tour="image-tools">
-          <Buttons list={IMAGE_TOOLS} store={store} hasSelection={hasSelection} />
+          <Buttons list={IMAGE_TOOLS} />
         </div>
         <div className="pm-toolbar-spacer" />
         <div className="pm-toolbar-group" data-tour="app-menus">
@@ -103,11 +106,11 @@ export function Toolbar() {
         <ViewGroup />
         <ToolOptions />
         <div className="pm-toolbar-group" data-tour="toolbar-dialogs">
-          <Buttons list={DIALOG_BUTTONS} store={store} hasSelection={hasSelection} />
+          <Buttons list={DIALOG_BUTTONS} />
         </div>
         {enable3d && (
-          <button type="button" className={clsx('pm-button', store.show3d && 'pm-on')} aria-pressed={store.show3d}
-            aria-label="Toggle 3D view" title={store.show3d ? 'Show the flat artwork'
+          <button type="button" className={clsx('pm-button', show3d && 'pm-on')} aria-pressed={show3d}
+            aria-label="Toggle 3D view" title={show3d ? 'Show the flat artwork'
               : 'Show extruded objects as 3D solids (Orbit tool to turn the scene)'}
             onClick={store.toggle3d}>3D</button>
         )}

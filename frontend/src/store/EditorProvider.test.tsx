@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { EditorProvider, useEditorStore } from './EditorProvider';
 
 function Reader() {
-  useEditorStore();
+  useEditorStore((s) => s.tool);
   return null;
 }
 

@@ -1,8 +1,10 @@
-import { createContext, type ReactNode, useContext, useEffect, useMemo, useState, useSyncExternalStore } from 'react';
+import { createContext, type ReactNode, useContext, useEffect, useState, useSyncExternalStore } from 'react';
+import { useSyncExternalStoreWithSelector } from 'use-sync-external-store/with-selector';
 import { initEngine } from '../engine/loader';
 import { applyTheme } from '../shell/theme';
 import { EditorStore } from './editorStore';
 import { pageStorage, Prefs } from './prefs';
+import { sameSlice } from './slices';
 import type { StoreState } from './state';
 
 const StoreContext = createContext<EditorStore | null>(null);
@@ -35,18 +37,25 @@ export function EditorProvider({ children }: { children: ReactNode }) {
 }
 
 function FreeAfterUpdate({ store }: { store: EditorStore }) {
-  const state = useSyncExternalStore(store.subscribe, store.getState);
-  // Effects run after the screen has been updated: no view reads a closed document any more.
-  useEffect(() => store.releaseClosed(), [store, state]);
+  // Documents are closed or replaced only with the project list; effects run
+  // after the screen has been updated, when no view reads them any more.
+  const projects = useSyncExternalStore(store.subscribe, () => store.getState().projects);
+  useEffect(() => store.releaseClosed(), [store, projects]);
   return null;
 }
 
-export type EditorStoreView = StoreState & { store: EditorStore };
-
-/** The store's state with the store itself (whose methods are the operations). */
-export function useEditorStore(): EditorStoreView {
+/** The store itself, whose methods are the operations; reading it subscribes to nothing. */
+export function useStore(): EditorStore {
   const store = useContext(StoreContext);
   if (!store) throw new Error('useEditorStore must be used within <EditorProvider>');
-  const state = useSyncExternalStore(store.subscribe, store.getState);
-  return useMemo(() => ({ ...state, store }), [state, store]);
+  return store;
+}
+
+/**
+ * The slice of the store's state that `select` takes; the component renders
+ * again only when the slice changes (`equal`, by default the same fields).
+ */
+export function useEditorStore<T>(select: (s: StoreState) => T, equal: (a: T, b: T) => boolean = sameSlice): T {
+  const store = useStore();
+  return useSyncExternalStoreWithSelector(store.subscribe, store.getState, store.getState, select, equal);
 }

@@ -463,3 +463,31 @@ describe('project paths and tabs', () => {
       .toEqual([1, [id], revision]);
   });
 });
+
+describe('docChange', () => {
+  // Views that read the engine follow `docChange`: it moves with engine
+  // edits and tab switches, never with selection, tools or dialog flags.
+  it('moves only when the active document may have changed', () => {
+    const { store } = makeStore();
+    store.newProject(1152, 1152);
+    const id = store.editor.addRect(10, 10, 50, 50);
+    store.bump();
+    const stamp = () => store.getState().docChange;
+    const cases: { what: string; act: () => void; moves: boolean }[] = [
+      { what: 'a selection', act: () => store.setSelectedId(id), moves: false },
+      { what: 'a tool', act: () => store.setTool('pen'), moves: false },
+      { what: 'a dialog flag', act: () => store.setDialogOpen('nestOpen', true), moves: false },
+      { what: 'the default paint', act: () => store.setActivePaint('stroke'), moves: false },
+      { what: 'an engine edit', act: () => { store.editor.translateObject(id, 5, 0); store.bump(); }, moves: true },
+      { what: 'a refresh after a preview edit', act: () => { store.editor.translateObject(id, 1, 0); store.refresh(); },
+        moves: true },
+      { what: 'another tab', act: () => store.selectProject(0), moves: true },
+      { what: 'a refresh with nothing edited', act: () => store.refresh(), moves: false },
+    ];
+    for (const c of cases) {
+      const before = stamp();
+      c.act();
+      expect({ what: c.what, moved: stamp() !== before }).toEqual({ what: c.what, moved: c.moves });
+    }
+  });
+});

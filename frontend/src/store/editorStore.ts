@@ -31,6 +31,10 @@ function sameNode(a: NodeRef, b: NodeRef): boolean {
   return a.si === b.si && a.ai === b.ai;
 }
 
+function sameNames(a: readonly string[], b: readonly string[]): boolean {
+  return a.length === b.length && a.every((n, i) => n === b[i]);
+}
+
 function lastOrNull<T>(list: readonly T[]): T | null {
   return list.length ? list[list.length - 1] : null;
 }
@@ -44,6 +48,9 @@ export class EditorStore {
   private nextGuideId = 1;
   private viewControls: ViewControls | null = null;
   private readonly prefs: Prefs;
+  /** The engine document and change count the state last described. */
+  private seenEditor: Editor | null = null;
+  private seenChanges = -1;
 
   constructor(private readonly engine: Engine, private readonly options: StoreOptions) {
     this.prefs = options.prefs;
@@ -56,7 +63,7 @@ export class EditorStore {
       activeProject: 0,
       selectedIds: [], selectedId: null, nodeSelIds: [], nodeSel: null,
       tool: 'select', previousTool: 'select',
-      revision: 0,
+      revision: 0, docChange: 0,
       showStart: true,
       machines: { machines: [], activeId: null },
       previewToolpath: null, regMarkOverlay: null, cutHeat: null, printerMargins: null,
@@ -97,10 +104,21 @@ export class EditorStore {
     let next: StoreState = { ...prev, ...patch };
     if (bumpRevision && patch.revision === undefined) next.revision = prev.revision + 1;
     const editor = next.projects[next.activeProject]?.editor;
-    if (editor && (next.revision !== prev.revision || editor !== prev.projects[prev.activeProject]?.editor)) {
-      next = this.dropLocked(next, editor);
-      next.activeSheet = editor.activeSheet();
-      next.sheetNames = editor.sheetNames();
+    if (editor) {
+      const docChanged = editor !== this.seenEditor || editor.changeCount !== this.seenChanges;
+      if (docChanged) {
+        this.seenEditor = editor;
+        this.seenChanges = editor.changeCount;
+        next.docChange = prev.docChange + 1;
+      }
+      if (docChanged || next.selectedIds !== prev.selectedIds || next.selectedId !== prev.selectedId) {
+        next = this.dropLocked(next, editor);
+      }
+      if (docChanged) {
+        next.activeSheet = editor.activeSheet();
+        const names = editor.sheetNames();
+        next.sheetNames = sameNames(names, prev.sheetNames) ? prev.sheetNames : names;
+      }
     }
     this.state = next;
     for (const l of [...this.listeners]) l();

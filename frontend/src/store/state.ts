@@ -63,6 +63,12 @@ export interface StoreState extends PrefValues, Record<DialogFlag, boolean> {
   tool: string;
   previousTool: string;
   revision: number;
+  /**
+   * Changes exactly when the active document may have changed: an engine
+   * edit the store has seen, or another tab made active. Views that read
+   * the engine follow it; selection, tools and dialog flags leave it.
+   */
+  docChange: number;
   showStart: boolean;
   machines: MachinesState;
   previewToolpath: unknown;

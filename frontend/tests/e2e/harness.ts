@@ -9,6 +9,7 @@ import { type Browser, type BrowserContext, chromium, type Page } from 'playwrig
 import { afterAll, beforeAll, inject } from 'vitest';
 import { type FakeIpcConfig, installFakeIpc } from '../../src/bridge/fakeIpc';
 import { buildDist, chromiumOptions } from './pageBuild';
+import { renderCounterScript } from './renders';
 
 export { buildDist };
 
@@ -57,6 +58,8 @@ export interface PageSetup {
   fake?: FakeIpcConfig;
   /** Record every draw call of the canvases (see `installDrawRecorder`). */
   recordDraws?: boolean;
+  /** Count the components React renders (see `renders.ts`). */
+  countRenders?: boolean;
   viewport?: { width: number; height: number };
   deviceScaleFactor?: number;
   /** Local storage values by preference name (without the prefix). */
@@ -151,6 +154,7 @@ export async function openPage(context: BrowserContext, url: string, setup: Page
   }
   if (setup.viewport) await page.setViewportSize(setup.viewport);
   if (setup.recordDraws) await page.addInitScript({ content: `(${installDrawRecorder.toString()})(window);` });
+  if (setup.countRenders) await page.addInitScript({ content: renderCounterScript });
   await page.addInitScript({
     content: `(${installFakeIpc.toString()})(window, ${JSON.stringify(setup.fake ?? {})});`,
   });

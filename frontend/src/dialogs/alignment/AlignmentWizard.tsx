@@ -5,7 +5,7 @@ import * as Dialog from '@radix-ui/react-dialog';
 import { useEffect, useMemo, useState } from 'react';
 import { alignmentPattern } from '../../bridge/commands';
 import { failureText } from '../../bridge/invoke';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useStore } from '../../store/EditorProvider';
 import { CutPreview } from '../plot/CutPreview';
 import type { Json, ToolHolder } from '../plot/options';
 import { offsetText } from '../plot/ToolHolders';
@@ -51,7 +51,7 @@ function OffsetAxis({ label, value, commit }: { label: string; value: number; co
 }
 
 export function AlignmentWizard({ holder, baseOptions, sendJob, sending, status, error, onSave, onClose }: Props) {
-  const { store } = useEditorStore();
+  const store = useStore();
   const [w, setW] = useState<WizardState>(() => openingState(holder));
   const [pattern, setPattern] = useState<{ text: string; n: number } | null>(null);
   const [patternError, setPatternError] = useState<string | null>(null);

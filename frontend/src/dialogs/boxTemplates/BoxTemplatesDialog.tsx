@@ -1,6 +1,6 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { useMemo, useState } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
 import { fromPx } from '../../store/units';
 import {
   type Choices, commonFields, commonValues, defaultValues, fieldLabel, fieldStep, type Fold, type Kind, notchLabel,
@@ -21,13 +21,13 @@ const SEALS: { seal: Seal; label: string }[] = [
 
 /** The Box templates dialog, mounted while `packagingOpen` is set. */
 export function BoxTemplatesDialog() {
-  const state = useEditorStore();
-  if (!state.packagingOpen) return null;
+  const open = useEditorStore((s) => s.packagingOpen);
+  if (!open) return null;
   return <BoxTemplatesBody />;
 }
 
 function BoxTemplatesBody() {
-  const { store } = useEditorStore();
+  const store = useStore();
   const unit = store.unit;
   const editor = store.editor;
   const [kind, setKind] = useState<Kind>('tuck_end');

@@ -1,7 +1,8 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import clsx from 'clsx';
 import { useEffect, useMemo, useState } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { dialogSlice } from '../../store/slices';
 import { cssToHex } from '../../store/colors';
 import { errorText, selectionIds } from '../cutops/cutopsFields';
 import { type ChartColor, VINYL_CHARTS } from './charts';
@@ -23,14 +24,14 @@ function useStash() {
 
 /** The Cut Layering dialog, mounted while `colorLayersOpen` is set. */
 export function CutLayeringDialog() {
-  const state = useEditorStore();
-  if (!state.colorLayersOpen) return null;
+  const open = useEditorStore((s) => s.colorLayersOpen);
+  if (!open) return null;
   return <CutLayeringBody />;
 }
 
 function CutLayeringBody() {
-  const state = useEditorStore();
-  const { store } = state;
+  const store = useStore();
+  const state = useEditorStore(dialogSlice);
   const editor = store.editor;
   const unit = store.unit;
   const ids = selectionIds(state);
@@ -65,7 +66,7 @@ function CutLayeringBody() {
       add(item?.fill ?? item?.stroke?.color);
     }
     return out;
-  }, [editor, idsKey, state.revision]);
+  }, [editor, idsKey, state.docChange]);
 
   const chart: readonly ChartColor[] | null = chartId === 'stash' ? saved
     : VINYL_CHARTS.find((c) => c.id === chartId)?.colors ?? null;

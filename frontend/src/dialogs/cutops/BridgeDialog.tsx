@@ -1,7 +1,8 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import clsx from 'clsx';
 import { useEffect, useRef, useState } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { dialogSlice } from '../../store/slices';
 import { toPx } from '../../store/units';
 import { BRIDGE_SIDES, type BridgeReport, type BridgeSide, bridgeLines, WIDTH_ABOVE_ZERO } from './bridgeLines';
 import { errorText, selectionIds } from './cutopsFields';
@@ -10,14 +11,14 @@ export const BRIDGE_PREVIEW_DELAY_MS = 120;
 
 /** The Auto-bridge dialog, mounted while `bridgeOpen` is set. */
 export function BridgeDialog() {
-  const state = useEditorStore();
-  if (!state.bridgeOpen) return null;
+  const open = useEditorStore((s) => s.bridgeOpen);
+  if (!open) return null;
   return <BridgeBody />;
 }
 
 function BridgeBody() {
-  const state = useEditorStore();
-  const { store } = state;
+  const store = useStore();
+  const state = useEditorStore(dialogSlice);
   const editor = store.editor;
   const unit = store.unit;
   const [ids] = useState(() => selectionIds(state));

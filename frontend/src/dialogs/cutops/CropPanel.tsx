@@ -1,15 +1,15 @@
 import { applyCropBox, cancelCropBox, readCrop } from '../../canvas/tools/crop';
 import { FloatingPanel } from '../../panels/FloatingPanel';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { unitOf } from '../../store/slices';
 import { fromPx, toPx } from '../../store/units';
 
 /** The floating Crop panel, shown while the crop tool has a box. */
 export function CropPanel() {
-  const state = useEditorStore();
-  const rect = state.tool === 'crop' ? readCrop(state.cropRect) : null;
+  const store = useStore();
+  const { cropRect, unit } = useEditorStore((s) => ({ cropRect: s.tool === 'crop' ? s.cropRect : null, unit: unitOf(s) }));
+  const rect = cropRect ? readCrop(cropRect) : null;
   if (!rect) return null;
-  const { store } = state;
-  const unit = store.unit;
   const shown = (px: number) => String(Number(fromPx(px, unit).toFixed(3)));
   const put = (next: typeof rect) => store.setCropRect(next);
   // W and H must stay above 0; a value that is not is not taken.

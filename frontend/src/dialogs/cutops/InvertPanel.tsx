@@ -1,20 +1,22 @@
 import { useState } from 'react';
 import { FloatingPanel } from '../../panels/FloatingPanel';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { dialogSlice } from '../../store/slices';
 import { toPx } from '../../store/units';
 import { selectionIds, useBusyRun } from './cutopsFields';
 import { INVERT_MODES, type InvertMode, invertValuePx, keepOriginalsNote } from './paintLines';
 
 /** The floating Invert panel, mounted while `invertOpen` is set. */
 export function InvertPanel() {
-  const state = useEditorStore();
-  if (!state.invertOpen) return null;
+  const open = useEditorStore((s) => s.invertOpen);
+  if (!open) return null;
   return <InvertBody />;
 }
 
 function InvertBody() {
-  const state = useEditorStore();
-  const { store, fillColor } = state;
+  const store = useStore();
+  const state = useEditorStore(dialogSlice);
+  const { fillColor } = state;
   const unit = store.unit;
   const inch = unit === 'in';
   const ids = selectionIds(state);

@@ -1,6 +1,7 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { useState } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { dialogSlice } from '../../store/slices';
 import { toPx } from '../../store/units';
 import { errorText, selectionIds } from './cutopsFields';
 import { joinCountLine, joinedLine, type JoinedRecord, NOTHING_TO_JOIN } from './joinLines';
@@ -10,14 +11,14 @@ const HELP = 'How far apart two endpoints may sit and still count as the same po
 
 /** The Join dialog, mounted while `joinOpen` is set. */
 export function JoinDialog() {
-  const state = useEditorStore();
-  if (!state.joinOpen) return null;
+  const open = useEditorStore((s) => s.joinOpen);
+  if (!open) return null;
   return <JoinBody />;
 }
 
 function JoinBody() {
-  const state = useEditorStore();
-  const { store } = state;
+  const store = useStore();
+  const state = useEditorStore(dialogSlice);
   const unit = store.unit;
   const ids = selectionIds(state);
   const [tolerance, setTolerance] = useState(unit === 'in' ? '0.1' : '2.5');

@@ -1,6 +1,7 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { useState } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { dialogSlice } from '../../store/slices';
 import { toPx } from '../../store/units';
 import { errorText, selectionIds } from './cutopsFields';
 
@@ -16,14 +17,14 @@ export function knockoutCountLine(count: number): string {
 
 /** The Knockout dialog, mounted while `knockoutOpen` is set. */
 export function KnockoutDialog() {
-  const state = useEditorStore();
-  if (!state.knockoutOpen) return null;
+  const open = useEditorStore((s) => s.knockoutOpen);
+  if (!open) return null;
   return <KnockoutBody />;
 }
 
 function KnockoutBody() {
-  const state = useEditorStore();
-  const { store } = state;
+  const store = useStore();
+  const state = useEditorStore(dialogSlice);
   const unit = store.unit;
   const ids = selectionIds(state);
   const [gap, setGap] = useState(unit === 'in' ? '0.05' : '1');

@@ -1,20 +1,22 @@
 import { useEffect, useState } from 'react';
 import { FloatingPanel } from '../../panels/FloatingPanel';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { dialogSlice } from '../../store/slices';
 import { toPx } from '../../store/units';
 import { selectionIds, useBusyRun } from './cutopsFields';
 import { silhouetteCountLine, silhouetteEmptyLine } from './paintLines';
 
 /** The floating Silhouette panel, mounted while `silhouetteOpen` is set. */
 export function SilhouettePanel() {
-  const state = useEditorStore();
-  if (!state.silhouetteOpen) return null;
+  const open = useEditorStore((s) => s.silhouetteOpen);
+  if (!open) return null;
   return <SilhouetteBody />;
 }
 
 function SilhouetteBody() {
-  const state = useEditorStore();
-  const { store, fillColor, strokeColor } = state;
+  const store = useStore();
+  const state = useEditorStore(dialogSlice);
+  const { fillColor, strokeColor } = state;
   const unit = store.unit;
   const ids = selectionIds(state);
   const [keep, setKeep] = useState(true);

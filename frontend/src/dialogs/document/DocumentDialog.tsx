@@ -1,7 +1,7 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { useState, useSyncExternalStore } from 'react';
 import type { Unit } from '../../engine/records';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useStore } from '../../store/EditorProvider';
 import type { EditorStore } from '../../store/editorStore';
 import { documentSizes, withSavedSize } from '../../store/sharedList';
 import { fromPx, toPx } from '../../store/units';
@@ -21,7 +21,7 @@ const TEXT = {
 /** The New document and Document settings dialogs, mounted once. */
 export function DocumentDialogHost() {
   const mode = useSyncExternalStore(documentDialog.subscribe, documentDialog.get);
-  const { store } = useEditorStore();
+  const store = useStore();
   return mode ? <DocumentDialog key={mode} mode={mode} store={store} /> : null;
 }
 

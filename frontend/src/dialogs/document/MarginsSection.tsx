@@ -1,7 +1,8 @@
 import { useEffect, useState } from 'react';
 import { installedPrinters } from '../../canvas/overlayData';
 import { printableInsets } from '../../canvas/overlays';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { activeProjectOf } from '../../store/slices';
 
 const NOTE = 'The printer is the one in the room, so it is shared by every document (and by the Print dialog). ' +
   'Whether its margins are drawn is remembered with this one.';
@@ -22,8 +23,9 @@ export function insetLine(margins: unknown, printer: string): string | null {
  * margins themselves come from the canvas's request, kept in the store.
  */
 export function MarginsSection() {
-  const { store, pncPrinter, printerMargins } = useEditorStore();
-  const shown = store.showMargins;
+  const store = useStore();
+  const { pncPrinter, printerMargins, shown } = useEditorStore((s) => ({ pncPrinter: s.pncPrinter,
+    printerMargins: s.printerMargins, shown: activeProjectOf(s).settings.showMargins }));
   const [printers, setPrinters] = useState<string[]>([]);
   useEffect(() => {
     let wanted = true;

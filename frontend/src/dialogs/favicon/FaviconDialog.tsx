@@ -4,7 +4,8 @@ import { writeFaviconSet } from '../../bridge/commands';
 import { failureText } from '../../bridge/invoke';
 import { openDialog } from '../../bridge/plugins';
 import type { EditorStore } from '../../store/editorStore';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { fields } from '../../store/slices';
 import { faviconDialog, type FaviconOpening } from './faviconDialogState';
 import { faviconFiles, makeIcons } from './faviconIcons';
 import {
@@ -25,7 +26,7 @@ type Preview = { size: number; url: string };
 /** Mounted with the File menu; shows the dialog while it is open. */
 export function FaviconDialogHost() {
   const opening = useSyncExternalStore(faviconDialog.subscribe, faviconDialog.get);
-  const { store } = useEditorStore();
+  const store = useStore();
   return opening ? <FaviconDialog opening={opening} store={store} /> : null;
 }
 
@@ -66,7 +67,7 @@ function usePreviews(store: EditorStore, ids: number[], look: FaviconLook) {
 }
 
 function FaviconDialog({ opening, store }: { opening: FaviconOpening; store: EditorStore }) {
-  const { selectedIds } = useEditorStore();
+  const { selectedIds } = useEditorStore(fields('selectedIds'));
   const ids = scopeIds(opening.ids, selectedIds);
   const [name, setName] = useState('');
   const [look, setLook] = useState<FaviconLook>(DEFAULT_LOOK);

@@ -3,7 +3,8 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { halftoneFromImage, halftoneFromPng } from '../../bridge/commands';
 import { failureText } from '../../bridge/invoke';
 import { openDialog } from '../../bridge/plugins';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { selectedOf } from '../../store/slices';
 import type { EditorStore } from '../../store/editorStore';
 import { baseName } from '../../store/units';
 import { loadFamilies } from '../../text/fonts';
@@ -51,10 +52,10 @@ let kept: Session = {
 const PATTERN_VIEWS: { id: 'result' | 'original'; label: string }[] = [{ id: 'result', label: 'Result' }, { id: 'original', label: 'Original' }];
 /** The Image Path dialog, mounted while `imagePathOpen` is set. */
 export function ImagePathDialog() {
-  const state = useEditorStore();
-  if (!state.imagePathOpen) return null;
-  const ids = state.selectedIds.length ? state.selectedIds : state.selectedId !== null ? [state.selectedId] : [];
-  return <ImagePathBody selected={ids} store={state.store} />;
+  const store = useStore();
+  const ids = useEditorStore((s) => (s.imagePathOpen ? selectedOf(s) : null));
+  if (!ids) return null;
+  return <ImagePathBody selected={ids} store={store} />;
 }
 
 function captureStamps(store: EditorStore, ids: number[]): string[] {

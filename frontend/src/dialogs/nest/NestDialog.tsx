@@ -1,19 +1,20 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { useState } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { dialogSlice } from '../../store/slices';
 import { fromPx, toPx } from '../../store/units';
 import { gapDefaults, gapValue, type NestReport, selectionHint, summaryLines } from './nestSummary';
 
 /** The Nest dialog, mounted while `nestOpen` is set. */
 export function NestDialog() {
-  const state = useEditorStore();
-  if (!state.nestOpen) return null;
+  const open = useEditorStore((s) => s.nestOpen);
+  if (!open) return null;
   return <NestBody />;
 }
 
 function NestBody() {
-  const state = useEditorStore();
-  const { store } = state;
+  const store = useStore();
+  const state = useEditorStore(dialogSlice);
   const unit = store.unit;
   const editor = store.editor;
   const selected = state.selectedIds.length ? state.selectedIds : state.selectedId !== null ? [state.selectedId] : [];

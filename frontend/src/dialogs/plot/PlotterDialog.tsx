@@ -11,7 +11,8 @@ import { failureText } from '../../bridge/invoke';
 import { saveDialog } from '../../bridge/plugins';
 import type { JobTool } from '../../canvas/toolNames';
 import { AssistantLink } from '../../help/AssistantLink';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { activeProjectOf } from '../../store/slices';
 import type { EditorStore } from '../../store/editorStore';
 import { docJson, LatestRequest } from '../../store/latestRequest';
 import { activeEntry, MachineKeeper, type MachineList, updateActive } from '../../store/machines';
@@ -63,7 +64,7 @@ const END_ACTIONS = [
 
 /** The toolbar's "Plot" button and the dialog behind it. */
 export function PlotButton() {
-  const { store } = useEditorStore();
+  const store = useStore();
   const [open, setOpen] = useState(false);
   useEffect(() => {
     // The canvas reads the active machine's flip before the dialog is opened; this load writes nothing.
@@ -85,8 +86,9 @@ export function PlotButton() {
 }
 
 export function PlotterDialog({ onClose }: { onClose: () => void }) {
-  const s = useEditorStore();
-  const { store } = s;
+  const store = useStore();
+  const s = useEditorStore((st) => ({ machines: st.machines, project: activeProjectOf(st), selectedIds: st.selectedIds,
+    docChange: st.docChange }));
   const keeper = machineKeeper(store);
   const list = s.machines as MachineList;
   const [catalog, setCatalog] = useState<CatalogEntry[]>([]);
@@ -111,7 +113,7 @@ export function PlotterDialog({ onClose }: { onClose: () => void }) {
   const options = useMemo(() => normalizeOptions(machine?.options ?? {}), [machine]);
   const language = jobLanguage(cat);
   const singleHead = isSingleHead(cat);
-  const project = s.projects[s.activeProject];
+  const { project } = s;
   const regMarks = project.settings.regMarks;
   const only = onlyIds(s.selectedIds, selectedOnly, regMarks, cat);
   const transport = shownTransport(machine, cat);

@@ -1,23 +1,23 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { useMemo, useState } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { selectedOf } from '../../store/slices';
 import {
   applyPlot, description, initialFields, MIXED, type PlotFields, plotMachine, rangeText, readPlot, ROLES, validate,
 } from './plotSettings';
 
 /** Per-object plot settings for the selection: role, head, force, speed and passes. */
 export function PlotSettingsDialog() {
-  const state = useEditorStore();
-  if (!state.plotSettingsOpen) return null;
-  const targets = state.selectedIds.length ? state.selectedIds : state.selectedId !== null ? [state.selectedId] : [];
+  const targets = useEditorStore((s) => (s.plotSettingsOpen ? selectedOf(s) : null));
+  if (!targets) return null;
   return <PlotSettingsBody key={targets.join(',')} targets={targets} />;
 }
 
 function PlotSettingsBody({ targets }: { targets: number[] }) {
-  const state = useEditorStore();
-  const { store } = state;
+  const store = useStore();
+  const machines = useEditorStore((s) => s.machines);
   const editor = store.editor;
-  const machine = useMemo(() => plotMachine(state.machines), [state.machines]);
+  const machine = useMemo(() => plotMachine(machines), [machines]);
   const [fields, setFields] = useState<PlotFields>(() => initialFields(targets.map((id) => readPlot(editor.objectPlot(id)))));
   const [error, setError] = useState<string | null>(null);
   const close = () => store.setDialogOpen('plotSettingsOpen', false);

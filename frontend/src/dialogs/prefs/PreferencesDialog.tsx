@@ -1,7 +1,8 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { Settings } from 'lucide-react';
 import { type ReactNode, useState, useSyncExternalStore } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { fields } from '../../store/slices';
 import type { IconSize, Theme } from '../../store/prefs';
 import { tour } from '../../shell/tour/tourState';
 import './prefs.css';
@@ -38,8 +39,9 @@ function Check({ label, checked, onChange, note, children, after }: {
 
 /** The application-wide settings; every control writes its key as it changes. */
 export function PreferencesDialog({ open, onOpenChange }: { open: boolean; onOpenChange: (open: boolean) => void }) {
-  const s = useEditorStore();
-  const { store } = s;
+  const store = useStore();
+  const s = useEditorStore(fields('theme', 'iconSize', 'svgImportDpi', 'fitArtboardToSvg', 'autoTraceCutouts',
+    'autosaveEnabled', 'autosaveInterval', 'autoUpdateCheck', 'enable3d', 'lastAutosaveAt'));
   const tourState = useSyncExternalStore(tour.subscribe, tour.get);
   const last = s.lastAutosaveAt;
   return (

@@ -5,7 +5,8 @@ import * as Dialog from '@radix-ui/react-dialog';
 import { useEffect, useMemo, useState } from 'react';
 import { pageLayout, printerOptions, printImage } from '../../bridge/commands';
 import { failureText } from '../../bridge/invoke';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { fields } from '../../store/slices';
 import { CopiesField, PrintButtons, PrinterMenu, PrintFailure, RenderProgress } from './PrintParts';
 import {
   artworkLine, defaultChoices, type DriverOption, lengthNumber, offeredPaper, overflowSentence, pageFacts,
@@ -16,15 +17,15 @@ import './print.css';
 
 /** Mounted while the store's `printOpen` is set. */
 export function PrintDialog() {
-  const { printOpen } = useEditorStore();
+  const { printOpen } = useEditorStore(fields('printOpen'));
   return printOpen ? <PrintBody /> : null;
 }
 
 export const PRINT_RENDER_SCALE = 2;
 
 function PrintBody() {
-  const s = useEditorStore();
-  const { store } = s;
+  const store = useStore();
+  const s = useEditorStore(fields('pncPaper', 'pncPrinter', 'printOrientation', 'selectedId', 'selectedIds', 'docChange'));
   const unit = store.unit;
   const [ids] = useState(() => (s.selectedIds.length ? [...s.selectedIds] : s.selectedId !== null ? [s.selectedId] : null));
   const [background] = useState(() => store.editor.background() ?? '#ffffff');

@@ -3,7 +3,8 @@
 // artboard, and the way to print the sheet with them.
 import { useState } from 'react';
 import type { RegMarkSettings } from '../../engine/records';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { activeProjectOf } from '../../store/slices';
 import type { CatalogEntry } from '../plot/options';
 import { jobLanguage } from '../plot/options';
 import { marksOnArtboard, offsetFrom, originSentence, readOverlay, thicknessFrom } from './marks';
@@ -30,9 +31,9 @@ function StoredNumber({ label, value, min, step, parse, store }: {
 }
 
 export function PrintAndCutSection({ catalog }: { catalog: CatalogEntry | null }) {
-  const s = useEditorStore();
-  const { store } = s;
-  const marks = s.projects[s.activeProject].settings.regMarks;
+  const store = useStore();
+  const s = useEditorStore((st) => ({ regMarkOverlay: st.regMarkOverlay, marks: activeProjectOf(st).settings.regMarks, docChange: st.docChange }));
+  const { marks } = s;
   const overlay = readOverlay(s.regMarkOverlay);
   const [printing, setPrinting] = useState(false);
   const set = (patch: Partial<RegMarkSettings>) => store.setRegMarks({ ...marks, ...patch });

@@ -5,7 +5,8 @@ import * as Dialog from '@radix-ui/react-dialog';
 import { useEffect, useMemo, useState } from 'react';
 import { printerMargins, printImage } from '../../bridge/commands';
 import { failureText } from '../../bridge/invoke';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { activeProjectOf } from '../../store/slices';
 import { CopiesField, PrintButtons, PrinterMenu, PrintFailure, RenderProgress } from '../print/PrintParts';
 import { docJson } from '../../store/latestRequest';
 import { copiesFrom, type Margins, offeredPaper, readMargins } from '../print/printing';
@@ -15,8 +16,9 @@ import { artboardLine, MARKS_WARNINGS, marksPrintArgs, readOverlay, sheetGeometr
 export const MARKS_RENDER_SCALE = 3;
 
 export function PrintWithMarksDialog({ onClose }: { onClose: () => void }) {
-  const s = useEditorStore();
-  const { store } = s;
+  const store = useStore();
+  const s = useEditorStore((st) => ({ pncPaper: st.pncPaper, pncPrinter: st.pncPrinter,
+    regMarkOverlay: st.regMarkOverlay, marks: activeProjectOf(st).settings.regMarks, docChange: st.docChange }));
   const shot = useRender(store, null, MARKS_RENDER_SCALE, '#ffffff');
   const rendered = shot && 'rendered' in shot ? shot.rendered : null;
   const printers = usePrinters(store, true);
@@ -41,7 +43,7 @@ export function PrintWithMarksDialog({ onClose }: { onClose: () => void }) {
   const g = sheetGeometry({ artboard: { width: store.editor.width, height: store.editor.height }, margins, overlay,
     extent: rendered?.content ?? null, fit });
   const noPrinters = printers.length === 0;
-  const marks = s.projects[s.activeProject].settings.regMarks;
+  const { marks } = s;
 
   const print = async () => {
     if (!rendered) return;

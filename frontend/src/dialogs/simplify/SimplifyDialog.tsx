@@ -1,20 +1,21 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { useEffect, useRef, useState } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { selectedOf } from '../../store/slices';
 import {
   defaultSimplifyFields, nodeCountLine, nodeTotal, simplifyAttempt, type SimplifyFields, toleranceStep,
 } from './simplifyPlan';
 
 /** The Simplify nodes dialog, mounted while `simplifyOpen` is set. */
 export function SimplifyDialog() {
-  const state = useEditorStore();
-  if (!state.simplifyOpen) return null;
-  const ids = state.selectedIds.length ? state.selectedIds : state.selectedId !== null ? [state.selectedId] : [];
-  return <SimplifyDialogBody ids={ids.filter((id) => !state.store.editor.isImage(id))} />;
+  const store = useStore();
+  const ids = useEditorStore((s) => (s.simplifyOpen ? selectedOf(s) : null));
+  if (!ids) return null;
+  return <SimplifyDialogBody ids={ids.filter((id) => !store.editor.isImage(id))} />;
 }
 
 function SimplifyDialogBody({ ids }: { ids: number[] }) {
-  const { store } = useEditorStore();
+  const store = useStore();
   const unit = store.unit;
   const editor = store.editor;
   // The targets as the dialog opened; later selection changes do not move it.

@@ -9,7 +9,7 @@ import { AssistantLink } from '../../help/AssistantLink';
 import { Markdown } from '../../help/markdown';
 import { entriesToSave } from '../../shell/recovery';
 import { updateCheck } from '../../shell/updateCheck';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useStore } from '../../store/EditorProvider';
 import type { EditorStore } from '../../store/editorStore';
 import { sharedValue } from '../../store/sharedValue';
 import {
@@ -51,7 +51,7 @@ function showOffer(): void {
 }
 
 export function UpdateDialog() {
-  const { store: editorStore } = useEditorStore();
+  const editorStore = useStore();
   useEffect(() => {
     store = editorStore;
   }, [editorStore]);

@@ -3,7 +3,8 @@ import { type ReactNode, useEffect, useMemo, useRef, useState } from 'react';
 import { imageHasTransparentBackground, vectorizeImage } from '../../bridge/commands';
 import { failureText } from '../../bridge/invoke';
 import { openDialog } from '../../bridge/plugins';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { fields } from '../../store/slices';
 import { baseName } from '../../store/units';
 import { countText, statusLine } from './fields';
 import { useAutoStart, useHintKey, useNewestRequest, useSeconds, useSvgUrl } from './hooks';
@@ -53,12 +54,12 @@ const STOP_NOTE_AFTER_S = 3;
 const TRACE_VIEWS: { id: 'traced' | 'original'; label: string }[] = [{ id: 'traced', label: 'Traced' }, { id: 'original', label: 'Original' }];
 /** The Vectorize image dialog, mounted while `vectorizeOpen` is set. */
 export function VectorizeDialog() {
-  const { vectorizeOpen } = useEditorStore();
+  const { vectorizeOpen } = useEditorStore(fields('vectorizeOpen'));
   return vectorizeOpen ? <VectorizeBody /> : null;
 }
 
 function VectorizeBody() {
-  const { store } = useEditorStore();
+  const store = useStore();
   const [s, setS] = useState<Session>(kept);
   const patch = (p: Partial<Session>) => setS((prev) => ({ ...prev, ...p }));
   const setOpt = <K extends keyof TraceOptions>(k: K, v: TraceOptions[K]) =>

@@ -9,7 +9,8 @@ import {
 } from '../../bridge/commands';
 import { failureText } from '../../bridge/invoke';
 import type { EditorStore } from '../../store/editorStore';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { fields } from '../../store/slices';
 import { fontHost } from './fontHost';
 import { loadPreviewFace, previewFontFamily } from './previewFaces';
 import {
@@ -33,7 +34,8 @@ export function openWebFonts(): void {
 }
 
 export function WebFontsPanel() {
-  const { store, googleFontsOpen } = useEditorStore();
+  const store = useStore();
+  const { googleFontsOpen } = useEditorStore(fields('googleFontsOpen'));
   useEffect(() => {
     opener = () => store.setDialogOpen('googleFontsOpen', true);
     return () => {

@@ -1,6 +1,7 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { useState } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { dialogSlice } from '../../store/slices';
 import { fromPx, toPx } from '../../store/units';
 
 /** A length field's value in pixels: negative or unparsable input is 0. */
@@ -11,14 +12,14 @@ function lengthPx(text: string, unit: 'in' | 'mm'): number {
 
 /** The Weed box dialog, mounted while `weedBoxOpen` is set. */
 export function WeedBoxDialog() {
-  const state = useEditorStore();
-  if (!state.weedBoxOpen) return null;
+  const open = useEditorStore((s) => s.weedBoxOpen);
+  if (!open) return null;
   return <WeedBoxBody />;
 }
 
 function WeedBoxBody() {
-  const state = useEditorStore();
-  const { store } = state;
+  const store = useStore();
+  const state = useEditorStore(dialogSlice);
   const unit = store.unit;
   const editor = store.editor;
   const ids = state.selectedIds.length ? state.selectedIds : state.selectedId !== null ? [state.selectedId] : [];

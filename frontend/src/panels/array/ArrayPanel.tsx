@@ -1,6 +1,7 @@
 import { CircleDashed, Grid3x3, MoveHorizontal, MoveVertical, Spline } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { unitOf } from '../../store/slices';
 import type { ArrayType } from '../../store/state';
 import { FloatingPanel } from '../FloatingPanel';
 import {
@@ -17,15 +18,15 @@ const TYPES: { type: ArrayType; title: string; Icon: typeof Grid3x3 }[] = [
 
 /** The floating Array panel, mounted while `arrayOpen` is set. */
 export function ArrayPanel() {
-  const state = useEditorStore();
-  if (!state.arrayOpen) return null;
+  const arrayOpen = useEditorStore((s) => s.arrayOpen);
+  if (!arrayOpen) return null;
   return <ArrayPanelBody />;
 }
 
 function ArrayPanelBody() {
-  const state = useEditorStore();
-  const { store } = state;
-  const unit = store.unit;
+  const store = useStore();
+  const { type, pathId, pickArrayPath, unit } = useEditorStore((s) => ({ type: s.arrayType, pathId: s.arrayPathId,
+    pickArrayPath: s.pickArrayPath, unit: unitOf(s) }));
   const editor = store.editor;
   const captured = useRef<Captured | null>(null);
   if (!captured.current) {
@@ -36,8 +37,6 @@ function ArrayPanelBody() {
   const [fields, setFields] = useState(() => defaultFields(unit));
   const [error, setError] = useState<string | null>(null);
   const [copies, setCopies] = useState(0);
-  const type = state.arrayType;
-  const pathId = state.arrayPathId;
 
   useEffect(() => {
     const timer = setTimeout(() => {
@@ -102,8 +101,8 @@ function ArrayPanelBody() {
         {type === 'circle' && <>{field(`⌀ (${unit})`, 'diameter')}{field('Count', 'count', { count: true })}</>}
         {type === 'path' && <>
           <button type="button" className="pm-button" title="Click an object on the canvas to use its outline as the path"
-            onClick={() => store.setPickArrayPath(!state.pickArrayPath)}>
-            {state.pickArrayPath ? 'Click a path on the canvas…'
+            onClick={() => store.setPickArrayPath(!pickArrayPath)}>
+            {pickArrayPath ? 'Click a path on the canvas…'
               : pathId !== null ? `Path: ${pathName || `Object ${pathId}`}` : 'Pick a path'}
           </button>
           <label className="pm-array-field">

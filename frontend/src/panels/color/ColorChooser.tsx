@@ -1,6 +1,7 @@
 import { X } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { fields } from '../../store/slices';
 import { Segmented } from '../inspector/Segmented';
 import {
   cmykToRgb, type Hsv, hexToRgb, hslToRgb, hsvToRgb, normalizeHex, type Rgb, rgbToCmyk, rgbToHex, rgbToHsl, rgbToHsv,
@@ -19,14 +20,16 @@ const round = (n: number) => String(Math.round(n));
 
 /** The floating colour chooser for paint, a shadow or a line fill. */
 export function ColorChooser() {
-  const state = useEditorStore();
-  if (!state.colorChooserOpen) return null;
+  const open = useEditorStore((s) => s.colorChooserOpen);
+  if (!open) return null;
   return <ChooserPanel />;
 }
 
 function ChooserPanel() {
-  const state = useEditorStore();
-  const { store, selectedId, activePaint, revision } = state;
+  const store = useStore();
+  const state = useEditorStore(fields('selectedId', 'activePaint', 'docChange', 'colorChooserTarget', 'fillColor',
+    'strokeColor'));
+  const { selectedId, activePaint, docChange } = state;
   const editor = store.editor;
   const target = (['hatch', 'shadow'].includes(state.colorChooserTarget) ? state.colorChooserTarget : 'paint') as Target;
   const effectColor = (): string | undefined => {
@@ -49,7 +52,7 @@ function ChooserPanel() {
 
   useEffect(() => {
     if (target !== 'paint' && effectColor() === undefined) close();
-  }, [revision, target, selectedId]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [docChange, target, selectedId]); // eslint-disable-line react-hooks/exhaustive-deps
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => { if (e.key === 'Escape') close(); };

@@ -1,13 +1,15 @@
 import clsx from 'clsx';
 import { useMemo } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { fields } from '../../store/slices';
 import { paletteTooltip, readDocColors } from './palette';
 
 /** Every colour the document uses; click to paint, right-click to select its objects. */
 export function DocumentPalette() {
-  const { store, revision, activePaint, fillColor, strokeColor } = useEditorStore();
+  const store = useStore();
+  const { docChange, activePaint, fillColor, strokeColor } = useEditorStore(fields('docChange', 'activePaint', 'fillColor', 'strokeColor'));
   const editor = store.editor;
-  const colors = useMemo(() => readDocColors(editor.documentColors()), [editor, revision]);
+  const colors = useMemo(() => readDocColors(editor.documentColors()), [editor, docChange]);
   const current = (activePaint === 'fill' ? fillColor : strokeColor)?.toLowerCase() ?? null;
   return (
     <aside className="pm-palette" data-tour="palette" aria-label="Document colors">

@@ -1,11 +1,13 @@
 import clsx from 'clsx';
 import { ArrowLeftRight, Ban } from 'lucide-react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { fields } from '../../store/slices';
 import { cssToHex } from '../../store/colors';
 
 /** The rail's fill and stroke swatches, swap and "Set … to none". */
 export function PaintSwatches() {
-  const { store, fillColor, strokeColor, activePaint, selectedId } = useEditorStore();
+  const store = useStore();
+  const { fillColor, strokeColor, activePaint, selectedId } = useEditorStore(fields('fillColor', 'strokeColor', 'activePaint', 'selectedId', 'docChange'));
   const item = selectedId !== null ? store.editor.objectRenderItem(selectedId) : undefined;
   const own = (c: unknown) => (typeof c === 'string' ? cssToHex(c).slice(0, 7) : null);
   const fill = item ? own(item.fill) : fillColor;

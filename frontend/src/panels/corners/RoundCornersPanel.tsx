@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { unitOf } from '../../store/slices';
 import type { EditorStore } from '../../store/editorStore';
 import { FloatingPanel } from '../FloatingPanel';
 import {
@@ -40,12 +41,13 @@ function useRoundSession(store: EditorStore, tool: string, selectedId: number | 
 
 /** The floating Round corners panel, shown while the round tool has a session. */
 export function RoundCornersPanel() {
-  const state = useEditorStore();
-  const { store } = state;
-  useRoundSession(store, state.tool, state.selectedId);
-  const s = state.roundSession as RoundSession | null;
+  const store = useStore();
+  // The session follows the selection only while the round tool is on.
+  const { tool, selectedId, roundSession, unit } = useEditorStore((st) => ({ tool: st.tool,
+    selectedId: st.tool === 'round' ? st.selectedId : null, roundSession: st.roundSession, unit: unitOf(st) }));
+  useRoundSession(store, tool, selectedId);
+  const s = roundSession as RoundSession | null;
   if (!s) return null;
-  const unit = store.unit;
   const chamfer = s.style === 'chamfer';
   const change = (next: Partial<RoundSession>) => {
     const updated = { ...s, ...next };

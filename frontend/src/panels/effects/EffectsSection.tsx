@@ -1,7 +1,8 @@
 import clsx from 'clsx';
 import { ChevronDown, ChevronRight } from 'lucide-react';
 import { useState } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { fields } from '../../store/slices';
 import { FillTab } from '../fills/FillTab';
 import { addDefaultFill } from '../fills/lineFill';
 import { ExtrudeTab } from './ExtrudeTab';
@@ -14,7 +15,8 @@ const FILL_TITLE = 'Line fill: the lines a pen or engraver draws inside the shap
 
 /** The Effects disclosure: shadow, extrusion and line fill of the targets. */
 export function EffectsSection({ primary, ids }: { primary: number; ids: readonly number[] }) {
-  const { store, enable3d } = useEditorStore();
+  const store = useStore();
+  const { enable3d } = useEditorStore(fields('enable3d'));
   const editor = store.editor;
   const [open, setOpen] = useState(false);
   const [chosen, setChosen] = useState<Tab>('shadow');

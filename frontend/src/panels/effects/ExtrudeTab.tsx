@@ -1,4 +1,4 @@
-import { useEditorStore } from '../../store/EditorProvider';
+import { useStore } from '../../store/EditorProvider';
 import { fromPx, toPx } from '../../store/units';
 import { shortNumber, typedNumber } from '../inspector/inspectorMath';
 import { NumberField } from '../inspector/NumberField';
@@ -8,7 +8,7 @@ import { defaultExtrude, type Extrude, readExtrude } from './effects';
 const ISOMETRIC = { tilt: 35.264, turn: -45 };
 
 export function ExtrudeTab({ primary, ids }: { primary: number; ids: readonly number[] }) {
-  const { store } = useEditorStore();
+  const store = useStore();
   const editor = store.editor;
   const unit = store.unit;
   const extrude = readExtrude(editor.objectExtrude(primary));

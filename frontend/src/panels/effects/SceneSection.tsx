@@ -1,4 +1,4 @@
-import { useEditorStore } from '../../store/EditorProvider';
+import { useStore } from '../../store/EditorProvider';
 import { shortNumber, typedNumber } from '../inspector/inspectorMath';
 import { NumberField } from '../inspector/NumberField';
 
@@ -8,7 +8,7 @@ export const SCENE_PRESETS: readonly { label: string; tilt: number; turn: number
 ];
 
 export function SceneSection() {
-  const { store } = useEditorStore();
+  const store = useStore();
   const tilt = store.camTilt, turn = store.camTurn;
   return (
     <section className="pm-inspector-section" aria-label="Scene view">

@@ -1,5 +1,5 @@
 import { useCallback } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useStore } from '../../store/EditorProvider';
 import { fromPx, toPx } from '../../store/units';
 import { DragSlider } from '../inspector/DragSlider';
 import { EffectButtons } from './EffectButtons';
@@ -9,7 +9,7 @@ import { Segmented } from '../inspector/Segmented';
 import { readShadow, type Shadow, SHADOW_KINDS, shadowAlpha, withAlpha } from './effects';
 
 export function ShadowTab({ ids, shadow }: { ids: readonly number[]; shadow: Shadow | null }) {
-  const { store } = useEditorStore();
+  const store = useStore();
   const editor = store.editor;
   const unit = store.unit;
   const merge = useCallback((patch: (own: Shadow) => Partial<Shadow>) => {

@@ -2,7 +2,7 @@ import * as Dialog from '@radix-ui/react-dialog';
 import { Trash2 } from 'lucide-react';
 import { useState, useSyncExternalStore } from 'react';
 import type { Unit } from '../../engine/records';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useStore } from '../../store/EditorProvider';
 import { Segmented } from '../inspector/Segmented';
 import { fromPx } from '../../store/units';
 import { type Hatch, type Pattern, PATTERNS, usesAngle } from './lineFill';
@@ -27,7 +27,7 @@ const formOf = (p: FillProfile): Form => ({ name: p.name, pattern: p.pattern, sp
   angle: String(p.angleDeg) });
 
 export function FillProfilesDialog({ seed, onClose }: { seed: Hatch | null; onClose: () => void }) {
-  const { store } = useEditorStore();
+  const store = useStore();
   const profiles = useSyncExternalStore(fillProfiles.subscribe, fillProfiles.get);
   const [picked, setPicked] = useState<FillProfile | null>(null);
   const [form, setForm] = useState<Form>(() => seedForm(seed, store.unit));

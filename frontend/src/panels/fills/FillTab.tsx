@@ -1,7 +1,8 @@
 import { Shuffle } from 'lucide-react';
 import { useState, useSyncExternalStore } from 'react';
 import { plotMachine } from '../../dialogs/plotSettings/plotSettings';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { fields } from '../../store/slices';
 import { fromPx, toPx } from '../../store/units';
 import { shortNumber, typedNumber } from '../inspector/inspectorMath';
 import { NumberField } from '../inspector/NumberField';
@@ -30,7 +31,8 @@ function readHatch(rec: unknown, base: Hatch): Hatch | null {
 }
 
 export function FillTab({ primary, ids }: { primary: number; ids: readonly number[] }) {
-  const { store, machines } = useEditorStore();
+  const store = useStore();
+  const { machines } = useEditorStore(fields('machines'));
   fillProfiles.attach(store.preferences);
   const profiles = useSyncExternalStore(fillProfiles.subscribe, fillProfiles.get);
   const [dialog, setDialog] = useState(false);

@@ -1,5 +1,5 @@
 import { Trash2 } from 'lucide-react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
 import { EffectsSection } from '../effects/EffectsSection';
 import { SceneSection } from '../effects/SceneSection';
 import { LineSection } from '../stroke/LineSection';
@@ -13,8 +13,10 @@ import { inspectorTargets } from './targets';
 
 /** Shows and edits the selection: every section acts on all targets and shows the primary object's values. */
 export function Inspector() {
-  const state = useEditorStore();
-  const { store, selectedId } = state;
+  const store = useStore();
+  const state = useEditorStore((s) => ({ selectedIds: s.selectedIds, selectedId: s.selectedId,
+    nodeSel: s.tool === 'node' ? s.nodeSel : null, enable3d: s.enable3d, docChange: s.docChange }));
+  const { selectedId } = state;
   const editor = store.editor;
   const ids = inspectorTargets(state);
   const item = selectedId !== null ? editor.objectRenderItem(selectedId) : undefined;
@@ -26,7 +28,7 @@ export function Inspector() {
           <p className="pm-inspector-name">
             {state.selectedIds.length > 1 ? `${state.selectedIds.length} objects` : String(item.name)}
           </p>
-          {state.tool === 'node' && state.nodeSel && (
+          {state.nodeSel && (
             <NodeCornerSection store={store} primary={selectedId} node={state.nodeSel} />
           )}
           <AlignSection store={store} ids={ids} />

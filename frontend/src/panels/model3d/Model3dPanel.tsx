@@ -4,7 +4,8 @@ import { FILTERS } from '../../bridge/dialogFilters';
 import { openDialog } from '../../bridge/plugins';
 import { ModelClient } from '../../engine/modelClient';
 import { failureText, type ModelDrawing, type ModelInfo } from '../../engine/modelMessages';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { fields, unitOf } from '../../store/slices';
 import type { EditorStore } from '../../store/editorStore';
 import { baseName, fromPx, toPx } from '../../store/units';
 import {
@@ -16,7 +17,7 @@ import './model3d.css';
 
 /** The floating 3D Model panel, mounted while the store's model panel is open. */
 export function Model3dPanel() {
-  const { modelPanel } = useEditorStore();
+  const { modelPanel } = useEditorStore(fields('modelPanel'));
   if (!modelPanel.open) return null;
   return <Model3dBody />;
 }
@@ -35,7 +36,8 @@ function removeTrial(store: EditorStore, ids: number[]): void {
 }
 
 function Model3dBody() {
-  const { store, modelPanel } = useEditorStore();
+  const store = useStore();
+  const { modelPanel } = useEditorStore(fields('modelPanel'));
   const client = useRef<ModelClient | null>(null);
   const trial = useRef<number[]>([]);
   const [status, setStatus] = useState<Status>({ kind: 'none' });
@@ -44,7 +46,7 @@ function Model3dBody() {
   const [rendering, setRendering] = useState(false);
   const [drawn, setDrawn] = useState<{ nodes: number; ms: number; quick: boolean } | null>(null);
   const [renderError, setRenderError] = useState<string | null>(null);
-  const unit = store.unit;
+  const unit = useEditorStore(unitOf);
 
   // The worker lives while the panel is open (it starts on the first request).
   useEffect(() => {

@@ -3,9 +3,10 @@ import clsx from 'clsx';
 import {
   ChevronDown, ChevronRight, Eye, EyeOff, GripVertical, Lock, LockOpen, Pencil, Trash2, Ungroup, Waypoints,
 } from 'lucide-react';
-import { useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useMemo, useRef, useState } from 'react';
 import type { Editor } from '../../engine/editor';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { fields } from '../../store/slices';
 import type { EditorStore } from '../../store/editorStore';
 import { buildRows, dropAction, GROUP_BADGE_TITLE, plotBadgeTitle, readTree, type Row, rowIds } from './rows';
 import { Thumbnail } from './Thumbnail';
@@ -25,11 +26,17 @@ function applyDrop(editor: Editor, action: NonNullable<ReturnType<typeof dropAct
 
 /** The document's stacking order, top first: visibility, locks, plot badges, renaming, selection and reordering. */
 export function ObjectsPanel() {
-  const state = useEditorStore();
-  const { store, revision, selectedIds, selectedId } = state;
+  const store = useStore();
+  const { docChange, selectedIds, selectedId } = useEditorStore(fields('docChange', 'selectedIds', 'selectedId'));
   const editor = store.editor;
   const [collapsed, setCollapsed] = useState<ReadonlySet<number>>(new Set());
-  const tree = useMemo(() => readTree(editor.layerTree()), [editor, revision]);
+  const toggleCollapsed = useCallback((id: number) => setCollapsed((was) => {
+    const next = new Set(was);
+    if (next.has(id)) next.delete(id);
+    else next.add(id);
+    return next;
+  }), []);
+  const tree = useMemo(() => readTree(editor.layerTree()), [editor, docChange]);
   const rows = useMemo(() => buildRows(tree, collapsed), [tree, collapsed]);
   const scroller = useRef<HTMLDivElement>(null);
   const virtual = useVirtualizer({ count: rows.length, getScrollElement: () => scroller.current,
@@ -119,7 +126,8 @@ export function ObjectsPanel() {
                     transform: `translateY(${v.start}px)`,
                     paddingLeft: row.kind === 'object' && row.inGroup ? 26 : 8 }}
                   onPointerDown={(e) => onPointerDown(e, row)} onPointerUp={() => onPointerUp(row)}>
-                  <RowBody store={store} row={row} collapsed={collapsed} setCollapsed={setCollapsed}
+                  <RowBody store={store} row={row} docChange={docChange}
+                    collapsed={row.kind === 'group' && collapsed.has(row.layer.id)} toggleCollapsed={toggleCollapsed}
                     renaming={renaming === row.key} setRenaming={setRenaming} />
                 </div>
               );
@@ -131,10 +139,34 @@ export function ObjectsPanel() {
   );
 }
 
-function RowBody({ store, row, collapsed, setCollapsed, renaming, setRenaming }: {
-  store: EditorStore; row: Row; collapsed: ReadonlySet<number>; setCollapsed: (s: ReadonlySet<number>) => void;
-  renaming: boolean; setRenaming: (key: string | null) => void;
-}) {
+interface RowProps {
+  store: EditorStore;
+  row: Row;
+  /** The document's change stamp: a row reads its object's plot settings and picture from the engine. */
+  docChange: number;
+  collapsed: boolean;
+  toggleCollapsed: (layerId: number) => void;
+  renaming: boolean;
+  setRenaming: (key: string | null) => void;
+}
+
+/** A row's content is the same when its record reads the same (the tree is read afresh at each change). */
+function sameRowProps(a: RowProps, b: RowProps): boolean {
+  return a.store === b.store && a.docChange === b.docChange && a.collapsed === b.collapsed
+    && a.renaming === b.renaming && a.toggleCollapsed === b.toggleCollapsed && a.setRenaming === b.setRenaming
+    && sameRow(a.row, b.row);
+}
+
+function sameRow(a: Row, b: Row): boolean {
+  if (a.key !== b.key || a.kind !== b.kind) return false;
+  const ra = a.kind === 'object' ? a.object : a.layer, rb = b.kind === 'object' ? b.object : b.layer;
+  if (ra.name !== rb.name || ra.visible !== rb.visible || ra.locked !== rb.locked) return false;
+  if (a.kind === 'object' && b.kind === 'object') return a.inGroup === b.inGroup;
+  const ia = a.layer.objects, ib = b.layer.objects;
+  return ia.length === ib.length && ia.every((o, i) => o.id === ib[i].id);
+}
+
+const RowBody = memo(function RowBody({ store, row, collapsed: isCollapsed, toggleCollapsed, renaming, setRenaming }: RowProps) {
   const editor = store.editor;
   const commit = (change: () => void) => { change(); store.bump(); };
   const rec = row.kind === 'object' ? row.object : row.layer;
@@ -151,18 +183,12 @@ function RowBody({ store, row, collapsed, setCollapsed, renaming, setRenaming }:
     if (next === '' || next === name) return;
     commit(() => (row.kind === 'object' ? editor.setObjectName(row.object.id, next) : editor.setLayerName(row.layer.id, next)));
   };
-  const isCollapsed = row.kind === 'group' && collapsed.has(row.layer.id);
   return (
     <>
       <span className="pm-grip" title="Drag to reorder"><GripVertical aria-hidden /></span>
       {row.kind === 'group' && (
         <button type="button" className="pm-row-button" aria-label={isCollapsed ? 'Expand' : 'Collapse'}
-          title={isCollapsed ? 'Expand' : 'Collapse'} onClick={() => {
-            const next = new Set(collapsed);
-            if (isCollapsed) next.delete(row.layer.id);
-            else next.add(row.layer.id);
-            setCollapsed(next);
-          }}>{isCollapsed ? <ChevronRight aria-hidden /> : <ChevronDown aria-hidden />}</button>
+          title={isCollapsed ? 'Expand' : 'Collapse'} onClick={() => toggleCollapsed(row.layer.id)}>{isCollapsed ? <ChevronRight aria-hidden /> : <ChevronDown aria-hidden />}</button>
       )}
       <button type="button" className="pm-row-button" aria-label={rec.visible ? 'Hide' : 'Show'}
         title={rec.visible ? 'Hide' : 'Show'} onClick={() => commit(() => (row.kind === 'object'
@@ -205,4 +231,4 @@ function RowBody({ store, row, collapsed, setCollapsed, renaming, setRenaming }:
       )}
     </>
   );
-}
+}, sameRowProps);

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
 import { FloatingPanel } from '../FloatingPanel';
 import {
   buildOffsetPreview, defaultOffsetFields, distanceStep, JOINS, NOTHING_TO_OFFSET, type OffsetFields, type OffsetJoin,
@@ -9,13 +9,13 @@ export const OFFSET_PREVIEW_DELAY_MS = 140;
 
 /** The floating Offset path panel, mounted while `offsetOpen` is set. */
 export function OffsetPanel() {
-  const state = useEditorStore();
-  if (!state.offsetOpen || state.selectedId === null) return null;
-  return <OffsetPanelBody source={state.selectedId} />;
+  const selectedId = useEditorStore((s) => (s.offsetOpen ? s.selectedId : null));
+  if (selectedId === null) return null;
+  return <OffsetPanelBody source={selectedId} />;
 }
 
 function OffsetPanelBody({ source }: { source: number }) {
-  const { store } = useEditorStore();
+  const store = useStore();
   const unit = store.unit;
   const editor = store.editor;
   const preview = useRef<number | null>(null);

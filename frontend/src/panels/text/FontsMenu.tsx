@@ -6,7 +6,7 @@ import { useEffect, useRef, useState } from 'react';
 import type { MenuEntry } from '../../shell/menu/entries';
 import '../../shell/menu/menu.css';
 import { useDismiss } from '../../shell/menu/useDismiss';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
 import type { EditorStore } from '../../store/editorStore';
 import { applyTextMeta } from '../../text/apply';
 import { ensurePageFont, favoriteFonts, recordRecent } from '../../text/fonts';
@@ -26,8 +26,11 @@ function applyFamily(store: EditorStore, id: number, family: string): void {
 
 export function FontsMenu({ entries, icon }: { entries: readonly MenuEntry[]; icon?: React.ReactNode }) {
   useFontLists();
-  const { store, selectedId } = useEditorStore();
+  const store = useStore();
   const [open, setOpen] = useState(false);
+  // The favourites apply to the selected text: only the open menu follows the selection.
+  const { selectedId } = useEditorStore((s) => (open ? { selectedId: s.selectedId, docChange: s.docChange }
+    : { selectedId: null }));
   const root = useRef<HTMLDivElement>(null);
   useDismiss(open, (t) => !!root.current?.contains(t), () => setOpen(false));
   useEffect(() => {

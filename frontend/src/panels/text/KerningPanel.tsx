@@ -2,14 +2,15 @@
 // extra space after it in thousandths of the font size.
 import { X } from 'lucide-react';
 import { Fragment, useEffect, useMemo, useRef, useState } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
 import { TextChanges } from '../../text/apply';
 import { adjustedCount, kerningRows, numberField, readTextMeta, withKerning } from '../../text/meta';
 import { familyStyle } from './FontPicker';
 
 export function KerningPanel() {
-  const state = useEditorStore();
-  const { store, selectedId } = state;
+  const store = useStore();
+  const { selectedId, kerningOpen } = useEditorStore((s) => (s.kerningOpen
+    ? { selectedId: s.selectedId, kerningOpen: true, docChange: s.docChange } : { selectedId: null, kerningOpen: false }));
   const record = selectedId !== null ? store.editor.textMeta(selectedId) : undefined;
   const storeRef = useRef(store);
   storeRef.current = store;
@@ -17,7 +18,7 @@ export function KerningPanel() {
   const changes = useMemo(() => new TextChanges(() => storeRef.current, setError), []);
   useEffect(() => () => changes.drop(), [changes]);
   const [pos, setPos] = useState({ x: Math.max(16, window.innerWidth - 640), y: 120 });
-  if (!state.kerningOpen || selectedId === null || !record) return null;
+  if (!kerningOpen || selectedId === null || !record) return null;
   const meta = readTextMeta(record);
   const adjusted = adjustedCount(meta.kerning);
   const rows = kerningRows(meta.content);

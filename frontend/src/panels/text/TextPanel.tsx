@@ -3,7 +3,7 @@
 // straight / arc / path layouts, warp and fit-in-a-shape distortions,
 // kerning and conversion to paths.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
 import type { EditorStore } from '../../store/editorStore';
 import { TextChanges } from '../../text/apply';
 import { ensurePageFont, type FontFaceInfo, loadFaces, recordRecent } from '../../text/fonts';
@@ -41,12 +41,12 @@ export function styleOptions(faces: readonly FontFaceInfo[], weight: number, ita
 const faceValue = (weight: number, italic: boolean) => `${weight}:${italic ? 'i' : 'n'}`;
 
 export function TextPanel() {
-  const state = useEditorStore();
-  const { store, selectedId } = state;
+  const store = useStore();
+  const { selectedId, picking } = useEditorStore((s) => ({ selectedId: s.selectedId, docChange: s.docChange,
+    picking: s.selectedId !== null && s.pickPathFor === s.selectedId ? s.pickPathPurpose : null }));
   const record = selectedId !== null ? store.editor.textMeta(selectedId) : undefined;
   if (selectedId === null || !record) return null;
-  return <TextPanelBody key={selectedId} store={store} id={selectedId} meta={readTextMeta(record)}
-    picking={state.pickPathFor === selectedId ? state.pickPathPurpose : null} />;
+  return <TextPanelBody key={selectedId} store={store} id={selectedId} meta={readTextMeta(record)} picking={picking} />;
 }
 
 function TextPanelBody({ store, id, meta, picking }: { store: EditorStore; id: number; meta: TextMeta; picking: string | null }) {

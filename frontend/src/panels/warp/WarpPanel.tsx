@@ -1,18 +1,19 @@
 import { useEffect } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
 import { FloatingPanel } from '../FloatingPanel';
 import { guideLabel, POSITIONS, restoreWarp, rewarp, type WarpPosition, type WarpSession } from './warpSession';
 
 /** The floating Warp to path panel, shown while a warp session exists. */
 export function WarpPanel() {
-  const state = useEditorStore();
-  const s = state.warpSession as WarpSession | null;
+  const { warpSession, pickWarpPath } = useEditorStore((st) => ({ warpSession: st.warpSession,
+    pickWarpPath: st.pickWarpPath }));
+  const s = warpSession as WarpSession | null;
   if (!s) return null;
-  return <WarpPanelBody session={s} picking={state.pickWarpPath} />;
+  return <WarpPanelBody session={s} picking={pickWarpPath} />;
 }
 
 function WarpPanelBody({ session: s, picking }: { session: WarpSession; picking: boolean }) {
-  const { store } = useEditorStore();
+  const store = useStore();
   const editor = store.editor;
   const { id, pathId, amount, fit, position, reverse, flip } = s;
 

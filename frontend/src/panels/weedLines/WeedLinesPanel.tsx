@@ -1,5 +1,5 @@
 import { useRef, useState } from 'react';
-import { useEditorStore } from '../../store/EditorProvider';
+import { useEditorStore, useStore } from '../../store/EditorProvider';
 import type { WeedSession } from '../../store/state';
 import { fromPx, toPx } from '../../store/units';
 import { FloatingPanel } from '../FloatingPanel';
@@ -9,13 +9,13 @@ const START = { left: 120, top: 120 };
 
 /** The floating Weed lines panel, mounted while a weed-line session is set. */
 export function WeedLinesPanel() {
-  const state = useEditorStore();
-  if (!state.weedSession) return null;
-  return <WeedLinesBody session={state.weedSession} />;
+  const weedSession = useEditorStore((s) => s.weedSession);
+  if (!weedSession) return null;
+  return <WeedLinesBody session={weedSession} />;
 }
 
 function WeedLinesBody({ session }: { session: WeedSession }) {
-  const { store } = useEditorStore();
+  const store = useStore();
   const unit = store.unit;
   const lines = session.lines as WeedLine[];
   const [place, setPlace] = useState(START);
