@@ -8,6 +8,8 @@ import type { Unit } from '../engine/records';
 import type { EditorStore } from '../store/editorStore';
 import { baseName, toPx } from '../store/units';
 import { fileKind, readForKind } from './files';
+import { useShowFileNote } from './FileErrorDialog';
+import { importNoteTitle } from '../files/flows';
 
 
 
@@ -17,6 +19,7 @@ export function StartScreen({ store }: { store: EditorStore }) {
   const [w, setW] = useState('6');
   const [h, setH] = useState('6');
   const [error, setError] = useState<string | null>(null);
+  const showNote = useShowFileNote();
   const savedSizes = useSyncExternalStore(documentSizes.subscribe, documentSizes.get);
 
   const finish = () => {
@@ -67,7 +70,9 @@ export function StartScreen({ store }: { store: EditorStore }) {
       store.setDocPath(kind === 'kv' ? path : null);
       store.bump();
       if (kind === 'kv') store.markSaved();
+      const note = editor.importNote();
       finish();
+      if (note) showNote(importNoteTitle(path), note);
     } catch (failure) {
       setError(failureText(failure));
     }

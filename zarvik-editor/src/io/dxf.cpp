@@ -494,10 +494,12 @@ std::optional<DxfBox> dxf_bounds(const std::vector<DxfShape>& shapes) {
   return DxfBox{x0, y0, x1, y1};
 }
 
-kv::Result<model::Document> read_dxf(std::string_view text, const std::optional<std::string>& file_name) {
+kv::Result<model::Document> read_dxf(std::string_view text, const std::optional<std::string>& file_name,
+                                     bool* cut_short) {
   const std::vector<DxfPair> pairs = read_dxf_pairs(text);
   if (pairs.empty()) return kv::fail("Not a readable DXF file.");
   DxfShapes read = read_dxf_shapes(pairs);
+  if (cut_short) *cut_short = read.cut_short;
   std::vector<DxfShape>& shapes = read.shapes;
   const auto box = dxf_bounds(shapes);
   if (!box || !std::isfinite(box->x0)) return kv::fail("No supported DXF entities found.");

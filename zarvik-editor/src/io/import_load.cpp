@@ -9,12 +9,13 @@ namespace imports {
 namespace {
 
 kv::Status finish(editor::Editor& ed, kv::Result<std::vector<model::Document>> read, std::string_view format,
-                  std::string_view bytes, const std::optional<std::string>& source) {
+                  std::string_view bytes, const std::optional<std::string>& source, const ImportBudget& budget) {
   if (!read.ok()) return std::move(read).error();
   std::vector<model::Document> docs = std::move(read).value();
   const std::string hash = sha256::to_hex(sha256::digest(bytes.data(), bytes.size()));
   for (auto& doc : docs) set_origins(doc, format, source, hash);
   ed.replace_project(std::move(docs));
+  if (budget.spent || budget.cut_short) ed.set_import_note(std::string(kImportedInPart));
   return {};
 }
 
@@ -22,7 +23,7 @@ kv::Status finish(editor::Editor& ed, kv::Result<std::vector<model::Document>> r
 
 kv::Status load_pdf(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source) {
   ImportBudget budget;
-  return finish(ed, read_pdf(bytes, "pdf", budget), "pdf", bytes, source);
+  return finish(ed, read_pdf(bytes, "pdf", budget), "pdf", bytes, source, budget);
 }
 
 kv::Status load_eps(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source) {
@@ -31,12 +32,12 @@ kv::Status load_eps(editor::Editor& ed, std::string_view bytes, const std::optio
   if (!doc.ok()) return std::move(doc).error();
   std::vector<model::Document> docs;
   docs.push_back(std::move(doc).value());
-  return finish(ed, std::move(docs), "eps", bytes, source);
+  return finish(ed, std::move(docs), "eps", bytes, source, budget);
 }
 
 kv::Status load_ai(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source) {
   ImportBudget budget;
-  return finish(ed, read_ai(bytes, budget), "ai", bytes, source);
+  return finish(ed, read_ai(bytes, budget), "ai", bytes, source, budget);
 }
 
 }  // namespace imports

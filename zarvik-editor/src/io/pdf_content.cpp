@@ -480,6 +480,7 @@ std::vector<PaintedPath> interpret_page(const PdfPageContext& ctx, const std::ve
     }
   }
   if (!carry.empty() && !in.stopped()) in.run(page, carry, false);
+  if (in.stopped()) budget.cut_short = true;
   budget.give(counted);
   in.close(page);
   return std::move(in.out);

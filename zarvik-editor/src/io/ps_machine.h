@@ -137,6 +137,7 @@ class PsInterp {
     for (const PsValue& v : a) {
       if (halt_ || exit_ || stop_) return;
       if (++tokens_ > max_tokens_ || budget_.spent) {
+        if (tokens_ > max_tokens_) budget_.cut_short = true;
         halt_ = true;
         return;
       }

@@ -5,6 +5,7 @@
 #include "zarvik-core/model/model_json.h"
 #include "zarvik-core/svg/svg.h"
 #include "zarvik-editor/io/dxf.h"
+#include "zarvik-editor/io/import_load.h"
 
 namespace imports {
 
@@ -23,8 +24,10 @@ kv::Status load_svg(editor::Editor& ed, std::string_view text, double dpi, bool 
 }
 
 kv::Status load_dxf(editor::Editor& ed, std::string_view text, const std::optional<std::string>& file_name) {
-  KV_TRY(model::Document doc, read_dxf(text, file_name));
+  bool cut_short = false;
+  KV_TRY(model::Document doc, read_dxf(text, file_name, &cut_short));
   ed.replace_project({std::move(doc)});
+  if (cut_short) ed.set_import_note(std::string(kImportedInPart));
   return {};
 }
 

@@ -263,6 +263,17 @@ TEST(IoDxfImport, SplinesAreCurves) {
   EXPECT_NEAR(doc->height, 30, 1e-9);
 }
 
+TEST(IoDxfImport, ACutShortImportSaysSo) {
+  editor::Editor ed(100, 100);
+  ASSERT_TRUE(imports::load_dxf(ed, kBlocks + "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nSELF\n10\n0\n20\n0\n", "x.dxf").ok());
+  ASSERT_TRUE(ed.import_note());
+  EXPECT_EQ(*ed.import_note(),
+            "The file was imported only in part: it holds more than the importer reads in one go, so some artwork "
+            "is missing (simplify or split the file and import it again).");
+  ASSERT_TRUE(imports::load_dxf(ed, kLine100, "y.dxf").ok());
+  EXPECT_FALSE(ed.import_note());
+}
+
 TEST(IoDxfExport, PolylinesAndUnits) {
   auto doc = io_fixture::page(96, 96);
   EXPECT_EQ(exports::write_dxf(doc, exports::DxfUnits::Px),

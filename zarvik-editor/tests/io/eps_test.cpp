@@ -6,6 +6,7 @@
 
 #include "io/import_fixture.h"
 #include "io/io_fixture.h"
+#include "../../src/io/ps_interp.h"
 #include "zarvik-editor/io/eps_export.h"
 
 namespace {
@@ -237,6 +238,26 @@ TEST(io_eps, hostile_programs_end) {
   // Deep braces end the tokens instead of the stack.
   doc = eps(kBox + "0 0 10 10 rectfill " + std::string(100000, '{'));
   EXPECT_EQ(doc.layers.size(), 1u);
+}
+
+// The token cap keeps what was painted and marks the import as cut short;
+// a program that ends by itself does not.
+TEST(io_eps, the_token_cap_cuts_the_import_short) {
+  struct Row {
+    std::string program;
+    bool cut_short;
+  };
+  const std::vector<Row> rows{
+      {"0 0 10 10 rectfill { 1 pop } loop", true},
+      {"0 0 10 10 rectfill 1 1 10 { pop } for", false},
+      {"0 0 10 10 rectfill quit 1 1 1000 { pop } for", false},
+  };
+  for (const auto& row : rows) {
+    imports::ImportBudget budget;
+    const auto run = imports::run_postscript(imports::ps_tokens(row.program), false, budget, 1000);
+    EXPECT_EQ(run.painted.size(), 1u) << row.program;
+    EXPECT_EQ(budget.cut_short, row.cut_short) << row.program;
+  }
 }
 
 TEST(io_eps, refusals_are_their_sentences) {

@@ -58,6 +58,9 @@ double dxf_unit_scale(const std::vector<DxfPair>& pairs);
 std::optional<DxfBox> dxf_bounds(const std::vector<DxfShape>& shapes);
 
 // The document loadDxf opens; its sentences when nothing can be read.
-kv::Result<model::Document> read_dxf(std::string_view text, const std::optional<std::string>& file_name);
+// `cut_short`, when given, tells whether block references past the
+// reader's limit were left out.
+kv::Result<model::Document> read_dxf(std::string_view text, const std::optional<std::string>& file_name,
+                                     bool* cut_short = nullptr);
 
 }  // namespace imports

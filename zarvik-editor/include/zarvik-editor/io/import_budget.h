@@ -11,6 +11,7 @@ struct ImportBudget {
   std::size_t limit = std::size_t{512} << 20;
   std::size_t used = 0;
   bool spent = false;  // once set, the reader winds down
+  bool cut_short = false;  // a cap of the reader's own (tokens, operators) ended a part early
 
   std::size_t left() const { return used < limit ? limit - used : 0; }
   // False (and spent) when `n` more units do not fit.
