@@ -107,7 +107,7 @@ std::string base64(std::string_view bytes) {
 // Image files the written SVG names relative to its source, as data URLs:
 // the renderer loads no file outside the drawing's own folder, and the
 // import keeps the reference as written.
-std::string inline_images(std::string svg, const fs::path& source_dir) {
+std::string inline_images(std::string svg, const fs::path& source_dir, const fs::path& corpus_svg) {
   std::size_t at = 0;
   while ((at = svg.find(" href=\"", at)) != std::string::npos) {
     const std::size_t start = at + 7, end = svg.find('"', start);
@@ -115,7 +115,10 @@ std::string inline_images(std::string svg, const fs::path& source_dir) {
     const std::string ref = svg.substr(start, end - start);
     at = end;
     if (ref.rfind("data:", 0) == 0 || ref.empty()) continue;
-    const fs::path file = source_dir / ref;
+    fs::path file = source_dir / ref;
+    // This copy of the suite keeps resources/ beside the categories.
+    if (!fs::exists(file) && ref.find("resources/") != std::string::npos)
+      file = corpus_svg / ref.substr(ref.find("resources/"));
     const std::string bytes = read_file(file);
     if (bytes.empty()) continue;
     const std::string ext = file.extension().string();
@@ -134,7 +137,7 @@ struct Outcome {
   std::string note;
 };
 
-Outcome measure(const fs::path& svg, const fs::path& out_svg) {
+Outcome measure(const fs::path& svg, const fs::path& out_svg, const fs::path& corpus_svg) {
   Outcome o{svg.string(), 1, ""};
   const fs::path ref = fs::path(svg).replace_extension(".png");
   auto reference = load_png(ref);
@@ -149,7 +152,7 @@ Outcome measure(const fs::path& svg, const fs::path& out_svg) {
     return o;
   }
   fs::create_directories(out_svg.parent_path());
-  std::ofstream(out_svg, std::ios::binary) << inline_images(exports::to_svg(ed.document(), {}), svg.parent_path());
+  std::ofstream(out_svg, std::ios::binary) << inline_images(exports::to_svg(ed.document(), {}), svg.parent_path(), corpus_svg);
   const fs::path drawn = fs::path(out_svg).replace_extension(".png");
   if (!run({"rsvg-convert", "-b", "white", "-w", std::to_string(reference->w), "-h", std::to_string(reference->h),
             "-o", drawn.string(), out_svg.string()})) {
@@ -187,7 +190,7 @@ int svg_report(const fs::path& corpus, const std::optional<fs::path>& keep, cons
         files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files) {
-      Outcome o = measure(f, work / "svg" / fs::relative(f, corpus / "svg"));
+      Outcome o = measure(f, work / "svg" / fs::relative(f, corpus / "svg"), corpus / "svg");
       Share& s = shares[cat];
       ++s.files;
       s.within2 += o.diff <= 0.02;

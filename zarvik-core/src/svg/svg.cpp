@@ -305,7 +305,8 @@ class Walker {
       Context inner = declared(target, down);
       if (!not_displayed(inner.props)) {
         inner.opacity = element_opacity(target, down.opacity);
-        if (const std::string* t = xml::attribute(target, "transform"))
+        // A symbol takes no transform of its own (SVG 1.1, and what browsers draw).
+        if (const std::string* t = xml::attribute(target, "transform"); t && target.local == "svg")
           inner.world = multiply(down.world, parse_transform(*t));
         viewport(target, inner, target, len.get("width", Axis::X), len.get("height", Axis::Y));
       }
@@ -478,7 +479,7 @@ kv::Result<model::Document> import_svg_with_dpi(std::string_view text, double dp
     frame = frame_of(vb->width, vb->height);
   }
   Walker walker(root, doc);
-  walker.children(root, root_context(root, world, 1.0, frame));
+  if (conditions_hold(root)) walker.children(root, root_context(root, world, 1.0, frame));
   if (from_content) {
     std::optional<curve::Rect> box;
     for (const model::Layer& layer : doc.layers)

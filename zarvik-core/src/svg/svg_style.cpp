@@ -160,6 +160,9 @@ std::optional<model::Color> functional(std::string_view lower_text) {
     a = *v;
   }
   if (name == "rgb" || name == "rgba") {
+    // All three channels numbers, or all three percentages; not a mix.
+    const auto pct = [](std::string_view t) { return !t.empty() && t.back() == '%'; };
+    if (pct(items[0]) != pct(items[1]) || pct(items[1]) != pct(items[2])) return std::nullopt;
     auto r = channel(items[0]), g = channel(items[1]), b = channel(items[2]);
     if (!r || !g || !b) return std::nullopt;
     return model::Color{byte(*r), byte(*g), byte(*b), byte(a * 255)};

@@ -271,6 +271,8 @@ TEST(SvgDocument, WhatIsNeverDrawn) {
     auto doc = import_ok(wrap(row.body));
     EXPECT_EQ(placed(doc).size(), row.objects) << row.body;
   }
+  // A drawing whose root is for another language draws nothing.
+  EXPECT_TRUE(import_ok(wrap("<rect width=\"5\" height=\"5\"/>", "systemLanguage=\"ru-RU\"")).layers.empty());
 }
 
 TEST(SvgDocument, UsePlacesItsReference) {
@@ -290,6 +292,9 @@ TEST(SvgDocument, UsePlacesItsReference) {
        "<use href=\"#s\" x=\"5\" width=\"40\" height=\"20\"/>",
        {{2, 0, 0, 2, 15, 0}}},
       {"<use href=\"#missing\"/><use href=\"other.svg#r\"/>", {}},
+      // A symbol takes no transform of its own.
+      {"<symbol id=\"t\" transform=\"scale(3)\"><rect width=\"1\" height=\"1\"/></symbol><use href=\"#t\"/>",
+       {{1, 0, 0, 1, 0, 0}}},
       // A use inside what it refers to, and two uses of each other, draw
       // what lies outside the loop once.
       {"<g id=\"a\"><rect width=\"1\" height=\"1\"/><use href=\"#a\" x=\"5\"/></g>", {{1, 0, 0, 1, 0, 0}}},
@@ -367,6 +372,7 @@ TEST(SvgStyle, ColourForms) {
       {"rgba(0, 127, 0, 0.5)", Color{0, 127, 0, 128}},
       {"rgba(0, 127, 0, 2)", Color{0, 127, 0, 255}},
       {"rgb(0 127 0 / 50%)", Color{0, 127, 0, 128}},
+      {"rgba(0, 50%, 0, 0.5)", Color{0, 0, 0, 255}},  // numbers and percentages do not mix
       {"hsl(120, 100%, 25%)", Color{0, 128, 0, 255}},
       {"hsl(360, 100%, 25%)", Color{128, 0, 0, 255}},
       {"hsla(120, 100%, 25%, 0.5)", Color{0, 128, 0, 128}},
