@@ -150,12 +150,10 @@ describe('options and export', () => {
     const shot = decodeImage(await page.screenshot(), 'png');
     await page.screenshot({ path: path.join(shotDir(), 'cut-preview-frame.png') });
     const scale = shot.width / VIEWPORT.width;
-    const inFrame = (x: number, y: number) => x >= frame.x * scale && x < (frame.x + frame.width) * scale
-      && y >= frame.y * scale && y < (frame.y + frame.height) * scale;
-    const box = (hit: (p: number[]) => boolean, within = (_x: number, _y: number) => true) => {
+    const box = (hit: (p: number[]) => boolean) => {
       let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
       for (let y = 0; y < shot.height; y++) for (let x = 0; x < shot.width; x++) {
-        if (!within(x, y) || !hit(pixel(shot, x, y))) continue;
+        if (!hit(pixel(shot, x, y))) continue;
         x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x + 1); y1 = Math.max(y1, y + 1);
       }
       return { x0: x0 / scale, y0: y0 / scale, x1: x1 / scale, y1: y1 / scale };

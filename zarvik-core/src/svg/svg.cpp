@@ -20,7 +20,7 @@ using model::Transform;
 // this many elements drawn through uses in one file, so that uses of uses
 // cannot multiply a small file into millions of shapes.
 constexpr int kMaxUseDepth = 16;
-constexpr std::size_t kMaxUseVisits = 250000;
+constexpr std::size_t kMaxUseVisits = 100000;
 
 Transform multiply(const Transform& m, const Transform& n) {
   return {m[0] * n[0] + m[2] * n[1],        m[1] * n[0] + m[3] * n[1],

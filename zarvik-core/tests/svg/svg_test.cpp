@@ -321,7 +321,7 @@ TEST(SvgDocument, UsesOfUsesAreBounded) {
   body += "</defs><use href=\"#l12\"/>";
   auto doc = import_ok(wrap(body));
   EXPECT_GT(placed(doc).size(), 0u);
-  EXPECT_LE(placed(doc).size(), 250000u);
+  EXPECT_LE(placed(doc).size(), 100000u);
 }
 
 TEST(SvgStyle, InheritedPaint) {
