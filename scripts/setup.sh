@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-wanted=$(grep -v '^\s*#' scripts/debian-packages.txt | grep -v '^\s*$')
+wanted=$(sed 's/#.*//' scripts/debian-packages.txt | grep -v '^\s*$')
 missing=()
 for pkg in $wanted; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
@@ -20,13 +20,14 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  echo "Node.js with npm is needed for the front end and the G-code and DXF checks." >&2
+  echo "Node.js with npm is needed for the front end, the web-font catalogue and the G-code and DXF checks." >&2
   exit 1
 fi
 
-# The front end and the G-code and DXF checks' readers; npm ci only when a lock file
-# differs from the one last installed.
-for dir in frontend tools/gcode-check tools/dxf-check; do
+# The front end, the G-code and DXF checks' readers and the web-font
+# catalogue's data package; npm ci only when a lock file differs from the one
+# last installed.
+for dir in frontend tools/gcode-check tools/dxf-check tools/webfont-catalog; do
   [ -f "$dir/package-lock.json" ] || continue
   stamp="$dir/node_modules/.kv-lock"
   if ! cmp -s "$dir/package-lock.json" "$stamp" 2>/dev/null; then

@@ -4,7 +4,12 @@
 // status 1. "-" reads the arguments from standard input, for payloads past
 // the length of one command-line argument; --tagged writes a first line
 // "json" or "bytes" saying which kind of answer follows.
+//
+// For the page tests, in builds with the HTTP client's test routing:
+// KV_TEST_ROUTING_HOSTS (names separated by commas), KV_TEST_ROUTING_PORT and
+// KV_TEST_ROUTING_CA send those hosts to a local server trusted by that CA.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <string>
@@ -12,6 +17,7 @@
 
 #include "app/commands/dispatch.h"
 #include "app/commands/tasks.h"
+#include "app/online/http.h"
 
 namespace {
 
@@ -21,6 +27,22 @@ std::string read_stdin() {
   size_t n = 0;
   while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) text.append(buf, n);
   return text;
+}
+
+void route_tests_from_environment() {
+  const char* hosts = std::getenv("KV_TEST_ROUTING_HOSTS");
+  const char* port = std::getenv("KV_TEST_ROUTING_PORT");
+  const char* ca = std::getenv("KV_TEST_ROUTING_CA");
+  if (!hosts || !port || !ca) return;
+  http::TestRouting routing{{}, std::atoi(port), ca};
+  std::string names = hosts;
+  for (std::size_t at = 0; at <= names.size();) {
+    std::size_t comma = names.find(',', at);
+    if (comma == std::string::npos) comma = names.size();
+    if (comma > at) routing.hosts.push_back(names.substr(at, comma - at));
+    at = comma + 1;
+  }
+  http::set_test_routing(std::move(routing));
 }
 
 }  // namespace
@@ -35,6 +57,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: kv-invoke [--tagged] NAME ['JSON' | -]\n");
     return 2;
   }
+  route_tests_from_environment();
   static const config::AppContext context = config::generated_context(assets::embedded_table());
   static shutdown::CloseGuard guard;
   static open_files::PendingOpens pending;

@@ -65,6 +65,9 @@ int run(int argc, char** argv) {
   static config::AppContext context = build_context();
   static dispatch::App app{&context, &guard, &pending, nullptr};
 
+  // The window's class (X11) and application id (Wayland) are the desktop
+  // id, so the launcher's entry owns the window.
+  g_set_prgname(context.config.identifier.c_str());
   // No unique-application handling: a second start is its own process.
   gtk_init(&argc, &argv);
   static gtk_shell::Shell shell(app);

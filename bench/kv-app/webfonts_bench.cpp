@@ -1,9 +1,14 @@
 // Figures for the web-font catalogue as the Google Fonts panel asks for it
-// on every opening: a day-old cache of 1,700 families read and parsed, and
-// the answer written as the command's JSON.
+// on every opening: a day-old cache of 1,700 families read and parsed, the
+// answer written as the command's JSON, and the list built into the program
+// parsed as every fallback to it does, against simdjson's DOM parse of the
+// same text in the same run (medians in ms, the ratio ours / simdjson).
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -74,6 +79,46 @@ void BM_CatalogAnswerJson1700(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(json::to_json_compact(catalog));
 }
 BENCHMARK(BM_CatalogAnswerJson1700)->Unit(benchmark::kMillisecond);
+
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_BuiltInCatalogParse(benchmark::State& state) {
+  std::ifstream in(KV_WEBFONT_CATALOG_JSON, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const simdjson::padded_string padded(text);
+  simdjson::dom::parser parser;
+  std::vector<double> ours, anchor;
+  std::size_t families = 0, files = 0;
+  for (auto _ : state) {
+    auto t = Clock::now();
+    auto fonts = google_fonts::bundled_catalog();
+    ours.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+    if (!fonts) {
+      state.SkipWithError(fonts.message().c_str());
+      return;
+    }
+    families = fonts->size();
+    files = 0;
+    for (const auto& f : *fonts) files += f.files.size();
+    t = Clock::now();
+    simdjson::dom::element root;
+    auto error = parser.parse(padded).get(root);
+    benchmark::DoNotOptimize(error);
+    anchor.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+  }
+  state.counters["families"] = static_cast<double>(families);
+  state.counters["files"] = static_cast<double>(files);
+  state.counters["bytes"] = static_cast<double>(text.size());
+  state.counters["ours_ms"] = median(ours);
+  state.counters["simdjson_ms"] = median(anchor);
+  state.counters["ratio"] = median(ours) / median(anchor);
+}
+BENCHMARK(BM_BuiltInCatalogParse)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 

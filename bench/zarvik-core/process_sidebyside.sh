@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Whole processes side by side, interleaved, medians of ROUNDS rounds (default 3):
-#  - `kvproj read` of a path-heavy project against a simdjson process reading
-#    and parsing the same file (goal: at most 1.2x its time; peak memory at
-#    most the text plus the model);
+# Whole processes side by side, interleaved, medians of ROUNDS rounds (default 3)
+# of their CPU seconds and peak memory:
+#  - `kvproj read` of a path-heavy and of an object-heavy project (20k small
+#    objects) against a simdjson process reading and parsing the same file
+#    (goal: at most 1.2x its time; peak memory at most the text plus the
+#    model);
 #  - our SVG import of 20k paths against rsvg-convert of the same file
 #    (goal: faster, peak memory at most rsvg's).
 # Usage: bench/zarvik-core/process_sidebyside.sh [BUILD_DIR]
@@ -13,36 +15,18 @@ kvproj=$build/zarvik-core/kvproj
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$tools" write-project "$work/project.kv"
+"$tools" write-project "$work/objects.kv" objects
 "$tools" write-svg "$work/paths.svg"
 
-# Prints "seconds peak_kib" of one run.
-measure() {
-  /usr/bin/time -f '%e %M' -o "$work/t" "$@" >/dev/null
-  cat "$work/t"
-}
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-
-run_pair() {
-  local name=$1 anchor=$2
-  shift 2
-  local ours=() theirs=()
-  : >"$work/ours" ; : >"$work/theirs"
-  for _ in $(seq "${ROUNDS:-3}"); do
-    measure "${OURS[@]}" >>"$work/ours"
-    measure "${ANCHOR[@]}" >>"$work/theirs"
-  done
-  local ot om at am
-  ot=$(cut -d' ' -f1 "$work/ours" | median); om=$(cut -d' ' -f2 "$work/ours" | median)
-  at=$(cut -d' ' -f1 "$work/theirs" | median); am=$(cut -d' ' -f2 "$work/theirs" | median)
-  awk -v n="$name" -v a="$anchor" -v ot="$ot" -v om="$om" -v at="$at" -v am="$am" 'BEGIN {
-    printf "%s: ours %.2f s, %.0f MiB peak; %s %.2f s, %.0f MiB peak; time ratio %.2f, memory ratio %.2f\n",
-      n, ot, om / 1024, a, at, am / 1024, ot / at, om / am }'
-}
+source "$(dirname "$0")/../common/sidebyside.sh"
 
 size_mib=$(du -m "$work/project.kv" | cut -f1)
 echo "project text: ${size_mib} MiB"
 OURS=("$kvproj" read "$work/project.kv"); ANCHOR=("$tools" simdjson "$work/project.kv")
 run_pair "kvproj read" "simdjson process"
+echo "object-heavy project text: $(du -m "$work/objects.kv" | cut -f1) MiB"
+OURS=("$kvproj" read "$work/objects.kv"); ANCHOR=("$tools" simdjson "$work/objects.kv")
+run_pair "kvproj read, object-heavy" "simdjson process"
 echo "svg text: $(du -m "$work/paths.svg" | cut -f1) MiB"
 OURS=("$tools" import-svg "$work/paths.svg"); ANCHOR=(rsvg-convert -o "$work/out.png" "$work/paths.svg")
 run_pair "SVG import" "rsvg-convert"

@@ -70,7 +70,7 @@ inline std::uint32_t small_or_none(const std::optional<std::uint32_t>& n) { retu
 inline std::uint64_t id(double v) { return editor::id_from_double(v); }
 
 // Indices arrive as doubles so that -1, NaN or 2^32 are out of range (and
-// give the neutral result) instead of wrapping round to a valid index.
+// are answered as no index) instead of wrapping round to a valid index.
 inline std::uint32_t index(double v) {
   if (!(v >= 0.0) || v >= 4294967296.0) return kNoIndex;
   return static_cast<std::uint32_t>(v);

@@ -1,9 +1,10 @@
 #pragma once
 // The `Editor` class the module exports: one method per row of the engine's
 // method table, with the boundary's types (see crossing.h). Document,
-// history and query methods answer from editor::Editor; the methods whose
-// bodies belong to later work answer their neutral result for now
-// (raw_editor_pending.cpp), so the page can already call every one.
+// history and query methods answer from editor::Editor (raw_editor.cpp);
+// the edits are in raw_editor_edits.cpp, nesting, box templates and weeding
+// in raw_editor_nest.cpp, the cutting and shape operations in
+// raw_editor_cutops.cpp.
 #include <emscripten/val.h>
 
 #include <cstdint>
@@ -176,7 +177,6 @@ class RawEditor {
   val cropTo(double x0, double y0, double x1, double y1, val ids);
   bool cropImageToShape(double imageId, double shapeId);
   double releaseImageCrop(double imageId);
-  bool coverObject(double id, double other);
   double silhouetteSelection(val ids, bool keepOriginals, bool blackout, double gap, bool cutLine);
   double invertSelection(val ids, bool keepOriginals, const std::string& mode, double gapOrBorder,
       bool whiteAsPaper);

@@ -43,9 +43,6 @@ double RawEditor::releaseImageCrop(double imageId) {
   return crossing::id_or_none(cutting::release_image_crop(ed_.document_mut(), crossing::id(imageId)));
 }
 
-// No operation covers one object by another yet; the answer is always no.
-bool RawEditor::coverObject(double, double) { return false; }
-
 double RawEditor::silhouetteSelection(val ids, bool keepOriginals, bool blackout, double gap, bool cutLine) {
   return crossing::id_or_none(
       cutting::silhouette_selection(ed_.document_mut(), crossing::ids(ids), keepOriginals, blackout, gap, cutLine));

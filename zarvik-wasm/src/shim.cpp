@@ -65,7 +65,7 @@ EMSCRIPTEN_BINDINGS(zarvik) {
       M(objectCorners) M(setObjectCorners) M(cornerList) M(cornerCount) M(filletCorner) M(chamferCorner)
       M(filletCorners) M(chamferCorners) M(roundCorners) M(offsetPath) M(simplifyPath) M(warpToPath)
       M(booleanOp) M(unionAll) M(weldSelf) M(knockout) M(knifeCut) M(joinPaths) M(openEndpoints) M(cropTo)
-      M(cropImageToShape) M(releaseImageCrop) M(coverObject) M(silhouetteSelection) M(invertSelection)
+      M(cropImageToShape) M(releaseImageCrop) M(silhouetteSelection) M(invertSelection)
       // Styles and effects
       M(setFill) M(clearFill) M(setStroke) M(setStrokeColor) M(setStrokeWidth) M(setStrokeAlign)
       M(setStrokeDash) M(strokeDash) M(clearStroke) M(strokeProfile) M(clearStrokeProfile)

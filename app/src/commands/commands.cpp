@@ -2,8 +2,7 @@
 // keys in decoding order, its mode and its body. Each binding below decodes
 // the arguments in order (the first failure answers the call before the body
 // runs), calls the body in the module that owns the work and encodes the
-// answer. Commands of subsystems not built into this program yet decode
-// their arguments as their owners will and answer dispatch::not_available.
+// answer.
 #include <cstdint>
 #include <map>
 #include <optional>

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "app/devices/udev.h"
 #include "app/shell/syserr.h"
 
 namespace cutter {
 
 const std::string_view kAdvice =
-    "This machine was not found on the USB printer-class interface either, which is the route a Skycut normally "
-    "uses, so it may be connected by Wi-Fi or a COM port rather than USB, or powered off. Press USB diagnostics\u2026 "
-    "and send the result; it lists both interfaces and says exactly what each could do.";
+    "This machine was not found on the USB printer-class interface (usblp, /dev/usb/lp*) either, which is the route a "
+    "Skycut normally uses, so it may be connected by Wi-Fi or a serial port (/dev/ttyUSB* or /dev/ttyACM*) rather "
+    "than USB, or powered off. Press USB diagnostics\u2026 and send the result; it lists both interfaces and says "
+    "exactly what each could do.";
 
 namespace {
 
@@ -94,7 +96,9 @@ std::string describe_open_error(UsbErrorKind kind) {
   std::string name(kind_name(kind));
   switch (kind) {
     case UsbErrorKind::Access:
-      return "Can't access the cutter (permission denied). Try reconnecting it.";
+      // The device node is root's until the udev rule hands it to the seat.
+      return "Can't access the cutter (permission denied): the udev rule that lets you use it (" +
+             udev::rules_file_name() + ") is missing, or it came after the cutter was plugged in. Try reconnecting it.";
     case UsbErrorKind::NoDevice:
       return "The cutter was disconnected.";
     case UsbErrorKind::NotFound:
@@ -103,9 +107,9 @@ std::string describe_open_error(UsbErrorKind kind) {
     case UsbErrorKind::Busy:
       return "The cutter is in use by another program. Quit Sure Cuts A Lot (or other cutter software) and try again.";
     case UsbErrorKind::NotSupported:
-      return "Windows won't let this app open the cutter over USB (libusb: " + name +
-             "). The usual cause is that the machine is using its manufacturer's own driver, and direct USB needs a "
-             "WinUSB-class driver instead, which nothing in this app can change. " +
+      return "Linux won't let this app open the cutter over USB (libusb: " + name +
+             "). The usual cause is that a kernel driver other than usblp is bound to the machine, and direct USB "
+             "needs it bound to no driver or to usblp instead, which nothing in this app can change. " +
              std::string(kAdvice);
     default:
       return "Couldn't open the cutter: " + std::string(kind_text(kind));
@@ -127,9 +131,9 @@ std::string describe_claim_error(UsbErrorKind kind, std::uint8_t interface, std:
       return "The cutter is in use by another program. Quit Sure Cuts A Lot (or other cutter software) and try "
              "again. (" + phrase + ", libusb: " + name + ")";
     case UsbErrorKind::NotSupported:
-      return "Windows won't let this app claim " + phrase + " over USB (libusb: " + name +
-             "). The usual cause is that the machine is using its manufacturer's own driver, and direct USB needs a "
-             "WinUSB-class driver instead, which nothing in this app can change. " +
+      return "Linux won't let this app claim " + phrase + " over USB (libusb: " + name +
+             "). The usual cause is that a kernel driver other than usblp is bound to the machine, and direct USB "
+             "needs it bound to no driver or to usblp instead, which nothing in this app can change. " +
              std::string(kAdvice);
     default:
       return "Couldn't claim " + phrase + ": " + std::string(kind_text(kind));
@@ -147,6 +151,13 @@ std::string describe_usbprint_open_error(int error) {
     case EBUSY:
       return "The cutter is open in another program. Quit the Skycut software (or Sure Cuts A Lot) and try again. (" +
              text + ")";
+    case EACCES:
+    case EPERM:
+      // Debian gives the usblp nodes to root and the lp group.
+      return "Can't open the cutter's USB printer interface (permission denied): /dev/usb/lp* belongs to the lp "
+             "group, and you are not in it or the udev rule " + udev::rules_file_name() +
+             " does not cover this machine. Run sudo adduser $USER lp and log in again, or reconnect the cutter "
+             "once the rule is installed. (" + text + ")";
     default:
       return "Couldn't open the cutter's USB printer interface: " + text;
   }

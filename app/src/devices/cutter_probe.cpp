@@ -179,7 +179,7 @@ kv::Result<std::string> probe_cutters(UsbBackend& usb, UsbPrintBackend& print, s
   if (!ports.ok()) {
     text += "FAILED (" + ports.message() + ")\n";
   } else if (ports->empty()) {
-    text += "none (the cutter is not bound to usbprint.sys on this machine)\n";
+    text += "none (the cutter is not bound to usblp on this machine: no /dev/usb/lp* node)\n";
   } else {
     for (const auto& port : *ports) {
       text += hex(port.vid, 4) + ":" + hex(port.pid, 4) + " serial " + port.serial.value_or("(none)") + " path " +

@@ -69,6 +69,15 @@ PortInfo describe_tty(const fs::path& sysroot, const std::string& name, const fs
 
 }  // namespace
 
+std::string open_error(int error) {
+  std::string text = syserr::os_error(error);
+  // Debian gives serial ports to root and the dialout group.
+  if (error == EACCES || error == EPERM)
+    text += ". Serial ports (/dev/ttyUSB*, /dev/ttyACM*) belong to the dialout group: run sudo adduser $USER dialout "
+            "and log in again.";
+  return text;
+}
+
 kv::Result<std::vector<PortInfo>> enumerate_ports(const std::string& sysroot) {
   fs::path root(sysroot);
   fs::path ttys = root / "class" / "tty";
@@ -96,7 +105,7 @@ kv::Result<std::vector<PortInfo>> enumerate_ports(const std::string& sysroot) {
 kv::Result<Port> Port::open(const std::string& path, std::uint32_t baud, std::chrono::milliseconds timeout) {
   // Never create a file, and never let a terminal become our controlling one.
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return kv::fail(syserr::os_error(errno));
+  if (fd < 0) return kv::fail(open_error(errno));
   Port port(fd, timeout);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || !isatty(fd)) return kv::fail("Not a serial port");

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "app/files/files.h"
@@ -42,6 +44,29 @@ kv::Result<std::string> own_executable() {
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return kv::fail("Could not find the installed program: " + syserr::os_error(errno));
   return std::string(buf, static_cast<std::size_t>(n));
+}
+
+// This process's arguments as it was started (GTK's option parsing does not
+// change them there). /proc reports no size, so it is read to its end.
+std::vector<std::string> own_arguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::vector<std::string> args;
+  for (std::string arg; std::getline(in, arg, '\0');) args.push_back(std::move(arg));
+  return args;
+}
+
+// Marks every descriptor above the standard streams close-on-exec, so the new
+// program starts without this one's sockets, pipes and files.
+void close_on_exec_above_stdio() {
+  if (::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) == 0) return;
+  std::error_code ec;
+  std::vector<int> fds;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) fds.push_back(std::stoi(name));
+  }
+  for (int fd : fds)
+    if (fd > 2) (void)::fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
 std::vector<std::uint64_t> version_fields(std::string_view v, bool& ok) {
@@ -119,6 +144,18 @@ std::optional<bool> is_newer(const std::string& offered, const std::string& curr
   return a > b;
 }
 
+kv::Status restart(const std::string& program) {
+  std::vector<std::string> args = own_arguments();
+  if (args.empty()) args.emplace_back();
+  args[0] = program;
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  close_on_exec_above_stdio();
+  ::execv(program.c_str(), argv.data());
+  return kv::fail("The update was installed, but the app could not start again: " + syserr::os_error(errno));
+}
+
 kv::Result<Updater> build_updater(const config::AppConfig& app) {
   if (app.updater.endpoints.empty()) return kv::fail("No update address is configured.");
   Updater u;
@@ -187,16 +224,16 @@ kv::Status install_update(const config::AppConfig& app, host::Host* host, const 
   // in one step; an interruption before the rename leaves the old one.
   if (::fchmod(file.fd, 0755) != 0 || ::fsync(file.fd) != 0)
     return kv::fail("Could not install the update: " + syserr::os_error(errno));
+  // A program still open for writing cannot be started.
+  const int written = file.fd;
+  file.fd = -1;
+  if (::close(written) != 0) return kv::fail("Could not install the update: " + syserr::os_error(errno));
   if (::rename(file.path.c_str(), target.c_str()) != 0)
     return kv::fail("Could not install the update: " + syserr::os_error(errno));
   file.path.clear();
   (void)files::fsync_dir(dir);
-  if (installation.exit) {
-    installation.exit();
-  } else {
-    ::_exit(0);
-  }
-  return {};
+  // The front end wrote its recovery snapshot before asking for the update.
+  return installation.restart ? installation.restart(target) : restart(target);
 }
 
 }  // namespace update

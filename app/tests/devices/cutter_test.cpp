@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/devices/udev.h"
 #include "usb_fakes.h"
 
 namespace {
@@ -68,25 +69,72 @@ TEST(Cutter, OutEndpointCandidates) {
 }
 
 TEST(Cutter, Sentences) {
-  EXPECT_EQ(cutter::describe_claim_error(UsbErrorKind::Io, 0, 1), "Couldn't claim interface 0: Input/Output Error");
-  EXPECT_EQ(cutter::describe_claim_error(UsbErrorKind::Access, 2, 3),
-            "Can't claim none of this device's 3 interfaces (last tried 2) (permission denied, libusb: Access).");
-  EXPECT_EQ(cutter::describe_claim_error(UsbErrorKind::NotFound, 0, 1),
-            "The cutter opened, but none of this device's 1 interfaces (last tried 0) could be claimed (libusb: "
-            "NotFound): the driver bound to it does not expose the interface this app needs. " +
-                std::string(cutter::kAdvice));
-  EXPECT_EQ(cutter::kAdvice.size(), 299u);
-  EXPECT_EQ(cutter::describe_open_error(UsbErrorKind::Pipe), "Couldn't open the cutter: Pipe error");
-  EXPECT_EQ(cutter::describe_open_error(UsbErrorKind::NoDevice), "The cutter was disconnected.");
-  EXPECT_EQ(cutter::describe_usbprint_open_error(EBUSY),
-            "The cutter is open in another program. Quit the Skycut software (or Sure Cuts A Lot) and try again. "
-            "(Device or resource busy (os error 16))");
+  const std::string advice(cutter::kAdvice);
+  const std::string rule = "70-com.fenwoldtrix.korvantile.rules";
+  EXPECT_EQ(udev::rules_file_name(), rule);
+  struct Row {
+    std::string got, want;
+  };
+  const Row rows[] = {
+      {cutter::describe_claim_error(UsbErrorKind::Io, 0, 1), "Couldn't claim interface 0: Input/Output Error"},
+      {cutter::describe_claim_error(UsbErrorKind::Access, 2, 3),
+       "Can't claim none of this device's 3 interfaces (last tried 2) (permission denied, libusb: Access)."},
+      {cutter::describe_claim_error(UsbErrorKind::NotFound, 0, 1),
+       "The cutter opened, but none of this device's 1 interfaces (last tried 0) could be claimed (libusb: "
+       "NotFound): the driver bound to it does not expose the interface this app needs. " + advice},
+      {cutter::describe_claim_error(UsbErrorKind::NotSupported, 1, 1),
+       "Linux won't let this app claim interface 1 over USB (libusb: NotSupported). The usual cause is that a kernel "
+       "driver other than usblp is bound to the machine, and direct USB needs it bound to no driver or to usblp "
+       "instead, which nothing in this app can change. " + advice},
+      {cutter::describe_open_error(UsbErrorKind::Pipe), "Couldn't open the cutter: Pipe error"},
+      {cutter::describe_open_error(UsbErrorKind::NoDevice), "The cutter was disconnected."},
+      {cutter::describe_open_error(UsbErrorKind::Access),
+       "Can't access the cutter (permission denied): the udev rule that lets you use it (" + rule +
+           ") is missing, or it came after the cutter was plugged in. Try reconnecting it."},
+      {cutter::describe_open_error(UsbErrorKind::NotSupported),
+       "Linux won't let this app open the cutter over USB (libusb: NotSupported). The usual cause is that a kernel "
+       "driver other than usblp is bound to the machine, and direct USB needs it bound to no driver or to usblp "
+       "instead, which nothing in this app can change. " + advice},
+      {cutter::describe_usbprint_open_error(EBUSY),
+       "The cutter is open in another program. Quit the Skycut software (or Sure Cuts A Lot) and try again. "
+       "(Device or resource busy (os error 16))"},
+      {cutter::describe_usbprint_open_error(EACCES),
+       "Can't open the cutter's USB printer interface (permission denied): /dev/usb/lp* belongs to the lp group, and "
+       "you are not in it or the udev rule " + rule + " does not cover this machine. Run sudo adduser $USER lp and "
+       "log in again, or reconnect the cutter once the rule is installed. (Permission denied (os error 13))"},
+      {cutter::describe_usbprint_open_error(EIO),
+       "Couldn't open the cutter's USB printer interface: Input/output error (os error 5)"},
+      {advice,
+       "This machine was not found on the USB printer-class interface (usblp, /dev/usb/lp*) either, which is the "
+       "route a Skycut normally uses, so it may be connected by Wi-Fi or a serial port (/dev/ttyUSB* or "
+       "/dev/ttyACM*) rather than USB, or powered off. Press USB diagnostics\u2026 and send the result; it lists "
+       "both interfaces and says exactly what each could do."},
+  };
+  for (const auto& r : rows) EXPECT_EQ(r.got, r.want);
+  EXPECT_EQ(cutter::describe_usbprint_open_error(EPERM).rfind("Can't open the cutter's USB printer interface "
+                                                              "(permission denied)", 0), 0u);
   EXPECT_EQ(cutter::describe_usbprint_open_error(ENODEV).rfind("The cutter is no longer at that USB address.", 0), 0u);
-  EXPECT_EQ(cutter::describe_usbprint_open_error(EACCES),
-            "Couldn't open the cutter's USB printer interface: Permission denied (os error 13)");
   EXPECT_EQ(cutter::kind_from_code(-7), UsbErrorKind::Timeout);
   EXPECT_EQ(cutter::kind_from_code(-99), UsbErrorKind::Other);
   EXPECT_EQ(cutter::kind_text(cutter::kind_from_code(-12)), "Operation not supported or unimplemented on this platform");
+}
+
+// Every sentence a user can meet speaks of this system's drivers and ports.
+TEST(Cutter, SentencesNameNoOtherPlatform) {
+  std::vector<std::string> all{std::string(cutter::kAdvice)};
+  for (int code = -1; code >= -14; --code) {
+    // -13 stands for the kind no code maps to, -14 for every other code.
+    UsbErrorKind kind = code == -13 ? UsbErrorKind::BadDescriptor : cutter::kind_from_code(code);
+    all.push_back(cutter::describe_open_error(kind));
+    for (std::size_t candidates : {1u, 3u}) all.push_back(cutter::describe_claim_error(kind, 2, candidates));
+  }
+  for (int err : {ENOENT, ENODEV, ENXIO, EBUSY, EACCES, EPERM, EIO}) all.push_back(cutter::describe_usbprint_open_error(err));
+  fake::Usb usb;
+  fake::PrintNone print;
+  all.push_back(cutter::probe_cutters(usb, print, "Korvantile 1.2.9 on linux x86_64").value_or(""));
+  for (const auto& text : all)
+    for (const char* word : {"Windows", "usbprint.sys", "WinUSB", "COM port", "Zadig"})
+      EXPECT_EQ(text.find(word), std::string::npos) << word << " in: " << text;
 }
 
 TEST(CutterSend, InterruptEndpointUsesItsPacketSize) {
@@ -386,7 +434,7 @@ TEST(CutterProbe, ReportText) {
     EXPECT_EQ(*report,
               "Korvantile 1.2.9 on linux x86_64\n"
               "\n--- USB printer-class devices ---\n"
-              "none (the cutter is not bound to usbprint.sys on this machine)\n"
+              "none (the cutter is not bound to usblp on this machine: no /dev/usb/lp* node)\n"
               "\nNo cutter-like USB device found. Check the cable and that the machine is powered on; if the vendor's "
               "own software can see it and this cannot, say so in the report. That is a useful difference.");
   }

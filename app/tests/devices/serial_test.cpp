@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,25 @@ TEST(Serial, RefusesWhatIsNotATerminal) {
   Pty pty;
   EXPECT_EQ(serial::send_serial(one, pty.slave + " ", 9600).message().rfind("Couldn't open " + pty.slave + " : ", 0),
             0u);
+}
+
+// A port the user may not open, through the real dispatcher: the pty's node
+// without permissions, opened by kv-invoke as a user without rights on it
+// (as root, kv-invoke runs as nobody, since root may open anything).
+TEST(Serial, RefusalSaysWhichGroupOwnsSerialPorts) {
+  Pty pty;
+  ASSERT_EQ(::chmod(pty.slave.c_str(), 0), 0);
+  const std::string drop = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string out = (fs::temp_directory_path() / ("kv-refused-" + std::to_string(getpid()))).string();
+  const std::string cmd = "XDG_CONFIG_HOME=/nonexistent " + drop + KV_INVOKE_BIN + " send_serial '{\"bytes\":[1],"
+                          "\"port\":\"" + pty.slave + "\",\"baud\":9600}' >/dev/null 2>" + out;
+  EXPECT_NE(std::system(cmd.c_str()), 0);
+  std::ifstream in(out);
+  std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(out);
+  EXPECT_EQ(said, "Couldn't open " + pty.slave + ": Permission denied (os error 13). Serial ports (/dev/ttyUSB*, "
+                  "/dev/ttyACM*) belong to the dialout group: run sudo adduser $USER dialout and log in again.\n");
+  EXPECT_EQ(serial::open_error(ENOENT), "No such file or directory (os error 2)");
 }
 
 TEST(Serial, StreamsTrimmedLinesAndSkipsCommentsWithoutWaiting) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "app/fonts/google_fonts.h"
 #include "online/https_server.h"
@@ -129,6 +130,46 @@ TEST(Catalog, ServerDownOrNoKeyGivesTheBuiltInList) {
     ASSERT_TRUE(got);
     EXPECT_EQ(got->source, CatalogSource::bundled);
   }
+}
+
+// The list built into the program is the whole catalogue: every family once,
+// one full-family file per variant on the file host, the download's own URL
+// check passed by every file.
+TEST(Catalog, BuiltInListIsTheWholeCatalogueWithOneFilePerVariant) {
+  auto built_in = google_fonts::bundled_catalog();
+  ASSERT_TRUE(built_in) << built_in.message();
+  EXPECT_GT(built_in->size(), 1500u);
+  std::set<std::string> names;
+  std::size_t files = 0, without_regular = 0;
+  for (const google_fonts::WebFont& f : *built_in) {
+    SCOPED_TRACE(f.family);
+    EXPECT_TRUE(names.insert(f.family).second) << "listed twice";
+    ASSERT_FALSE(f.variants.empty());
+    std::set<std::string> variants(f.variants.begin(), f.variants.end());
+    EXPECT_EQ(variants.size(), f.variants.size());
+    std::set<std::string> keys, urls;
+    for (const auto& [variant, url] : f.files) {
+      keys.insert(variant);
+      urls.insert(url);
+      auto checked = google_fonts::check_font_url(url);
+      EXPECT_TRUE(checked) << url << ": " << checked.message();
+      EXPECT_TRUE(url.starts_with(std::string("https://") + google_fonts::file_host + "/")) << url;
+      EXPECT_TRUE(url.ends_with(".ttf") || url.ends_with(".otf")) << url;
+    }
+    EXPECT_EQ(keys, variants);
+    EXPECT_EQ(urls.size(), f.files.size()) << "two variants share one file";
+    EXPECT_EQ(f.kind, "webfonts#webfont");
+    ASSERT_TRUE(f.menu);
+    EXPECT_TRUE(urls.contains(*f.menu));
+    EXPECT_FALSE(f.subsets.empty());
+    EXPECT_FALSE(f.category.empty());
+    files += f.files.size();
+    without_regular += !f.files.contains("regular");
+  }
+  EXPECT_GT(files, 6000u);
+  EXPECT_LT(without_regular, 20u);
+  for (const char* known : {"Roboto", "Open Sans", "Lobster", "Source Code Pro", "Dancing Script", "Noto Sans JP"})
+    EXPECT_TRUE(names.contains(known)) << known;
 }
 
 TEST(Catalog, ClockBeforeTheEpochAndRefusedAnswers) {

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <sys/wait.h>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
 #include <mutex>
 
 #include "app/online/minisign.h"
@@ -83,8 +88,11 @@ struct Fixture {
   HttpsServer server{online_test::hosts()};
   TestDir dir;
   std::string target = dir / "korvantile";
-  int exits = 0;
-  update::Installation installation{target, [this] { ++exits; }};
+  std::vector<std::string> restarted;  // the programs started after an installation
+  update::Installation installation{target, [this](const std::string& program) {
+                                      restarted.push_back(program);
+                                      return kv::Status{};
+                                    }};
   Fixture() {
     app.updater.endpoints = {"https://" + online_test::update_host() +
                              "/api/update/{{target}}/{{arch}}/{{current_version}}"};
@@ -140,7 +148,7 @@ TEST(Update, NothingOffered) {
   EXPECT_EQ(json::to_json_compact(*info), R"({"available":false,"version":"","currentVersion":"1.2.9","notes":null})");
   EXPECT_TRUE(update::install_update(f.app, &host, f.installation));
   EXPECT_TRUE(host.events.empty());
-  EXPECT_EQ(f.exits, 0);
+  EXPECT_TRUE(f.restarted.empty());
 
   f.offer("1.2.9", "x", R"({"status":404})");
   EXPECT_FALSE(update::check_for_update(f.app)->available);
@@ -163,7 +171,7 @@ TEST(Update, InstallsAVerifiedPackageWithProgress) {
                                                    R"(update://progress {"downloaded":800,"total":null})",
                                                    R"(update://progress {"downloaded":1000,"total":null})"}));
   EXPECT_EQ(slurp(f.target), package);
-  EXPECT_EQ(f.exits, 1);
+  EXPECT_EQ(f.restarted, std::vector<std::string>{f.target});
   EXPECT_EQ(std::filesystem::status(f.target).permissions() & std::filesystem::perms::owner_exec,
             std::filesystem::perms::owner_exec);
 
@@ -205,10 +213,66 @@ TEST(Update, RefusesABadPackageAndKeepsTheOldProgram) {
     EXPECT_EQ(host.events.size(), row.events) << row.error;
   }
   EXPECT_EQ(slurp(f.target), "old program");
-  EXPECT_EQ(f.exits, 0);
+  EXPECT_TRUE(f.restarted.empty());
   std::size_t files = 0;
   for (const auto& e : std::filesystem::directory_iterator(f.dir.path)) files += e.is_regular_file();
   EXPECT_EQ(files, 1u);  // no download left behind
+}
+
+// The real restart. The test runs itself again as a child with arguments of
+// its own; the child installs a signed script as the program and is replaced
+// by it, and the script records what it was started with.
+TEST(Update, InstalledProgramStartsAgainWithTheSameArgumentsAndEnvironment) {
+  if (const char* target = std::getenv("KV_RESTART_TARGET")) {
+    config::AppConfig app;
+    app.updater.endpoints = {std::getenv("KV_RESTART_ENDPOINT")};
+    app.updater.pubkey = std::getenv("KV_RESTART_PUBKEY");
+    http::set_test_routing({online_test::hosts(), std::atoi(std::getenv("KV_RESTART_PORT")), std::getenv("KV_RESTART_CA")});
+    kv::Status s = update::install_update(app, nullptr, update::Installation{target, {}});
+    std::fprintf(stderr, "%s\n", s ? "installed but not started" : s.message().c_str());
+    ::_exit(3);  // only reached when the new program did not start
+  }
+  Fixture f;
+  ASSERT_TRUE(f.server.running());
+  const std::string probe = f.dir / "started.txt";
+  const std::string script =
+      "#!/bin/sh\n{ printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; "
+      "printf 'mark %s\\n' \"$KV_RESTART_MARK\"; } > \"$KV_RESTART_PROBE\"\n";
+  f.offer("1.3.0", f.signer.signature(script), R"({"body":)" + json::to_json_compact(script) + "}");
+
+  const std::vector<std::string> args = {
+      "kv-app-tests", "--gtest_filter=Update.InstalledProgramStartsAgainWithTheSameArgumentsAndEnvironment",
+      "/home/someone/Sign A.kv", "--second"};
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("KV_RESTART_TARGET", f.target.c_str(), 1);
+    ::setenv("KV_RESTART_ENDPOINT", f.app.updater.endpoints[0].c_str(), 1);
+    ::setenv("KV_RESTART_PUBKEY", f.app.updater.pubkey.c_str(), 1);
+    ::setenv("KV_RESTART_PORT", std::to_string(f.server.port()).c_str(), 1);
+    ::setenv("KV_RESTART_CA", online_test::certificates(online_test::hosts()).ca_cert.c_str(), 1);
+    ::setenv("KV_RESTART_PROBE", probe.c_str(), 1);
+    ::setenv("KV_RESTART_MARK", "kept", 1);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv("/proc/self/exe", argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(slurp(probe), f.target + "\n" + args[1] + "\n" + args[2] + "\n" + args[3] + "\nmark kept\n");
+  EXPECT_EQ(slurp(f.target), script);
+}
+
+TEST(Update, ARestartThatCannotStartSaysSo) {
+  TestDir dir;
+  const std::string not_runnable = dir / "korvantile";
+  spit(not_runnable, "not a program");
+  EXPECT_EQ(update::restart(not_runnable).message(),
+            "The update was installed, but the app could not start again: Permission denied (os error 13)");
 }
 
 }  // namespace

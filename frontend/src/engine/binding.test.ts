@@ -127,11 +127,10 @@ describe('bindEditor', () => {
     expect(ed.changeCount).toBe(3);
   });
 
-  it('answers neutral results for methods the module does not offer', () => {
+  it('refuses a method the module does not offer, naming it', () => {
     const ed = bindEditor(rawEditor().raw);
-    expect(ed.objectsWithColor('#000')).toEqual(new Float64Array(0));
-    expect(ed.isLocked(1)).toBe(false);
-    expect(ed.textMeta(1)).toBeUndefined();
+    expect(() => ed.objectsWithColor('#000')).toThrow('The engine module has no method objectsWithColor.');
+    expect(() => ed.textMeta(1)).toThrow('The engine module has no method textMeta.');
   });
 
   it('refuses calls on a released instance', () => {
@@ -143,10 +142,19 @@ describe('bindEditor', () => {
     expect(() => ed.renderItems()).toThrow();
   });
 
-  it('binds a model slicer, neutral when the module has none', () => {
-    const module = { Editor: class {}, core_version: () => '1.2.9' } as unknown as RawModule;
+  it('binds the module model slicer by its table', () => {
+    const loaded: unknown[] = [];
+    class ModelSlicer {
+      load(bytes: Uint8Array, kind: string) {
+        loaded.push([Array.from(bytes), kind]);
+        return '{"triangles":1}';
+      }
+      delete() {}
+    }
+    const module = { Editor: class {}, ModelSlicer, core_version: () => '1.2.9' } as unknown as RawModule;
     const slicer = bindModule(module).createModelSlicer();
-    expect(slicer.load(new Uint8Array([1]), 'stl')).toEqual({});
+    expect(slicer.load(new Uint8Array([1]), 'stl')).toEqual({ triangles: 1 });
+    expect(loaded).toEqual([[[1], 'stl']]);
     slicer.free();
     expect(() => slicer.clear()).toThrow();
   });

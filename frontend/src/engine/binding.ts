@@ -9,7 +9,7 @@
 // failure for `takeError`, and the facade throws that: the message string,
 // or an Error for a record it could not read.
 import type { Editor, Engine, ModelSlicer } from './editor';
-import { EDITOR_METHODS, neutralResult, QUERY_METHODS, SLICER_METHODS, splitKinds } from './methods';
+import { EDITOR_METHODS, QUERY_METHODS, SLICER_METHODS, splitKinds } from './methods';
 import type { ExportPreset } from './records';
 
 export const NONE_ID = 9007199254740991;
@@ -29,7 +29,7 @@ export interface RawEditor extends RawInstance {
 
 export interface RawModule {
   Editor: new (width: number, height: number) => RawEditor;
-  ModelSlicer?: new () => RawInstance;
+  ModelSlicer: new () => RawInstance;
   exportPresets(): string;
   hatchPreview(hatchJson: string, width: number, height: number): string;
   core_version(): string;
@@ -133,7 +133,8 @@ export function convertResult(kind: string, value: unknown): unknown {
 
 /**
  * Wraps one raw instance by a method table; a call after `free` throws, and
- * a method the module does not offer (yet) answers its neutral result.
+ * so does a method the module does not offer (a module built apart from
+ * this front end).
  */
 function bindInstance(raw: RawInstance, table: Record<string, string>,
   facade: Record<string, unknown>): () => RawInstance {
@@ -155,7 +156,7 @@ function bindInstance(raw: RawInstance, table: Record<string, string>,
       const self = target();
       if (edits) changes += 1;
       const method = self[name];
-      if (typeof method !== 'function') return neutralResult(result);
+      if (typeof method !== 'function') throw new Error(`The engine module has no method ${name}.`);
       // embind refuses short calls: every declared argument is passed.
       const passed = Array.from(args, (kind, i) => convertArg(kind, given[i]));
       const answer = fromHeap(result, method.apply(self, passed));
@@ -181,16 +182,11 @@ export function bindSlicer(raw: RawInstance): ModelSlicer {
   return facade as unknown as ModelSlicer;
 }
 
-/** A slicer for a module built without one: every call is neutral. */
-function neutralSlicer(): RawInstance {
-  return { delete() {} };
-}
-
 export function bindModule(module: RawModule): Engine {
   return {
     standIn: false,
     createEditor: (w, h) => bindEditor(new module.Editor(w, h)),
-    createModelSlicer: () => bindSlicer(module.ModelSlicer ? new module.ModelSlicer() : neutralSlicer()),
+    createModelSlicer: () => bindSlicer(new module.ModelSlicer()),
     coreVersion: () => module.core_version(),
     exportPresets: () => JSON.parse(module.exportPresets()) as ExportPreset[],
     hatchPreview: (hatch, w, h) => module.hatchPreview(JSON.stringify(hatch), w, h),

@@ -171,7 +171,6 @@ export interface Editor {
   cropTo(x0: number, y0: number, x1: number, y1: number, ids: Ids): Float64Array;
   cropImageToShape(imageId: Id, shapeId: Id): boolean;
   releaseImageCrop(imageId: Id): Id | undefined;
-  coverObject(id: Id, other: Id): boolean;
   silhouetteSelection(ids: Ids, keepOriginals: boolean, blackout: boolean, gap: number,
     cutLine: boolean): Id | undefined;
   invertSelection(ids: Ids, keepOriginals: boolean, mode: string, gapOrBorder: number,

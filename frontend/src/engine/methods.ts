@@ -1,6 +1,7 @@
 // One line per `Editor` method: argument kinds, then the result kind after
 // ">". The binding pads and converts arguments and results by these kinds;
-// the stand-in engine answers neutral results by them.
+// the stand-in engine answers the methods it does not model with the empty
+// value of their result kind.
 //
 // Arguments: n number, b flag, s text, o optional text, i id list or flat
 // list, r record, u bytes.
@@ -48,7 +49,7 @@ export const EDITOR_METHODS = {
   roundCorners: 'nn>b', offsetPath: 'nnsb>d?', simplifyPath: 'nnb>b', warpToPath: 'nnnbsbb>b',
   booleanOp: 'nns>d?', unionAll: 'i>d?', weldSelf: 'n>b', knockout: 'in>f', knifeCut: 'nnnni>f',
   joinPaths: 'in>j?', openEndpoints: 'n>f', cropTo: 'nnnni>f', cropImageToShape: 'nn>b',
-  releaseImageCrop: 'n>d?', coverObject: 'nn>b', silhouetteSelection: 'ibbnb>d?',
+  releaseImageCrop: 'n>d?', silhouetteSelection: 'ibbnb>d?',
   invertSelection: 'ibsnb>n',
 
   setFill: 'ns>', clearFill: 'n>', setStroke: 'nsn>', setStrokeColor: 'ns>', setStrokeWidth: 'nn>',
@@ -107,18 +108,4 @@ export function splitKinds(kinds: string): { args: string; result: string } {
 
 export function methodKinds(name: EditorMethod): { args: string; result: string } {
   return splitKinds(EDITOR_METHODS[name]);
-}
-
-/** The neutral answer of a result kind: what a method gives on a bad id. */
-export function neutralResult(kind: string): unknown {
-  switch (kind) {
-    case 'n': return 0;
-    case 'b': return false;
-    case 's': return '';
-    case 'f': return new Float64Array(0);
-    case 'u': return new Uint8Array(0);
-    case 'a': return [];
-    case 'j': return {};
-    default: return undefined;
-  }
 }

@@ -160,7 +160,7 @@ describe.skipIf(!dir)('the engine module behind the facade', () => {
     withEditor((other) => expect(() => other.loadJson(ed.toJson())).not.toThrow());
   }));
 
-  it('gives out-of-range and non-integral indices the neutral answer', () => withEditor((ed) => {
+  it('refuses out-of-range and non-integral indices', () => withEditor((ed) => {
     for (const index of [-1, Number.NaN, 2 ** 32, 7]) {
       expect(ed.setActiveSheet(index)).toBe(false);
       expect(ed.duplicateSheet(index)).toBeUndefined();
@@ -183,7 +183,7 @@ describe.skipIf(!dir)('the engine module behind the facade', () => {
     expect(ed.width).toBe(102);
   }));
 
-  it('pads short calls and answers the methods still to come neutrally', () => withEditor((ed) => {
+  it('pads short calls and answers ids it does not know with nothing', () => withEditor((ed) => {
     expect(() => ed.loadSvg('<svg/>', 96, false)).not.toThrow();
     expect(ed.addRect(0, 0, 10, 10)).toBe(1);
     expect(ed.toPdf([])).toBeInstanceOf(Uint8Array);
@@ -305,7 +305,6 @@ describe.skipIf(!dir)('the engine module behind the facade', () => {
     expect(thrownBy(() => ed.layerByColor([], { gap: 'wide' }))).toBeInstanceOf(Error);
     expect(thrownBy(() => ed.cutFix([], 'vinyl', 0, ['sharpen'] as never))).toBeInstanceOf(Error);
     expect(ed.cutCheck([], 'vinyl', 0)).toMatchObject({ checked: 1, issues: [] });
-    expect(ed.coverObject(box, box)).toBe(false);
   }, 500, 500));
 
   it('keeps instances apart and refuses a released one', () => {

@@ -2,10 +2,24 @@
 // while the page runs without the WebAssembly module (and by the store's
 // tests). It keeps artboards, rectangles and ellipses with their boxes, the
 // per-artboard history and the view and settings records; every other method
-// answers its neutral result.
+// answers the empty value of its result kind.
 import type { Editor, Engine, ModelSlicer } from './editor';
-import { EDITOR_METHODS, type EditorMethod, methodKinds, neutralResult, QUERY_METHODS } from './methods';
+import { EDITOR_METHODS, type EditorMethod, methodKinds, QUERY_METHODS } from './methods';
 import type { DocSettings, RenderItem, ViewSettings } from './records';
+
+/** What a method the stand-in does not model answers: the empty value of its result kind. */
+function emptyResult(kind: string): unknown {
+  switch (kind) {
+    case 'n': return 0;
+    case 'b': return false;
+    case 's': return '';
+    case 'f': return new Float64Array(0);
+    case 'u': return new Uint8Array(0);
+    case 'a': return [];
+    case 'j': return {};
+    default: return undefined;
+  }
+}
 
 interface StandInObject {
   id: number;
@@ -419,10 +433,10 @@ function createStandInEditor(width: number, height: number): Editor {
         return own.apply(inner, a);
       };
     } else {
-      const neutral = methodKinds(name).result;
+      const kind = methodKinds(name).result;
       inner[name] = () => {
         (inner as unknown as StandInEditor).guard();
-        return neutralResult(neutral);
+        return emptyResult(kind);
       };
     }
   }

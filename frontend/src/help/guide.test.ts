@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { anchorOf, findPlace, guideTopics, isScreenshotPath, parseChapter, plainText, screenshotUrl, SCREENSHOTS } from './guide';
+import { anchorOf, chapterFiles, findPlace, guideTopics, isScreenshotPath, parseChapter, plainText, screenshotUrl, SCREENSHOTS } from './guide';
 import { EXPECTED_CHAPTERS } from './guideOutline.fixture';
 
 const allMarkdown = () => guideTopics.flatMap((t) => [t.intro, ...t.sections.map((s) => s.markdown)]);
@@ -114,9 +114,11 @@ describe('section lookup', () => {
 });
 
 describe('screenshot lookup', () => {
-  it('serves a known picture only when the page carries it', () => {
+  it('carries every picture the guide names, and no other', () => {
+    expect(SCREENSHOTS).toHaveLength(29);
+    const missing = SCREENSHOTS.filter((s) => screenshotUrl(`./images/${s.file}`) === null).map((s) => s.file);
+    expect(missing).toEqual([]);
+    expect(Object.keys(chapterFiles.images).sort()).toEqual(SCREENSHOTS.map((s) => `images/${s.file}`).sort());
     expect(screenshotUrl('images/00-unknown.webp')).toBeNull();
-    const carried = SCREENSHOTS.map((s) => screenshotUrl(`./images/${s.file}`)).filter(Boolean);
-    for (const url of carried) expect(url).toMatch(/\.webp$/);
   });
 });

@@ -24,6 +24,32 @@ const guide = (page: Page) => page.getByRole('dialog', { name: 'User guide' });
 const searchBox = (page: Page) => page.getByRole('searchbox', { name: 'Ask Quibbo, or search the user guide' });
 
 describe('the guide window', () => {
+  it('shows every chapter\'s pictures from the page\'s own assets, none as a placeholder', async () => {
+    const page = await open();
+    await menu(page, 'Help', 'User guide…');
+    const win = guide(page);
+    const chapters = win.getByRole('navigation', { name: 'Guide topics' }).locator('.pm-help-topic:not([aria-label="Ask Quibbo"])');
+    const shown: string[] = [];
+    for (let i = 0; i < await chapters.count(); i++) {
+      await chapters.nth(i).click();
+      await win.locator('.pm-help-section').first().waitFor();
+      expect(await win.locator('.pm-legal-img-missing').count()).toBe(0);
+      // Each figure decoded from a hashed file under /assets/, a "@2x" one declared at double density.
+      shown.push(...await win.locator('figure.pm-legal-figure img.pm-legal-img').evaluateAll((imgs) =>
+        Promise.all((imgs as HTMLImageElement[]).map(async (img) => {
+          img.scrollIntoView();
+          await img.decode();
+          const file = new URL(img.currentSrc).pathname;
+          const double = img.getAttribute('srcset')?.endsWith(' 2x') ?? false;
+          return `${file.replace(/-[\w-]{8}\.webp$/, '.webp')} ${img.naturalWidth > 0} ${double === file.includes('@2x')}`;
+        }))));
+    }
+    expect(shown).toHaveLength(29);
+    expect(shown.every((s) => /^\/assets\/\d\d-[a-z-]+(@2x)?\.webp true true$/.test(s)), shown.join('\n')).toBe(true);
+    expect(new Set(shown).size).toBe(29);
+    await page.close();
+  });
+
   it('answers a failed open with the section written for it, and Escape clears before it closes', async () => {
     const page = await open();
     await fake(page, 'setAnswer', 'plugin:dialog|open', '/w/notes.txt');

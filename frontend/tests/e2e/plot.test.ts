@@ -294,6 +294,14 @@ describe('sending', () => {
     await page.getByTestId('plot-status').waitFor();
     expect(await page.getByTestId('plot-status').textContent()).toBe('Sent 3 bytes to Cutter.');
     expect(await calls(page, 'send_to_print_queue')).toEqual([{ bytes: [73, 78, 59], queue: 'Cutter' }]);
+    // The words of this system's ports and print system.
+    expect(await page.getByLabel('Transport').locator('option').allTextContents())
+      .toEqual(['USB (direct)', 'Serial (ttyUSB / ttyACM)', 'Printer/driver queue', 'Wi-Fi (network)']);
+    expect((await page.locator('[data-panel=queue] .pm-plot-note').textContent())?.replace(/\s+/g, ' ')).toBe(
+      'For a cutter installed as a CUPS printer (a raw queue) that accepts HPGL through the spooler. This is usually '
+      + 'the transport for a cutter that CUPS already drives or shares from another computer, where direct USB cannot '
+      + 'reach it.');
+    await page.getByRole('region', { name: 'Connection' }).screenshot({ path: path.join(shotDir(), 'plotter-queue.png') });
     await page.close();
   });
 });

@@ -5,7 +5,8 @@ import os from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { fakeCalls, kv, openWithProject, pageSuite, type PageSetup } from './harness';
+import { fakeCalls, kv, nativeInvoke, openWithProject, pageSuite, type PageSetup } from './harness';
+import { startHttpsServer } from './httpsServer';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -184,7 +185,7 @@ describe('the Google Fonts panel', () => {
 });
 
 describe('the Google Fonts panel on the native commands', () => {
-  it('offline and without a key shows the list built into the program, and what this machine downloaded', async () => {
+  it('offline and without a key lists the whole catalogue built into the program and downloads from it', async () => {
     // A data folder of its own: no cached list, and one downloaded family in its index.
     const home = fs.mkdtempSync(path.join(os.tmpdir(), 'kv-webfonts-'));
     const fonts = path.join(home, 'com.fenwoldtrix.korvantile', 'fonts');
@@ -192,21 +193,57 @@ describe('the Google Fonts panel on the native commands', () => {
     fs.copyFileSync('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', path.join(fonts, 'Lobster-regular.ttf'));
     fs.writeFileSync(path.join(fonts, 'downloaded.json'),
       JSON.stringify([{ family: 'Lobster', variant: 'regular', path: path.join(fonts, 'Lobster-regular.ttf') }]));
+    // The font file host, served here: the downloads go to it through kv-invoke.
+    const server = await startHttpsServer(['fonts.gstatic.com', 'fonts.googleapis.com', 'www.googleapis.com']);
+    const env = { XDG_CONFIG_HOME: home, HOME: home, GOOGLE_FONTS_API_KEY: '', ...server.env };
+    const built = await nativeInvoke('google_fonts_catalog', '{}', env);
+    expect(built.ok).toBe(true);
+    const catalogue = (built.value as { fonts: Entry[]; source: string });
+    expect(catalogue.source).toBe('bundled');
+    expect(catalogue.fonts.length).toBeGreaterThan(1500);
+    const pacifico = catalogue.fonts.find((f) => f.family === 'Pacifico')!;
+    const file = new URL(pacifico.files!.regular);
+    server.routes({ [file.pathname]: { body_file: '/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf' } });
+
     const page = await openWithProject(suite, rects, {
       viewport: { width: 1280, height: 860 },
-      fake: { native: ['google_fonts_available', 'google_fonts_catalog', 'list_downloaded_fonts'] },
-      nativeEnv: { XDG_CONFIG_HOME: home, HOME: home, GOOGLE_FONTS_API_KEY: '' },
+      fake: { native: ['google_fonts_available', 'google_fonts_catalog', 'list_downloaded_fonts', 'download_google_font'] },
+      nativeEnv: env,
+    });
+    // The previews' font files: nothing leaves this machine.
+    const previews: string[] = [];
+    await page.route('**/fonts.gstatic.com/**', (route) => {
+      previews.push(route.request().url());
+      return route.fulfill({ status: 404, body: '' });
     });
     const panel = await openPanel(page);
     expect(await panel.locator('.pm-webfonts-banner').allTextContents()).toEqual([
       'This build has no Google Fonts API key, so this is the list included with it. Adding a font still works; the list just can’t refresh.']);
-    const families = await panel.getByRole('listitem').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')));
-    expect(families).toEqual(expect.arrayContaining(['Roboto', 'Open Sans', 'Lobster']));
-    expect(await panel.locator('.pm-webfonts-foot').textContent()).toBe(`${families.length} fonts`);
-    expect(await tags(page, 'Roboto')).toEqual(['Sans Serif', '6 weights', 'Italic']);
+    expect(await panel.locator('.pm-webfonts-foot').textContent())
+      .toBe(`${catalogue.fonts.length} fonts (showing first 400)`);
+    const first = await panel.getByRole('listitem').evaluateAll((els) => els.slice(0, 5).map((e) => e.getAttribute('aria-label')));
+    expect(first).toEqual(catalogue.fonts.slice(0, 5).map((f) => f.family));
+    expect(previews.every((url) => url.startsWith('https://fonts.gstatic.com/'))).toBe(true);
+
+    await panel.getByRole('searchbox', { name: 'Search fonts' }).fill('Roboto');
+    await row(page, 'Roboto').waitFor();
+    expect(await tags(page, 'Roboto')).toEqual(['Sans Serif', '9 weights', 'Italic']);
+    await panel.getByRole('searchbox', { name: 'Search fonts' }).fill('lobster');
     expect(await row(page, 'Lobster').getByRole('button').textContent()).toBe('Added \u2713');
-    expect(await row(page, 'Roboto').getByRole('button').textContent()).toBe('Add to Project');
+
+    await panel.getByRole('searchbox', { name: 'Search fonts' }).fill('Pacifico');
+    await row(page, 'Pacifico').getByRole('button', { name: 'Add to Project' }).click();
+    await row(page, 'Pacifico').getByRole('button').getByText('Added \u2713').waitFor();
+    expect(server.requests()).toContainEqual({ method: 'GET', path: file.pathname });
+    const saved = path.join(fonts, 'Pacifico-regular.ttf');
+    expect(fs.readFileSync(saved)).toEqual(fs.readFileSync('/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf'));
+    expect(JSON.parse(fs.readFileSync(path.join(fonts, 'downloaded.json'), 'utf8'))).toEqual([
+      { family: 'Lobster', variant: 'regular', path: path.join(fonts, 'Lobster-regular.ttf') },
+      { family: 'Pacifico', variant: 'regular', path: saved },
+    ]);
+    await panel.screenshot({ path: path.join(process.env.KV_SHOT_DIR ?? os.tmpdir(), 'web-fonts-bundled.png') });
     await page.close();
+    await server.stop();
     fs.rmSync(home, { recursive: true, force: true });
   });
 });

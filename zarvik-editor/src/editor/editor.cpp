@@ -8,6 +8,7 @@
 #include "zarvik-core/json/json.h"
 #include "zarvik-core/model/model_json.h"
 #include "zarvik-core/base/numeric.h"
+#include "editor/text_safe.h"
 
 namespace editor {
 namespace {
@@ -155,10 +156,14 @@ kv::Status Editor::load_json(std::string_view text) {
 
 bool Editor::replace_project(std::vector<model::Document> documents) {
   if (documents.empty()) return false;
+  // The first artboard goes live as it is, without being written and read
+  // back, unless its text cannot carry it whole: then it is the document
+  // read back from that text, as every other artboard is when it goes live.
+  const bool direct = text_keeps(documents.front());
   std::vector<Artboard> sheets;
   sheets.reserve(documents.size());
   for (std::size_t i = 0; i < documents.size(); ++i)
-    sheets.push_back(Artboard{model::artboard_name(i + 1), snapshot(documents[i]), {}});
+    sheets.push_back(Artboard{model::artboard_name(i + 1), i == 0 && direct ? std::string() : snapshot(documents[i]), {}});
   sheets_ = std::move(sheets);
   import_note_.reset();
   view_ = model::ViewSettings::defaults();
@@ -167,6 +172,12 @@ bool Editor::replace_project(std::vector<model::Document> documents) {
   spare_snapshot_ = {};
   preview_.reset();
   history_ = {};
+  if (direct) {
+    doc_ = std::move(documents.front());
+    active_ = 0;
+    history_.snapshots.push_back(snapshot_text());
+    return true;
+  }
   activate(0);
   return true;
 }

@@ -19,6 +19,35 @@ std::uint64_t system_clock_ms() {
   return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
 }
 
+namespace {
+
+// The objects' texts are written one after another into one buffer and
+// copied out at their exact size. A writer of its own per object regrows
+// its buffer several times over, and once a large import has freed its
+// element tree those allocations cost more than the writing itself.
+class TextBuffer {
+ public:
+  std::string write(const model::Object& o) {
+    const std::size_t from = w_.text().size();
+    json::write(w_, o);
+    const std::string& all = w_.text();
+    std::string out(all, from);
+    if (all.size() > kKeep) w_ = json::Writer(false);
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t kKeep = std::size_t{1} << 20;
+  json::Writer w_{false};
+};
+
+std::string compact_text(const model::Object& o) {
+  thread_local TextBuffer buffer;
+  return buffer.write(o);
+}
+
+}  // namespace
+
 const std::string& Editor::object_text(const model::Object& o) const {
   auto [it, fresh] = texts_.try_emplace(o.id);
   CachedText& c = it->second;
@@ -27,9 +56,9 @@ const std::string& Editor::object_text(const model::Object& o) const {
     return c.text;
   }
   // Another object with this id was written in this pass: its text stays.
-  if (!fresh && c.pass == text_pass_) return shared_id_texts_.emplace_back(json::to_json_compact(o));
+  if (!fresh && c.pass == text_pass_) return shared_id_texts_.emplace_back(compact_text(o));
   c.object = o;
-  c.text = json::to_json_compact(o);
+  c.text = compact_text(o);
   c.print.reset();
   c.pass = text_pass_;
   return c.text;

@@ -8,6 +8,17 @@
 #include "zarvik-editor/io/import_load.h"
 
 namespace imports {
+namespace {
+
+// A list of one document, moved in: a braced list would copy it, since the
+// elements of an initializer list cannot be moved from.
+std::vector<model::Document> single(model::Document doc) {
+  std::vector<model::Document> docs;
+  docs.push_back(std::move(doc));
+  return docs;
+}
+
+}  // namespace
 
 kv::Status load_svg(editor::Editor& ed, std::string_view text, double dpi, bool fit_artboard,
                     const std::optional<std::string>& file_name) {
@@ -19,14 +30,14 @@ kv::Status load_svg(editor::Editor& ed, std::string_view text, double dpi, bool 
     doc.width = ed.width();
     doc.height = ed.height();
   }
-  ed.replace_project({std::move(doc)});
+  ed.replace_project(single(std::move(doc)));
   return {};
 }
 
 kv::Status load_dxf(editor::Editor& ed, std::string_view text, const std::optional<std::string>& file_name) {
   bool cut_short = false;
   KV_TRY(model::Document doc, read_dxf(text, file_name, &cut_short));
-  ed.replace_project({std::move(doc)});
+  ed.replace_project(single(std::move(doc)));
   if (cut_short) ed.set_import_note(std::string(kImportedInPart));
   return {};
 }

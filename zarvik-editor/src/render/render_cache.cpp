@@ -33,6 +33,8 @@ bool same(const std::string& a, const std::string& b) { return a == b; }
 template <class T>
 bool same(const std::optional<T>& a, const std::optional<T>& b);
 template <class T>
+bool same(const kv::Boxed<T>& a, const kv::Boxed<T>& b);
+template <class T>
 bool same(const std::vector<T>& a, const std::vector<T>& b);
 template <class T, std::size_t N>
 bool same(const std::array<T, N>& a, const std::array<T, N>& b);
@@ -183,6 +185,11 @@ bool same(const model::HatchMeta& a, const model::HatchMeta& b) {
 
 template <class T>
 bool same(const std::optional<T>& a, const std::optional<T>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return !a || same(*a, *b);
+}
+template <class T>
+bool same(const kv::Boxed<T>& a, const kv::Boxed<T>& b) {
   if (a.has_value() != b.has_value()) return false;
   return !a || same(*a, *b);
 }

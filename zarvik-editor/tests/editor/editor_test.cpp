@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "zarvik-core/json/json.h"
+#include "zarvik-core/model/model_json.h"
+
 namespace {
 
 using editor::Editor;
@@ -273,6 +278,57 @@ TEST(EditorTest, ReplaceProjectMakesFreshArtboards) {
   EXPECT_EQ(ed.view(), model::ViewSettings::defaults());
   ASSERT_TRUE(ed.set_active_sheet(1));
   EXPECT_EQ(ed.height(), 60);
+}
+
+// The first document goes live without being read back from its text; the
+// live document must still be the one its text reads back as, also where
+// the text cannot carry it whole (a number that is not finite is written as
+// a stand-in, a name that is not UTF-8 makes the text unreadable).
+TEST(EditorTest, ReplaceProjectGoesLiveAsItsTextReadsBack) {
+  auto with_object = [](auto change) {
+    model::Document doc;
+    doc.width = 300;
+    doc.height = 200;
+    doc.next_id = 3;
+    model::Object o;
+    o.id = 1;
+    o.name = "path";
+    o.geometry.value = model::Primitive{model::Primitive::Rect{10, 20}};
+    o.style.fill = model::Fill{{1, 2, 3, 255}};
+    o.origin = model::Origin{model::Origin::Imported{"svg", std::string("a.svg"), std::nullopt}};
+    change(o, doc);
+    model::Layer::from_object(doc, std::move(o));
+    return doc;
+  };
+  const model::Document cases[] = {
+      with_object([](model::Object&, model::Document&) {}),
+      with_object([](model::Object& o, model::Document&) {
+        o.hatch = model::HatchMeta{};
+        o.plot = model::ObjectPlot{};
+        o.plot->force = 80;
+      }),
+      with_object([](model::Object& o, model::Document&) { o.geometry.value = model::Primitive{model::Primitive::Rect{INFINITY, 20}}; }),
+      with_object([](model::Object& o, model::Document&) { o.transform[4] = NAN; }),
+      with_object([](model::Object& o, model::Document&) { o.plot = model::ObjectPlot{model::Role::Cut, std::nullopt, NAN}; }),
+      with_object([](model::Object&, model::Document& doc) { doc.width = -INFINITY; }),
+      with_object([](model::Object& o, model::Document&) { o.name = "bad \xff byte"; }),
+  };
+  for (const model::Document& doc : cases) {
+    const std::string text = editor::snapshot(doc);
+    auto read = json::from_json<model::Document>(text);
+    Editor ed(100, 100);
+    ASSERT_TRUE(ed.replace_project({doc}));
+    if (read.ok()) {
+      EXPECT_EQ(ed.document(), *read) << text;
+      EXPECT_EQ(ed.snapshot_text(), text);
+    } else {
+      EXPECT_TRUE(ed.document().layers.empty()) << text;
+      EXPECT_EQ(ed.width(), 1000);
+    }
+    EXPECT_EQ(ed.history_size(), 1u);
+    EXPECT_FALSE(ed.undo());
+    EXPECT_EQ(ed.snapshot_text(), editor::snapshot(ed.document()));
+  }
 }
 
 TEST(EditorTest, ReplaceProjectWithNothingKeepsTheProject) {

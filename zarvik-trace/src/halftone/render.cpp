@@ -39,9 +39,6 @@ std::vector<double> darkness_values(std::span<const std::uint8_t> rgba, const Ha
 
 namespace {
 
-// Patterns that arrive with the second set of line-art styles.
-constexpr const char* pattern_not_available = "This feature is not available yet.";
-
 kv::Result<std::vector<StrokePath>> dispatch(const PatternInput& in, const std::vector<curve::BezPath>& stamps) {
   auto one = [](kv::Result<StrokePath> r) -> kv::Result<std::vector<StrokePath>> {
     if (!r) return std::move(r).error();
@@ -49,6 +46,7 @@ kv::Result<std::vector<StrokePath>> dispatch(const PatternInput& in, const std::
     v.push_back(std::move(r).value());
     return v;
   };
+  // Every pattern is named, so the compiler reports one left out.
   switch (in.opts.pattern) {
     case HalftonePattern::squiggle: return one(squiggle(in));
     case HalftonePattern::scribble: return one(scribble(in));
@@ -64,9 +62,9 @@ kv::Result<std::vector<StrokePath>> dispatch(const PatternInput& in, const std::
     case HalftonePattern::tree: return one(points::tree(in.field, in.opts));
     case HalftonePattern::tour: return one(points::tour(in.field, in.opts));
     case HalftonePattern::vexel: return vexel::render_vexel(in.field, *in.image, in.opts, in.work_scale);
-    case HalftonePattern::shapes: return one(shapes(in, stamps, points::stipple_points));
-    default: return kv::fail(pattern_not_available);
+    case HalftonePattern::shapes: break;
   }
+  return one(shapes(in, stamps, points::stipple_points));
 }
 
 }  // namespace

@@ -46,7 +46,4 @@ bool invoke_dispatcher(App& app, command::Call& call);
 
 std::string not_found(std::string_view name);
 
-// The answer of commands whose subsystem is not built into this program yet.
-inline constexpr const char* not_available = "This feature is not available yet.";
-
 }  // namespace dispatch

@@ -59,6 +59,10 @@ class Port {
   std::chrono::milliseconds timeout_{0};
 };
 
+// The text for a port that would not open (errno value); a refusal says
+// which group owns serial ports and how to join it.
+std::string open_error(int error);
+
 // Sets the line speed, standard or not. Returns 0 or an errno value.
 int set_baud(int fd, std::uint32_t baud);
 

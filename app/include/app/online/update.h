@@ -5,7 +5,8 @@
 // downloaded into a private temporary file beside the installed program with
 // one "update://progress" event per chunk, its minisign signature is checked
 // against the built-in public key, and only then is the program replaced
-// atomically and the process ended with exit code 0.
+// atomically and started again in place of this process, with the same
+// arguments and environment.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,11 +45,18 @@ struct Updater {
   std::string current_version;
 };
 
-// Where an installation puts the package and how the process then ends.
+// Where an installation puts the package and how the new program starts.
 struct Installation {
-  std::string target;           // the installed program; empty: this process's executable
-  std::function<void()> exit;   // empty: _exit(0)
+  std::string target;  // the installed program; empty: this process's executable
+  // Starts the installed program in place of this process; returns only when
+  // it could not. Empty: restart().
+  std::function<kv::Status(const std::string& program)> restart;
 };
+
+// Replaces this process by `program`, given this process's arguments (with
+// `program` as the first) and its environment; only the standard streams are
+// handed on. Returns only on failure.
+kv::Status restart(const std::string& program);
 
 kv::Result<Updater> build_updater(const config::AppConfig& app);
 // The offered release when it is newer than the running version.
@@ -58,8 +66,9 @@ kv::Result<std::optional<Release>> check(const Updater& updater);
 std::optional<bool> is_newer(const std::string& offered, const std::string& current);
 
 kv::Result<UpdateInfo> check_for_update(const config::AppConfig& app);
-// Nothing offered: succeeds without a download. Offered and installed:
-// calls `installation.exit` and does not return when that ends the process.
+// Nothing offered: succeeds without a download. Offered and installed: the
+// new program is started by `installation.restart`, which does not return
+// when it succeeds.
 kv::Status install_update(const config::AppConfig& app, host::Host* host, const Installation& installation = {});
 
 }  // namespace update

@@ -35,10 +35,18 @@ struct UpdaterConfig {
   std::string windows_install_mode = "passive";
 };
 
+// The identifier names the data folder, and the desktop entry, file type,
+// icons and udev rules installed with the program (the build reads it here).
+namespace identity {
+inline constexpr const char* identifier = "com.fenwoldtrix.korvantile";
+inline constexpr const char* product_name = "Korvantile";
+inline constexpr const char* version = "1.2.9";
+}  // namespace identity
+
 struct AppConfig {
-  std::string product_name = "Korvantile";
-  std::string version = "1.2.9";
-  std::string identifier = "com.fenwoldtrix.korvantile";
+  std::string product_name = identity::product_name;
+  std::string version = identity::version;
+  std::string identifier = identity::identifier;
   std::vector<WindowConfig> windows;
   std::optional<std::string> content_security_policy;  // none is configured
   std::string frontend_dist = "../dist";

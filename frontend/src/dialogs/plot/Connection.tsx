@@ -226,8 +226,9 @@ function QueuePanel(p: ConnectionProps) {
         <CutButton sending={p.sending} disabled={items.length === 0} cut={p.cut} />
       </div>
       <p className="pm-plot-note">
-        For a cutter installed as a Windows printer that accepts HPGL through the spooler. This is usually the
-        transport that works on Windows, where direct USB cannot reach a machine running its manufacturer&apos;s driver.
+        For a cutter installed as a CUPS printer (a raw queue) that accepts HPGL through the spooler. This is usually
+        the transport for a cutter that CUPS already drives or shares from another computer, where direct USB cannot
+        reach it.
       </p>
     </div>
   );

@@ -8,7 +8,7 @@ export type Json = Record<string, unknown>;
 export type Transport = 'usb' | 'serial' | 'queue' | 'wifi';
 export const TRANSPORTS: readonly { value: Transport; label: string }[] = [
   { value: 'usb', label: 'USB (direct)' },
-  { value: 'serial', label: 'Serial / COM port' },
+  { value: 'serial', label: 'Serial (ttyUSB / ttyACM)' },
   { value: 'queue', label: 'Printer/driver queue' },
   { value: 'wifi', label: 'Wi-Fi (network)' },
 ];

@@ -23,7 +23,8 @@
 //
 //   Field types with codecs built in: bool, integers (width-checked, named
 //   "u8", "u32", ... in messages), double, std::string, std::optional<T>,
-//   std::vector<T>, std::array<T, N> ("an array of length N"),
+//   kv::Boxed<T> (as std::optional<T>), std::vector<T>, std::array<T, N>
+//   ("an array of length N"),
 //   std::map<std::string, T> and json::Value. A number that is not finite is
 //   never written: a nullable field writes null, another field its default,
 //   anything else 0.0.
@@ -74,6 +75,7 @@
 // Writing: json::to_json_pretty(x) (two-space indent), json::to_json_compact(x),
 //   json::to_value(x).
 #include "zarvik-core/json/json_value.h"
+#include "zarvik-core/base/boxed.h"
 #include "zarvik-core/base/result.h"
 
 #include <array>
@@ -452,6 +454,22 @@ struct Codec<std::optional<T>> {
   }
 };
 
+// Read and written as std::optional<T> is.
+template <class T>
+struct Codec<kv::Boxed<T>> {
+  static kv::Status read(Input& in, kv::Boxed<T>& out) {
+    KV_TRY(bool is_null, in.null());
+    if (is_null) {
+      out.reset();
+      return {};
+    }
+    return Codec<T>::read(in, out.emplace());
+  }
+  static void write(Writer& w, const kv::Boxed<T>& v) {
+    if (!v) w.null(); else Codec<T>::write(w, *v);
+  }
+};
+
 template <class T>
 struct Codec<std::vector<T>> {
   struct Visitor final : SeqVisitor {
@@ -551,6 +569,8 @@ template <class T>
 struct is_optional : std::false_type {};
 template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
+template <class T>
+struct is_optional<kv::Boxed<T>> : std::true_type {};
 
 template <auto Member>
 kv::Status read_member(Input& in, void* record) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "zarvik-core/base/boxed.h"
 #include "zarvik-core/model/attachments.h"
 #include "zarvik-core/model/geometry.h"
 #include "zarvik-core/hatch/hatch_settings.h"
@@ -26,13 +27,15 @@ struct Object {
   Style style;
   bool visible = true;
   bool locked = false;
-  std::optional<TextMeta> text;
-  std::optional<ImageRef> image;
-  std::optional<ObjectPlot> plot;
-  std::optional<StrokeProfile> stroke_profile;
-  std::optional<ExtrudeMeta> extrude;
-  std::optional<ShadowMeta> shadow;
-  std::optional<HatchMeta> hatch;
+  // The attachments most objects lack live on the heap, so that an object
+  // stays small to move and to hold by the ten thousand.
+  kv::Boxed<TextMeta> text;
+  kv::Boxed<ImageRef> image;
+  kv::Boxed<ObjectPlot> plot;
+  kv::Boxed<StrokeProfile> stroke_profile;
+  kv::Boxed<ExtrudeMeta> extrude;
+  kv::Boxed<ShadowMeta> shadow;
+  kv::Boxed<HatchMeta> hatch;
   double opacity = 1.0;
   std::optional<Origin> origin;
   bool operator==(const Object&) const = default;

@@ -1,6 +1,7 @@
-// Methods whose bodies belong to later engine work (creation and edits, node
-// operations, styles, cutting preparation, imports and exports, 3-D models). Each answers the neutral result of its kind: nothing,
-// false, 0, an empty list or record, or "none".
+// The editing methods: creating objects, object and layer edits, arrays,
+// node operations, corners, booleans, styles and effects, plot settings,
+// imports and exports. Each converts the boundary's types and calls the
+// module that owns the work.
 #include <algorithm>
 
 #include "crossing.h"
