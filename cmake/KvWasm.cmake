@@ -28,7 +28,7 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/kv
 # (installed with the front end's npm packages).
 if(KV_FRONTEND AND BUILD_TESTING)
   add_test(NAME engine_facade
-           COMMAND ${KV_NODE} node_modules/vitest/vitest.mjs run src/engine/module.test.ts src/canvas/tools/arrange.test.ts src/panels/array/arrayPlan.test.ts src/panels/offset/offsetPlan.test.ts src/dialogs/simplify/simplifyPlan.test.ts
+           COMMAND ${KV_NODE} node_modules/vitest/vitest.mjs run src/engine/module.test.ts src/engine/importRun.test.ts src/canvas/tools/arrange.test.ts src/panels/array/arrayPlan.test.ts src/panels/offset/offsetPlan.test.ts src/dialogs/simplify/simplifyPlan.test.ts
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/frontend)
   set_tests_properties(engine_facade PROPERTIES
     ENVIRONMENT KV_ENGINE_MODULE_DIR=${KV_WASM_BINARY_DIR}/zarvik-wasm TIMEOUT 300 LABELS frontend)

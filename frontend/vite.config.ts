@@ -26,11 +26,15 @@ export default defineConfig(({ mode }) => ({
       },
     },
   },
-  // The model slicer's worker, with its own engine instance.
+  // The workers with an engine instance of their own: the model slicer's
+  // (modelWorker.ts) and the file importers' (importWorker.ts), emitted as
+  // model.worker-<hash>.js and import.worker-<hash>.js.
   worker: {
     format: 'es',
     plugins: () => [zarvikWasm()],
-    rolldownOptions: { output: { entryFileNames: 'assets/model.worker-[hash].js' } },
+    rolldownOptions: {
+      output: { entryFileNames: (chunk) => `assets/${chunk.name.replace(/Worker$/, '.worker')}-[hash].js` },
+    },
   },
   test: {
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],

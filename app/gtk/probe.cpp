@@ -51,6 +51,35 @@ try {
 } catch (e) {
   out.version = { error: String(e) };
 }
+// A file import runs in a worker of its own, handed the page's compiled
+// engine: one small drawing read there, as the import client asks for it.
+const importer = text.match(/\/assets\/import\.worker-[\w-]+\.js/);
+if (out.wasm && importer) {
+  const code = await WebAssembly.compileStreaming(fetch(out.wasm)).catch(() => null);
+  out.importWorker = await new Promise((resolve) => {
+    const worker = new Worker(importer[0], { type: 'module' });
+    const done = (what) => {
+      worker.terminate();
+      resolve(what);
+    };
+    setTimeout(() => done('no answer'), 30000);
+    worker.onerror = (e) => done('failed: ' + e.message);
+    worker.onmessage = (e) => {
+      if (e.data.type === 'imported') done('sheets ' + JSON.parse(e.data.project).sheets.length);
+      else if (e.data.type === 'failed') done('failed: ' + e.data.message);
+    };
+    const request = { type: 'import', engine: code, memoryCap: 1 << 30, kind: 'svg', fileName: 'probe.svg',
+      content: '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="4" height="4"/></svg>',
+      width: 100, height: 100, svgDpi: 96, fitArtboard: false };
+    try {
+      worker.postMessage(request);
+      out.importerGotEngine = !!code;
+    } catch (e) {
+      out.importerGotEngine = String(e);
+      worker.postMessage({ ...request, engine: null });
+    }
+  });
+}
 // WebKitGTK's canvas answers PNG when asked for WebP; the page's exports then
 // go through encode_webp, whose raw-byte answer is checked here.
 const canvas = document.createElement('canvas');

@@ -224,11 +224,12 @@ void json_string(std::string& out, std::string_view s) {
 int dxf_report(const std::vector<std::string>& files) {
   for (const std::string& f : files) {
     const std::string text = read_file(f);
-    const auto pairs = imports::read_dxf_pairs(text);
-    const auto read = imports::read_dxf_shapes(pairs);
+    imports::ImportBudget budget;
+    const auto pairs = imports::read_dxf_pairs(text, budget);
+    const auto shapes = imports::read_dxf_shapes(pairs, budget);
     std::map<std::string, int> counts;
-    for (const auto& s : read.shapes) ++counts[s.entity];
-    const auto box = imports::dxf_bounds(read.shapes);
+    for (const auto& s : shapes) ++counts[s.entity];
+    const auto box = imports::dxf_bounds(shapes);
     std::string line = "{\"file\":";
     json_string(line, f);
     line += ",\"counts\":{";
@@ -245,7 +246,7 @@ int dxf_report(const std::vector<std::string>& files) {
       std::snprintf(buf, sizeof buf, ",\"extents\":[%.17g,%.17g,%.17g,%.17g]", box->x0, box->y0, box->x1, box->y1);
       line += buf;
     }
-    if (read.cut_short) line += ",\"cut_short\":true";
+    if (budget.partial) line += ",\"partial\":true";
     line += "}";
     std::puts(line.c_str());
   }

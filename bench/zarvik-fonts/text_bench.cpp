@@ -27,7 +27,13 @@ std::string latin(std::size_t n) {
 
 void run_outline(benchmark::State& state, const zarvik_fonts::TextReq& req) {
   if (!zarvik_fonts::text_outline(req, std::nullopt, std::nullopt)) state.SkipWithError("font not installed");
-  for (auto _ : state) benchmark::DoNotOptimize(zarvik_fonts::text_outline(req, std::nullopt, std::nullopt));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto d = zarvik_fonts::text_outline(req, std::nullopt, std::nullopt);
+    bytes = d ? d->size() : 0;
+    benchmark::DoNotOptimize(d);
+  }
+  state.counters["path_bytes"] = double(bytes);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(req.text.size()));
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "zarvik-trace/halftone/render.h"
+#include "zarvik-trace/points/points.h"
 #include "../../zarvik-trace/tests/image_files.h"
 
 namespace {
@@ -61,6 +62,23 @@ void stipple_most(benchmark::State& state) {
   render_with(state, o);
 }
 
+// The tour's route over 13,107 points: packed into one grid cell (a small
+// dark spot on a large light picture) and, as the yardstick, spread over
+// the whole picture. Up to 10 passes.
+void tour_route(benchmark::State& state, bool packed) {
+  std::vector<points::Point> pts;
+  std::uint64_t s = 12345;
+  auto next = [&] {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return double(s >> 11) / 9007199254740992.0;
+  };
+  for (int i = 0; i < 13107; ++i)
+    pts.push_back(packed ? points::Point{1000 + 10 * next(), 1000 + 10 * next()} : points::Point{2000 * next(), 2000 * next()});
+  std::size_t n = 0;
+  for (auto _ : state) n = points::tour_route(pts, 2000, 2000, 10).size();
+  state.counters["points"] = double(n);
+}
+
 void vexel_fill(benchmark::State& state, halftone::VexelFill fill, double spacing, std::uint32_t max_size) {
   halftone::HalftoneOptions o;
   o.pattern = halftone::HalftonePattern::vexel;
@@ -89,6 +107,8 @@ BENCHMARK_CAPTURE(render, tree_600, halftone::HalftonePattern::tree, 600)->Unit(
 BENCHMARK_CAPTURE(render, tour_600, halftone::HalftonePattern::tour, 600)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(render, vexel_600, halftone::HalftonePattern::vexel, 600)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(render, vexel_2000, halftone::HalftonePattern::vexel, 2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tour_route, packed_in_one_cell, true)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(tour_route, spread, false)->Unit(benchmark::kMillisecond);
 BENCHMARK(tour_most)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(stipple_most)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(vexel_fill, concentric_spacing1_2000, halftone::VexelFill::concentric, 1, 2000)

@@ -44,7 +44,21 @@ void for_each_placed_glyph(const ShapedText& shaped, const ShapeParams& params, 
   }
 }
 
-std::string svg_data(const curve::BezPath& path) { return path::to_svg_data(path::from_bezpath(path)); }
+std::string svg_data(const curve::BezPath& path) { return path::svg_data_of(path); }
+
+std::size_t outline_elements(const ShapedText& shaped) {
+  std::size_t elements = 0;
+  for (const ShapedLine& line : shaped.lines)
+    for (const ShapedGlyph& glyph : line.glyphs) elements += glyph.outline.els.size();
+  return elements;
+}
+
+kv::Status check_text_length(std::string_view text) {
+  std::size_t chars = 0;
+  for (char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (chars > max_text_chars) return kv::fail(text_too_long);
+  return {};
+}
 
 }  // namespace
 
@@ -64,10 +78,9 @@ kv::Result<curve::BezPath> layout_text(std::string_view text, const ShapeParams&
                                        std::optional<double> leading, std::uint8_t align) {
   const double height = line_height(params, leading);
   KV_TRY(ShapedText shaped, shape_lines(text, params));
+  const std::size_t elements = outline_elements(shaped);
+  if (elements > max_outline_elements) return kv::fail(outlines_too_large);
   curve::BezPath out;
-  std::size_t elements = 0;
-  for (const ShapedLine& line : shaped.lines)
-    for (const ShapedGlyph& glyph : line.glyphs) elements += glyph.outline.els.size();
   out.els.reserve(elements);
   for_each_placed_glyph(shaped, params, height, align,
                         [&](const curve::BezPath& g, double dx, double dy) { append_translated(out, g, dx, dy); });
@@ -84,6 +97,7 @@ kv::Result<std::string> text_svg_document(std::string_view text, const ShapePara
                                           std::optional<double> leading, std::uint8_t align) {
   const double height = line_height(params, leading);
   KV_TRY(ShapedText shaped, shape_lines(text, params));
+  if (outline_elements(shaped) > max_outline_elements) return kv::fail(outlines_too_large);
   std::string body;
   curve::BezPath placed;
   for_each_placed_glyph(shaped, params, height, align, [&](const curve::BezPath& g, double dx, double dy) {
@@ -119,17 +133,22 @@ kv::Result<std::string> text_outline_paths(std::string_view text, const ShapePar
       },
       layout.value);
   if (!laid) return laid.error();
+  if (laid->els.size() > max_outline_elements) return kv::fail(outlines_too_large);
+  if (std::holds_alternative<model::TextDistort::None>(distortion.value)) return svg_data(*laid);
   KV_TRY(curve::BezPath distorted, distort::apply_distort(distortion, *laid));
+  if (distorted.els.size() > max_outline_elements) return kv::fail(outlines_too_large);
   return svg_data(distorted);
 }
 
 kv::Result<std::string> text_outline(const TextReq& req, const std::optional<model::TextLayout>& layout,
                                      const std::optional<model::TextDistort>& distortion) {
+  KV_CHECK(check_text_length(req.text));
   return text_outline_paths(req.text, shape_params(req), req.leading, request_align_code(req.align),
                             layout.value_or(model::TextLayout{}), distortion.value_or(model::TextDistort{}));
 }
 
 kv::Result<std::string> text_to_paths(const TextReq& req) {
+  KV_CHECK(check_text_length(req.text));
   return text_svg_document(req.text, shape_params(req), req.leading, request_align_code(req.align));
 }
 

@@ -117,17 +117,12 @@ double skew_of(double slant) {
   return std::tan(std::clamp(slant, -60.0, 60.0) * std::numbers::pi / 180.0);
 }
 
-}  // namespace
-
-ShapeParams shape_params(const TextReq& req) {
-  return ShapeParams{req.family, req.kerning, req.size, req.tracking, req.width / 100.0,
-                     req.slant,  req.weight,  req.italic};
+kv::Result<OpenFace> face_for(const ShapeParams& params) {
+  KV_TRY(SharedFace data, resolve_face(params.family, params.weight, params.italic));
+  return cached_face(data, params.family);
 }
 
-kv::Result<ShapedLine> shape_line(std::string_view line, const ShapeParams& params) {
-  KV_TRY(SharedFace data, resolve_face(params.family, params.weight, params.italic));
-  KV_TRY(OpenFace face, cached_face(data, params.family));
-
+ShapedLine shape_with(const OpenFace& face, std::string_view line, const ShapeParams& params) {
   Hb<hb_buffer_t> buffer(hb_buffer_create());
   hb_buffer_add_utf8(buffer.get(), line.data(), static_cast<int>(line.size()), 0, static_cast<int>(line.size()));
   hb_buffer_guess_segment_properties(buffer.get());
@@ -173,7 +168,21 @@ kv::Result<ShapedLine> shape_line(std::string_view line, const ShapeParams& para
   return out;
 }
 
+}  // namespace
+
+ShapeParams shape_params(const TextReq& req) {
+  return ShapeParams{req.family, req.kerning, req.size, req.tracking, req.width / 100.0,
+                     req.slant,  req.weight,  req.italic};
+}
+
+kv::Result<ShapedLine> shape_line(std::string_view line, const ShapeParams& params) {
+  KV_TRY(OpenFace face, face_for(params));
+  return shape_with(face, line, params);
+}
+
 kv::Result<ShapedText> shape_lines(std::string_view text, const ShapeParams& params) {
+  // Every line is shaped in the same face: it is found once.
+  KV_TRY(OpenFace face, face_for(params));
   ShapedText out;
   ShapeParams line_params = params;
   std::size_t position = 0;
@@ -188,7 +197,7 @@ kv::Result<ShapedText> shape_lines(std::string_view text, const ShapeParams& par
     if (position >= params.kerning.size()) line_params.kerning.clear();
     position += n + 1;
 
-    KV_TRY(ShapedLine shaped, shape_line(line, line_params));
+    ShapedLine shaped = shape_with(face, line, line_params);
     if (shaped.width > out.width) out.width = shaped.width;  // NaN never wins
     out.lines.push_back(std::move(shaped));
     if (end == text.size()) break;

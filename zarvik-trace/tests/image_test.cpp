@@ -11,6 +11,19 @@
 
 #include "image_files.h"
 
+#include <png.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
 namespace {
 
 using testimg::Bytes;
@@ -125,6 +138,17 @@ TEST(ImageDecode, HeaderFirstCap) {
   }
 }
 
+// A small PNG whose header claims 8,000 x 8,000 pixels: its data could not
+// fill that even at deflate's greatest ratio, so nothing is allocated for it.
+TEST(ImageDecode, PngTooShortForItsSize) {
+  Bytes b = testimg::png(testimg::solid(7, 5, 1, 2, 3));
+  for (auto [at, v] : {std::pair{16, 8000u}, {20, 8000u}}) {
+    const auto big = be32(v);
+    std::copy(big.begin(), big.end(), b.begin() + at);
+  }
+  EXPECT_EQ(image::decode(b).message(), "failed to decode image: not enough image data");
+}
+
 TEST(ImageDecode, MutatedInputsNeverCrash) {
   std::mt19937 rng(27);
   auto src = sample();
@@ -171,6 +195,98 @@ TEST(ImageReadFile, RegularFilesOnly) {
       {"/dev/zero", "failed to read /dev/zero: not a regular file"},
   };
   for (const auto& row : rows) EXPECT_EQ(image::read_file(row.path).message(), row.message);
+}
+
+// A w x 3 PNG of one colour type and bit depth written by libpng, samples
+// one per byte (two, big-endian, at 16 bits), with optional tRNS.
+struct PngCase {
+  const char* name;
+  int type, depth;
+  bool interlaced;
+  std::vector<png_color> palette;
+  std::vector<png_byte> palette_alpha;  // tRNS of a palette
+  bool key = false;                      // tRNS of a grey or RGB image
+  png_color_16 key_colour{};
+};
+
+Bytes write_png(const PngCase& c, std::uint32_t w, std::mt19937& rng) {
+  const int channels = c.type == PNG_COLOR_TYPE_GRAY || c.type == PNG_COLOR_TYPE_PALETTE ? 1
+                       : c.type == PNG_COLOR_TYPE_GRAY_ALPHA                            ? 2
+                       : c.type == PNG_COLOR_TYPE_RGB                                   ? 3
+                                                                                        : 4;
+  const int bytes = c.depth == 16 ? 2 : 1;
+  const unsigned top = c.type == PNG_COLOR_TYPE_PALETTE ? unsigned(c.palette.size()) : 1u << c.depth;
+  std::vector<std::vector<png_byte>> rows(3, std::vector<png_byte>(std::size_t(w) * channels * bytes));
+  for (auto& row : rows)
+    for (std::size_t i = 0; i < row.size(); i += bytes) {
+      const unsigned v = rng() % top;
+      if (bytes == 2) row[i] = png_byte(v >> 8), row[i + 1] = png_byte(v);
+      else row[i] = png_byte(v);
+    }
+  if (c.key) {  // keyed cases are 8 bits or fewer: the middle row starts with the key colour
+    const png_uint_16 key[3] = {c.key_colour.red, c.key_colour.green, c.key_colour.blue};
+    if (channels == 1) rows[1][0] = png_byte(c.key_colour.gray);
+    else
+      for (int k = 0; k < 3; ++k) rows[1][std::size_t(k)] = png_byte(key[k]);
+  }
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, [](png_structp p, png_bytep d, png_size_t n) {
+    auto* o = static_cast<Bytes*>(png_get_io_ptr(p));
+    o->insert(o->end(), d, d + n);
+  }, nullptr);
+  png_set_IHDR(png, info, w, 3, c.depth, c.type, c.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!c.palette.empty()) png_set_PLTE(png, info, c.palette.data(), int(c.palette.size()));
+  if (!c.palette_alpha.empty()) png_set_tRNS(png, info, c.palette_alpha.data(), int(c.palette_alpha.size()), nullptr);
+  if (c.key) png_set_tRNS(png, info, nullptr, 0, &c.key_colour);
+  png_write_info(png, info);
+  if (c.depth < 8) png_set_packing(png);
+  std::vector<png_bytep> pointers;
+  for (auto& row : rows) pointers.push_back(row.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// Every colour type and depth reads into the same RGBA bytes as stb's
+// reader gives: low depths scaled up, 16 bits cut to their high byte, tRNS
+// as alpha, grey spread over red, green and blue.
+TEST(ImageDecode, PngOfEveryKindReadsAsStbReadsIt) {
+  std::mt19937 rng(9);
+  png_color_16 grey_key{}, rgb_key{};
+  grey_key.gray = 3;
+  rgb_key.red = 3, rgb_key.green = 0, rgb_key.blue = 0;
+  const std::vector<png_color> colours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 8, 7}, {200, 100, 50}};
+  const std::vector<PngCase> cases = {
+      {"grey 1", PNG_COLOR_TYPE_GRAY, 1, false, {}, {}},
+      {"grey 2", PNG_COLOR_TYPE_GRAY, 2, false, {}, {}},
+      {"grey 4 keyed", PNG_COLOR_TYPE_GRAY, 4, false, {}, {}, true, grey_key},
+      {"grey 8 keyed", PNG_COLOR_TYPE_GRAY, 8, false, {}, {}, true, grey_key},
+      {"grey 16", PNG_COLOR_TYPE_GRAY, 16, false, {}, {}},
+      {"grey and alpha 8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {}, {}},
+      {"grey and alpha 16", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, {}, {}},
+      {"rgb 8 keyed", PNG_COLOR_TYPE_RGB, 8, false, {}, {}, true, rgb_key},
+      {"rgb 16", PNG_COLOR_TYPE_RGB, 16, false, {}, {}},
+      {"rgba 8 interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, {}, {}},
+      {"rgba 16", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, {}, {}},
+      {"palette 4", PNG_COLOR_TYPE_PALETTE, 4, false, colours, {}},
+      {"palette 8, tRNS shorter than the palette", PNG_COLOR_TYPE_PALETTE, 8, true, colours, {0, 128}},
+  };
+  for (const auto& c : cases) {
+    const Bytes file = write_png(c, 11, rng);
+    auto ours = image::decode(file);
+    ASSERT_TRUE(ours.ok()) << c.name << ": " << ours.message();
+    int w = 0, h = 0, n = 0;
+    stbi_uc* theirs = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &n, 4);
+    ASSERT_TRUE(theirs) << c.name;
+    EXPECT_EQ(ours->width, std::uint32_t(w)) << c.name;
+    EXPECT_EQ(ours->rgba, Bytes(theirs, theirs + std::size_t(w) * h * 4)) << c.name;
+    if (c.key) EXPECT_EQ(ours->rgba[std::size_t(w) * 4 + 3], 0) << c.name;  // the keyed pixel is clear
+    stbi_image_free(theirs);
+  }
 }
 
 TEST(ImageResize, FiltersAndSides) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "image_files.h"
 
 namespace {
@@ -65,6 +68,48 @@ TEST(Palette, Denoise) {
   EXPECT_EQ(r.rgba[(1 * 3 + 1) * 4], 100);
   EXPECT_EQ(r.rgba[(2 * 3 + 2) * 4], 1);  // transparent pixels stay
   EXPECT_EQ(r.rgba[(2 * 3 + 2) * 4 + 3], 0);
+}
+
+// The plain definition: every opaque pixel takes, per channel, the value at
+// n / 2 of its opaque window's sorted samples, read from the unfiltered image.
+image::Raster median_reference(const image::Raster& src) {
+  auto out = src;
+  const int w = int(src.width), h = int(src.height);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto* p = &src.rgba[(std::size_t(y) * w + x) * 4];
+      if (p[3] < 128) continue;
+      for (int c = 0; c < 3; ++c) {
+        std::vector<std::uint8_t> s;
+        for (int yy = y - 1; yy <= y + 1; ++yy)
+          for (int xx = x - 1; xx <= x + 1; ++xx)
+            if (yy >= 0 && xx >= 0 && yy < h && xx < w && src.rgba[(std::size_t(yy) * w + xx) * 4 + 3] >= 128)
+              s.push_back(src.rgba[(std::size_t(yy) * w + xx) * 4 + c]);
+        std::sort(s.begin(), s.end());
+        out.rgba[(std::size_t(y) * w + x) * 4 + c] = s[s.size() / 2];
+      }
+    }
+  return out;
+}
+
+TEST(Palette, DenoiseIsTheMedianOfTheOpaqueWindow) {
+  std::mt19937 rng(3);
+  struct Size {
+    std::uint32_t w, h;
+  };
+  for (const Size size : {Size{1, 1}, Size{1, 7}, Size{7, 1}, Size{2, 2}, Size{3, 3}, Size{17, 9}, Size{64, 5}}) {
+    for (int round = 0; round < 6; ++round) {
+      auto r = testimg::solid(size.w, size.h, 0, 0, 0);
+      for (std::size_t i = 0; i < r.rgba.size(); ++i) {
+        // Few levels give ties; alpha round 127/128 and some transparent holes.
+        const int v = int(rng() % 5) * 60 + int(rng() % 3);
+        r.rgba[i] = i % 4 != 3 ? std::uint8_t(v) : round % 2 == 0 ? 255 : std::uint8_t(rng() % 4 == 0 ? 127 : 128 + rng() % 128);
+      }
+      auto want = median_reference(r);
+      denoise(r);
+      EXPECT_EQ(r.rgba, want.rgba) << size.w << " x " << size.h << " round " << round;
+    }
+  }
 }
 
 TEST(Palette, Quantize) {

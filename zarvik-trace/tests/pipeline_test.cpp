@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -118,6 +119,43 @@ TEST(Pipeline, BinaryPixelTraceAgreesWithPotrace) {
   EXPECT_GE(iou(*a, *b), 0.99);
 }
 
+// A 2-pixel ruled line with pen strokes standing on it, as in handwriting on
+// ruled paper, between two blots: the curves keep the line between the
+// strokes.
+TEST(Pipeline, SplinesKeepHairlines) {
+  struct Row {
+    const char* name;
+    double spacing;  // between the feet of the strokes on the line
+  };
+  for (const Row row : {Row{"no strokes", 0}, Row{"strokes 26 px apart", 26}, Row{"strokes 40 px apart", 40}}) {
+    auto r = testimg::solid(300, 80, 255, 255, 255);
+    auto stroke = [&](double ax, double ay, double bx, double by, double half) {
+      for (std::uint32_t y = 0; y < 80; ++y)
+        for (std::uint32_t x = 0; x < 300; ++x) {
+          const double px = x + 0.5 - ax, py = y + 0.5 - ay, vx = bx - ax, vy = by - ay;
+          const double t = std::clamp((px * vx + py * vy) / (vx * vx + vy * vy), 0.0, 1.0);
+          if (std::hypot(px - t * vx, py - t * vy) <= half) testimg::set(r, x, y, 0, 0, 0);
+        }
+    };
+    for (std::uint32_t y = 20; y < 60; ++y)
+      for (std::uint32_t x = 0; x < 40; ++x) testimg::set(r, 10 + x, y, 0, 0, 0), testimg::set(r, 250 + x, y, 0, 0, 0);
+    for (std::uint32_t x = 50; x < 250; ++x) testimg::set(r, x, 40, 0, 0, 0), testimg::set(r, x, 41, 0, 0, 0);
+    if (row.spacing > 0)
+      for (double foot = 70; foot + row.spacing < 240; foot += row.spacing) {
+        stroke(foot - 8, 22, foot, 40, 2.2);
+        stroke(foot, 40, foot + 9, 24, 2.2);
+      }
+    TraceOptions o;
+    o.color_mode = ColorMode::binary;
+    auto out = trace_image(testimg::png(r), o);
+    ASSERT_TRUE(out.ok()) << out.message();
+    auto drawn = render(out->svg, 300, 80);
+    if (!drawn) GTEST_SKIP() << "rsvg-convert not available";
+    for (std::uint32_t x = 50; x < 250; ++x)
+      if (!(*drawn)[40 * 300 + x] || !(*drawn)[41 * 300 + x]) ADD_FAILURE() << row.name << ": a gap at x = " << x;
+  }
+}
+
 TEST(Pipeline, SplineAndPolygonStayClose) {
   const auto src = ring();
   for (auto mode : {CurveMode::spline, CurveMode::polygon}) {
@@ -164,6 +202,16 @@ TEST(Pipeline, Sentences) {
   EXPECT_EQ(trace_image(clear, alpha).message(), "the inward offset removed the whole silhouette. Try a smaller offset");
   alpha.offset = 0;
   EXPECT_EQ(trace_image(clear, alpha).message(), no_shapes);
+  // Colour mode: paper and nothing else is background to remove, not a
+  // matter of mode or speckles; a picture that was transparent already is.
+  const std::string only_paper = "tracing found nothing but background (try switching off Remove background)";
+  const auto white = testimg::png(testimg::solid(20, 20, 255, 255, 255));
+  EXPECT_EQ(trace_image(white, {}).message(), only_paper);
+  EXPECT_EQ(trace_image(testimg::png(testimg::solid(20, 20, 250, 248, 245)), {}).message(), only_paper);
+  EXPECT_EQ(trace_image(clear, {}).message(), no_shapes);
+  TraceOptions keep_paper;
+  keep_paper.remove_background = false;
+  EXPECT_TRUE(trace_image(white, keep_paper).ok());
   EXPECT_EQ(trace_file("/nonexistent/x.png", {}).message(),
             "failed to read /nonexistent/x.png: No such file or directory (os error 2)");
 }

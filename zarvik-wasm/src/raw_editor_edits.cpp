@@ -32,9 +32,11 @@ using emscripten::val;
 
 namespace {
 
-using VectorLoader = kv::Status (*)(editor::Editor&, std::string_view, const std::optional<std::string>&);
+using VectorLoader = kv::Result<imports::Imported> (*)(editor::Editor&, std::string_view,
+                                                      const std::optional<std::string>&);
 
-kv::Status load_vector_file(editor::Editor& ed, const val& bytes, const val& fileName, VectorLoader load) {
+kv::Result<imports::Imported> load_vector_file(editor::Editor& ed, const val& bytes, const val& fileName,
+                                               VectorLoader load) {
   const std::vector<std::uint8_t> data = crossing::byte_list(bytes);
   const std::string_view view(reinterpret_cast<const char*>(data.data()), data.size());
   return load(ed, view, crossing::optional_text(fileName));

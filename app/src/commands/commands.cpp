@@ -5,6 +5,7 @@
 // answer.
 #include <cstdint>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ using Reply = kv::Result<Answer>;
 using Job = std::function<Reply()>;
 using Text = std::string;
 using OptText = std::optional<std::string>;
+
+constexpr const char* unexpected_end = "the operation ended unexpectedly: ";
 
 template <class T>
 Reply as_json(const kv::Result<T>& r) {
@@ -93,9 +96,10 @@ Reply write_recovery(App& app, Decoder& d) {
 
 Reply clear_recovery(App& app, Decoder&) { return as_null(recovery::clear_recovery(app.identifier())); }
 
-Reply file_digest(App&, Decoder& d) {
+// Streamed, but a large file still takes minutes: never on the window's thread.
+kv::Result<Job> file_digest(App&, Decoder& d) {
   KV_TRY(Text path, d.path("path"));
-  return as_json(files::file_digest(path));
+  return Job([path] { return as_json(files::file_digest(path)); });
 }
 Reply read_text_file(App&, Decoder& d) {
   KV_TRY(Text path, d.path("path"));
@@ -369,17 +373,33 @@ Reply send_support_request(App& app, Decoder& d) {
 
 void answer(command::Call& call, Reply r) { call.reply(r ? std::move(r).value() : command::error_answer(r.message())); }
 
+// The last catch of every command: bodies answer their failures as values,
+// but a failed allocation (or a library that throws) must still answer the
+// call with a sentence, not end the process from the window's thread.
+template <class T, class F>
+kv::Result<T> guarded(F&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return kv::fail(unexpected_end + std::string("out of memory"));
+  } catch (const std::exception& e) {
+    return kv::fail(unexpected_end + std::string(e.what()));
+  } catch (...) {
+    return kv::fail(unexpected_end + std::string("an unknown failure"));
+  }
+}
+
 template <Reply (*Body)(App&, Decoder&)>
 void run(App& app, command::Call& call) {
   Decoder d(call.name, call.payload);
-  answer(call, Body(app, d));
+  answer(call, guarded<Answer>([&] { return Body(app, d); }));
 }
 
 // Decodes on the calling task, then hands the job to the blocking pool.
 template <kv::Result<Job> (*Body)(App&, Decoder&)>
 void run_job(App& app, command::Call& call) {
   Decoder d(call.name, call.payload);
-  auto job = Body(app, d);
+  auto job = guarded<Job>([&] { return Body(app, d); });
   if (!job) return answer(call, std::move(job).error());
   command::Responder reply = call.reply;
   tasks::run_blocking<Answer>(std::move(job).value(), [reply](kv::Result<Answer> r) {
@@ -431,7 +451,7 @@ const Command commands[] = {
     {"read_recovery", "", sync, run<read_recovery>},
     {"write_recovery", "projects", sync, run<write_recovery>},
     {"clear_recovery", "", sync, run<clear_recovery>},
-    {"file_digest", "path", sync, run<file_digest>},
+    {"file_digest", "path", blocking, run_job<file_digest>},
     {"read_text_file", "path", sync, run<read_text_file>},
     {"read_binary_file", "path", sync, run<read_binary_file>},
     {"write_text_file", "path,contents", sync, run<write_text_file>},

@@ -36,8 +36,14 @@ kv::Error save_error(const std::string& path, int code) {
 }
 
 // What open_regular answers for a FIFO, a device or anything else that is
-// no regular file (errno values are positive).
+// no regular file, and read_regular for a file past max_read_bytes (errno
+// values are positive).
 constexpr int kNotRegular = -1;
+constexpr int kTooLarge = -2;
+
+// The buffer starts at most this large and doubles as the bytes arrive: the
+// size fstat gives is never allocated on trust.
+constexpr std::size_t kFirstRead = std::size_t{1} << 20;
 
 // Opens a file for reading without waiting on a FIFO's writer, and refuses
 // anything but a regular file: a FIFO or a device would block the command
@@ -55,6 +61,7 @@ int open_regular(const std::string& path, Fd& fd, std::size_t& size) {
 }
 
 kv::Error read_failure(const std::string& path, int err) {
+  if (err == kTooLarge) return read_error(path, too_large);
   return read_error(path, err == kNotRegular ? std::string(syserr::not_regular_file) : syserr::os_error(err));
 }
 
@@ -73,19 +80,29 @@ int read_into(int fd, std::uint8_t* dst, std::size_t want, std::size_t& got) {
   return 0;
 }
 
-// The whole regular file in one buffer of the size fstat gave (bytes or
-// text, so the text is never copied out of a byte buffer); 0, an errno value
-// or kNotRegular.
+// The whole regular file in one buffer (bytes or text, so the text is never
+// copied out of a byte buffer), read up to the size fstat gave; 0, an errno
+// value, kNotRegular or kTooLarge.
 template <class Buffer>
 int read_regular(const std::string& path, Buffer& out) {
   Fd fd(-1);
   std::size_t size = 0;
   if (int err = open_regular(path, fd, size)) return err;
-  out.resize(size);
+  if (size > max_read_bytes) return kTooLarge;
+  out.clear();
   std::size_t got = 0;
-  int err = read_into(fd.fd, reinterpret_cast<std::uint8_t*>(out.data()), size, got);
-  out.resize(got);
-  return err;
+  while (got < size) {
+    const std::size_t step = std::min(size - got, std::max(got, kFirstRead));
+    out.resize(got + step);
+    std::size_t n = 0;
+    const int err = read_into(fd.fd, reinterpret_cast<std::uint8_t*>(out.data()) + got, step, n);
+    got += n;
+    if (err != 0 || n < step) {
+      out.resize(got);
+      return err;
+    }
+  }
+  return 0;
 }
 
 std::string dir_of(const std::string& path) {
@@ -152,8 +169,11 @@ int fsync_dir(const std::string& dir) {
 
 int read_whole(const std::string& path, std::vector<std::uint8_t>& out) {
   const int err = read_regular(path, out);
+  if (err == kTooLarge) return EFBIG;
   return err == kNotRegular ? EINVAL : err;
 }
+
+std::string read_cause(int err) { return err == EFBIG ? std::string(too_large) : syserr::os_error(err); }
 
 kv::Result<std::vector<std::uint8_t>> read_binary_file(const std::string& path) {
   std::vector<std::uint8_t> bytes;

@@ -111,7 +111,8 @@ kv::Result<std::vector<std::uint8_t>> downloaded_font_bytes(const std::string& i
   auto [r, f] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
   if (r != root.end()) return kv::fail("Refusing to read outside the fonts directory");
   std::vector<std::uint8_t> bytes;
-  if (int err = files::read_whole(file.string(), bytes)) return kv::fail("Could not read font: " + syserr::os_error(err));
+  if (int err = files::read_whole(file.string(), bytes))
+    return kv::fail("Could not read font: " + files::read_cause(err));
   return bytes;
 }
 

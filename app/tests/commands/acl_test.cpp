@@ -139,6 +139,13 @@ TEST(Acl, ReadFileTakesPathsAndFileUrls) {
       EXPECT_EQ(bytes.message(), row.error) << row.sent;
     }
   }
+
+  // A picked file that claims 64 GiB (sparse) is refused, not allocated.
+  const std::string huge = dir / "my pictures/huge.png";
+  spit(huge, "");
+  std::filesystem::resize_file(huge, std::uintmax_t{64} << 30);
+  scope.allow_file(huge);
+  EXPECT_EQ(acl::read_file(scope, huge).message(), "Could not read " + huge + ": the file is too large");
 }
 
 }  // namespace

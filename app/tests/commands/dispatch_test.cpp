@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <set>
 
@@ -54,12 +59,48 @@ TEST(Dispatch, IndexHoldsEveryCommandOnce) {
   }
   EXPECT_EQ(dispatch::index().size(), 58u);
   EXPECT_EQ(names.size(), 58u);
-  EXPECT_EQ(blocking, 8);
+  EXPECT_EQ(blocking, 9);
   EXPECT_EQ(async, 7);
   EXPECT_EQ(dispatch::find("send_wifi")->keys, "bytes,host,port");
   // Device and printer commands never run on the window's thread.
   for (const char* name : {"send_wifi", "stream_gcode", "list_printers", "print_image", "generate_job"})
     EXPECT_EQ(dispatch::find(name)->mode, dispatch::Mode::device) << name;
+  // A digest streams the whole file, which may take minutes.
+  EXPECT_EQ(dispatch::find("file_digest")->mode, dispatch::Mode::blocking);
+}
+
+// The address space left to a command, from what the process maps now.
+void limit_address_space(std::size_t more) {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  statm >> pages;
+  struct rlimit limit {};
+  ::getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + more;
+  ::setrlimit(RLIMIT_AS, &limit);
+}
+
+// A body that runs out of memory answers its call with a sentence: the
+// failure used to escape on the window's thread and end the program.
+TEST(DispatchDeathTest, AFailedAllocationIsAnswered) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than any limit leaves";
+#endif
+  // Earlier tests leave the task runtime's threads behind: the child starts afresh.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TestDir dir;
+  const std::string path = dir / "big.bin";
+  spit(path, "");
+  std::filesystem::resize_file(path, std::size_t{256} << 20);
+  EXPECT_EXIT(
+      {
+        Fixture fx;
+        limit_address_space(std::size_t{128} << 20);
+        auto a = fx.call("read_binary_file", R"({"path":")" + path + R"("})");
+        std::fprintf(stderr, "%s\n", a ? a->text.c_str() : "<unhandled>");
+        std::_Exit(a && a->kind == Answer::Kind::error ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "^the operation ended unexpectedly: out of memory\n$");
 }
 
 TEST(Dispatch, NamesMatchWholeAndCaseSensitive) {
@@ -173,6 +214,8 @@ TEST(Dispatch, ShellCommandsThroughTheDispatcher) {
   EXPECT_EQ(slurp(path), std::string("\0\1\xff", 3));
   EXPECT_EQ(fx.text("write_text_file", R"({"path":")" + path + R"(","contents":"h\u00e9"})"), "null");
   EXPECT_EQ(fx.text("read_text_file", R"({"path":")" + path + R"("})"), "\"h\xc3\xa9\"");
+  EXPECT_EQ(fx.text("file_digest", R"({"path":")" + path + R"("})"),
+            "\"7dfbe0eab96510b11c9a2671d83019cd52953211294db5f917ffa0b7cc84f534\"");
 }
 
 TEST(Dispatch, FaviconSetFromJsonArguments) {

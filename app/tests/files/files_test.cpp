@@ -15,10 +15,14 @@ TEST(Files, ReadsWholeFiles) {
   TestDir dir;
   std::string all;
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  // Past the first read the buffer grows step by step: every byte lands once, in order.
+  std::string big;
+  for (std::size_t i = 0; i < (std::size_t{3} << 20) + 7; ++i) big += static_cast<char>('a' + i * 7919 % 26);
   struct Row {
     std::string name, content;
   };
-  const Row rows[] = {{"empty", ""}, {"text.svg", "<svg/>\n"}, {"bom.txt", "\xef\xbb\xbfhi"}, {"all.bin", all}};
+  const Row rows[] = {
+      {"empty", ""}, {"text.svg", "<svg/>\n"}, {"bom.txt", "\xef\xbb\xbfhi"}, {"all.bin", all}, {"big.txt", big}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     spit(dir / row.name, row.content);
@@ -121,6 +125,31 @@ TEST(Files, OnlyRegularFilesAreReadOrWritten) {
   // A link to a FIFO is followed and refused like the FIFO itself.
   std::filesystem::create_symlink(fifo, dir / "link");
   EXPECT_EQ(files::write_text_file(dir / "link", "x").message(), "Could not save " + (dir / "link") + ": not a regular file");
+}
+
+// Sparse files claim sizes no reader should take whole: refused from their
+// size alone, before a byte is read or a buffer of that size is made.
+TEST(Files, FilesPastTheCapAreRefused) {
+  TestDir dir;
+  struct Row {
+    std::string name;
+    std::uintmax_t size;
+  };
+  const Row rows[] = {{"just-past.kv", files::max_read_bytes + 1}, {"huge.pdf", std::uintmax_t{64} << 30}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = dir / row.name;
+    spit(path, "");
+    std::filesystem::resize_file(path, row.size);
+    const std::string refused = "Could not read " + path + ": the file is too large";
+    EXPECT_EQ(files::read_text_file(path).message(), refused);
+    EXPECT_EQ(files::read_binary_file(path).message(), refused);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_EQ(files::read_whole(path, bytes), EFBIG);
+    EXPECT_TRUE(bytes.empty());
+  }
+  EXPECT_EQ(files::read_cause(EFBIG), "the file is too large");
+  EXPECT_EQ(files::read_cause(ENOENT), "No such file or directory (os error 2)");
 }
 
 // A write cut short by the file-size limit stands in for a full disk.

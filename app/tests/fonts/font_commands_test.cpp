@@ -130,6 +130,39 @@ TEST(TextCommands, OutlineAndDocument) {
   }
 }
 
+// Both answers grow with the text (160,000 characters made 329 MB of SVG):
+// past 20,000 characters, counted as characters not bytes, they are refused.
+TEST(TextCommands, LongTextsAreRefused) {
+  TestDir dir;
+  Commands cmd;
+  zarvik_fonts::register_font_file("KvText Long", 400, false, copy_font(dir, "DejaVuSans.ttf", "l.ttf"));
+  auto repeated = [](const std::string& unit, std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += unit;
+    return s;
+  };
+  const std::string refused = "This text is too long to outline (at most 20,000 characters).";
+  struct Row {
+    std::string text;
+    bool answered;
+  };
+  const Row rows[] = {
+      {repeated(" ", 20000), true},
+      {repeated(" ", 20001), false},
+      {repeated("\xc2\xa0", 20000), true},  // no-break spaces: 40,000 bytes, 20,000 characters
+      {repeated("AB", 80000), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text.size());
+    const std::string req = R"({"req":{"text":")" + row.text + R"(","family":"KvText Long","size":10}})";
+    for (const char* name : {"text_to_paths", "text_outline"}) {
+      const Answer a = cmd.call(name, req);
+      EXPECT_EQ(a.kind == Answer::Kind::json, row.answered) << name;
+      if (!row.answered) EXPECT_EQ(a.text, refused) << name;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

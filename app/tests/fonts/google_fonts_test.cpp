@@ -230,6 +230,12 @@ TEST(DownloadedFontBytes, InsideTheFontsFolderOnly) {
   auto folder = google_fonts::downloaded_font_bytes(id, env.fonts());
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.message(), "Could not read font: Is a directory (os error 21)");
+  // A sparse file inside the folder claims 64 GiB: refused, never allocated.
+  spit(env.fonts() + "/huge.ttf", "");
+  std::filesystem::resize_file(env.fonts() + "/huge.ttf", std::uintmax_t{64} << 30);
+  auto huge = google_fonts::downloaded_font_bytes(id, env.fonts() + "/huge.ttf");
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.message(), "Could not read font: the file is too large");
 }
 
 }  // namespace

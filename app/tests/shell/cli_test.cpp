@@ -101,6 +101,27 @@ TEST(KvInvoke, CentreLineTracing) {
   EXPECT_EQ(white.err, "found no lines to trace (try a higher Ink cutoff, or Black & white for solid artwork)\n");
 }
 
+#ifdef KV_LAZY_LIBS
+// Every library loaded at start costs each command its mapping and
+// relocation; the network, printing, PDF, USB and crypto ones wait for the
+// first command that calls into them, and then work as if linked directly.
+TEST(KvInvoke, OpensHeavyLibrariesOnFirstUse) {
+  TestDir dir;
+  const std::string env = "LD_DEBUG=files XDG_CONFIG_HOME=" + shell_quote(dir.path.string()) + " ";
+  Outcome start = run(env + KV_INVOKE_BIN + " app_version", dir);
+  EXPECT_EQ(start.out, "\"1.2.9\"\n");
+  for (const char* lib : {"libcurl.so", "libcups.so", "libcairo.so", "libcrypto.so", "libusb-1.0.so", "libssl.so"})
+    EXPECT_EQ(start.err.find(std::string("file=") + lib), std::string::npos) << lib;
+
+  spit(dir / "abc.txt", "abc");
+  Outcome digest = run(env + KV_INVOKE_BIN + " file_digest " + shell_quote(R"({"path":")" + (dir / "abc.txt") + R"("})"), dir);
+  EXPECT_EQ(digest.status, 0) << digest.err;
+  EXPECT_NE(digest.out.find("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"), std::string::npos)
+      << digest.out;
+  EXPECT_NE(digest.err.find("file=libcrypto.so"), std::string::npos);
+}
+#endif
+
 TEST(AssetPacker, OutputIsDeterministic) {
   TestDir dir;
   const std::string dist = std::string(KV_FIXTURES) + "/dist";

@@ -34,7 +34,8 @@ TEST(PageSmoke, RealPageOnTheEngineAnswersThroughTheBridge) {
   const std::string answer = slurp((shots / "probe.json").string());
   for (const char* part : {R"("booted":true)", R"("tabs":["Untitled 1"])", R"("start":true)", R"("crash":null)",
                            R"("wasmType":"application/wasm")", R"("wasmStreams":true)", R"("version":"1.2.9")",
-                           R"("encodeWebp":"RIFF/WEBP")", R"("webpBlobType":)"})
+                           R"("encodeWebp":"RIFF/WEBP")", R"("webpBlobType":)", R"("importerGotEngine":true)",
+                           R"("importWorker":"sheets 1")"})
     EXPECT_NE(answer.find(part), std::string::npos) << part << " missing from " << answer << "\n" << out;
   EXPECT_NE(answer.find(R"("wasm":"/assets/zarvik_wasm_bg-)"), std::string::npos) << answer;
   // What WebKitGTK answers for WebP, for the record (PNG on the versions seen so far).

@@ -131,6 +131,19 @@ function drawArtboard(ctx: Ctx, f: FrameInput, doc: Affine): void {
   ctx.strokeRect(sx, sy, sw, sh);
 }
 
+/** Most grid lines or ruler ticks one frame draws: more than any screen shows. */
+const MAX_STEPS = 4096;
+
+/**
+ * Visits the whole numbers first..last, at most MAX_STEPS of them. Counting the
+ * visits rather than trusting `i++` keeps a view far from the origin (where a
+ * double no longer counts in ones) from drawing for ever.
+ */
+export function forEachStep(first: number, last: number, visit: (i: number) => void): void {
+  if (!(first <= last)) return;
+  for (let n = 0; n < MAX_STEPS && first + n <= last; n++) visit(first + n);
+}
+
 function drawGrid(ctx: Ctx, f: FrameInput): void {
   const step = gridStep(f.unit, f.gridFactor);
   const px = step * f.view.scale;
@@ -143,13 +156,13 @@ function drawGrid(ctx: Ctx, f: FrameInput): void {
   if (f.gridStyle === 'dots') {
     for (const [every, side, color] of [[1, 2, 'rgba(130,130,140,0.5)'], [5, 3, 'rgba(130,130,140,0.75)']] as const) {
       ctx.fillStyle = color;
-      for (let i = i0; i <= i1; i++) {
-        if (i % every) continue;
-        for (let j = j0; j <= j1; j++) {
-          if (j % every) continue;
+      forEachStep(i0, i1, (i) => {
+        if (i % every) return;
+        forEachStep(j0, j1, (j) => {
+          if (j % every) return;
           ctx.fillRect(at(i, tx) - side / 2, at(j, ty) - side / 2, side, side);
-        }
-      }
+        });
+      });
     }
     return;
   }
@@ -157,18 +170,18 @@ function drawGrid(ctx: Ctx, f: FrameInput): void {
     ctx.strokeStyle = color;
     ctx.lineWidth = 1;
     ctx.beginPath();
-    for (let i = i0; i <= i1; i++) {
-      if (i % every) continue;
+    forEachStep(i0, i1, (i) => {
+      if (i % every) return;
       const x = at(i, tx) + 0.5;
       ctx.moveTo(x, 0);
       ctx.lineTo(x, f.height);
-    }
-    for (let j = j0; j <= j1; j++) {
-      if (j % every) continue;
+    });
+    forEachStep(j0, j1, (j) => {
+      if (j % every) return;
       const y = at(j, ty) + 0.5;
       ctx.moveTo(0, y);
       ctx.lineTo(f.width, y);
-    }
+    });
     ctx.stroke();
   }
 }
@@ -431,12 +444,12 @@ export function drawRuler(canvas: HTMLCanvasElement, side: 'top' | 'left', f: {
   ctx.lineWidth = 1;
   ctx.strokeStyle = f.theme.rulerMinor;
   ctx.beginPath();
-  for (let i = Math.floor(v0 / minor); i * minor <= v1; i++) if (i % 5) tick(i * minor, 4);
+  forEachStep(Math.floor(v0 / minor), Math.floor(v1 / minor), (i) => { if (i % 5) tick(i * minor, 4); });
   ctx.stroke();
   ctx.strokeStyle = f.theme.rulerMajor;
   ctx.fillStyle = f.theme.muted;
   ctx.beginPath();
-  for (let i = Math.floor(v0 / major); i * major <= v1; i++) {
+  forEachStep(Math.floor(v0 / major), Math.floor(v1 / major), (i) => {
     const v = i * major;
     tick(v, 9);
     const s = v * scale + t;
@@ -450,7 +463,7 @@ export function drawRuler(canvas: HTMLCanvasElement, side: 'top' | 'left', f: {
       ctx.fillText(label, 0, 0);
       ctx.restore();
     }
-  }
+  });
   ctx.stroke();
   if (f.pointer) {
     ctx.strokeStyle = ACCENT;

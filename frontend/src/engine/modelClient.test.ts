@@ -1,27 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import { ModelClient, WORKER_FAILED, type WorkerLike } from './modelClient';
+import { FakeWorker as BaseWorker } from './fakeWorker';
 import type { ModelAnswer, ModelRequest } from './modelMessages';
 
-/** A worker that records what it is sent and answers when told to. */
-class FakeWorker implements WorkerLike {
-  posted: { message: ModelRequest; transfer: Transferable[] }[] = [];
-  terminated = false;
-  onmessage: ((event: MessageEvent<ModelAnswer>) => void) | null = null;
-  onerror: ((event: ErrorEvent) => void) | null = null;
-  postMessage(message: ModelRequest, transfer: Transferable[] = []) {
-    this.posted.push({ message, transfer });
-  }
-  terminate() {
-    this.terminated = true;
-  }
-  answer(a: ModelAnswer) {
-    this.onmessage?.({ data: a } as MessageEvent<ModelAnswer>);
-  }
+class FakeWorker extends BaseWorker<ModelRequest, ModelAnswer> implements WorkerLike {
   drawing(id: number) {
     this.answer({ type: 'drawing', id, contours: [], silhouette: [], ms: id });
   }
   sent() {
-    return this.posted.map((p) => [p.message.type, p.message.id]);
+    return this.posted.map((p) => [p.message.type, 'id' in p.message ? p.message.id : undefined]);
   }
 }
 

@@ -2,6 +2,7 @@
 // waiting callers, and renders coalesced so that at most one is in flight
 // and only the newest asked for while it runs is sent after it. A caller
 // whose request is dropped (replaced, or the client closed) gets null.
+import { compiledEngine } from './loader';
 import type { EngineRecord } from './records';
 import type { ModelAnswer, ModelDrawing, ModelFormat, ModelInfo, ModelRequest } from './modelMessages';
 
@@ -25,9 +26,17 @@ interface QueuedRender {
   params: EngineRecord;
 }
 
-/** The bundled worker script, emitted as /assets/model.worker-<hash>.js. */
+/** The bundled worker script, emitted as /assets/model.worker-<hash>.js, handed the page's compiled engine. */
 export function createModelWorker(): WorkerLike {
-  return new Worker(new URL('./modelWorker.ts', import.meta.url), { type: 'module' }) as unknown as WorkerLike;
+  const worker = new Worker(new URL('./modelWorker.ts', import.meta.url), { type: 'module' }) as unknown as WorkerLike;
+  void compiledEngine().catch(() => null).then((engine) => {
+    try {
+      worker.postMessage({ type: 'engine', engine });
+    } catch {
+      worker.postMessage({ type: 'engine', engine: null });
+    }
+  });
+  return worker;
 }
 
 export class ModelClient {

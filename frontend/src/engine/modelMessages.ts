@@ -1,6 +1,7 @@
 // The messages between the page and the model worker. The page posts one
 // request at a time per id; the worker answers each, strictly in arrival
 // order.
+import type { CompiledEngine } from './loader';
 import type { EngineRecord } from './records';
 
 export type ModelFormat = 'stl' | 'obj' | 'ply';
@@ -27,6 +28,8 @@ export interface ModelDrawing {
 }
 
 export type ModelRequest =
+  // First of all, unanswered: the page's compiled engine (null: compile its own).
+  | { type: 'engine'; engine: CompiledEngine }
   | { type: 'load'; id: number; bytes: ArrayBuffer; format: ModelFormat }
   | { type: 'render'; id: number; params: EngineRecord };
 

@@ -2,6 +2,7 @@
 import { readBinaryFile, transparentCutout, writeBinaryFile, writeRecovery, writeTextFile } from '../bridge/commands';
 import { exportFilter, FILTERS, IMAGE_EXTENSIONS, MODEL_EXTENSIONS, OPEN_FILTERS } from '../bridge/dialogFilters';
 import { type DialogFilter, openDialog, saveDialog } from '../bridge/plugins';
+import { isImportCancelled } from '../engine/importClient';
 import type { ExportPreset } from '../engine/records';
 import type { EditorStore } from '../store/editorStore';
 import { toPx } from '../store/units';
@@ -62,11 +63,12 @@ export async function openByPath(ctx: FileContext, path: string, how: OpenHow = 
     if (IMAGE_KINDS.has(kind)) await placeImage(ctx.store, path);
     else if (MODEL_KINDS.has(kind)) ctx.store.openModelPanel(path);
     else {
-      await openIntoNewTab(ctx.store, path);
-      const note = ctx.store.editor.importNote();
+      const note = await openIntoNewTab(ctx.store, path);
       if (note) ctx.showNote?.(importNoteTitle(path), note);
     }
   } catch (failure) {
+    // The user's Cancel of an import: nothing to report.
+    if (isImportCancelled(failure)) return;
     const action: FileAction = how === 'open' ? { kind: 'open', path } : { kind: 'import', path, filter: '' };
     ctx.showError(fileActionText(action), failure);
   }

@@ -70,6 +70,20 @@ describe('rendering', () => {
       .toContain('<span class="pm-legal-img-missing">images/nope.webp</span>');
   });
 
+  it('shows no outside picture without a resolver: release notes are remote text', () => {
+    const out = html('Look: ![Tracker](https://example.org/pixel.png) ![](//example.org/p.png)');
+    expect(out).not.toContain('<img');
+    expect(out).toContain('<span class="pm-legal-img-missing">Tracker</span>');
+    expect(out).toContain('<span class="pm-legal-img-missing">//example.org/p.png</span>');
+  });
+
+  // 80 KB of "[" in release notes froze the page for seconds; four times that
+  // would run for minutes on the old reader.
+  it('renders 320 KB of unclosed brackets as one paragraph', () => {
+    const out = html('['.repeat(320_000));
+    expect(out).toBe(`<div class="pm-legal-doc"><p class="pm-legal-p">${'['.repeat(320_000)}</p></div>`);
+  });
+
   it('drops a card\'s leading second-level heading only when asked', () => {
     expect(html('## Head\ntext', { hideLeadingHeading: true })).not.toContain('Head');
     expect(html('### Head\ntext', { hideLeadingHeading: true })).toContain('Head');

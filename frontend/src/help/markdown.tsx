@@ -1,8 +1,10 @@
 // The small Markdown renderer of the guide, the assistant's answers, the About
-// box's documents and release notes. It builds React elements only, and no link
-// it draws carries an address the webview could follow.
+// box's documents and release notes. It builds React elements only, no link
+// it draws carries an address the webview could follow, and no picture it
+// shows comes from an outside address unless a resolver gives it.
 import { Fragment, type ReactNode } from 'react';
 import { openOutside } from '../bridge/plugins';
+import { imageAddress, parseInline } from './markdownInline';
 
 export interface RenderOptions {
   /** The served address of an image source, or null when the page has none. */
@@ -66,40 +68,7 @@ export function parseBlocks(text: string): Block[] {
   return blocks;
 }
 
-export type Inline =
-  | { kind: 'text'; text: string }
-  | { kind: 'strong'; text: string }
-  | { kind: 'code'; text: string }
-  | { kind: 'link'; text: string; target: string }
-  | { kind: 'image'; alt: string; src: string };
-
-// In the order that wins when two forms start at the same place.
-const INLINE_FORMS: [RegExp, (m: RegExpExecArray) => Inline][] = [
-  [/\*\*([^*]+)\*\*/, (m) => ({ kind: 'strong', text: m[1] })],
-  [/`([^`]+)`/, (m) => ({ kind: 'code', text: m[1] })],
-  [/\[([^\]]*)\]\(([^)]*)\)/, (m) => ({ kind: 'link', text: m[1], target: m[2] })],
-  [/!\[([^\]]*)\]\(([^)]*)\)/, (m) => ({ kind: 'image', alt: m[1], src: m[2] })],
-];
-
-export function parseInline(text: string): Inline[] {
-  const out: Inline[] = [];
-  let rest = text;
-  while (rest) {
-    let best: { at: number; length: number; node: Inline } | null = null;
-    for (const [pattern, make] of INLINE_FORMS) {
-      const m = pattern.exec(rest);
-      if (m && (!best || m.index < best.at)) best = { at: m.index, length: m[0].length, node: make(m) };
-    }
-    if (!best) {
-      out.push({ kind: 'text', text: rest });
-      break;
-    }
-    if (best.at > 0) out.push({ kind: 'text', text: rest.slice(0, best.at) });
-    out.push(best.node);
-    rest = rest.slice(best.at + best.length);
-  }
-  return out;
-}
+export { type Inline, parseInline } from './markdownInline';
 
 function follow(target: string, options: RenderOptions): void {
   if (target.startsWith('#')) options.onLink?.(target.slice(1));
@@ -107,7 +76,7 @@ function follow(target: string, options: RenderOptions): void {
 }
 
 function Image({ alt, src, options }: { alt: string; src: string; options: RenderOptions }) {
-  const url = options.resolveImage ? options.resolveImage(src) : src;
+  const url = imageAddress(src, options.resolveImage);
   if (!url) return <span className="pm-legal-img-missing">{alt || src}</span>;
   const double = /@2x\.[a-z0-9]+$/i.test(src);
   // A lone 2x candidate, so the browser shows the picture at half its pixel size on every screen.

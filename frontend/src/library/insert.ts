@@ -1,6 +1,6 @@
 // One click on a tile: the element's artwork added to the middle of the
 // artboard as one undo step, grouped when it has several objects.
-import { libraryItemSvg } from '../bridge/commands';
+import { libraryArtwork } from './artwork';
 import type { EditorStore } from '../store/editorStore';
 import type { LibraryItem } from './catalog';
 
@@ -10,9 +10,7 @@ export const insertFailure = (error: string) => `Couldn’t insert that. ${error
 
 /** Inserts the element and selects it; throws the failure's sentence and leaves the document as it was. */
 export async function insertElement(store: EditorStore, item: LibraryItem): Promise<void> {
-  const answer = await libraryItemSvg(item.id);
-  const svg = typeof answer?.svg === 'string' ? answer.svg : '';
-  const hash = typeof answer?.hash === 'string' ? answer.hash : '';
+  const { svg, hash } = await libraryArtwork(item.id);
   const editor = store.editor;
   const before = new Set(editor.objectSummaries().map((o) => o.id));
   // The bracket undoes whatever the import touched when nothing comes of it

@@ -1,7 +1,8 @@
-// Tile pictures while the Library window is open: each element's SVG as an
-// object URL of type image/svg+xml, so it shows in an <img> where its scripts
-// never run. A failure is not kept, so the next showing of the tile tries again.
-import { libraryItemSvg } from '../bridge/commands';
+// Tile pictures while the Library window is open: each element's SVG, outside
+// references dropped, as an object URL of type image/svg+xml, so it shows in
+// an <img> where its scripts never run. A failure is not kept, so the next
+// showing of the tile tries again.
+import { libraryArtwork } from './artwork';
 
 interface Entry {
   promise: Promise<string | null>;
@@ -15,8 +16,8 @@ export function thumbnailFor(id: string): Promise<string | null> {
   const known = cache.get(id);
   if (known) return known.promise;
   const entry: Entry = { promise: Promise.resolve(null) };
-  entry.promise = libraryItemSvg(id).then((answer) => {
-    if (typeof answer?.svg !== 'string') throw new Error('no artwork');
+  entry.promise = libraryArtwork(id).then((answer) => {
+    if (!answer.svg) throw new Error('no artwork');
     const url = URL.createObjectURL(new Blob([answer.svg], { type: 'image/svg+xml' }));
     if (cache.get(id) !== entry) {
       // Dropped while it loaded.

@@ -22,6 +22,7 @@ import { VectorizeDialog } from '../dialogs/vectorize/VectorizeDialog';
 import { ImagePathDialog } from '../dialogs/imagePath/ImagePathDialog';
 import { FileErrorProvider } from './FileErrorDialog';
 import { HelpLayer } from '../help/HelpLayer';
+import { ImportProgress } from './ImportProgress';
 import { PendingFiles } from './PendingFiles';
 import { readOfferedSnapshot } from './recovery';
 import { RecoveryPrompt } from './RecoveryPrompt';
@@ -119,6 +120,7 @@ export function AppLayout() {
         <ImagePathDialog />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
+        <ImportProgress />
         <Tour />
         <HelpLayer />
         {recovery.kind === 'found' && (

@@ -4,9 +4,11 @@ import { documentSizes } from '../store/sharedList';
 import { failureText } from '../bridge/invoke';
 import { START_OPEN_FILTERS } from '../bridge/dialogFilters';
 import { openDialog } from '../bridge/plugins';
+import { isImportCancelled } from '../engine/importClient';
+import type { ImportKind } from '../engine/importMessages';
 import type { Unit } from '../engine/records';
 import type { EditorStore } from '../store/editorStore';
-import { baseName, toPx } from '../store/units';
+import { toPx } from '../store/units';
 import { fileKind, readForKind } from './files';
 import { useShowFileNote } from './FileErrorDialog';
 import { importNoteTitle } from '../files/flows';
@@ -51,30 +53,26 @@ export function StartScreen({ store }: { store: EditorStore }) {
       if (!path) return;
       const kind = fileKind(path);
       const content = await readForKind(path, kind);
+      // Drawings of other programs are read in an import worker; the
+      // untitled document takes the project it answers.
+      const imported = typeof content !== 'string' || kind === 'svg' || kind === 'dxf';
+      const { project: text, note } = imported
+        ? await store.importToProject(path, content, kind as ImportKind)
+        : { project: content as string, note: undefined };
       const editor = store.editor;
-      const name = baseName(path);
-      const state = store.getState();
-      if (typeof content !== 'string') {
-        if (kind === 'pdf') editor.loadPdf(content, name);
-        else if (kind === 'eps') editor.loadEps(content, name);
-        else editor.loadAi(content, name);
-      } else if (kind === 'svg') {
-        editor.loadSvg(content, state.svgImportDpi, state.fitArtboardToSvg, name);
-      } else if (kind === 'dxf') {
-        editor.loadDxf(content, name);
-      } else {
-        editor.loadJson(content);
-      }
+      const settings = editor.settings();
+      editor.loadJson(text);
+      // An import keeps the document's own settings (its unit above all).
+      if (imported && settings) editor.setSettings(settings);
       store.syncFromEditor();
       store.setSelectedId(null);
       store.setDocPath(kind === 'kv' ? path : null);
       store.bump();
       if (kind === 'kv') store.markSaved();
-      const note = editor.importNote();
       finish();
       if (note) showNote(importNoteTitle(path), note);
     } catch (failure) {
-      setError(failureText(failure));
+      if (!isImportCancelled(failure)) setError(failureText(failure));
     }
   };
 

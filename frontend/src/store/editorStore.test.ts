@@ -1,5 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { makeStore } from './testing';
+import { ImportCancelled, isImportCancelled } from '../engine/importClient';
+import type { ImportJob } from '../engine/importMessages';
+import { createStandInEngine } from '../engine/standIn';
+import { EditorStore } from './editorStore';
+import { Prefs } from './prefs';
+import { makeStore, MemoryStorage } from './testing';
 
 function names(store: ReturnType<typeof makeStore>['store']) {
   return store.getState().projects.map((p) => p.name);
@@ -180,35 +185,76 @@ describe('undo and redo', () => {
 });
 
 describe('openProject', () => {
-  it('refuses bytes of a text kind and adds no tab', () => {
+  it('refuses bytes of a text kind and adds no tab', async () => {
     const { store } = makeStore();
-    expect(() => store.openProject('/a/b.dxf', new Uint8Array([1]), 'dxf'))
-      .toThrow('A dxf file is read as text, not bytes.');
+    await expect(store.openProject('/a/b.dxf', new Uint8Array([1]), 'dxf')).rejects.toBe('A dxf file is read as text, not bytes.');
     expect(store.getState().projects).toHaveLength(1);
   });
 
-  it('passes a loader failure on unchanged and keeps the tabs', () => {
+  it('passes a loader failure on unchanged and keeps the tabs', async () => {
     const { store } = makeStore();
-    let thrown: unknown;
-    try {
-      store.openProject('/x/broken.kv', 'not json', 'kv');
-    } catch (e) {
-      thrown = e;
-    }
+    const thrown = await store.openProject('/x/broken.kv', 'not json', 'kv').catch((e: unknown) => e);
     expect(typeof thrown).toBe('string');
     expect(store.getState().projects).toHaveLength(1);
   });
 
-  it('opens a project file clean with its path and an import dirty without one', () => {
+  it('opens a project file clean with its path and an import dirty without one', async () => {
     const { store } = makeStore();
     const json = store.editor.toJson();
-    store.openProject('C:\\work\\sign.kv', json, 'kv');
-    store.openProject('/tmp/logo.svg', '<svg width="10"></svg>', 'svg');
+    await store.openProject('C:\\work\\sign.kv', json, 'kv');
+    await store.openProject('/tmp/logo.svg', '<svg width="10"></svg>', 'svg');
     const [, project, imported] = store.getState().projects;
     expect([project.name, project.docPath, project.dirty]).toEqual(['sign.kv', 'C:\\work\\sign.kv', false]);
     expect([imported.name, imported.docPath, imported.dirty]).toEqual(['Untitled 2', null, true]);
     expect(store.getState().activeProject).toBe(2);
     expect(store.getState().showStart).toBe(false);
+  });
+
+  it('imports away from the page\'s engine, showing the import until it ends', async () => {
+    const storage = new MemoryStorage({ svgImportDpi: '72', fitArtboardToSvg: 'true' });
+    const engine = createStandInEngine();
+    const jobs: ImportJob[] = [];
+    const shown: unknown[] = [];
+    let finish: (imported: { project: string }) => void = () => {};
+    let started: () => void = () => {};
+    const store = new EditorStore(engine, { prefs: new Prefs(() => storage), importFile: (job, options) => {
+      jobs.push(job);
+      started = () => options.onStarted?.();
+      return new Promise((resolve) => { finish = resolve; });
+    } });
+    const project = store.editor.toJson();
+    store.subscribe(() => shown.push(store.getState().importing));
+    const opening = store.openProject('/w/logo.svg', '<svg/>', 'svg');
+    expect(jobs).toEqual([{ kind: 'svg', content: '<svg/>', fileName: 'logo.svg', width: 1152, height: 1152, svgDpi: 72,
+      fitArtboard: true }]);
+    started();
+    finish({ project });
+    await opening;
+    expect(shown).toEqual([{ id: 1, name: 'logo.svg', reading: false }, { id: 1, name: 'logo.svg', reading: true }, null,
+      null]);
+    expect(store.getState().projects).toHaveLength(2);
+  });
+
+  it('a cancelled or failed import adds no tab and leaves the other tabs as they were', async () => {
+    const engine = createStandInEngine();
+    const storage = new MemoryStorage();
+    const store = new EditorStore(engine, { prefs: new Prefs(() => storage), importFile: (_job, { signal }) =>
+      new Promise((_, reject) => signal?.addEventListener('abort', () => reject(new ImportCancelled()))) });
+    store.editor.addRect(0, 0, 10, 10);
+    store.bump();
+    const before = store.editor.toJson();
+    const opening = store.openProject('/w/hang.eps', new Uint8Array([37, 33]), 'eps').catch((e: unknown) => e);
+    expect(store.getState().importing?.name).toBe('hang.eps');
+    store.cancelImport();
+    expect(isImportCancelled(await opening)).toBe(true);
+    expect(store.getState().importing).toBeNull();
+    expect(store.getState().projects).toHaveLength(1);
+    expect(store.editor.toJson()).toBe(before);
+
+    const { store: other } = makeStore();
+    const failed = await other.openProject('/w/notes.dxf', 'shopping list', 'dxf').catch((e: unknown) => e);
+    expect(typeof failed).toBe('string');
+    expect(other.getState().projects).toHaveLength(1);
   });
 });
 

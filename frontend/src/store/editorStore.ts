@@ -3,6 +3,8 @@
 // preference-backed values. The store is the only place that creates,
 // replaces or frees engine documents. Operations complete synchronously.
 import type { Editor, Engine } from '../engine/editor';
+import { importInWorker, type ImportOptions } from '../engine/importClient';
+import type { ImportedProject, ImportJob, ImportKind } from '../engine/importMessages';
 import type {
   DocSettings, EngineGuide, EngineRecord, ExportPreset, GridStyle, RegMarkSettings, Unit, ViewSettings,
 } from '../engine/records';
@@ -23,6 +25,8 @@ export interface StoreOptions {
   prefs: Prefs;
   /** Applies a colour theme to the page (boot owns how). */
   applyTheme?: (theme: 'dark' | 'light') => void;
+  /** Reads a vector file into project text away from the page's engine: an import worker unless a test says otherwise. */
+  importFile?: (job: ImportJob, options: ImportOptions) => Promise<ImportedProject>;
 }
 
 const BYTE_KINDS = new Set(['pdf', 'eps', 'ai']);
@@ -51,6 +55,9 @@ export class EditorStore {
   /** The engine document and change count the state last described. */
   private seenEditor: Editor | null = null;
   private seenChanges = -1;
+  /** The imports under way, each with the Cancel that ends its worker. */
+  private readonly imports = new Map<number, AbortController>();
+  private nextImport = 1;
 
   constructor(private readonly engine: Engine, private readonly options: StoreOptions) {
     this.prefs = options.prefs;
@@ -71,7 +78,7 @@ export class EditorStore {
       modelPanel: { open: false, path: null, nonce: 0 },
       pickPathFor: null, pickPathPurpose: 'baseline',
       roundSession: null, warpSession: null, pickWarpPath: false, cropRect: null, weedSession: null,
-      activePaint: 'fill', colorChooserTarget: 'paint', lastAutosaveAt: null,
+      activePaint: 'fill', colorChooserTarget: 'paint', lastAutosaveAt: null, importing: null,
       activeSheet: 0, sheetNames: [],
     };
     const first = this.makeProject(this.engine.createEditor(NEW_DOC_PX, NEW_DOC_PX), {
@@ -263,24 +270,57 @@ export class EditorStore {
     this.update({ projects, activeProject: projects.length - 1, showStart: false, ...this.noSelection });
   };
 
-  /** Loads a file into a new tab; a failure frees the new document and is passed on unchanged. */
-  openProject = (path: string, content: string | Uint8Array, kind: FileKind): void => {
-    const fileName = baseName(path);
+  /**
+   * Reads an SVG, DXF, PDF, EPS or AI file into project text in an import
+   * worker, starting from a document the size of the active one, while
+   * `importing` shows it; `cancelImport` ends it. Rejects with the failure's
+   * sentence, or with `ImportCancelled`. No document of the page changes.
+   * The answer carries the sentence of an import the importer cut short.
+   */
+  importToProject = async (path: string, content: string | Uint8Array, kind: ImportKind): Promise<ImportedProject> => {
+    const id = this.nextImport++;
+    const cancel = new AbortController();
+    const name = baseName(path);
+    this.imports.set(id, cancel);
+    const show = (reading: boolean) => this.update({ importing: { id, name, reading } }, false);
+    show(false);
+    try {
+      const job: ImportJob = { kind, content, fileName: name, width: this.editor.width, height: this.editor.height,
+        svgDpi: this.state.svgImportDpi, fitArtboard: this.state.fitArtboardToSvg };
+      return await (this.options.importFile ?? importInWorker)(job, {
+        signal: cancel.signal,
+        onStarted: () => {
+          if (this.state.importing?.id === id) show(true);
+        },
+      });
+    } finally {
+      this.imports.delete(id);
+      if (this.state.importing?.id === id) this.update({ importing: null }, false);
+    }
+  };
+
+  /** Ends every import under way; each rejects with `ImportCancelled`. */
+  cancelImport = (): void => {
+    for (const cancel of this.imports.values()) cancel.abort();
+  };
+
+  /**
+   * Loads a file into a new tab: a project file on the page, a vector file
+   * through `importToProject`. A failure frees the new document and is
+   * passed on unchanged; the open tabs stay as they were. Answers the
+   * sentence of an import cut short, if it was.
+   */
+  openProject = async (path: string, content: string | Uint8Array, kind: FileKind): Promise<string | undefined> => {
     const isBytes = typeof content !== 'string';
     if (isBytes && !BYTE_KINDS.has(kind)) throw `A ${kind} file is read as text, not bytes.`;
-    const editor = this.engine.createEditor(this.editor.width, this.editor.height);
+    const width = this.editor.width, height = this.editor.height;
+    const imported = isBytes || kind === 'svg' || kind === 'dxf';
+    const { project: text, note } = imported
+      ? await this.importToProject(path, content, kind as ImportKind)
+      : { project: content as string, note: undefined };
+    const editor = this.engine.createEditor(width, height);
     try {
-      if (typeof content !== 'string') {
-        if (kind === 'pdf') editor.loadPdf(content, fileName);
-        else if (kind === 'eps') editor.loadEps(content, fileName);
-        else editor.loadAi(content, fileName);
-      } else if (kind === 'svg') {
-        editor.loadSvg(content, this.state.svgImportDpi, this.state.fitArtboardToSvg, fileName);
-      } else if (kind === 'dxf') {
-        editor.loadDxf(content, fileName);
-      } else {
-        editor.loadJson(content);
-      }
+      editor.loadJson(text);
     } catch (failure) {
       editor.free();
       throw failure;
@@ -294,6 +334,7 @@ export class EditorStore {
     });
     const projects = [...this.state.projects, project];
     this.update({ projects, activeProject: projects.length - 1, showStart: false, ...this.noSelection });
+    return note;
   };
 
   closeProject = (i: number): void => {

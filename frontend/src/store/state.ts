@@ -90,9 +90,20 @@ export interface StoreState extends PrefValues, Record<DialogFlag, boolean> {
   activePaint: Paint;
   colorChooserTarget: string;
   lastAutosaveAt: number | null;
+  /** The file import under way, shown with a Cancel until it ends; null when none runs. */
+  importing: ImportProgress | null;
   /** Read from the active engine document at each update. */
   activeSheet: number;
   sheetNames: string[];
+}
+
+export interface ImportProgress {
+  /** Counts the imports of the launch; the one shown is the latest. */
+  id: number;
+  /** The file's base name. */
+  name: string;
+  /** The worker's importer has started reading the file. */
+  reading: boolean;
 }
 
 export interface ViewControls {

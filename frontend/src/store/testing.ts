@@ -1,5 +1,8 @@
 // Shared set-up for the store's tests: an in-memory storage and a store on
 // the stand-in engine.
+import type { Engine } from '../engine/editor';
+import type { ImportedProject, ImportJob } from '../engine/importMessages';
+import { runImport } from '../engine/importRun';
 import { createStandInEngine } from '../engine/standIn';
 import { EditorStore } from './editorStore';
 import { type KeyValueStorage, Prefs } from './prefs';
@@ -20,9 +23,20 @@ export class MemoryStorage implements KeyValueStorage {
   }
 }
 
+/** An importer on the test's own engine, as the import worker runs it on its own. */
+export function importOn(engine: Engine) {
+  return async (job: ImportJob): Promise<ImportedProject> => {
+    const content = typeof job.content === 'string' ? job.content : job.content.slice().buffer as ArrayBuffer;
+    const answer = runImport(engine, { ...job, content });
+    if (answer.type !== 'imported') throw answer.type === 'failed' ? answer.message : 'no answer';
+    const { project, note } = answer;
+    return note ? { project, note } : { project };
+  };
+}
+
 export function makeStore(seed: Record<string, string> = {}) {
   const storage = new MemoryStorage(seed);
   const engine = createStandInEngine();
-  const store = new EditorStore(engine, { prefs: new Prefs(() => storage) });
+  const store = new EditorStore(engine, { prefs: new Prefs(() => storage), importFile: importOn(engine) });
   return { store, storage, engine };
 }

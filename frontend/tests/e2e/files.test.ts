@@ -2,7 +2,7 @@
 // images, saving with the recovery snapshot kept right, and vector export.
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { fakeLog, kv, openWithProject, pageSuite } from './harness';
+import { chooseFromFileMenu, fakeLog, kv, openWithProject, pageSuite } from './harness';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -22,14 +22,7 @@ const calls = async (page: Page, cmd: string) =>
   (await fakeLog(page)).filter((e) => e.type === 'call' && e.cmd === cmd).map((e) => e.args ?? {});
 const tabNames = (page: Page) => page.locator('.pm-project-tab-name').allTextContents();
 
-async function choose(page: Page, ...path: string[]) {
-  await page.getByRole('button', { name: 'File', exact: true }).click();
-  for (let i = 0; i < path.length; i++) {
-    const item = page.locator('.pm-menu-item').filter({ has: page.locator('.pm-menu-label').getByText(path[i], { exact: true }) });
-    if (i < path.length - 1) await item.hover();
-    else await item.click();
-  }
-}
+const choose = chooseFromFileMenu;
 
 describe('opening and importing', () => {
   it('opens an upper-case .SVG as a new dirty tab and reports a text file with the engine\'s sentence', async () => {
@@ -48,7 +41,7 @@ describe('opening and importing', () => {
     await answer(page, 'plugin:dialog|open', '/w/notes.txt');
     await answer(page, 'read_text_file', 'shopping list');
     const engineSays = await kv<string>(page,
-      '(() => { try { kv.store.openProject("/w/notes.txt", "shopping list", "txt"); return "opened"; } catch (e) { return typeof e === "string" ? e : e.message; } })()');
+      'kv.store.openProject("/w/notes.txt", "shopping list", "txt").then(() => "opened", (e) => typeof e === "string" ? e : e.message)');
     await choose(page, 'Open…');
     const dialog = page.getByRole('dialog', { name: 'Could not open \u201cnotes.txt\u201d' });
     await dialog.waitFor();

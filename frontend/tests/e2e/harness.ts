@@ -297,6 +297,16 @@ export async function fakeCalls(page: Page, cmd: string): Promise<Record<string,
   return (await fakeLog(page)).filter((e) => e.type === 'call' && e.cmd === cmd).map((e) => e.args ?? {});
 }
 
+/** Chooses an entry of the File menu with the mouse: each label but the last is hovered, the last clicked. */
+export async function chooseFromFileMenu(page: Page, ...path: string[]): Promise<void> {
+  await page.getByRole('button', { name: 'File', exact: true }).click();
+  for (let i = 0; i < path.length; i++) {
+    const item = page.locator('.pm-menu-item').filter({ has: page.locator('.pm-menu-label').getByText(path[i], { exact: true }) });
+    if (i < path.length - 1) await item.hover();
+    else await item.click();
+  }
+}
+
 /** The page point over the artboard point (x, y), through the canvas's live view. */
 export async function artboardPoint(page: Page, x: number, y: number): Promise<[number, number]> {
   const [v, box] = await Promise.all([kv<{ scale: number; tx: number; ty: number }>(page, 'kv.view'),

@@ -176,6 +176,43 @@ describe('library window', () => {
     await page.close();
   });
 
+  it('shows and inserts remote artwork without fetching any address it names', async () => {
+    const dot = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==';
+    const hostile = `<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="40" height="20">
+      <style>@import url(https://tracker.test/sheet.css); rect { fill: url('https://tracker.test/paint.svg#p') }</style>
+      <image href="https://tracker.test/picture.png" x="0" y="0" width="10" height="10"/>
+      <image xlink:href="http://tracker.test/old.png" x="10" y="0" width="10" height="10"/>
+      <image href="${dot}" x="20" y="0" width="10" height="10"/>
+      <use href="https://tracker.test/shapes.svg#star"/>
+      <rect x="30" y="0" width="10" height="10" style="fill: url(https://tracker.test/fill.svg#f); stroke: #000"/>
+    </svg>`;
+    const remote = catalog();
+    remote.items = [item('far', 'Far away', 'shapes')];
+    const page = await openWithProject(suite, board, { recordDraws: true, fake: { answers: { library_catalog: remote },
+      byArg: { library_item_svg: { key: 'id', answers: { far: { svg: hostile, hash: 'hf' } } } } } });
+    const fetched: string[] = [];
+    await page.route('**/tracker.test/**', (route) => {
+      fetched.push(route.request().url());
+      return route.fulfill({ status: 200, contentType: 'image/png', body: Buffer.from(dot.split(',')[1], 'base64') });
+    });
+    const dialog = await openLibrary(page);
+    const tile = dialog.locator('.pm-library-tile[data-id=far]');
+    await tile.locator('img').waitFor();
+    await tile.locator('img').evaluate((e) => (e as HTMLImageElement).decode());
+    await tile.click();
+    await dialog.waitFor({ state: 'detached' });
+    const doc = await kv<string>(page, 'kv.editor.toJson()');
+    // The canvas asks for every picture of the artwork in one pass; the one it
+    // carries is drawn once it has loaded, after any other was asked for.
+    await page.waitForFunction(() => Object.values((window as unknown as { __kvDraws: Record<string, { op: string }[][]> })
+      .__kvDraws).some((frames) => frames.some((calls) => calls.some((c) => c.op === 'drawImage'))));
+    await page.screenshot({ path: '/tmp/library-remote-artwork.png' });
+    expect(fetched).toEqual([]);
+    expect(doc).not.toContain('tracker.test');
+    expect(doc).toContain(dot);
+    await page.close();
+  });
+
   it('asks only for the pictures of tiles on screen in a list of 2,000', async () => {
     const many = catalog();
     many.items = Array.from({ length: 2000 }, (_, i) => item(`n${i}`, `Element ${i}`, 'shapes'));

@@ -143,11 +143,19 @@ describe('the Google Fonts panel', () => {
   it('previews in each family\u2019s own face, fetched over https, and in the selected text\u2019s words', async () => {
     const dejavu = fs.readFileSync('/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf');
     const page = await openWith([
-      { family: 'Faced', variants: ['700', 'regular'], files: { regular: 'http://fonts.test/faced.ttf', 700: 'http://fonts.test/bold.ttf' } },
-      { family: 'Missing', files: { regular: 'https://fonts.test/missing.ttf' } },
+      { family: 'Faced', variants: ['700', 'regular'],
+        files: { regular: 'http://fonts.gstatic.com/s/faced.ttf', 700: 'http://fonts.gstatic.com/s/bold.ttf' } },
+      { family: 'Missing', files: { regular: 'https://fonts.gstatic.com/s/missing.ttf' } },
+      // The catalogue is remote content: an address off the font file host is never fetched.
+      { family: 'Elsewhere', files: { regular: 'https://tracker.test/elsewhere.ttf' } },
     ], 'live');
     const asked: string[] = [];
-    await page.route('**/fonts.test/**', (route) => {
+    const elsewhere: string[] = [];
+    await page.route('**/tracker.test/**', (route) => {
+      elsewhere.push(route.request().url());
+      return route.fulfill({ status: 200, contentType: 'font/ttf', body: dejavu });
+    });
+    await page.route('**/fonts.gstatic.com/**', (route) => {
       asked.push(route.request().url());
       return route.request().url().endsWith('/faced.ttf')
         ? route.fulfill({ status: 200, contentType: 'font/ttf', body: dejavu })
@@ -173,8 +181,10 @@ describe('the Google Fonts panel', () => {
     expect(await sample.textContent()).toBe('Hello there');
     expect(await sample.evaluate((el) => getComputedStyle(el).fontFamily)).toBe('"GFPreview Faced", sans-serif');
     expect(await page.evaluate(() => document.fonts.check('22px "GFPreview Faced"'))).toBe(true);
-    expect(asked.sort()).toEqual(['https://fonts.test/faced.ttf', 'https://fonts.test/missing.ttf']);
+    expect(asked.sort()).toEqual(['https://fonts.gstatic.com/s/faced.ttf', 'https://fonts.gstatic.com/s/missing.ttf']);
     expect(await row(page, 'Missing').locator('.pm-webfonts-sample').getAttribute('data-face')).toBe('default');
+    expect(await row(page, 'Elsewhere').locator('.pm-webfonts-sample').getAttribute('data-face')).toBe('default');
+    expect(elsewhere).toEqual([]);
     // An empty preview text shows each family's name.
     await panel.getByRole('textbox', { name: 'Preview text' }).fill('');
     expect(await row(page, 'Missing').locator('.pm-webfonts-sample').textContent()).toBe('Missing');

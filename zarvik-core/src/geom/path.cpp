@@ -1,8 +1,10 @@
 #include "zarvik-core/geom/path.h"
 
-#include "zarvik-core/svg/svgpath.h"
-
+#include <algorithm>
 #include <optional>
+#include <span>
+
+#include "zarvik-core/svg/svgpath.h"
 
 namespace path {
 
@@ -22,21 +24,26 @@ void append_segment(BezPath& out, const Anchor& a, const Anchor& b) {
   }
 }
 
+void append_subpath(BezPath& out, const SubPath& sub) {
+  const auto& anchors = sub.anchors;
+  if (anchors.empty()) return;
+  out.move_to(to_curve(anchors.front().point));
+  for (std::size_t i = 1; i < anchors.size(); ++i) append_segment(out, anchors[i - 1], anchors[i]);
+  if (sub.closed) {
+    // Drawn even when the ends coincide, so the way back can merge it.
+    if (anchors.size() >= 2) append_segment(out, anchors.back(), anchors.front());
+    out.close_path();
+  }
+}
+
 }  // namespace
 
 BezPath to_bezpath(const VectorPath& path) {
   BezPath out;
-  for (const SubPath& sub : path.subpaths) {
-    const auto& anchors = sub.anchors;
-    if (anchors.empty()) continue;
-    out.move_to(to_curve(anchors.front().point));
-    for (std::size_t i = 1; i < anchors.size(); ++i) append_segment(out, anchors[i - 1], anchors[i]);
-    if (sub.closed) {
-      // Drawn even when the ends coincide, so the way back can merge it.
-      if (anchors.size() >= 2) append_segment(out, anchors.back(), anchors.front());
-      out.close_path();
-    }
-  }
+  std::size_t elements = 0;
+  for (const SubPath& sub : path.subpaths) elements += sub.anchors.size() + 2;
+  out.els.reserve(elements);
+  for (const SubPath& sub : path.subpaths) append_subpath(out, sub);
   return out;
 }
 
@@ -49,16 +56,26 @@ void merge_closing_anchor(SubPath& sub) {
   anchors.pop_back();
 }
 
-VectorPath from_bezpath(const BezPath& bez) {
+namespace {
+
+VectorPath model_path_of(std::span<const curve::PathEl> els) {
   constexpr double two_thirds = 0.6666666666666666;
   VectorPath out;
+  out.subpaths.reserve(static_cast<std::size_t>(
+      std::count_if(els.begin(), els.end(), [](const curve::PathEl& el) { return el.kind == curve::ElKind::move_to; })));
   std::optional<SubPath> current;
-  for (const curve::PathEl& el : bez.els) {
+  for (std::size_t at = 0; at < els.size(); ++at) {
+    const curve::PathEl& el = els[at];
     switch (el.kind) {
-      case curve::ElKind::move_to:
+      case curve::ElKind::move_to: {
         if (current) out.subpaths.push_back(std::move(*current));
-        current = SubPath{{Anchor{to_model(el.p[0]), {}, {}}}, false};
+        current = SubPath{{}, false};
+        std::size_t anchors = 1;  // at most one per element up to the next move
+        while (at + anchors < els.size() && els[at + anchors].kind != curve::ElKind::move_to) ++anchors;
+        current->anchors.reserve(anchors);
+        current->anchors.push_back(Anchor{to_model(el.p[0]), {}, {}});
         break;
+      }
       case curve::ElKind::line_to:
         if (!current) break;
         current->anchors.push_back(Anchor{to_model(el.p[0]), {}, {}});
@@ -89,9 +106,48 @@ VectorPath from_bezpath(const BezPath& bez) {
   return out;
 }
 
-std::string to_svg_data(const VectorPath& path) { return svgpath::write(to_bezpath(path)); }
+}  // namespace
 
-void append_svg_data(std::string& out, const VectorPath& path) { svgpath::append(out, to_bezpath(path)); }
+VectorPath from_bezpath(const BezPath& bez) { return model_path_of(bez.els); }
+
+std::string to_svg_data(const VectorPath& path) {
+  std::string out;
+  append_svg_data(out, path);
+  return out;
+}
+
+std::string svg_data_of(const BezPath& bez) {
+  // Nothing carries over a move-to in the way back, so the path is taken
+  // one subpath at a time, never whole in the document's form.
+  std::string out;
+  std::size_t points = 0;
+  for (const curve::PathEl& el : bez.els) points += static_cast<std::size_t>(el.point_count());
+  out.reserve(bez.els.size() * 4 + points * 24);
+  const std::span<const curve::PathEl> els = bez.els;
+  for (std::size_t begin = 0; begin < els.size();) {
+    std::size_t end = begin + 1;
+    while (end < els.size() && els[end].kind != curve::ElKind::move_to) ++end;
+    const VectorPath piece = model_path_of(els.subspan(begin, end - begin));
+    if (!out.empty() && !is_empty(piece)) out += ' ';
+    append_svg_data(out, piece);
+    begin = end;
+  }
+  return out;
+}
+
+void append_svg_data(std::string& out, const VectorPath& path) {
+  // Subpath by subpath through one small curve path, never the whole path
+  // at once; the text is the same as the whole curve path's.
+  const std::size_t start = out.size();
+  BezPath piece;
+  for (const SubPath& sub : path.subpaths) {
+    piece.els.clear();
+    append_subpath(piece, sub);
+    if (piece.els.empty()) continue;
+    if (out.size() != start) out += ' ';
+    svgpath::append(out, piece);
+  }
+}
 
 void apply_affine(VectorPath& path, const curve::Affine& m) {
   for (SubPath& sub : path.subpaths) {

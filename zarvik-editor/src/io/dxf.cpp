@@ -80,6 +80,9 @@ constexpr int kRoundSteps = 72;
 // past what a document holds.
 constexpr int kMaxInsertDepth = 16;
 constexpr std::size_t kMaxPlacedEntities = 2000000;
+// An arc of more turns retraces itself: a sweep the file gives as 1e300
+// degrees is drawn with at most this many steps.
+constexpr double kMaxArcSteps = kRoundSteps * 100;
 
 std::string_view trim(std::string_view s) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
@@ -191,7 +194,7 @@ std::optional<DxfShape> circle_shape(Entity e) {
   return shape;
 }
 
-std::optional<DxfShape> arc_shape(Entity e) {
+std::optional<DxfShape> arc_shape(Entity e, ImportBudget& budget) {
   auto cx = value(e, 10), cy = value(e, 20), r = value(e, 40), d0 = value(e, 50), d1 = value(e, 51);
   if (!cx || !cy || !r || !d0 || !d1) return std::nullopt;
   const double a0 = *d0 * kPi / 180;
@@ -200,7 +203,8 @@ std::optional<DxfShape> arc_shape(Entity e) {
   // The sweep's share of a turn is rounded to 1e-9 first, so that 20
   // degrees is four steps and not five through a last-bit error.
   const double steps = std::round((a1 - a0) / (2 * kPi) * kRoundSteps * 1e9) / 1e9;
-  const int n = std::isnan(steps) ? 2 : std::max(static_cast<int>(std::min(std::ceil(steps), 1e6)), 2);
+  if (steps > kMaxArcSteps) budget.partial = true;
+  const int n = std::isnan(steps) ? 2 : std::max(static_cast<int>(std::min(std::ceil(steps), kMaxArcSteps)), 2);
   DxfShape shape{{}, {}, false, "ARC"};
   for (int i = 0; i <= n; ++i) {
     const double a = a0 + (a1 - a0) * i / n;
@@ -254,11 +258,12 @@ struct Block {
 
 class ShapeReader {
  public:
-  explicit ShapeReader(const std::vector<DxfPair>& pairs) {
+  ShapeReader(const std::vector<DxfPair>& pairs, ImportBudget& budget) : budget_(budget) {
     for (std::size_t i = 0; i < pairs.size(); ++i) {
       if (pairs[i].code != 0) continue;
       std::size_t end = i + 1;
       while (end < pairs.size() && pairs[end].code != 0) ++end;
+      if (!budget_.take(sizeof(Entity))) break;
       entities_.push_back(Entity(pairs).subspan(i, end - i));
     }
     // Block definitions: BLOCK, its entities, ENDBLK.
@@ -276,7 +281,7 @@ class ShapeReader {
     }
   }
 
-  DxfShapes run() {
+  std::vector<DxfShape> run() {
     std::size_t from = 0;
     for (const auto& [begin, end] : in_block_) {
       draw(from, begin, Place{}, 0);
@@ -294,11 +299,14 @@ class ShapeReader {
   }
 
   void draw(std::size_t begin, std::size_t end, const Place& m, int depth) {
-    for (std::size_t i = begin; i < end; ++i) {
+    for (std::size_t i = begin; i < end && !budget_.spent; ++i) {
+      // Every entity drawn, a block's once per reference, is work of the
+      // import; past the reader's own count the rest is left out.
       if (++drawn_ > kMaxPlacedEntities) {
-        out_.cut_short = true;
+        budget_.stop();
         return;
       }
+      if (!budget_.step()) return;
       const Entity e = entities_[i];
       const std::string_view type = e.front().value;
       std::optional<DxfShape> shape;
@@ -311,7 +319,7 @@ class ShapeReader {
       } else if (type == "CIRCLE") {
         shape = circle_shape(e);
       } else if (type == "ARC") {
-        shape = arc_shape(e);
+        shape = arc_shape(e, budget_);
       } else if (type == "ELLIPSE") {
         shape = ellipse_shape(e);
       } else if (type == "POLYLINE") {
@@ -326,11 +334,12 @@ class ShapeReader {
         if (poly.points.size() >= 2) shape = std::move(poly);
       } else if (type == "INSERT") {
         insert(e, m, depth);
-        if (out_.cut_short) return;
       }
-      if (shape) {
+      // Each shape becomes an object of the document: counted at what it
+      // will cost there, so the budget bounds the document too.
+      if (shape && budget_.paint(shape->points.size())) {
         place(*shape, m);
-        out_.shapes.push_back(std::move(*shape));
+        out_.push_back(std::move(*shape));
       }
     }
   }
@@ -343,7 +352,7 @@ class ShapeReader {
     const auto found = blocks_.find(std::string(*name));
     if (found == blocks_.end()) return;
     if (depth >= kMaxInsertDepth) {
-      out_.cut_short = true;
+      budget_.partial = true;
       return;
     }
     const Block& b = found->second;
@@ -364,14 +373,15 @@ class ShapeReader {
                           x + cs * (ox - sx * b.base.first) - sn * (oy - sy * b.base.second),
                           y + sn * (ox - sx * b.base.first) + cs * (oy - sy * b.base.second)};
         draw(b.first, b.end, local.then(m), depth + 1);
-        if (out_.cut_short) return;
+        if (budget_.spent) return;
       }
   }
 
   std::vector<Entity> entities_;
   std::vector<std::pair<std::size_t, std::size_t>> in_block_;  // BLOCK .. ENDBLK
   std::unordered_map<std::string, Block> blocks_;
-  DxfShapes out_;
+  ImportBudget& budget_;
+  std::vector<DxfShape> out_;
   std::size_t drawn_ = 0;
 };
 
@@ -408,7 +418,7 @@ bool drop_closing_point(DxfShape& s) {
 
 }  // namespace
 
-std::vector<DxfPair> read_dxf_pairs(std::string_view text) {
+std::vector<DxfPair> read_dxf_pairs(std::string_view text, ImportBudget& budget) {
   std::vector<DxfPair> pairs;
   std::size_t at = 0;
   auto next_line = [&](std::string_view& out) {
@@ -420,16 +430,32 @@ std::vector<DxfPair> read_dxf_pairs(std::string_view text) {
     at = end + 1;
     return true;
   };
+  // The pairs of a large file are many small records: counted as their list
+  // grows, they may take three quarters of the budget (the shapes are made
+  // in the rest), and reading ends there as it ends at a malformed code.
+  std::size_t room = 0;
   std::string_view code_line, value_line;
   while (next_line(code_line)) {
     auto code = parse_code(code_line);
     if (!code || !next_line(value_line)) break;
+    if (pairs.size() == room) {
+      const std::size_t more = std::max<std::size_t>(1024, room);
+      if (budget.used + more * sizeof(DxfPair) > budget.limit / 4 * 3) {
+        budget.partial = true;
+        break;
+      }
+      budget.take(more * sizeof(DxfPair));
+      room += more;
+      pairs.reserve(room);
+    }
     pairs.push_back({*code, trim(value_line)});
   }
   return pairs;
 }
 
-DxfShapes read_dxf_shapes(const std::vector<DxfPair>& pairs) { return ShapeReader(pairs).run(); }
+std::vector<DxfShape> read_dxf_shapes(const std::vector<DxfPair>& pairs, ImportBudget& budget) {
+  return ShapeReader(pairs, budget).run();
+}
 
 double dxf_unit_scale(const std::vector<DxfPair>& pairs) {
   // Document pixels per unit of $INSUNITS, 96 to the inch.
@@ -495,12 +521,10 @@ std::optional<DxfBox> dxf_bounds(const std::vector<DxfShape>& shapes) {
 }
 
 kv::Result<model::Document> read_dxf(std::string_view text, const std::optional<std::string>& file_name,
-                                     bool* cut_short) {
-  const std::vector<DxfPair> pairs = read_dxf_pairs(text);
+                                     ImportBudget& budget) {
+  const std::vector<DxfPair> pairs = read_dxf_pairs(text, budget);
   if (pairs.empty()) return kv::fail("Not a readable DXF file.");
-  DxfShapes read = read_dxf_shapes(pairs);
-  if (cut_short) *cut_short = read.cut_short;
-  std::vector<DxfShape>& shapes = read.shapes;
+  std::vector<DxfShape> shapes = read_dxf_shapes(pairs, budget);
   const auto box = dxf_bounds(shapes);
   if (!box || !std::isfinite(box->x0)) return kv::fail("No supported DXF entities found.");
   const double unit = dxf_unit_scale(pairs);
@@ -529,6 +553,11 @@ kv::Result<model::Document> read_dxf(std::string_view text, const std::optional<
   }
   doc.next_id = next;
   return doc;
+}
+
+kv::Result<model::Document> read_dxf(std::string_view text, const std::optional<std::string>& file_name) {
+  ImportBudget budget;
+  return read_dxf(text, file_name, budget);
 }
 
 }  // namespace imports

@@ -92,8 +92,7 @@ kv::Result<model::Document> read_eps(std::string_view bytes, std::string_view fo
                         (head.find('/') != std::string_view::npos && s.find("def") != std::string_view::npos);
   if (!accepted) return kv::fail("Not a readable " + upper(format) + " file.");
   const std::optional<Box> box = bounding_box(s);
-  const PsArray program = ps_tokens(s);
-  PsRun run = run_postscript(program, illustrator_mode(s), budget);
+  PsRun run = run_postscript(s, illustrator_mode(s), budget);
   if (run.painted.empty())
     return kv::fail("No vector artwork was found in the " + upper(format) + " file. Text and images are not imported.");
   return build_document(run.painted, box, format);

@@ -8,25 +8,30 @@
 namespace imports {
 namespace {
 
-kv::Status finish(editor::Editor& ed, kv::Result<std::vector<model::Document>> read, std::string_view format,
-                  std::string_view bytes, const std::optional<std::string>& source, const ImportBudget& budget) {
+kv::Result<Imported> finish(editor::Editor& ed, kv::Result<std::vector<model::Document>> read,
+                            std::string_view format, std::string_view bytes, const std::optional<std::string>& source,
+                            const ImportBudget& budget) {
   if (!read.ok()) return std::move(read).error();
   std::vector<model::Document> docs = std::move(read).value();
   const std::string hash = sha256::to_hex(sha256::digest(bytes.data(), bytes.size()));
   for (auto& doc : docs) set_origins(doc, format, source, hash);
   ed.replace_project(std::move(docs));
-  if (budget.spent || budget.cut_short) ed.set_import_note(std::string(kImportedInPart));
-  return {};
+  return imported(ed, budget);
 }
 
 }  // namespace
 
-kv::Status load_pdf(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source) {
+Imported imported(editor::Editor& ed, const ImportBudget& budget) {
+  if (budget.partial) ed.set_import_note(std::string(kImportedInPart));
+  return Imported{budget.partial};
+}
+
+kv::Result<Imported> load_pdf(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source) {
   ImportBudget budget;
   return finish(ed, read_pdf(bytes, "pdf", budget), "pdf", bytes, source, budget);
 }
 
-kv::Status load_eps(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source) {
+kv::Result<Imported> load_eps(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source) {
   ImportBudget budget;
   auto doc = read_eps(bytes, "eps", budget);
   if (!doc.ok()) return std::move(doc).error();
@@ -35,7 +40,7 @@ kv::Status load_eps(editor::Editor& ed, std::string_view bytes, const std::optio
   return finish(ed, std::move(docs), "eps", bytes, source, budget);
 }
 
-kv::Status load_ai(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source) {
+kv::Result<Imported> load_ai(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source) {
   ImportBudget budget;
   return finish(ed, read_ai(bytes, budget), "ai", bytes, source, budget);
 }

@@ -219,7 +219,7 @@ std::optional<std::vector<double>> eval_one(const PdfFile& file, const PdfValue&
     ImportBudget budget;
     budget.limit = 1 << 24;
     auto data = decode_stream(file, fn, budget);
-    if (!data.ok()) return std::nullopt;
+    if (!data.ok() || !file.worked(data->size())) return std::nullopt;
     const std::vector<double> size = numbers(file, d->find("Size"));
     const std::vector<double> encode = numbers(file, d->find("Encode"));
     std::vector<double> decode = numbers(file, d->find("Decode"));
@@ -262,10 +262,13 @@ std::optional<std::vector<double>> eval_one(const PdfFile& file, const PdfValue&
     auto prog = decode_stream(file, fn, budget);
     if (!prog.ok()) return std::nullopt;
     Calculator calc;
+    const long allowed = calc.budget;
     calc.stack = in;
     Lexer lex(*prog);
     Token t = lex.next();
     if (t.kind == Token::Keyword && t.text == "{") calc.run(lex, true, 0);
+    if (!file.worked(prog->size(), static_cast<std::uint64_t>(allowed - std::max(0L, calc.budget))))
+      return std::nullopt;
     const std::size_t outputs = range.size() / 2;
     std::vector<double> out(outputs, 0.0);
     for (std::size_t o = outputs; o-- > 0;) {
@@ -372,6 +375,7 @@ std::optional<model::Color> to_rgb(const PdfFile& file, const PdfValue& space,
       ImportBudget budget;
       budget.limit = 1 << 20;
       bytes = decode_stream(file, *lookup, budget).value_or(std::string());
+      if (!file.worked(bytes.size())) return std::nullopt;
     }
     double index = comp(c, 0);
     if (!std::isfinite(index) || index < 0) index = 0;

@@ -33,6 +33,7 @@ constexpr std::size_t kMaxOperands = 64;
 constexpr std::size_t kMaxSaved = 256;
 constexpr std::size_t kMaxMarked = 1024;
 constexpr int kMaxFormDepth = 16;
+constexpr std::uint64_t kFormSteps = 64;
 
 struct GState : PaintState {
   Matrix ctm;
@@ -80,12 +81,27 @@ class Interpreter {
   // Whether the operator cap or the budget has ended the page.
   bool stopped() const { return ops_done_ >= kMaxOperatorsPerPage || out_of_budget_; }
 
+  // Path elements are counted as they are added: a path that is never
+  // painted grows as surely as one that is.
+  void add_elem(std::vector<PathElem>& path, const PathElem& e) {
+    if (!ctx_.budget->take(sizeof(PathElem))) {
+      out_of_budget_ = true;
+      return;
+    }
+    path.push_back(e);
+  }
+  void clear_path(std::vector<PathElem>& path) {
+    ctx_.budget->give(path.size() * sizeof(PathElem));
+    path.clear();
+  }
+
   // Interprets `content` into `f`. With `more` (a further piece of the same
   // content follows), an operand or inline image that reaches the end of
   // `content` is not taken: the answer is where it starts, to be read again
   // with the next piece. Otherwise, or when all was read, npos.
   std::size_t run(Frame& f, std::string_view content, bool more) {
     Lexer lex(content);
+    lex.set_max_items(kMaxContentItems);
     std::vector<PdfValue>& ops = f.ops;
     GState& gs = f.gs;
     std::vector<GState>& saved = f.saved;
@@ -110,7 +126,7 @@ class Interpreter {
       return k < 0 ? 0.0 : num(static_cast<std::size_t>(k));
     };
     const auto paint = [&](bool fill, bool stroke, bool even_odd, bool close) {
-      if (close && !path.empty()) path.push_back({PathElem::Close, {}, {}, {}});
+      if (close && !path.empty()) add_elem(path, {PathElem::Close, {}, {}, {}});
       if (!path.empty() && !hidden()) {
         PaintedPath p;
         const bool has_fill = fill && gs.fill.has_value();
@@ -127,15 +143,16 @@ class Interpreter {
             p.join = gs.join;
           }
           p.opacity = (has_fill ? gs.fill_alpha : gs.stroke_alpha) * gs.group_alpha;
-          if (ctx_.budget->take(path.size() * sizeof(PathElem))) {
-            p.elems = std::move(path);
+          if (ctx_.budget->paint(budget_elements(path, p.dash.size()))) {
+            p.elems = std::move(path);  // its elements stay counted
+            path.clear();
             out.push_back(std::move(p));
           } else {
             out_of_budget_ = true;
           }
         }
       }
-      path.clear();
+      clear_path(path);
     };
     const auto set_color = [&](bool fill) {
       PdfValue& space = fill ? gs.fill_space : gs.stroke_space;
@@ -191,7 +208,11 @@ class Interpreter {
         if (!skip_inline_image(image) && more) return token_start;
         lex = image;
       }
-      ++ops_done_;
+      if (++ops_done_ >= kMaxOperatorsPerPage) ctx_.budget->partial = true;
+      if (!ctx_.budget->step()) {
+        out_of_budget_ = true;
+        break;
+      }
       const std::string& op = t.text;
       const char c0 = op[0];
       const std::size_t len = op.size();
@@ -211,44 +232,45 @@ class Interpreter {
             for (const auto& o : ops)
               if (o.kind == PdfValue::Array) {
                 gs.dash.clear();
-                for (const auto& x : *o.array) gs.dash.push_back(x.kind == PdfValue::Number ? x.num : 0.0);
+                for (std::size_t i = 0; i < o.array->size() && i < kMaxDashEntries; ++i)
+                  gs.dash.push_back((*o.array)[i].kind == PdfValue::Number ? (*o.array)[i].num : 0.0);
               }
             break;
           case 'm':
             current = start = gs.ctm.apply(last(2, 0), last(2, 1));
-            path.push_back({PathElem::Move, current, {}, {}});
+            add_elem(path, {PathElem::Move, current, {}, {}});
             break;
           case 'l':
             current = gs.ctm.apply(last(2, 0), last(2, 1));
-            path.push_back({PathElem::Line, current, {}, {}});
+            add_elem(path, {PathElem::Line, current, {}, {}});
             break;
           case 'c': {
             const Pt a = gs.ctm.apply(last(6, 0), last(6, 1)), b = gs.ctm.apply(last(6, 2), last(6, 3));
             current = gs.ctm.apply(last(6, 4), last(6, 5));
-            path.push_back({PathElem::Curve, a, b, current});
+            add_elem(path, {PathElem::Curve, a, b, current});
             break;
           }
           case 'v': {
             const Pt b = gs.ctm.apply(last(4, 0), last(4, 1)), end = gs.ctm.apply(last(4, 2), last(4, 3));
-            path.push_back({PathElem::Curve, current, b, end});
+            add_elem(path, {PathElem::Curve, current, b, end});
             current = end;
             break;
           }
           case 'y': {
             const Pt a = gs.ctm.apply(last(4, 0), last(4, 1));
             current = gs.ctm.apply(last(4, 2), last(4, 3));
-            path.push_back({PathElem::Curve, a, current, current});
+            add_elem(path, {PathElem::Curve, a, current, current});
             break;
           }
           case 'h':
-            if (!path.empty()) { path.push_back({PathElem::Close, {}, {}, {}}); current = start; }
+            if (!path.empty()) { add_elem(path, {PathElem::Close, {}, {}, {}}); current = start; }
             break;
           case 'S': paint(false, true, false, false); break;
           case 's': paint(false, true, false, true); break;
           case 'f': case 'F': paint(true, false, false, false); break;
           case 'B': paint(true, true, false, false); break;
           case 'b': paint(true, true, false, true); break;
-          case 'n': path.clear(); break;
+          case 'n': clear_path(path); break;
           case 'g': case 'G': {
             const bool fill = c0 == 'g';
             (fill ? gs.fill_space : gs.stroke_space) = name_value("DeviceGray");
@@ -273,11 +295,11 @@ class Interpreter {
       } else if (op == "re") {
         const double x = last(4, 0), y = last(4, 1), w = last(4, 2), h = last(4, 3);
         current = start = gs.ctm.apply(x, y);
-        path.push_back({PathElem::Move, current, {}, {}});
-        path.push_back({PathElem::Line, gs.ctm.apply(x + w, y), {}, {}});
-        path.push_back({PathElem::Line, gs.ctm.apply(x + w, y + h), {}, {}});
-        path.push_back({PathElem::Line, gs.ctm.apply(x, y + h), {}, {}});
-        path.push_back({PathElem::Close, {}, {}, {}});
+        add_elem(path, {PathElem::Move, current, {}, {}});
+        add_elem(path, {PathElem::Line, gs.ctm.apply(x + w, y), {}, {}});
+        add_elem(path, {PathElem::Line, gs.ctm.apply(x + w, y + h), {}, {}});
+        add_elem(path, {PathElem::Line, gs.ctm.apply(x, y + h), {}, {}});
+        add_elem(path, {PathElem::Close, {}, {}, {}});
       } else if (op == "f*") {
         paint(true, false, true, false);
       } else if (op == "B*") {
@@ -378,6 +400,13 @@ class Interpreter {
     if (const PdfValue* oc = x.dict->find("OC"); oc && hidden_content(file_, *ctx_.hidden_groups, *oc)) return;
     auto data = decode_stream(file_, x, *ctx_.budget);
     if (!data.ok()) return;
+    // Every copy of a form is read afresh: its bytes and its setting up count
+    // as work, so a form that draws itself several times a level still ends.
+    if (!ctx_.budget->scanned(data->size()) || !ctx_.budget->step(kFormSteps)) {
+      out_of_budget_ = true;
+      ctx_.budget->give(data->size());
+      return;
+    }
     GState inner = gs;
     // A transparency group starts with opaque alpha inside (cairo writes a
     // whole object's opacity this way) and is painted through the caller's.
@@ -398,6 +427,7 @@ class Interpreter {
     Frame f = frame(std::move(inner), inner_res ? inner_res : resources, depth + 1);
     run(f, *data, false);
     close(f);
+    clear_path(f.path);
     ctx_.budget->give(data->size());
   }
 
@@ -463,6 +493,7 @@ std::vector<PaintedPath> interpret_page(const PdfPageContext& ctx, const std::ve
     auto data = decode_stream(*ctx.file, *s, budget);
     if (!data.ok()) continue;
     counted += data->size();
+    if (!budget.scanned(data->size())) break;
     std::string piece = std::move(*data);
     if (!carry.empty()) {
       if (!count(1)) break;
@@ -480,8 +511,9 @@ std::vector<PaintedPath> interpret_page(const PdfPageContext& ctx, const std::ve
     }
   }
   if (!carry.empty() && !in.stopped()) in.run(page, carry, false);
-  if (in.stopped()) budget.cut_short = true;
+  if (in.stopped()) budget.partial = true;
   budget.give(counted);
+  in.clear_path(page.path);
   in.close(page);
   return std::move(in.out);
 }

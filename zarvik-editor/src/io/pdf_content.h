@@ -21,6 +21,10 @@ struct Matrix {
   }
 };
 
+// Every saved state and painted stroke copies the dash pattern: a longer one
+// is cut to the entries any real pattern has.
+inline constexpr std::size_t kMaxDashEntries = 64;
+
 // What painting takes from the graphics state, in PDF and PostScript alike.
 struct PaintState {
   std::optional<model::Color> fill = model::Color{0, 0, 0, 255};
@@ -46,6 +50,9 @@ struct PdfPageContext {
 };
 
 inline constexpr long kMaxOperatorsPerPage = 4000000;
+// Operands are values of their own: an array or dictionary operand keeps at
+// most this many entries (the rest are read and dropped).
+inline constexpr std::size_t kMaxContentItems = 4096;
 
 // Whether an /OC value (a group reference or a membership dictionary) is off.
 bool hidden_content(const PdfFile& file, const std::set<std::uint32_t>& off, const PdfValue& oc);

@@ -75,22 +75,25 @@ std::string lzw(std::string_view in, int early, std::size_t cap) {
 
 }  // namespace
 
-std::string decode_ascii85(std::string_view in) {
+std::string decode_ascii85(std::string_view in, std::size_t cap) {
   std::string out;
   std::uint32_t group = 0;
   int n = 0;
-  for (std::size_t i = 0; i < in.size(); ++i) {
+  // Each "z" is four bytes: five times what it takes in the file.
+  for (std::size_t i = 0; i < in.size() && out.size() < cap; ++i) {
     const char c = in[i];
     if (c == '~') break;
     if (is_space(c)) continue;
     if (c == 'z' && n == 0) {
-      out.append(4, '\0');
+      append_within(out, std::string_view("\0\0\0\0", 4), cap);
       continue;
     }
     if (c < '!' || c > 'u') continue;
     group = group * 85 + static_cast<std::uint32_t>(c - '!');
     if (++n == 5) {
-      for (int k = 3; k >= 0; --k) out.push_back(static_cast<char>((group >> (8 * k)) & 255));
+      const char bytes[4] = {static_cast<char>(group >> 24), static_cast<char>((group >> 16) & 255),
+                             static_cast<char>((group >> 8) & 255), static_cast<char>(group & 255)};
+      append_within(out, std::string_view(bytes, 4), cap);
       group = 0;
       n = 0;
     }
@@ -105,9 +108,9 @@ std::string decode_ascii85(std::string_view in) {
 namespace {
 
 std::string ascii_hex(std::string_view in) {
-  // The hex-string reader of the tokenizer does the same, to ">".
-  Lexer lex(std::string("<") + std::string(in.substr(0, in.find('>'))) + ">");
-  return lex.next().text;
+  // The tokenizer's hexadecimal strings read the same way, to ">".
+  std::size_t pos = 0;
+  return read_hex_string(in, pos);
 }
 
 std::string run_length(std::string_view in, std::size_t cap) {
@@ -134,20 +137,24 @@ int int_param(const PdfFile& file, const PdfDict* parms, std::string_view key, i
 
 std::string predict(const PdfFile& file, const PdfDict* parms, std::string data) {
   const int predictor = int_param(file, parms, "Predictor", 1);
-  const int colors = std::max(1, int_param(file, parms, "Colors", 1));
-  const int bpc = std::max(1, int_param(file, parms, "BitsPerComponent", 8));
-  const int columns = std::max(1, int_param(file, parms, "Columns", 1));
+  const auto colors = static_cast<std::uint64_t>(std::max(1, int_param(file, parms, "Colors", 1)));
+  const auto bpc = static_cast<std::uint64_t>(std::max(1, int_param(file, parms, "BitsPerComponent", 8)));
+  const auto columns = static_cast<std::uint64_t>(std::max(1, int_param(file, parms, "Columns", 1)));
+  // A row longer than the data is its only row: what lies past the data would
+  // be zeros that no byte of the output reads, so rows are held at most the
+  // data's size, whatever the parameters claim.
+  const auto held = [&](std::uint64_t n) { return static_cast<std::size_t>(std::min<std::uint64_t>(n, data.size())); };
   if (predictor == 2) {
     if (bpc != 8) return data;
-    const std::size_t row = static_cast<std::size_t>(colors) * columns;
+    const std::size_t row = std::max<std::size_t>(1, held(colors * columns));
     for (std::size_t r = 0; r < data.size(); r += row)
       for (std::size_t i = r + colors; i < std::min(r + row, data.size()); ++i)
         data[i] = static_cast<char>(data[i] + data[i - colors]);
     return data;
   }
   if (predictor < 10 || predictor > 15) return data;
-  const std::size_t bpp = std::max<std::size_t>(1, (static_cast<std::size_t>(colors) * bpc + 7) / 8);
-  const std::size_t row = (static_cast<std::size_t>(colors) * bpc * columns + 7) / 8;
+  const std::size_t bpp = std::max<std::size_t>(1, held((colors * bpc + 7) / 8));
+  const std::size_t row = held((colors * bpc * columns + 7) / 8);
   // Rows are written back over the data (each lands before where it was
   // read), so a large stream is not held twice.
   std::size_t written = 0;
@@ -214,7 +221,8 @@ kv::Result<std::string> decode_stream(const PdfFile& file, const PdfValue& strea
       out = predict(file, parm, lzw(in, int_param(file, parm, "EarlyChange", 1) != 0 ? 1 : 0, cap));
       capped = true;
     } else if (name == "ASCII85Decode" || name == "A85") {
-      out = decode_ascii85(in);
+      out = decode_ascii85(in, cap);
+      capped = true;
     } else if (name == "ASCIIHexDecode" || name == "AHx") {
       out = ascii_hex(in);
     } else if (name == "RunLengthDecode" || name == "RL") {
@@ -228,9 +236,12 @@ kv::Result<std::string> decode_stream(const PdfFile& file, const PdfValue& strea
     }
     if (filtered) budget.give(data.size());
     if (!budget.take(out.size())) return std::string();
-    // Cut short by what is left of the budget rather than by the filter's
-    // own cap: reading stops after this stream, as at a cap.
-    if (capped && cap < kFlateCap && out.size() > cap) budget.spent = true;
+    if (capped && out.size() >= cap) {
+      budget.partial = true;
+      // Cut short by what is left of the budget rather than by the filter's
+      // own cap: reading stops after this stream, as at a cap.
+      if (cap < kFlateCap) budget.spent = true;
+    }
     data = std::move(out);
     filtered = true;
   }

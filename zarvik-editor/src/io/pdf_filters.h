@@ -8,8 +8,9 @@
 
 namespace imports {
 
-// Base-85 up to "~>" (also PostScript's <~ ~> strings).
-std::string decode_ascii85(std::string_view in);
+// Base-85 up to "~>" (also PostScript's <~ ~> strings), ending once the
+// output reaches `cap` bytes.
+std::string decode_ascii85(std::string_view in, std::size_t cap);
 
 inline constexpr std::size_t kFlateCap = 268435456;
 

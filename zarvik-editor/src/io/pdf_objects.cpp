@@ -195,40 +195,59 @@ void Lexer::skip_nested(int open) {
 
 PdfValue Lexer::value(int depth) { return value_from(next(), depth); }
 
+// Each value kept counts its record, its text and, for an array or a
+// dictionary, its shared body.
+bool Lexer::count(const PdfValue& v) {
+  if (!budget_) return true;
+  std::size_t n = sizeof(PdfValue) + (v.text.size() > 15 ? v.text.size() : 0);
+  if (v.kind == PdfValue::Array || v.kind == PdfValue::Dict) n += 64;
+  return budget_->take(n);
+}
+
 PdfValue Lexer::value_from(Token t, int depth) {
   PdfValue v;
+  if (budget_ && budget_->spent) {
+    // Nothing more is kept: what follows reads as null, without nesting.
+    if (t.kind == Token::ArrayOpen || t.kind == Token::DictOpen) skip_nested(1);
+    return v;
+  }
   switch (t.kind) {
     case Token::Number: {
       v.kind = PdfValue::Number;
       v.num = t.num;
-      // "n g R" is a reference.
-      if (t.integer && t.num >= 0) {
+      // "n g R" is a reference, when n can be an object number.
+      if (t.integer && t.num >= 0 && t.num <= PdfValue::kMaxObjectNumber) {
         const std::size_t save = pos_;
         const Token g = next();
         if (g.kind == Token::Number && g.integer) {
           const Token r = next();
           if (r.kind == Token::Keyword && r.text == "R") {
             v.kind = PdfValue::Ref;
+            count(v);
             return v;
           }
         }
         pos_ = save;
       }
+      count(v);
       return v;
     }
     case Token::String:
       v.kind = PdfValue::String;
       v.text = std::move(t.text);
+      if (!count(v)) return {};
       return v;
     case Token::Name:
       v.kind = PdfValue::Name;
       v.text = std::move(t.text);
+      if (!count(v)) return {};
       return v;
     case Token::Keyword:
       if (t.text == "true" || t.text == "false") {
         v.kind = PdfValue::Bool;
         v.num = t.text == "true";
       }
+      count(v);
       return v;
     case Token::ArrayOpen: {
       if (depth >= kMaxNesting) { skip_nested(1); return v; }
@@ -238,10 +257,12 @@ PdfValue Lexer::value_from(Token t, int depth) {
         if (n.kind == Token::End || n.kind == Token::ArrayClose) break;
         if (n.kind == Token::DictClose) continue;
         if (n.kind == Token::Keyword && (n.text == "endobj" || n.text == "stream")) break;
-        arr->push_back(value_from(std::move(n), depth + 1));
+        PdfValue item = value_from(std::move(n), depth + 1);
+        if (arr->size() < max_items_) arr->push_back(std::move(item));
       }
       v.kind = PdfValue::Array;
       v.array = std::move(arr);
+      count(v);
       return v;
     }
     case Token::DictOpen: {
@@ -254,10 +275,12 @@ PdfValue Lexer::value_from(Token t, int depth) {
         if (k.kind != Token::Name) continue;
         Token n = next();
         if (n.kind == Token::DictClose || n.kind == Token::End) break;
-        d->items.emplace_back(std::move(k.text), value_from(std::move(n), depth + 1));
+        PdfValue item = value_from(std::move(n), depth + 1);
+        if (d->items.size() < max_items_) d->items.emplace_back(std::move(k.text), std::move(item));
       }
       v.kind = PdfValue::Dict;
       v.dict = std::move(d);
+      count(v);
       return v;
     }
     default:
@@ -356,10 +379,10 @@ void put(PdfDict& d, std::string_view key, const PdfValue& v) {
 
 }  // namespace
 
-void scan_objects(PdfFile& file) {
+void scan_objects(PdfFile& file, ImportBudget& budget) {
   const std::string_view s = file.bytes;
   std::size_t at = 0;
-  while ((at = s.find("obj", at)) != std::string_view::npos) {
+  while ((at = s.find("obj", at)) != std::string_view::npos && !budget.spent) {
     const std::size_t after = at + 3;
     std::uint32_t number = 0;
     if ((after < s.size() && !is_space(s[after]) && !is_delim(s[after])) ||
@@ -367,9 +390,10 @@ void scan_objects(PdfFile& file) {
       at = after;
       continue;
     }
-    Lexer lex(s, after);
+    Lexer lex(s, after, budget);
     PdfValue v = lex.value();
     std::size_t next = lex.pos();
+    budget.step((next - after) / 64 + 1);
     if (v.kind == PdfValue::Dict) {
       const Token t = lex.next();
       if (t.kind == Token::Keyword && t.text == "stream") {
@@ -378,16 +402,20 @@ void scan_objects(PdfFile& file) {
         next = stream_data(s, lex.pos(), *v.dict, v.data);
       }
     }
-    file.objects[number] = std::move(v);
+    if (budget.take(kObjectEntryBytes)) file.objects[number] = std::move(v);
     at = std::max(next, after);
   }
+  // Each trailer's scan goes on after its dictionary: one left open runs to
+  // the end of the file, and reading every "trailer" inside it again made
+  // the scan quadratic.
   at = 0;
-  while ((at = s.find("trailer", at)) != std::string_view::npos) {
-    Lexer lex(s, at + 7);
+  while ((at = s.find("trailer", at)) != std::string_view::npos && !budget.spent) {
+    Lexer lex(s, at + 7, budget);
     const PdfValue v = lex.value();
     if (v.kind == PdfValue::Dict)
       for (const auto& [k, val] : v.dict->items) put(file.trailer, k, val);
-    at += 7;
+    budget.step((lex.pos() - at) / 64 + 1);
+    at = std::max(lex.pos(), at + 7);
   }
   if (!file.trailer.find("Root")) {
     for (const auto& [n, v] : file.objects) {

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "zarvik-editor/io/import_budget.h"
+
 namespace imports {
 
 struct PdfDict;
@@ -25,7 +27,9 @@ struct PdfValue {
   std::string_view data;                // Stream data, inside the file's bytes
 
   bool is_name(std::string_view n) const { return kind == Name && text == n; }
-  std::uint32_t ref() const { return static_cast<std::uint32_t>(num); }
+  // The lexer makes references of object numbers that fit only.
+  std::uint32_t ref() const { return num >= 0 && num <= kMaxObjectNumber ? static_cast<std::uint32_t>(num) : 0; }
+  static constexpr double kMaxObjectNumber = 4294967295.0;
 };
 
 struct PdfDict {
@@ -45,6 +49,9 @@ struct Token {
 class Lexer {
  public:
   explicit Lexer(std::string_view s, std::size_t pos = 0) : s_(s), pos_(pos) {}
+  // Values that are kept (the object table) are counted in `budget`; once it
+  // is spent, values read as null.
+  Lexer(std::string_view s, std::size_t pos, ImportBudget& budget) : s_(s), pos_(pos), budget_(&budget) {}
   Token next();
   Token peek();
   // Whether a token since the last clear ran to the end of the source (or
@@ -60,12 +67,18 @@ class Lexer {
   PdfValue value(int depth = 0);
   // The rest of a value after its first token.
   PdfValue value_from(Token t, int depth);
+  // Arrays and dictionaries keep at most `n` entries; the rest are read and
+  // dropped.
+  void set_max_items(std::size_t n) { max_items_ = n; }
 
  private:
   Token read_token();
   void skip_nested(int open);
+  bool count(const PdfValue& v);
   std::string_view s_;
   std::size_t pos_;
+  ImportBudget* budget_ = nullptr;
+  std::size_t max_items_ = static_cast<std::size_t>(-1);
   bool touched_end_ = false;
 };
 
@@ -81,6 +94,12 @@ struct PdfFile {
   std::string_view bytes;
   std::map<std::uint32_t, PdfValue> objects;
   PdfDict trailer;
+  // The import's: what colour functions decode and run counts as its work,
+  // as they run again for every colour set.
+  ImportBudget* budget = nullptr;
+  bool worked(std::size_t bytes, std::uint64_t steps = 0) const {
+    return !budget || (budget->scanned(bytes) && budget->step(steps));
+  }
 
   // References followed (a few levels, cycles end as null).
   const PdfValue& resolve(const PdfValue& v) const;
@@ -90,7 +109,10 @@ struct PdfFile {
   bool number(const PdfValue* v, double& out) const;
 };
 
-// The scan: objects, stream data and every trailer.
-void scan_objects(PdfFile& file);
+// What an object of the table costs beyond its value.
+inline constexpr std::size_t kObjectEntryBytes = 64;
+
+// The scan: objects, stream data and every trailer, counted in `budget`.
+void scan_objects(PdfFile& file, ImportBudget& budget);
 
 }  // namespace imports

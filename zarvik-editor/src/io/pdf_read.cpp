@@ -42,6 +42,10 @@ void read_object_streams(PdfFile& file, ImportBudget& budget) {
     auto data = decode_stream(file, stream, budget);
     if (!data.ok()) continue;
     const std::string& s = *data;
+    if (!budget.scanned(s.size())) {
+      budget.give(s.size());
+      break;
+    }
     Lexer head(s);
     const long pairs = static_cast<long>(std::clamp(count, 0.0, kMaxObjStm));
     std::vector<std::pair<std::uint32_t, double>> index;
@@ -50,13 +54,19 @@ void read_object_streams(PdfFile& file, ImportBudget& budget) {
       if (num.kind != Token::Number || off.kind != Token::Number) break;
       index.emplace_back(static_cast<std::uint32_t>(std::clamp(num.num, 0.0, 4294967295.0)), off.num);
     }
+    // Offsets may all point at the same large value: each parse is counted
+    // as what it keeps and the bytes it read.
     for (const auto& [obj, off] : index) {
       const double at = first + off;
+      if (budget.spent) break;
       if (!(at >= 0 && at < static_cast<double>(s.size()))) continue;
-      Lexer lex(s, static_cast<std::size_t>(at));
-      file.objects[obj] = lex.value();
+      Lexer lex(s, static_cast<std::size_t>(at), budget);
+      PdfValue v = lex.value();
+      budget.step((lex.pos() - static_cast<std::size_t>(at)) / 64 + 1);
+      if (budget.take(kObjectEntryBytes)) file.objects[obj] = std::move(v);
     }
     budget.give(s.size());
+    if (budget.spent) break;
   }
 }
 
@@ -121,8 +131,17 @@ kv::Result<std::vector<model::Document>> read_pdf(std::string_view bytes, std::s
   if (!accepted(bytes)) return kv::fail("Not a PDF file.");
   PdfFile file;
   file.bytes = bytes;
-  scan_objects(file);
-  read_object_streams(file, budget);
+  file.budget = &budget;
+  {
+    // The object table may take three quarters of the budget: the pages are
+    // read in the rest, so a file of endless objects still shows its pages.
+    const std::size_t whole = budget.limit;
+    budget.limit = whole / 4 * 3;
+    scan_objects(file, budget);
+    read_object_streams(file, budget);
+    budget.limit = whole;
+    budget.spent = budget.steps > budget.step_limit;
+  }
   if (file.objects.empty()) return kv::fail("Not a readable PDF file.");
   if (const PdfValue* enc = file.trailer.find("Encrypt"); enc && file.resolve(*enc).kind != PdfValue::Null)
     return kv::fail("The PDF is encrypted. Save an unprotected copy from a PDF viewer and import that.");
@@ -161,7 +180,10 @@ kv::Result<std::vector<model::Document>> read_pdf(std::string_view bytes, std::s
   PdfPageContext ctx{&file, &off, &budget};
   std::vector<model::Document> docs;
   bool painted = false;
+  if (pages.size() >= kMaxPages) budget.partial = true;
   for (const Page& page : pages) {
+    // Each page is an artboard of its own, whatever it paints.
+    if (!budget.paint(0)) break;
     std::optional<Box> box = box_of(file, page.crop);
     if (!box) box = box_of(file, page.media);
     if (!box) box = Box{0, 0, 612, 792};

@@ -4,10 +4,16 @@
 
 namespace imports {
 
-PsRun run_postscript(const PsArray& program, bool illustrator, ImportBudget& budget, long max_tokens) {
-  PsInterp in(illustrator, budget, max_tokens);
-  in.run(program);
-  return in.result();
+PsRun run_postscript(std::string_view source, bool illustrator, ImportBudget& budget, long max_tokens) {
+  PsHeap heap(budget);
+  PsRun run;
+  {
+    const PsArray program = ps_tokens(source, heap);
+    PsInterp in(illustrator, heap, max_tokens);
+    in.run(program);
+    run = in.result();
+  }  // the program and the interpreter go first; the heap frees what they leave
+  return run;
 }
 
 }  // namespace imports

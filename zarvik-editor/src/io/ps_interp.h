@@ -1,7 +1,7 @@
 #pragma once
-// The PostScript interpreter: runs a program's tokens and records every
-// painted path. There are no PostScript errors; what does not apply is
-// skipped.
+// The PostScript interpreter: runs a program and records every painted path.
+// There are no PostScript errors; what does not apply is skipped.
+#include <string_view>
 #include <vector>
 
 #include "pdf_content.h"
@@ -18,7 +18,9 @@ struct PsRun {
   long tokens = 0;
 };
 
-PsRun run_postscript(const PsArray& program, bool illustrator, ImportBudget& budget,
+// Tokenizes and runs `source`; every value it made is freed before this
+// returns.
+PsRun run_postscript(std::string_view source, bool illustrator, ImportBudget& budget,
                      long max_tokens = kMaxPsTokens);
 
 }  // namespace imports

@@ -79,17 +79,17 @@ using namespace ps_limits;
 
 class PsInterp {
  public:
-  PsInterp(bool ai, ImportBudget& budget, long max_tokens)
-      : ai_(ai), budget_(budget), max_tokens_(max_tokens) {
-    systemdict_ = std::make_shared<PsDict>();
+  PsInterp(bool ai, PsHeap& heap, long max_tokens)
+      : heap_(heap), budget_(heap.budget()), ai_(ai), max_tokens_(max_tokens) {
+    systemdict_ = heap_.dict().dict;
     for (const auto& [name, op] : builtins()) {
       PsValue v;
       v.kind = PsValue::Operator;
       v.num = static_cast<double>(ops_.size());
       ops_.push_back(op);
-      (*systemdict_)[name] = v;
+      heap_.define(*systemdict_, name, v);
     }
-    dstack_ = {systemdict_, std::make_shared<PsDict>(), std::make_shared<PsDict>()};
+    dstack_ = {systemdict_, heap_.dict().dict, heap_.dict().dict};
   }
 
   void run(const PsArray& program) {
@@ -113,7 +113,10 @@ class PsInterp {
     return v;
   }
   void push(PsValue v) {
-    if (os_.size() >= kMaxOperands) os_.erase(os_.begin(), os_.begin() + kDropOperands);
+    if (os_.size() >= kMaxOperands) {
+      work(kDropOperands);
+      os_.erase(os_.begin(), os_.begin() + kDropOperands);
+    }
     os_.push_back(std::move(v));
   }
   void push_num(double v) {
@@ -133,14 +136,26 @@ class PsInterp {
   bool halted() const { return halt_; }
 
   // ---- execution ----
+  // Counts one executed token or loop round; false once the program must
+  // stop (the token cap, or the budget spent).
+  bool tick() {
+    if (halt_) return false;
+    if (++tokens_ > max_tokens_) budget_.partial = true;
+    else if (budget_.step() && !budget_.spent) return true;
+    halt_ = true;
+    return false;
+  }
+  // Work that is no token: values moved or copied (one unit each) by an
+  // operator whose cost grows with its operands.
+  void work(std::size_t units) {
+    if (!budget_.step(units)) halt_ = true;
+  }
+  void work_bytes(std::size_t bytes) { work(bytes / kBytesPerStep); }
   void exec_array(const PsArray& a) {
-    for (const PsValue& v : a) {
-      if (halt_ || exit_ || stop_) return;
-      if (++tokens_ > max_tokens_ || budget_.spent) {
-        if (tokens_ > max_tokens_) budget_.cut_short = true;
-        halt_ = true;
-        return;
-      }
+    // By index: the program may grow the procedure it runs.
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (halt_ || exit_ || stop_ || !tick()) return;
+      const PsValue& v = a[i];
       if (v.kind == PsValue::Name && v.exec) exec_name(v.name);
       else if (v.kind == PsValue::Operator) call(v);  // put there by //name
       else if (v.immediate) push_immediate(v);
@@ -156,18 +171,18 @@ class PsInterp {
     }
     push(resolved(v));
   }
+  // A copy of the procedure made by the heap, so it counts as any array does.
   PsValue resolved(const PsValue& proc) {
-    PsValue out = proc;
-    out.immediate = false;
-    if (!take(proc.arr->size() * sizeof(PsValue))) return out;
-    out.arr = std::make_shared<PsArray>();
-    out.arr->reserve(proc.arr->size());
+    work(proc.arr->size());
+    if (halt_) return proc;
+    std::vector<PsValue> items;
+    items.reserve(proc.arr->size());
     for (const PsValue& item : *proc.arr) {
-      if (!item.immediate) out.arr->push_back(item);
-      else if (item.kind == PsValue::Proc) out.arr->push_back(resolved(item));
-      else if (const PsValue* found = lookup(item.name)) out.arr->push_back(*found);
+      if (!item.immediate) items.push_back(item);
+      else if (item.kind == PsValue::Proc) items.push_back(resolved(item));
+      else if (const PsValue* found = lookup(item.name)) items.push_back(*found);
     }
-    return out;
+    return heap_.array_of(std::move(items), PsValue::Proc);
   }
   void call(const PsValue& v) {
     if (v.kind == PsValue::Proc) {
@@ -204,8 +219,10 @@ class PsInterp {
     if (!ai_)
       if (const PsOp op = ai_op(name)) op(*this);
   }
-  // Runs a procedure inside a loop; false when the loop must end.
+  // Runs a procedure inside a loop; false when the loop must end. Each round
+  // counts as a token, so a loop whose body does nothing still ends.
   bool body(const PsValue& proc) {
+    if (!tick()) return false;
     call(proc);
     if (exit_) {
       exit_ = false;
@@ -216,6 +233,13 @@ class PsInterp {
 
   // ---- budget ----
   bool take(std::size_t units) { return budget_.take(units); }
+  PsHeap& heap() { return heap_; }
+  // A name made while running (cvn, dictionary keys pushed by forall): a long
+  // one is counted for the rest of the import.
+  PsValue name_value(std::string n) {
+    if (n.size() > 15) budget_.charge(n.size());
+    return PsValue::literal(std::move(n));
+  }
 
   // ---- dictionaries ----
   std::shared_ptr<PsDict> top_dict() { return dstack_.back(); }
@@ -253,9 +277,12 @@ class PsInterp {
     path_.push_back(e);
   }
   void newpath() {
+    clear_path();
+    gs_.has_cur = false;
+  }
+  void clear_path() {
     budget_.give(path_.size() * sizeof(PathElem));
     path_.clear();
-    gs_.has_cur = false;
   }
   Pt user(double x, double y) const { return gs_.ctm.apply(x, y); }
   Pt user_delta(double dx, double dy) const {
@@ -346,13 +373,14 @@ class PsInterp {
           compound_paint_ = p;
           compound_elems_.insert(compound_elems_.end(), path_.begin(), path_.end());
           path_.clear();
-        } else {
-          p.elems = std::move(path_);
+        } else if (budget_.paint(budget_elements(path_, p.dash.size()))) {
+          p.elems = std::move(path_);  // its elements stay counted
+          path_.clear();
           painted_.push_back(std::move(p));
         }
       }
     }
-    path_.clear();
+    clear_path();
     gs_.has_cur = false;
   }
   void begin_compound() {
@@ -364,7 +392,8 @@ class PsInterp {
   void end_compound() {
     if (!compound_) return;
     compound_ = false;
-    if (compound_paint_ && !compound_elems_.empty()) {
+    if (compound_paint_ && !compound_elems_.empty() &&
+        budget_.paint(budget_elements(compound_elems_, compound_paint_->dash.size()))) {
       PaintedPath p = *compound_paint_;
       p.elems = std::move(compound_elems_);
       painted_.push_back(std::move(p));
@@ -470,6 +499,7 @@ class PsInterp {
       const int an = components(alt, depth + 1);
       std::vector<PsValue> saved = std::move(os_);
       os_.clear();
+      work(saved.size());
       for (double v : c) push_real(v);
       const bool was_halted = halt_;
       call(proc);
@@ -536,8 +566,9 @@ class PsInterp {
   static const std::unordered_map<std::string, std::size_t>& builtin_index();
   static PsOp ai_op(const std::string& name);
 
-  bool ai_;
+  PsHeap& heap_;
   ImportBudget& budget_;
+  bool ai_;
   long max_tokens_;
   long tokens_ = 0;
   int depth_ = 0;

@@ -10,22 +10,12 @@ namespace {
 
 using I = PsInterp;
 
-PsValue make_array(std::size_t n) {
-  PsValue v;
-  v.kind = PsValue::Array;
-  v.arr = std::make_shared<PsArray>(n);
-  return v;
-}
-PsValue make_dict() {
-  PsValue v;
-  v.kind = PsValue::Dict;
-  v.dict = std::make_shared<PsDict>();
-  return v;
-}
+PsValue make_array(I& in, std::size_t n, PsValue::Kind kind = PsValue::Array) { return in.heap().array(n, kind); }
+PsValue make_dict(I& in) { return in.heap().dict(); }
 bool is_array(const PsValue& v) { return v.kind == PsValue::Array || v.kind == PsValue::Proc; }
 
-PsValue matrix_value(const Matrix& m) {
-  PsValue v = make_array(6);
+PsValue matrix_value(I& in, const Matrix& m) {
+  PsValue v = make_array(in, 6);
   const double e[6] = {m.a, m.b, m.c, m.d, m.e, m.f};
   for (int i = 0; i < 6; ++i) (*v.arr)[static_cast<std::size_t>(i)] = PsValue::real(e[i]);
   return v;
@@ -81,6 +71,12 @@ std::string text_of(const PsValue& v) {
   }
 }
 
+PsValue string_of(I& in, const PsValue& v) {
+  std::string s = text_of(v);
+  in.work_bytes(s.size());
+  return in.heap().string(std::move(s));
+}
+
 void gsave(I& in) {
   if (in.saved_.size() < 256) {
     in.saved_.push_back(in.gs_);
@@ -97,8 +93,13 @@ void dash(I& in) {
   in.num();  // phase
   const PsValue a = in.pop();
   in.gs_.dash.clear();
+  // Every saved state and painted stroke copies the pattern: a long one is
+  // cut to the entries any dash really has.
   if (is_array(a))
-    for (const auto& x : *a.arr) in.gs_.dash.push_back(x.number() ? std::fabs(x.num) : 0.0);
+    for (std::size_t i = 0; i < a.arr->size() && i < kMaxDashEntries; ++i) {
+      const PsValue& x = (*a.arr)[i];
+      in.gs_.dash.push_back(x.number() ? std::fabs(x.num) : 0.0);
+    }
 }
 
 void moveto(I& in) { const auto [x, y] = in.nums<2>(); in.move_dev(in.user(x, y)); }
@@ -119,8 +120,7 @@ void curve_y(I& in) {
 }
 
 void key_def(I& in, const std::shared_ptr<PsDict>& d, const PsValue& key, PsValue value) {
-  if (!in.take(16 + key_of(key).size())) return;
-  (*d)[key_of(key)] = std::move(value);
+  in.heap().define(*d, key_of(key), std::move(value));
 }
 
 void put(I& in) {
@@ -133,8 +133,11 @@ void put(I& in) {
     if (!(key.num >= 0) || key.num > kMaxPutIndex) return;
     const auto i = static_cast<std::size_t>(key.num);
     if (i >= target.arr->size()) {
-      if (!in.take((i + 1 - target.arr->size()) * sizeof(PsValue))) return;
+      const std::size_t more = i + 1 - target.arr->size();
+      if (!in.heap().fits(more * sizeof(PsValue))) return;
+      in.work(more);
       target.arr->resize(i + 1);
+      in.heap().recount(*target.arr);
     }
     (*target.arr)[i] = std::move(value);
   } else if (target.kind == PsValue::String && key.number() && key.num >= 0 &&
@@ -180,13 +183,15 @@ void getinterval(I& in) {
   std::size_t a = 0, n = 0;
   if (is_array(v)) {
     slice(v.arr->size(), a, n);
-    PsValue out = make_array(0);
-    out.kind = v.kind;
-    out.arr->assign(v.arr->begin() + static_cast<long>(a), v.arr->begin() + static_cast<long>(a + n));
-    in.push(out);
+    if (!in.heap().fits(n * sizeof(PsValue))) return;
+    in.work(n);
+    in.push(in.heap().array_of(
+        std::vector<PsValue>(v.arr->begin() + static_cast<long>(a), v.arr->begin() + static_cast<long>(a + n)), v.kind));
   } else if (v.kind == PsValue::String) {
     slice(v.str->size(), a, n);
-    in.push(PsValue::text(v.str->substr(a, n)));
+    if (!in.heap().fits(n)) return;
+    in.work_bytes(n);
+    in.push(in.heap().string(v.str->substr(a, n)));
   } else {
     in.push({});
   }
@@ -199,38 +204,35 @@ void putinterval(I& in) {
   if (!(index >= 0)) return;
   const auto at = static_cast<std::size_t>(std::min(index, 1e9));
   if (is_array(dst) && is_array(src)) {
+    in.work(src.arr->size());
     for (std::size_t i = 0; i < src.arr->size() && at + i < dst.arr->size(); ++i) (*dst.arr)[at + i] = (*src.arr)[i];
   } else if (dst.kind == PsValue::String && src.kind == PsValue::String) {
+    in.work_bytes(src.str->size());
     for (std::size_t i = 0; i < src.str->size() && at + i < dst.str->size(); ++i) (*dst.str)[at + i] = (*src.str)[i];
   }
 }
 
-void close_array(I& in, PsValue::Kind kind) {
+// Where the values above the topmost mark start (0 when there is none).
+std::size_t above_mark(I& in) {
   std::size_t mark = in.os_.size();
   while (mark > 0 && in.os_[mark - 1].kind != PsValue::Mark) --mark;
-  if (mark == 0) {
-    // No mark: everything on the stack.
-    PsValue a = make_array(0);
-    a.kind = kind;
-    *a.arr = std::move(in.os_);
-    in.os_.clear();
-    in.push(a);
-    return;
-  }
-  PsValue a = make_array(0);
-  a.kind = kind;
-  a.arr->assign(std::make_move_iterator(in.os_.begin() + static_cast<long>(mark)),
-                std::make_move_iterator(in.os_.end()));
-  in.os_.resize(mark - 1);
-  in.push(a);
+  in.work(in.os_.size() - mark);
+  return mark;
+}
+
+void close_array(I& in, PsValue::Kind kind) {
+  // Without a mark, everything on the stack.
+  const std::size_t mark = above_mark(in);
+  std::vector<PsValue> items(std::make_move_iterator(in.os_.begin() + static_cast<long>(mark)),
+                             std::make_move_iterator(in.os_.end()));
+  in.os_.resize(mark == 0 ? 0 : mark - 1);
+  in.push(in.heap().array_of(std::move(items), kind));
 }
 
 void close_dict(I& in) {
-  std::size_t mark = in.os_.size();
-  while (mark > 0 && in.os_[mark - 1].kind != PsValue::Mark) --mark;
-  PsValue d = make_dict();
-  const std::size_t from = mark;
-  for (std::size_t i = from; i + 1 < in.os_.size(); i += 2) (*d.dict)[key_of(in.os_[i])] = in.os_[i + 1];
+  const std::size_t mark = above_mark(in);
+  PsValue d = make_dict(in);
+  for (std::size_t i = mark; i + 1 < in.os_.size(); i += 2) in.heap().define(*d.dict, key_of(in.os_[i]), in.os_[i + 1]);
   in.os_.resize(mark == 0 ? 0 : mark - 1);
   in.push(d);
 }
@@ -246,14 +248,16 @@ void forall(I& in) {
     }
   } else if (v.kind == PsValue::String) {
     const std::string s = *v.str;
+    in.work_bytes(s.size());
     for (const char c : s) {
       in.push(PsValue::integer(static_cast<std::uint8_t>(c)));
       if (!in.body(proc)) return;
     }
   } else if (v.kind == PsValue::Dict) {
+    in.work(v.dict->size());
     std::vector<std::pair<std::string, PsValue>> items(v.dict->begin(), v.dict->end());
     for (auto& [k, x] : items) {
-      in.push(PsValue::literal(k));
+      in.push(in.name_value(k));
       in.push(x);
       if (!in.body(proc)) return;
     }
@@ -266,6 +270,7 @@ void copy(I& in) {
     if (!(n >= 0) || n > static_cast<double>(in.os_.size())) return;
     const auto k = static_cast<std::size_t>(n);
     const std::size_t size = in.os_.size();
+    in.work(k);
     for (std::size_t i = 0; i < k; ++i) in.push(in.os_[size - k + i]);
     return;
   }
@@ -273,17 +278,26 @@ void copy(I& in) {
   const PsValue src = in.pop();
   if (is_array(dst) && is_array(src)) {
     const std::size_t n = std::min(src.arr->size(), dst.arr->size());
+    if (!in.heap().fits(n * sizeof(PsValue))) return;
+    in.work(2 * n);
     std::copy(src.arr->begin(), src.arr->begin() + static_cast<long>(n), dst.arr->begin());
-    PsValue out = dst;
-    out.arr = std::make_shared<PsArray>(dst.arr->begin(), dst.arr->begin() + static_cast<long>(n));
-    in.push(out);
+    in.push(in.heap().array_of(
+        std::vector<PsValue>(dst.arr->begin(), dst.arr->begin() + static_cast<long>(n)), dst.kind));
   } else if (dst.kind == PsValue::Dict && src.kind == PsValue::Dict) {
-    for (const auto& [k, x] : *src.dict) (*dst.dict)[k] = x;
+    in.work(src.dict->size());
+    if (src.dict != dst.dict) {
+      // Copied first: defining into the destination must not disturb the
+      // table being read.
+      const std::vector<std::pair<std::string, PsValue>> items(src.dict->begin(), src.dict->end());
+      for (const auto& [k, x] : items) in.heap().define(*dst.dict, k, x);
+    }
     in.push(dst);
   } else if (dst.kind == PsValue::String && src.kind == PsValue::String) {
     const std::size_t n = std::min(src.str->size(), dst.str->size());
+    if (!in.heap().fits(n)) return;
+    in.work_bytes(2 * n);
     dst.str->replace(0, n, *src.str, 0, n);
-    in.push(PsValue::text(dst.str->substr(0, n)));
+    in.push(in.heap().string(dst.str->substr(0, n)));
   } else {
     in.push(dst);
   }
@@ -297,6 +311,7 @@ void search(I& in, bool anchored) {
     in.push(PsValue::boolean(false));
     return;
   }
+  in.work_bytes(s.str->size() + seek.str->size());
   const std::size_t at = anchored ? (s.str->compare(0, seek.str->size(), *seek.str) == 0 ? 0 : std::string::npos)
                                   : s.str->find(*seek.str);
   if (at == std::string::npos) {
@@ -304,9 +319,10 @@ void search(I& in, bool anchored) {
     in.push(PsValue::boolean(false));
     return;
   }
-  in.push(PsValue::text(s.str->substr(at + seek.str->size())));
-  in.push(PsValue::text(*seek.str));
-  if (!anchored) in.push(PsValue::text(s.str->substr(0, at)));
+  if (!in.heap().fits(s.str->size() + seek.str->size())) return;
+  in.push(in.heap().string(s.str->substr(at + seek.str->size())));
+  in.push(in.heap().string(*seek.str));
+  if (!anchored) in.push(in.heap().string(s.str->substr(0, at)));
   in.push(PsValue::boolean(true));
 }
 
@@ -314,6 +330,7 @@ void roll(I& in) {
   const double jd = in.num(), nd = in.num();
   if (!(nd > 0) || nd > static_cast<double>(in.os_.size()) || !std::isfinite(jd)) return;
   const auto n = static_cast<long>(nd);
+  in.work(static_cast<std::size_t>(n));
   long j = static_cast<long>(std::fmod(jd, nd));
   if (j < 0) j += n;
   std::rotate(in.os_.end() - n, in.os_.end() - j, in.os_.end());
@@ -404,8 +421,8 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
     OP("grestore", grestore(in)),
     OP("grestoreall", { while (!in.saved_.empty()) grestore(in); }),
     OP("setgstate", in.pop()),
-    OP("currentgstate", { in.pop(); in.push(make_dict()); }),
-    OP("gstate", in.push(make_dict())),
+    OP("currentgstate", { in.pop(); in.push(make_dict(in)); }),
+    OP("gstate", in.push(make_dict(in))),
     OP("save", { PsValue s; s.kind = PsValue::Save; in.push(s); }),
     OP("restore", in.pop()),
     OP("translate", matrix_op(in, 2, translate_m)),
@@ -416,7 +433,7 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
     OP("currentmatrix", { PsValue m = in.pop(); fill_matrix(m, in.gs_.ctm); in.push(m); }),
     OP("initmatrix", in.gs_.ctm = Matrix{}),
     OP("defaultmatrix", { PsValue m = in.pop(); fill_matrix(m, Matrix{}); in.push(m); }),
-    OP("matrix", in.push(matrix_value(Matrix{}))),
+    OP("matrix", in.push(matrix_value(in, Matrix{}))),
     OP("identmatrix", { PsValue m = in.pop(); fill_matrix(m, Matrix{}); in.push(m); }),
     OP("concatmatrix", {
       PsValue out = in.pop();
@@ -469,9 +486,9 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
     OP("currentflat", in.push_real(1)),
     OP("currentmiterlimit", in.push_real(10)),
     OP("currentdash", {
-      PsValue a = make_array(0);
-      for (double d : in.gs_.dash) a.arr->push_back(PsValue::real(d));
-      in.push(a); in.push(PsValue::integer(0));
+      std::vector<PsValue> items;
+      for (double d : in.gs_.dash) items.push_back(PsValue::real(d));
+      in.push(in.heap().array_of(std::move(items))); in.push(PsValue::integer(0));
     }),
     OP("currentoverprint", in.push(PsValue::boolean(false))),
     OP("currentstrokeadjust", in.push(PsValue::boolean(false))),
@@ -500,7 +517,7 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
       const model::Color c = in.gs_.fill.value_or(model::Color{});
       in.push_real((0.299 * c.r + 0.587 * c.g + 0.114 * c.b) / 255);
     }),
-    OP("currentcolorspace", { PsValue a = make_array(0); a.arr->push_back(in.gs_.space); in.push(a); }),
+    OP("currentcolorspace", { in.push(in.heap().array_of({in.gs_.space})); }),
     OP("currentpoint", { const Pt p = in.current_user(); in.push_real(p.x); in.push_real(p.y); }),
     OP("pathbbox", {
       double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -521,14 +538,14 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
     POP("setbbox", 4),
     NOP("showpage"), NOP("copypage"), NOP("erasepage"),
     POP("setpagedevice", 1),
-    OP("currentpagedevice", in.push(make_dict())),
+    OP("currentpagedevice", in.push(make_dict(in))),
     // fonts and text: no painting
-    OP("findfont", { in.pop(); in.push(make_dict()); }),
+    OP("findfont", { in.pop(); in.push(make_dict(in)); }),
     POP("scalefont", 1), POP("makefont", 1), POP("setfont", 1), POP("selectfont", 2),
     OP("definefont", { const PsValue f = in.pop(); in.pop(); in.push(f); }),
     POP("undefinefont", 1),
-    OP("currentfont", in.push(make_dict())),
-    OP("rootfont", in.push(make_dict())),
+    OP("currentfont", in.push(make_dict(in))),
+    OP("rootfont", in.push(make_dict(in))),
     POP("show", 1), POP("ashow", 3), POP("widthshow", 4), POP("awidthshow", 6), POP("kshow", 2),
     POP("xshow", 2), POP("yshow", 2), POP("xyshow", 2), POP("glyphshow", 1), POP("cshow", 2), POP("charpath", 2),
     OP("stringwidth", { in.pop(); in.push_real(0); in.push_real(0); }),
@@ -544,17 +561,16 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
       if (n >= 0 && n < static_cast<double>(in.os_.size())) in.push(in.os_[in.os_.size() - 1 - static_cast<std::size_t>(n)]);
     }),
     OP("roll", roll(in)),
-    OP("clear", in.os_.clear()),
+    OP("clear", { in.work(in.os_.size()); in.os_.clear(); }),
     OP("count", in.push(PsValue::integer(static_cast<double>(in.os_.size())))),
     OP("mark", { PsValue m; m.kind = PsValue::Mark; in.push(m); }),
     OP("cleartomark", {
-      while (!in.os_.empty() && in.os_.back().kind != PsValue::Mark) in.os_.pop_back();
-      if (!in.os_.empty()) in.os_.pop_back();
+      const std::size_t mark = above_mark(in);
+      in.os_.resize(mark == 0 ? 0 : mark - 1);
     }),
     OP("counttomark", {
-      std::size_t n = 0;
-      while (n < in.os_.size() && in.os_[in.os_.size() - 1 - n].kind != PsValue::Mark) ++n;
-      in.push(PsValue::integer(static_cast<double>(n)));
+      const std::size_t mark = above_mark(in);
+      in.push(PsValue::integer(static_cast<double>(in.os_.size() - mark)));
     }),
     // arithmetic
     OP("add", arith(in, 0)), OP("sub", arith(in, 1)), OP("mul", arith(in, 2)),
@@ -638,7 +654,7 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
     OP("quit", in.halt_ = true),
     OP("forall", forall(in)),
     // dictionaries
-    OP("dict", { in.num(); in.push(make_dict()); }),
+    OP("dict", { in.num(); in.push(make_dict(in)); }),
     OP("def", { PsValue v = in.pop(); const PsValue k = in.pop(); key_def(in, in.top_dict(), k, std::move(v)); }),
     OP("store", {
       PsValue v = in.pop();
@@ -669,7 +685,7 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
         }
       in.push(PsValue::boolean(false));
     }),
-    OP("undef", { const PsValue k = in.pop(), d = in.pop(); if (d.kind == PsValue::Dict) d.dict->erase(key_of(k)); }),
+    OP("undef", { const PsValue k = in.pop(), d = in.pop(); if (d.kind == PsValue::Dict) in.heap().undefine(*d.dict, key_of(k)); }),
     OP("length", length(in)),
     OP("maxlength", { const PsValue d = in.pop(); in.push(PsValue::integer(d.kind == PsValue::Dict ? static_cast<double>(d.dict->size() + 1) : 0)); }),
     OP("get", get(in)),
@@ -679,9 +695,9 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
     OP("userdict", { PsValue d; d.kind = PsValue::Dict; d.dict = in.dstack_[2]; in.push(d); }),
     OP("globaldict", { PsValue d; d.kind = PsValue::Dict; d.dict = in.dstack_[1]; in.push(d); }),
     OP("systemdict", { PsValue d; d.kind = PsValue::Dict; d.dict = in.systemdict_; in.push(d); }),
-    OP("statusdict", in.push(make_dict())), OP("errordict", in.push(make_dict())), OP("$error", in.push(make_dict())),
+    OP("statusdict", in.push(make_dict(in))), OP("errordict", in.push(make_dict(in))), OP("$error", in.push(make_dict(in))),
     OP("countdictstack", in.push(PsValue::integer(static_cast<double>(in.dstack_.size())))),
-    OP("dictstack", { in.pop(); in.push(make_array(0)); }),
+    OP("dictstack", { in.pop(); in.push(make_array(in, 0)); }),
     OP("cleardictstack", in.dstack_.resize(3)),
     NOP("readonly"), NOP("executeonly"), NOP("noaccess"),
     OP("rcheck", { in.pop(); in.push(PsValue::boolean(true)); }),
@@ -702,9 +718,9 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
       else if (v.kind == PsValue::Name) v.exec = false;
       in.push(std::move(v));
     }),
-    OP("cvn", { const PsValue v = in.pop(); in.push(PsValue::literal(v.kind == PsValue::String ? *v.str : text_of(v))); }),
-    OP("cvs", { in.pop(); const PsValue v = in.pop(); in.push(PsValue::text(text_of(v))); }),
-    OP("cvrs", { in.pop(); in.num(); const PsValue v = in.pop(); in.push(PsValue::text(text_of(v))); }),
+    OP("cvn", { const PsValue v = in.pop(); in.push(in.name_value(v.kind == PsValue::String ? *v.str : text_of(v))); }),
+    OP("cvs", { in.pop(); const PsValue v = in.pop(); in.push(string_of(in, v)); }),
+    OP("cvrs", { in.pop(); in.num(); const PsValue v = in.pop(); in.push(string_of(in, v)); }),
     OP("type", {
       static const char* kTypes[] = {"nulltype", "integertype", "realtype", "booleantype", "marktype", "stringtype",
                                      "nametype", "arraytype", "arraytype", "dicttype", "operatortype", "savetype"};
@@ -715,16 +731,18 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
     OP("array", {
       const double n = in.num();
       const auto count = static_cast<std::size_t>(std::isfinite(n) ? std::clamp(n, 0.0, kMaxLength) : 0);
-      if (!in.take(count * sizeof(PsValue))) return;
-      in.push(make_array(count));
+      if (!in.heap().fits(count * sizeof(PsValue))) return;
+      in.work(count);
+      in.push(make_array(in, count));
     }),
     OP("packedarray", {
       const double n = in.num();
       const auto count = static_cast<std::size_t>(std::isfinite(n) ? std::clamp(n, 0.0, static_cast<double>(in.os_.size())) : 0);
-      PsValue a = make_array(0);
-      a.arr->assign(in.os_.end() - static_cast<long>(count), in.os_.end());
+      in.work(count);
+      std::vector<PsValue> items(std::make_move_iterator(in.os_.end() - static_cast<long>(count)),
+                                 std::make_move_iterator(in.os_.end()));
       in.os_.resize(in.os_.size() - count);
-      in.push(a);
+      in.push(in.heap().array_of(std::move(items)));
     }),
     POP("setpacking", 1),
     OP("currentpacking", in.push(PsValue::boolean(false))),
@@ -734,13 +752,17 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
     OP(">>", close_dict(in)),
     OP("aload", {
       const PsValue a = in.pop();
-      if (is_array(a)) for (const auto& x : *a.arr) in.push(x);
+      if (is_array(a)) {
+        in.work(a.arr->size());
+        for (const auto& x : *a.arr) in.push(x);
+      }
       in.push(a);
     }),
     OP("astore", {
       PsValue a = in.pop();
       if (!is_array(a) || a.arr->size() > in.os_.size()) { in.push(a); return; }
       const std::size_t n = a.arr->size();
+      in.work(n);
       std::copy(in.os_.end() - static_cast<long>(n), in.os_.end(), a.arr->begin());
       in.os_.resize(in.os_.size() - n);
       in.push(a);
@@ -748,52 +770,53 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
     OP("string", {
       const double n = in.num();
       const auto count = static_cast<std::size_t>(std::isfinite(n) ? std::clamp(n, 0.0, kMaxLength) : 0);
-      if (!in.take(count)) return;
-      in.push(PsValue::text(std::string(count, '\0')));
+      if (!in.heap().fits(count)) return;
+      in.work_bytes(count);
+      in.push(in.heap().string(std::string(count, '\0')));
     }),
     OP("search", search(in, false)),
     OP("anchorsearch", search(in, true)),
     OP("token", { in.pop(); in.push(PsValue::boolean(false)); }),
     POP("=", 1), POP("==", 1), POP("print", 1), NOP("pstack"), NOP("stack"), NOP("flush"),
     OP("currentfile", in.push({})),
-    OP("readstring", { in.pop_n(2); in.push(PsValue::text("")); in.push(PsValue::boolean(false)); }),
-    OP("readhexstring", { in.pop_n(2); in.push(PsValue::text("")); in.push(PsValue::boolean(false)); }),
-    OP("readline", { in.pop_n(2); in.push(PsValue::text("")); in.push(PsValue::boolean(false)); }),
+    OP("readstring", { in.pop_n(2); in.push(in.heap().string("")); in.push(PsValue::boolean(false)); }),
+    OP("readhexstring", { in.pop_n(2); in.push(in.heap().string("")); in.push(PsValue::boolean(false)); }),
+    OP("readline", { in.pop_n(2); in.push(in.heap().string("")); in.push(PsValue::boolean(false)); }),
     OP("read", { in.pop(); in.push(PsValue::boolean(false)); }),
     POP("closefile", 1), POP("flushfile", 1),
     OP("file", pop_then(in, 2, 1)),
     OP("status", { in.pop(); in.push(PsValue::boolean(false)); }),
     POP("run", 1),
     NOP("bind"),
-    OP("version", in.push(PsValue::text("3010"))),
+    OP("version", in.push(in.heap().string("3010"))),
     OP("languagelevel", in.push(PsValue::integer(3))),
-    OP("product", in.push(PsValue::text("Pelmorastix"))),
+    OP("product", in.push(in.heap().string("Pelmorastix"))),
     OP("revision", in.push(PsValue::integer(0))), OP("serialnumber", in.push(PsValue::integer(0))),
     OP("realtime", in.push(PsValue::integer(0))), OP("usertime", in.push(PsValue::integer(0))),
     OP("vmstatus", { in.push(PsValue::integer(0)); in.push(PsValue::integer(0)); in.push(PsValue::integer(0)); }),
     POP("vmreclaim", 1), POP("setvmthreshold", 1),
     OP("currentglobal", in.push(PsValue::boolean(false))), POP("setglobal", 1),
     OP("gcheck", { in.pop(); in.push(PsValue::boolean(false)); }),
-    OP("findresource", { in.pop_n(2); in.push(make_dict()); }),
+    OP("findresource", { in.pop_n(2); in.push(make_dict(in)); }),
     OP("defineresource", { in.pop(); const PsValue v = in.pop(); in.pop(); in.push(v); }),
     OP("resourcestatus", { in.pop_n(2); in.push(PsValue::boolean(false)); }),
     POP("undefineresource", 2),
-    OP("findencoding", { in.pop(); in.push(make_array(0)); }),
-    OP("StandardEncoding", in.push(make_array(0))), OP("ISOLatin1Encoding", in.push(make_array(0))),
-    POP("sethalftone", 1), OP("currenthalftone", in.push(make_dict())),
+    OP("findencoding", { in.pop(); in.push(make_array(in, 0)); }),
+    OP("StandardEncoding", in.push(make_array(in, 0))), OP("ISOLatin1Encoding", in.push(make_array(in, 0))),
+    POP("sethalftone", 1), OP("currenthalftone", in.push(make_dict(in))),
     POP("setscreen", 3),
-    OP("currentscreen", { in.push(PsValue::integer(60)); in.push(PsValue::integer(45)); PsValue p = make_array(0); p.kind = PsValue::Proc; in.push(p); }),
+    OP("currentscreen", { in.push(PsValue::integer(60)); in.push(PsValue::integer(45)); in.push(make_array(in, 0, PsValue::Proc)); }),
     POP("settransfer", 1),
-    OP("currenttransfer", { PsValue p = make_array(0); p.kind = PsValue::Proc; in.push(p); }),
+    OP("currenttransfer", in.push(make_array(in, 0, PsValue::Proc))),
     POP("setcolortransfer", 4), POP("setblackgeneration", 1), POP("setundercolorremoval", 1), POP("setcolorrendering", 1),
-    OP("currentsystemparams", in.push(make_dict())), OP("currentuserparams", in.push(make_dict())),
+    OP("currentsystemparams", in.push(make_dict(in))), OP("currentuserparams", in.push(make_dict(in))),
     POP("setsystemparams", 1), POP("setuserparams", 1),
-    OP("internaldict", { in.pop(); in.push(make_dict()); }),
+    OP("internaldict", { in.pop(); in.push(make_dict(in)); }),
     POP("echo", 1),
     OP("countexecstack", in.push(PsValue::integer(0))),
     NOP("execstack"),
     POP("ufill", 1), POP("ustroke", 1), POP("ueofill", 1), POP("uappend", 1),
-    OP("upath", { in.pop(); in.push(make_array(0)); }),
+    OP("upath", { in.pop(); in.push(make_array(in, 0)); }),
     NOP("ucache"), POP("setshared", 1), OP("currentshared", in.push(PsValue::boolean(false))),
     POP("setcolorscreen", 12),
     POP("sh", 1), POP("shfill", 1),

@@ -90,21 +90,19 @@ constexpr Section kSections[] = {
     {"%%BeginDocument", "%%EndDocument"}, {"%AI9_PrivateDataBegin", "%AI9_PrivateDataEnd"},
 };
 
-PsValue procedure(PsArray body) {
-  PsValue proc;
-  proc.kind = PsValue::Proc;
-  proc.immediate = std::any_of(body.begin(), body.end(), [](const PsValue& v) { return v.immediate; });
-  proc.arr = std::make_shared<PsArray>(std::move(body));
-  return proc;
-}
-
 class Tokenizer {
  public:
-  explicit Tokenizer(std::string_view s) : s_(s) {}
+  Tokenizer(std::string_view s, PsHeap& heap) : s_(s), heap_(heap), budget_(heap.budget()) {}
 
   PsArray run() {
-    std::vector<PsArray> stack(1);
+    std::vector<std::vector<PsValue>> stack(1);
     while (!done_) {
+      // The tokens may take three quarters of the budget; the program runs in
+      // the rest.
+      if (budget_.used > budget_.limit / 4 * 3) {
+        budget_.partial = true;
+        break;
+      }
       PsValue v;
       const int got = next(v, stack.size() == 1);
       if (got == 0) break;
@@ -114,24 +112,38 @@ class Tokenizer {
         continue;
       }
       if (got == 3) {  // }
-        if (stack.size() == 1) continue;
-        PsValue proc = procedure(std::move(stack.back()));
-        stack.pop_back();
-        stack.back().push_back(std::move(proc));
+        if (stack.size() > 1) close_procedure(stack);
         continue;
       }
-      stack.back().push_back(std::move(v));
+      add(stack.back(), std::move(v));
     }
     // Unclosed procedures are closed at the end.
-    while (stack.size() > 1) {
-      PsValue proc = procedure(std::move(stack.back()));
-      stack.pop_back();
-      stack.back().push_back(std::move(proc));
-    }
-    return std::move(stack[0]);
+    while (stack.size() > 1) close_procedure(stack);
+    PsArray program;
+    static_cast<std::vector<PsValue>&>(program) = std::move(stack[0]);
+    return program;
   }
 
  private:
+  // Tokens are counted as they are read (the lists' room as it grows, and
+  // long names), so a file of many small tokens stops at the budget rather
+  // than at the end of memory.
+  void add(std::vector<PsValue>& list, PsValue v) {
+    const std::size_t before = list.capacity();
+    if (v.name.size() > 15) budget_.charge(v.name.size());
+    list.push_back(std::move(v));
+    if (list.capacity() != before) budget_.charge((list.capacity() - before) * sizeof(PsValue));
+  }
+  void close_procedure(std::vector<std::vector<PsValue>>& stack) {
+    std::vector<PsValue> items = std::move(stack.back());
+    stack.pop_back();
+    budget_.give(items.capacity() * sizeof(PsValue));  // counted again as the procedure's body
+    const bool immediate = std::any_of(items.begin(), items.end(), [](const PsValue& v) { return v.immediate; });
+    PsValue proc = heap_.array_of(std::move(items), PsValue::Proc);
+    proc.immediate = immediate;
+    add(stack.back(), std::move(proc));
+  }
+
   std::string_view line_at(std::size_t p) const {
     const std::size_t e = s_.find_first_of("\r\n", p);
     return s_.substr(p, e == std::string_view::npos ? std::string_view::npos : e - p);
@@ -175,8 +187,18 @@ class Tokenizer {
     return false;
   }
 
-  // 0 end, 1 value, 2 open brace, 3 close brace
+  // 0 end, 1 value, 2 open brace, 3 close brace. What is skipped (stray
+  // brackets, an encrypted font) loops here rather than recursing, so any
+  // number of them costs no stack.
   int next(PsValue& v, bool top) {
+    for (;;) {
+      const int got = next_once(v, top);
+      if (got >= 0) return got;
+    }
+  }
+
+  // As next, or -1 when something was skipped.
+  int next_once(PsValue& v, bool top) {
     for (;;) {
       while (pos_ < s_.size() && space(s_[pos_])) ++pos_;
       if (pos_ >= s_.size()) return 0;
@@ -207,7 +229,7 @@ class Tokenizer {
       const std::size_t e = s_.find("~>", pos_);
       const std::string_view body = s_.substr(pos_, e == std::string_view::npos ? std::string_view::npos : e - pos_);
       pos_ = e == std::string_view::npos ? s_.size() : e + 2;
-      v = PsValue::text(decode_ascii85(body));
+      v = heap_.string(decode_ascii85(body, budget_.left()));
       return 1;
     }
     if (c == '>' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '>') {
@@ -218,12 +240,12 @@ class Tokenizer {
     }
     if (c == '(') {
       ++pos_;
-      v = PsValue::text(read_literal_string(s_, pos_));
+      v = heap_.string(read_literal_string(s_, pos_));
       return 1;
     }
     if (c == '<') {
       ++pos_;
-      v = PsValue::text(read_hex_string(s_, pos_));
+      v = heap_.string(read_hex_string(s_, pos_));
       return 1;
     }
     bool literal = false, immediate = false;
@@ -239,14 +261,14 @@ class Tokenizer {
     while (pos_ < s_.size() && !space(s_[pos_]) && !delim(s_[pos_])) ++pos_;
     if (pos_ == start && !literal) {  // stray ')' or '>'
       ++pos_;
-      return next(v, top);
+      return -1;
     }
     const std::string_view w = s_.substr(start, pos_ - start);
     if (!literal && parse_number(w, v)) return 1;
     if (!literal && w == "eexec") {
       const std::size_t e = s_.find("cleartomark", pos_);
       pos_ = e == std::string_view::npos ? s_.size() : e + 11;
-      return next(v, top);
+      return -1;
     }
     v = PsValue::literal(std::string(w));
     v.exec = !literal;
@@ -255,12 +277,14 @@ class Tokenizer {
   }
 
   std::string_view s_;
+  PsHeap& heap_;
+  ImportBudget& budget_;
   std::size_t pos_ = 0;
   bool done_ = false;
 };
 
 }  // namespace
 
-PsArray ps_tokens(std::string_view src) { return Tokenizer(src).run(); }
+PsArray ps_tokens(std::string_view src, PsHeap& heap) { return Tokenizer(src, heap).run(); }
 
 }  // namespace imports

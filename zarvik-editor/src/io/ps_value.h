@@ -1,16 +1,21 @@
 #pragma once
 // PostScript values as the interpreter holds them. Composite values share
-// their contents, as PostScript's do.
+// their contents, as PostScript's do; they are made by one PsHeap, which
+// counts them against the import's budget while they live and frees what is
+// left of them, cycles included, when the import ends.
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "zarvik-editor/io/import_budget.h"
+
 namespace imports {
 
-struct PsValue;
-using PsArray = std::vector<PsValue>;
-using PsDict = std::unordered_map<std::string, PsValue>;
+struct PsArray;
+struct PsDict;
 
 struct PsValue {
   enum Kind { Null, Int, Real, Bool, Mark, String, Name, Array, Proc, Dict, Operator, Save } kind = Null;
@@ -28,12 +33,85 @@ struct PsValue {
   static PsValue integer(double v) { PsValue p; p.kind = Int; p.num = v; return p; }
   static PsValue real(double v) { PsValue p; p.kind = Real; p.num = v; return p; }
   static PsValue boolean(bool v) { PsValue p; p.kind = Bool; p.num = v ? 1 : 0; return p; }
-  static PsValue text(std::string s) { PsValue p; p.kind = String; p.str = std::make_shared<std::string>(std::move(s)); return p; }
   static PsValue literal(std::string n) { PsValue p; p.kind = Name; p.name = std::move(n); return p; }
 };
 
+// What the heap counted for a body, and where the heap lists it.
+struct PsBody {
+  std::size_t counted = 0;
+  std::size_t slot = 0;
+};
+struct PsArray : std::vector<PsValue>, PsBody {
+  using std::vector<PsValue>::vector;
+};
+struct PsDict : std::unordered_map<std::string, PsValue>, PsBody {
+  std::size_t key_bytes = 0;
+};
+
+class PsHeap {
+ public:
+  explicit PsHeap(ImportBudget& budget) : budget_(budget) {}
+  PsHeap(const PsHeap&) = delete;
+  PsHeap& operator=(const PsHeap&) = delete;
+  // Empties every array and dictionary still alive, so values that contain
+  // themselves are freed too. Every value the heap made must be gone or
+  // unreachable from outside by then.
+  ~PsHeap();
+
+  ImportBudget& budget() { return budget_; }
+  // Whether `bytes` more fit; a false answer spends the budget.
+  bool fits(std::size_t bytes);
+
+  PsValue string(std::string s);
+  PsValue array(std::size_t n, PsValue::Kind kind = PsValue::Array);
+  PsValue array_of(std::vector<PsValue> items, PsValue::Kind kind = PsValue::Array);
+  PsValue dict();
+  // After an array's size changed: counts the difference.
+  void recount(PsArray& a);
+  // Entries go in and out of dictionaries here, so their keys are counted.
+  void define(PsDict& d, std::string key, PsValue v);
+  void undefine(PsDict& d, const std::string& key);
+
+  // Arrays and dictionaries alive (for the tests of the sweep).
+  std::size_t bodies() const { return arrays_.size() + dicts_.size(); }
+
+ private:
+  struct ReleaseArray {
+    PsHeap* heap;
+    void operator()(PsArray* a) const { heap->release(a); }
+  };
+  struct ReleaseDict {
+    PsHeap* heap;
+    void operator()(PsDict* d) const { heap->release(d); }
+  };
+  struct ReleaseString {
+    PsHeap* heap;
+    std::size_t counted;
+    void operator()(std::string* s) const;
+  };
+  template <class Body>
+  void enlist(std::vector<Body*>& list, Body* b);
+  template <class Body>
+  void delist(std::vector<Body*>& list, Body* b);
+  template <class Body>
+  void settle(Body& b, std::size_t now);
+  void release(PsArray* a);
+  void release(PsDict* d);
+  // Frees what released bodies held, one level at a time: a value nested a
+  // million deep costs no stack.
+  void drain();
+
+  ImportBudget& budget_;
+  std::vector<PsArray*> arrays_;
+  std::vector<PsDict*> dicts_;
+  std::vector<std::vector<PsValue>> doomed_items_;
+  std::vector<std::unordered_map<std::string, PsValue>> doomed_entries_;
+  bool draining_ = false;
+};
+
 // The program as tokens, procedures nested; the tokenizer's skipped
-// sections and end markers already applied.
-PsArray ps_tokens(std::string_view src);
+// sections and end markers already applied. The tokens are counted in the
+// heap's budget: when it runs out, the program ends there.
+PsArray ps_tokens(std::string_view src, PsHeap& heap);
 
 }  // namespace imports

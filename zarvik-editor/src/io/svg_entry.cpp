@@ -34,12 +34,11 @@ kv::Status load_svg(editor::Editor& ed, std::string_view text, double dpi, bool 
   return {};
 }
 
-kv::Status load_dxf(editor::Editor& ed, std::string_view text, const std::optional<std::string>& file_name) {
-  bool cut_short = false;
-  KV_TRY(model::Document doc, read_dxf(text, file_name, &cut_short));
+kv::Result<Imported> load_dxf(editor::Editor& ed, std::string_view text, const std::optional<std::string>& file_name) {
+  ImportBudget budget;
+  KV_TRY(model::Document doc, read_dxf(text, file_name, budget));
   ed.replace_project(single(std::move(doc)));
-  if (cut_short) ed.set_import_note(std::string(kImportedInPart));
-  return {};
+  return imported(ed, budget);
 }
 
 kv::Status import_svg_fragment(editor::Editor& ed, std::string_view text, std::string_view origin) {

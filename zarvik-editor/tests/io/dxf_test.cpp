@@ -8,6 +8,7 @@
 #include "zarvik-core/base/sha256.h"
 #include "zarvik-core/geom/curve.h"
 #include "zarvik-editor/editor/editor.h"
+#include "zarvik-editor/io/import_load.h"
 #include "zarvik-editor/io/svg_entry.h"
 
 namespace {
@@ -135,7 +136,8 @@ const std::string kBlocks =
     "0\nENDSEC\n";
 
 std::vector<imports::DxfShape> shapes_of(const std::string& text) {
-  return imports::read_dxf_shapes(imports::read_dxf_pairs(text)).shapes;
+  imports::ImportBudget budget;
+  return imports::read_dxf_shapes(imports::read_dxf_pairs(text, budget), budget);
 }
 
 TEST(IoDxfImport, BlockReferences) {
@@ -167,10 +169,27 @@ TEST(IoDxfImport, BlockReferences) {
   // The definitions alone draw nothing.
   EXPECT_EQ(imports::read_dxf(kBlocks + "0\nEOF\n", std::nullopt).message(), "No supported DXF entities found.");
   // A block that places itself stops at the nesting bound, and says so.
+  imports::ImportBudget budget;
   const auto self = imports::read_dxf_shapes(
-      imports::read_dxf_pairs(kBlocks + "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nSELF\n10\n0\n20\n0\n0\nENDSEC\n"));
-  EXPECT_TRUE(self.cut_short);
-  EXPECT_EQ(self.shapes.size(), 16u);
+      imports::read_dxf_pairs(kBlocks + "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nSELF\n10\n0\n20\n0\n0\nENDSEC\n", budget),
+      budget);
+  EXPECT_TRUE(budget.partial);
+  EXPECT_EQ(self.size(), 16u);
+}
+
+// A small file whose references place a block a million times: what they
+// draw counts against the import's budget like any other shape, so the
+// expansion ends where the document would outgrow it.
+TEST(IoDxfImport, BlockReferencesCountAgainstTheBudget) {
+  const std::string text =
+      kBlocks + "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n10\n0\n20\n0\n70\n1000\n71\n1000\n44\n5\n45\n5\n0\nENDSEC\n";
+  imports::ImportBudget budget;
+  budget.artwork_limit = 1u << 20;
+  const auto shapes = imports::read_dxf_shapes(imports::read_dxf_pairs(text, budget), budget);
+  EXPECT_TRUE(budget.partial);
+  EXPECT_GT(shapes.size(), 0u);
+  EXPECT_LT(shapes.size(), 100u);
+  EXPECT_LE(budget.artwork, budget.artwork_limit);
 }
 
 // The point at t of the B-spline by its basis functions (Cox-de Boor).
@@ -265,13 +284,51 @@ TEST(IoDxfImport, SplinesAreCurves) {
 
 TEST(IoDxfImport, ACutShortImportSaysSo) {
   editor::Editor ed(100, 100);
-  ASSERT_TRUE(imports::load_dxf(ed, kBlocks + "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nSELF\n10\n0\n20\n0\n", "x.dxf").ok());
+  const auto cut = imports::load_dxf(ed, kBlocks + "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nSELF\n10\n0\n20\n0\n", "x.dxf");
+  ASSERT_TRUE(cut.ok());
+  EXPECT_TRUE(cut->partial);
   ASSERT_TRUE(ed.import_note());
   EXPECT_EQ(*ed.import_note(),
             "The file was imported only in part: it holds more than the importer reads in one go, so some artwork "
             "is missing (simplify or split the file and import it again).");
-  ASSERT_TRUE(imports::load_dxf(ed, kLine100, "y.dxf").ok());
+  const auto whole = imports::load_dxf(ed, kLine100, "y.dxf");
+  ASSERT_TRUE(whole.ok());
+  EXPECT_FALSE(whole->partial);
   EXPECT_FALSE(ed.import_note());
+}
+
+// Arcs whose end angle is 1e300 degrees sweep round millions of times: each
+// is drawn coarser, with a bounded number of points, and the import says it
+// kept only part of what the file asked for.
+TEST(IoDxfImport, ArcsOfEndlessSweepsAreDrawnCoarser) {
+  std::string text;
+  for (int i = 0; i < 3; ++i) text += "0\nARC\n10\n0\n20\n0\n40\n1\n50\n0\n51\n1e300\n";
+  editor::Editor ed(100, 100);
+  const auto r = imports::load_dxf(ed, text, "arcs.dxf");
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_TRUE(r->partial);
+  EXPECT_EQ(ed.import_note(), std::optional<std::string>(imports::kImportedInPart));
+  ASSERT_EQ(ed.document().layers.size(), 3u);
+  EXPECT_LE(only_sub(ed.document(), 2).anchors.size(), 7201u);
+  const auto whole = imports::load_dxf(ed, "0\nARC\n10\n0\n20\n0\n40\n10\n50\n350\n51\n10\n", "arc.dxf");
+  ASSERT_TRUE(whole.ok());
+  EXPECT_FALSE(whole->partial);
+  EXPECT_FALSE(ed.import_note());
+}
+
+// The pairs and shapes of a file count against the budget: a file larger
+// than it holds imports what fit and says so.
+TEST(IoDxfImport, ReadingStopsAtTheBudget) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "0\nLINE\n10\n0\n20\n0\n11\n" + std::to_string(i) + "\n21\n5\n";
+  imports::ImportBudget budget;
+  budget.limit = 64u << 10;
+  const auto r = imports::read_dxf(text, std::nullopt, budget);
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_TRUE(budget.partial);
+  EXPECT_GT(r->layers.size(), 0u);
+  EXPECT_LT(r->layers.size(), 20000u);
+  EXPECT_LE(budget.used, budget.limit);
 }
 
 TEST(IoDxfExport, PolylinesAndUnits) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "../../src/io/ps_value.h"
 #include "io/import_fixture.h"
 #include "io/io_fixture.h"
 #include "../../src/io/ps_interp.h"
@@ -245,7 +246,7 @@ TEST(io_eps, hostile_programs_end) {
 TEST(io_eps, the_token_cap_cuts_the_import_short) {
   struct Row {
     std::string program;
-    bool cut_short;
+    bool partial;
   };
   const std::vector<Row> rows{
       {"0 0 10 10 rectfill { 1 pop } loop", true},
@@ -254,9 +255,9 @@ TEST(io_eps, the_token_cap_cuts_the_import_short) {
   };
   for (const auto& row : rows) {
     imports::ImportBudget budget;
-    const auto run = imports::run_postscript(imports::ps_tokens(row.program), false, budget, 1000);
+    const auto run = imports::run_postscript(row.program, false, budget, 1000);
     EXPECT_EQ(run.painted.size(), 1u) << row.program;
-    EXPECT_EQ(budget.cut_short, row.cut_short) << row.program;
+    EXPECT_EQ(budget.partial, row.partial) << row.program;
   }
 }
 
@@ -289,6 +290,89 @@ TEST(io_ai, pdf_based_files_give_a_document_per_page) {
   ASSERT_TRUE(r.ok());
   ASSERT_EQ(r->size(), 2u);
   EXPECT_EQ(object(r->at(0), 0).name, "AI");
+}
+
+
+
+const std::string kLine = "%!PS\n0 0 moveto 9 9 lineto stroke\n";
+
+// Programs that would run without end, grow without bound or nest past any
+// stack: each ends with the line drawn before it, and says it was cut short
+// when it was.
+TEST(io_eps, hostile_programs_end_with_what_was_drawn_first) {
+  struct Row {
+    std::string what, program;
+    bool partial;
+  };
+  const std::vector<Row> rows{
+      {"an empty loop", "{} loop", true},
+      {"a loop on a name", "/x loop", true},
+      {"a for loop whose body is an operator", "0 1 1e15 /pop load for", true},
+      {"nested empty repeats", "1000000 { 1000000 { } repeat } repeat", true},
+      {"rolls of the whole stack", "0 1 19998 { } for 1000000 { 19999 1 roll } repeat", true},
+      {"copies of a large string", "1000000 string 19000 { dup 0 1000000 getinterval } repeat", true},
+      {"strings stored under new names", "/k 0 def { /k k 1 add def 100000 string k exch def } loop", true},
+      {"arrays nested deeper than the budget holds", "[ ] 1000000 { [ exch ] } repeat", true},
+      {"arrays nested 100,000 deep", "[ ] 100000 { [ exch ] } repeat", false},
+      {"dictionaries nested 100,000 deep", "<< >> 100000 { /k exch 2 dict begin dup end pop << 3 1 roll >> } repeat",
+       false},
+      {"100,000 stray closing brackets", std::string(100000, ')') + " 1 1 moveto 5 5 lineto stroke", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    // Small budgets, so that what would end at the import's full budget
+    // ends here at once.
+    imports::ImportBudget budget;
+    if (row.partial) {
+      budget.limit = 16u << 20;
+      budget.step_limit = 2'000'000;
+    }
+    auto r = imports::read_eps(kLine + row.program + "\n", "eps", budget);
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_GE(r->layers.size(), 1u);
+    EXPECT_EQ(budget.partial, row.partial);
+    EXPECT_LE(budget.used, budget.limit + (1u << 20));
+  }
+}
+
+// Painting counts what the document of the painted paths will cost (a line
+// is two elements and a subpath): a program painting without end stops at
+// that budget, keeping every path it painted before.
+TEST(io_eps, painting_stops_at_what_the_document_may_cost) {
+  imports::ImportBudget budget;
+  budget.artwork_limit = 100 * (imports::kPaintedPathBytes + 3 * imports::kPathElemBytes);
+  auto r = imports::read_eps("%!PS\n700000 { 0 0 moveto 10 10 lineto stroke } repeat\n", "eps", budget);
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r->layers.size(), 100u);
+  EXPECT_TRUE(budget.partial);
+}
+
+// A value stored into itself (a dictionary holding itself, an array holding
+// the dictionary and itself) is freed with the import like any other: what
+// the run made is all given back, cycle or not.
+TEST(io_eps, values_that_contain_themselves_are_freed_with_the_import) {
+  const auto held_after = [](const std::string& program) {
+    imports::ImportBudget budget;
+    EXPECT_TRUE(imports::read_eps(kLine + program, "eps", budget).ok());
+    return budget.used;
+  };
+  // Token for token the same programs, with and without the cycles.
+  EXPECT_EQ(held_after("/d 1 dict def d /me d put /a 100000 array def a 0 a put a 1 d put\n"),
+            held_after("/d 1 dict def d /me 1 put /a 100000 array def a 0 1 put a 1 1 put\n"));
+
+  imports::ImportBudget budget;
+  {
+    imports::PsHeap heap(budget);
+    imports::PsValue d = heap.dict();
+    heap.define(*d.dict, "me", d);
+    imports::PsValue a = heap.array(2);
+    (*a.arr)[0] = a;
+    (*a.arr)[1] = d;
+    imports::PsValue deep = heap.array(0);
+    for (int i = 0; i < 300000; ++i) deep = heap.array_of({deep});
+    EXPECT_EQ(heap.bodies(), 300003u);
+  }
+  EXPECT_EQ(budget.used, 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "../../src/io/pdf_content.h"
 #include "io/import_fixture.h"
 #include "zarvik-editor/io/import_load.h"
 #include "zarvik-editor/io/svg_export.h"
@@ -295,6 +296,176 @@ TEST(io_pdf, load_replaces_the_project_or_leaves_it) {
   EXPECT_EQ(imported.format, "pdf");
   EXPECT_EQ(imported.source, std::optional<std::string>("two.pdf"));
   EXPECT_EQ(imported.hash->size(), 64u);
+}
+
+
+
+// One page whose content is the given streams: each a dictionary's entries
+// and the data.
+std::string page_of(const std::vector<std::pair<std::string, std::string>>& streams,
+                    const std::string& resources = "", const std::string& more = "") {
+  std::string pdf = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                    "2 0 obj << /Type /Pages /Kids [3 0 R] >> endobj\n"
+                    "3 0 obj << /Type /Page /MediaBox [0 0 100 100] /Resources << " + resources + " >> /Contents [";
+  for (std::size_t i = 0; i < streams.size(); ++i) pdf += std::to_string(10 + i) + " 0 R ";
+  pdf += "] >> endobj\n";
+  for (std::size_t i = 0; i < streams.size(); ++i)
+    pdf += std::to_string(10 + i) + " 0 obj << " + streams[i].first + " >> stream\n" + streams[i].second +
+           "\nendstream endobj\n";
+  return pdf + more + "trailer << /Root 1 0 R >>\n";
+}
+
+std::string hex_of(std::string_view s) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : s) out += {digits[c >> 4], digits[c & 15]};
+  return out;
+}
+
+// A zlib stream of stored (uncompressed) blocks: what Flate reads without a
+// compressor at hand.
+std::string stored_zlib(std::string_view data) {
+  std::string out = "\x78\x01";
+  do {
+    const std::size_t n = std::min<std::size_t>(data.size(), 65535);
+    out += data.size() == n ? '\x01' : '\x00';
+    out += {static_cast<char>(n & 255), static_cast<char>(n >> 8), static_cast<char>(~n & 255),
+            static_cast<char>((~n >> 8) & 255)};
+    out += data.substr(0, n);
+    data.remove_prefix(n);
+  } while (!data.empty());
+  return out + std::string(4, '\0');  // the checksum is not checked
+}
+
+// Filters and references that once read freed memory, cast a number past any
+// object number or sized a predictor row by what the file claimed: each page
+// paints its one square, however its stream or a neighbour is written.
+TEST(io_pdf, streams_decode_within_what_they_hold) {
+  const std::string square = "0 0 1 rg 0 0 10 10 re f";
+  struct Row {
+    std::string what;
+    std::vector<std::pair<std::string, std::string>> streams;
+  };
+  const std::vector<Row> rows{
+      {"ASCIIHex", {{"/Filter /ASCIIHexDecode", hex_of(square + "              ") + ">"}}},
+      {"ASCIIHex under its short name, spaced, with an odd last digit", {{"/Filter /AHx", [&] {
+         std::string spaced;
+         for (char c : hex_of(square)) spaced += spaced.size() % 5 == 4 ? std::string(" ") + c : std::string(1, c);
+         return spaced + " 0a3";
+       }()}}},
+      {"a reference to an object number no file can have", {{"", square}, {"/Length 99999999999 0 R", "0 0 m S"}}},
+      {"a PNG predictor claiming rows of a terabyte",
+       {{"/Filter /FlateDecode /DecodeParms << /Predictor 12 /Colors 1000000 /BitsPerComponent 8 /Columns 1000000 >>",
+         stored_zlib(std::string(1, '\0') + square)}}},
+      {"a horizontal predictor claiming long rows",
+       {{"/Filter /FlateDecode /DecodeParms << /Predictor 2 /Colors 1 /Columns 1000000 >>", [&] {
+         std::string differences = square;
+         for (std::size_t i = square.size() - 1; i > 0; --i)
+           differences[i] = static_cast<char>(square[i] - square[i - 1]);
+         return stored_zlib(differences);
+       }()}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    imports::ImportBudget budget;
+    const auto r = imports::read_pdf(page_of(row.streams), "pdf", budget);
+    ASSERT_TRUE(r.ok()) << r.message();
+    ASSERT_EQ(r->at(0).layers.size(), 1u);
+    EXPECT_EQ(object(r->at(0), 0).style.fill->color, (model::Color{0, 0, 255, 255}));
+  }
+}
+
+// Inputs that once grew without bound: each stops at the budget (a small one
+// here) and keeps the square painted before, saying it was cut short.
+TEST(io_pdf, amplifying_files_stop_at_the_budget) {
+  const std::pair<std::string, std::string> square{"", "0 0 1 rg 0 0 10 10 re f"};
+  std::string objstm_index;
+  for (int i = 0; i < 65536; ++i) objstm_index += std::to_string(100 + i) + " 0 ";
+  std::string big_array = "[";
+  for (int i = 0; i < 100000; ++i) big_array += "1 ";
+  big_array += "]";
+  struct Row {
+    std::string what, pdf;
+  };
+  const std::vector<Row> rows{
+      {"Flate then ASCII85 of zero groups",
+       page_of({square, {"/Filter [/FlateDecode /ASCII85Decode]", stored_zlib(std::string(4u << 20, 'z'))}})},
+      {"an object stream whose objects all start at one large array",
+       page_of({square}, "", "5 0 obj << /Type /ObjStm /N 65536 /First " + std::to_string(objstm_index.size()) +
+                                  " >> stream\n" + objstm_index + big_array + "\nendstream endobj\n")},
+      {"a form drawn three times by itself at every level",
+       page_of({square, {"", "/X Do"}}, "/XObject << /X 5 0 R >>",
+               "5 0 obj << /Subtype /Form /Resources << /XObject << /X 5 0 R >> >> >> stream\n" +
+                   std::string(20000, ' ') + "0 0 m 1 1 l S /X Do /X Do /X Do\nendstream endobj\n")},
+      {"a colour function run again for every colour set",
+       page_of({square, {"", [] {
+                  std::string s = "/S cs";
+                  for (int i = 0; i < 200; ++i) s += " 1 scn";
+                  return s;
+                }()}},
+               "/ColorSpace << /S [/Separation /A /DeviceRGB 5 0 R] >>", [] {
+                 std::string program = "{";
+                 for (int i = 0; i < 10000; ++i) program += " dup pop";
+                 program += " dup dup }";
+                 return "5 0 obj << /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1] >> stream\n" + program +
+                        "\nendstream endobj\n";
+               }())},
+      {"many pages that paint nothing", [] {
+         std::string pdf = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n2 0 obj << /Type /Pages /Kids [";
+         for (int i = 0; i < 2000; ++i) pdf += std::to_string(100 + i) + " 0 R ";
+         pdf += "] >> endobj\n10 0 obj << >> stream\n0 0 1 rg 0 0 10 10 re f\nendstream endobj\n"
+                "11 0 obj << >> stream\nn\nendstream endobj\n";
+         for (int i = 0; i < 2000; ++i)
+           pdf += std::to_string(100 + i) + " 0 obj << /Type /Page /MediaBox [0 0 100 100] /Contents " +
+                  (i == 0 ? "10" : "11") + " 0 R >> endobj\n";
+         return pdf + "trailer << /Root 1 0 R >>\n";
+       }()},
+      {"many small paths", page_of({square, {"", [] {
+                                              std::string s;
+                                              for (int i = 0; i < 100000; ++i) s += "0 0 m 1 1 l S ";
+                                              return s;
+                                            }()}})},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    imports::ImportBudget budget;
+    budget.limit = 4u << 20;
+    budget.artwork_limit = 1000 * imports::kPaintedPathBytes;
+    budget.step_limit = 2'000'000;
+    const auto r = imports::read_pdf(row.pdf, "pdf", budget);
+    ASSERT_TRUE(r.ok()) << r.message();
+    ASSERT_GE(r->at(0).layers.size(), 1u);
+    EXPECT_EQ(object(r->at(0), 0).style.fill->color, (model::Color{0, 0, 255, 255}));
+    EXPECT_TRUE(budget.partial);
+    EXPECT_LE(budget.used, budget.limit);
+  }
+}
+
+// Trailers are read once each: dictionaries left open one after another used
+// to be read again from every "trailer" inside them, for minutes.
+TEST(io_pdf, trailers_left_open_are_read_once) {
+  std::string pdf = page_of({{"", "0 0 1 rg 0 0 10 10 re f"}});
+  for (int i = 0; i < 50000; ++i) pdf += "trailer<<";
+  imports::ImportBudget budget;
+  const auto r = imports::read_pdf(pdf, "pdf", budget);
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(r->at(0).layers.size(), 1u);
+  EXPECT_LT(budget.steps, pdf.size());
+}
+
+// The import tells when it kept only part of the file.
+TEST(io_pdf, load_says_when_it_imported_only_part) {
+  editor::Editor ed(100, 100);
+  const auto whole = imports::load_pdf(ed, page_of({{"", "0 0 10 10 re f"}}), std::nullopt);
+  ASSERT_TRUE(whole.ok());
+  EXPECT_FALSE(whole->partial);
+  // A page ends at its operator cap.
+  std::string capped = "0 0 10 10 re f";
+  for (long i = 0; i < imports::kMaxOperatorsPerPage; ++i) capped += " n";
+  const auto part = imports::load_pdf(ed, page_of({{"", capped + " 20 20 10 10 re f"}}), std::nullopt);
+  ASSERT_TRUE(part.ok());
+  EXPECT_TRUE(part->partial);
+  EXPECT_EQ(ed.document().layers.size(), 1u);
 }
 
 }  // namespace

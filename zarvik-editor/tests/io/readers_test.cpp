@@ -85,7 +85,8 @@ TEST(IoReaders, WriteEffectsFiles) {
   // Our own reader's vertex count and closure of each polyline, for the
   // independent reader to agree with.
   std::string shapes;
-  for (const auto& shape : imports::read_dxf_shapes(imports::read_dxf_pairs(dxf)).shapes)
+  imports::ImportBudget budget;
+  for (const auto& shape : imports::read_dxf_shapes(imports::read_dxf_pairs(dxf, budget), budget))
     shapes += std::to_string(shape.points.size()) + (shape.closed ? " closed\n" : " open\n");
   save(at + "/effects_dxf_shapes.txt", shapes);
   auto box = io_fixture::page(200, 200);

@@ -2,6 +2,7 @@
 // A text request laid out as outlines: a block of straight lines, written as
 // path data or as a small SVG document, or a single line on an arc or a
 // path, then distorted. Output units are the request's size, y downwards.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,15 @@ kv::Result<std::string> text_svg_document(std::string_view text, const ShapePara
 kv::Result<std::string> text_outline_paths(std::string_view text, const ShapeParams& params,
                                            std::optional<double> leading, std::uint8_t align,
                                            const model::TextLayout& layout, const model::TextDistort& distortion);
+
+// The answers grow with the text (about 2 KB of path data a character in a
+// plain face): a request past these limits, which no lettering a user cuts
+// comes near, is refused instead of answered.
+inline constexpr std::size_t max_text_chars = 20000;
+inline constexpr std::size_t max_outline_elements = std::size_t{1} << 21;
+inline constexpr const char* text_too_long = "This text is too long to outline (at most 20,000 characters).";
+inline constexpr const char* outlines_too_large =
+    "The outlines of this text are too large (use fewer characters or a simpler font).";
 
 // The two text commands' bodies over a decoded request.
 kv::Result<std::string> text_outline(const TextReq& req, const std::optional<model::TextLayout>& layout,

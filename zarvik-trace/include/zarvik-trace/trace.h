@@ -17,6 +17,10 @@ namespace zarvik_trace {
 kv::Result<TraceOutput> trace_file(const std::string& path, const TraceOptions& options);
 kv::Result<TraceOutput> trace_image(std::span<const std::uint8_t> bytes, const TraceOptions& options);
 
+// Every traced shape was background: said when the paper is all there is.
+inline constexpr const char* nothing_but_background =
+    "tracing found nothing but background (try switching off Remove background)";
+
 struct Postprocessed {
   std::string svg;
   std::uint64_t paths = 0;

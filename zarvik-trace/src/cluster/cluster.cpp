@@ -29,34 +29,67 @@ std::uint32_t pixel_key(const std::uint8_t* p, bool color) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
 }
 
+// 4-connected regions of equal key, numbered in the order of their first
+// pixel in raster order. Runs of equal key along each row are joined to the
+// runs above them that they touch (union-find over runs), then the pixels are
+// numbered in one pass.
 Regions label_regions(const image::Raster& r, bool color) {
-  const std::size_t w = r.width, n = std::size_t{r.width} * r.height;
+  const std::size_t w = r.width, h = r.height, n = w * h;
   Regions g;
-  g.label.assign(n, no_shape);
-  std::vector<std::uint32_t> keys(n);
-  for (std::size_t i = 0; i < n; ++i) keys[i] = pixel_key(&r.rgba[i * 4], color);
-  std::vector<std::size_t> stack;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (g.label[i] != no_shape) continue;
-    const auto id = static_cast<std::uint32_t>(g.key.size());
-    g.key.push_back(keys[i]);
-    std::uint64_t area = 0;
-    g.label[i] = id;
-    stack.push_back(i);
-    while (!stack.empty()) {
-      std::size_t j = stack.back();
-      stack.pop_back();
-      ++area;
-      const std::size_t x = j % w;
-      auto visit = [&](std::size_t k) {
-        if (g.label[k] == no_shape && keys[k] == keys[i]) g.label[k] = id, stack.push_back(k);
-      };
-      if (x > 0) visit(j - 1);
-      if (x + 1 < w) visit(j + 1);
-      if (j >= w) visit(j - w);
-      if (j + w < n) visit(j + w);
+  g.label.resize(n);
+  struct Run {
+    std::uint32_t x0, x1, node;
+  };
+  std::vector<Run> runs, above;
+  std::vector<std::uint32_t> node_parent, node_key;
+  auto root = [&](std::uint32_t a) {
+    while (node_parent[a] != a) a = node_parent[a] = node_parent[node_parent[a]];
+    return a;
+  };
+  for (std::size_t y = 0; y < h; ++y) {
+    const std::uint8_t* row = &r.rgba[y * w * 4];
+    std::uint32_t* labels = &g.label[y * w];
+    runs.clear();
+    for (std::uint32_t x = 0; x < w;) {
+      const std::uint32_t k = pixel_key(row + std::size_t{x} * 4, color);
+      std::uint32_t e = x + 1;
+      while (e < w && pixel_key(row + std::size_t{e} * 4, color) == k) ++e;
+      const auto node = static_cast<std::uint32_t>(node_parent.size());
+      node_parent.push_back(node);
+      node_key.push_back(k);
+      std::fill(labels + x, labels + e, node);
+      runs.push_back({x, e, node});
+      x = e;
     }
-    g.area.push_back(area);
+    // The runs of this row and of the row above, both in x order, walked together.
+    for (std::size_t i = 0, j = 0; i < runs.size() && j < above.size();) {
+      const Run& a = runs[i];
+      const Run& b = above[j];
+      if (node_key[a.node] == node_key[b.node] && a.x0 < b.x1 && b.x0 < a.x1) {
+        const std::uint32_t ra = root(a.node), rb = root(b.node);
+        if (ra != rb) node_parent[std::max(ra, rb)] = std::min(ra, rb);
+      }
+      if (a.x1 < b.x1) ++i;
+      else ++j;
+    }
+    std::swap(runs, above);
+  }
+  std::vector<std::uint32_t> id_of(node_parent.size(), no_shape);
+  std::uint32_t last_node = no_shape, id = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t node = g.label[i];
+    if (node != last_node) {
+      last_node = node;
+      std::uint32_t& slot = id_of[root(node)];
+      if (slot == no_shape) {
+        slot = static_cast<std::uint32_t>(g.key.size());
+        g.key.push_back(node_key[node]);
+        g.area.push_back(0);
+      }
+      id = slot;
+    }
+    g.label[i] = id;
+    ++g.area[id];
   }
   g.parent.resize(g.key.size());
   std::iota(g.parent.begin(), g.parent.end(), 0u);
@@ -138,12 +171,27 @@ std::vector<Shape> trace_outlines(const Regions& g, std::uint32_t w32, std::uint
     return region_at(vx + rx[d], vy + ry[d]) == r && region_at(vx + left_x[d], vy + left_y[d]) != r;
   };
   static constexpr int sx[4] = {0, 1, 1, 0}, sy[4] = {0, 0, 1, 1};  // start vertex of side d
-  for (std::int64_t y = 0; y < h; ++y)
+  // Per row, the pixels with a 4-neighbour (or the image border) in another
+  // region: only they have boundary edges.
+  std::vector<std::uint8_t> on_edge(static_cast<std::size_t>(w));
+  for (std::int64_t y = 0; y < h; ++y) {
+    const std::uint32_t* row = &g.label[static_cast<std::size_t>(y * w)];
+    if (y == 0 || y + 1 == h || w < 3) {
+      std::fill(on_edge.begin(), on_edge.end(), 1);
+    } else {
+      const std::uint32_t* up = row - w;
+      const std::uint32_t* down = row + w;
+      on_edge.front() = on_edge.back() = 1;
+      for (std::int64_t x = 1; x + 1 < w; ++x)
+        on_edge[static_cast<std::size_t>(x)] =
+            (row[x - 1] != row[x]) | (row[x + 1] != row[x]) | (up[x] != row[x]) | (down[x] != row[x]);
+    }
     for (std::int64_t x = 0; x < w; ++x) {
-      const std::uint32_t r = g.label[static_cast<std::size_t>(y * w + x)];
+      if (!on_edge[static_cast<std::size_t>(x)]) continue;
+      const std::size_t pix = static_cast<std::size_t>(y * w + x);
+      const std::uint32_t r = g.label[pix];
       if (g.key[r] == no_shape) continue;
       for (int side = 0; side < 4; ++side) {
-        const std::size_t pix = static_cast<std::size_t>(y * w + x);
         if (seen[pix] & (1 << side)) continue;
         std::int64_t vx = x + sx[side], vy = y + sy[side];
         if (!is_edge(vx, vy, side, r)) continue;
@@ -170,6 +218,7 @@ std::vector<Shape> trace_outlines(const Regions& g, std::uint32_t w32, std::uint
         s.loops.push_back(std::move(loop));
       }
     }
+  }
   return shapes;
 }
 

@@ -1,3 +1,4 @@
+#include <png.h>
 #include <tiffio.h>
 #include <webp/decode.h>
 
@@ -30,14 +31,15 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-enum class Format { stb, webp, tiff, unknown };
+enum class Format { png, stb, webp, tiff, unknown };
 
 bool starts_with(Bytes b, std::size_t at, const char* magic, std::size_t n) {
   return b.size() >= at + n && std::memcmp(b.data() + at, magic, n) == 0;
 }
 
 Format sniff(Bytes b) {
-  if (starts_with(b, 0, "\x89PNG\r\n\x1a\n", 8) || starts_with(b, 0, "\xff\xd8\xff", 3) ||
+  if (starts_with(b, 0, "\x89PNG\r\n\x1a\n", 8)) return Format::png;
+  if (starts_with(b, 0, "\xff\xd8\xff", 3) ||
       starts_with(b, 0, "GIF87a", 6) || starts_with(b, 0, "GIF89a", 6) || starts_with(b, 0, "BM", 2))
     return Format::stb;
   if (starts_with(b, 0, "RIFF", 4) && starts_with(b, 8, "WEBP", 4)) return Format::webp;
@@ -132,6 +134,116 @@ kv::Result<Raster> stb_decode(Bytes b) {
   KV_TRY(size, checked(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h)));
   Raster r{size.width, size.height, {}};
   r.rgba.assign(px.get(), px.get() + std::size_t{size.width} * size.height * 4);
+  return r;
+}
+
+// ---- PNG -----------------------------------------------------------------
+// libpng with zlib: several times quicker than stb's inflate on large scans,
+// and the rows land straight in the raster. Read as leniently as stb does:
+// checksums are not checked, and nothing after the image data is read.
+
+struct PngSource {
+  Bytes bytes;
+  std::size_t pos = 0;
+  std::string error;
+};
+
+void png_read_bytes(png_structp png, png_bytep out, png_size_t n) {
+  auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (n > src->bytes.size() - src->pos) png_error(png, "unexpected end of file");
+  std::memcpy(out, src->bytes.data() + src->pos, n);
+  src->pos += n;
+}
+
+void png_fail(png_structp png, png_const_charp message) {
+  auto* src = static_cast<PngSource*>(png_get_error_ptr(png));
+  if (src->error.empty()) src->error = message;
+  png_longjmp(png, 1);
+}
+
+void png_ignore(png_structp, png_const_charp) {}
+
+// Everything libpng may jump out of, in a frame that owns nothing: the
+// caller holds the raster and the row table.
+bool png_read_into(png_structp png, png_infop info, Raster* r, std::vector<png_bytep>* rows, std::uint64_t* w,
+                   std::uint64_t* h) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+  png_set_user_limits(png, 0x7fffffff, 0x7fffffff);  // the pixel cap is ours
+  png_read_info(png, info);
+  *w = png_get_image_width(png, info);
+  *h = png_get_image_height(png, info);
+  if (*w > max_pixels || *h > max_pixels || *w * *h > max_pixels) return false;
+  const int type = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
+  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if (depth == 16) png_set_strip_16(png);  // the high byte, as stb keeps it
+  if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xff, PNG_FILLER_AFTER);  // no effect where alpha is there already
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != *w * 4) png_error(png, "unsupported pixel layout");
+  r->width = static_cast<std::uint32_t>(*w);
+  r->height = static_cast<std::uint32_t>(*h);
+  const std::size_t stride = *w * 4;
+  if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+    r->rgba.resize(*h * stride);
+    rows->resize(*h);
+    for (std::size_t y = 0; y < *h; ++y) (*rows)[y] = r->rgba.data() + y * stride;
+    png_read_image(png, rows->data());
+    return true;
+  }
+  // Row by row into reserved memory: a file whose data ends early fails
+  // before the pages of the whole image have been touched.
+  r->rgba.reserve(*h * stride);
+  for (std::size_t y = 0; y < *h; ++y) {
+    r->rgba.resize((y + 1) * stride);
+    png_read_row(png, r->rgba.data() + y * stride, nullptr);
+  }
+  return true;
+}
+
+// Whether the IDAT chunks can hold the declared image at all: deflate
+// expands by at most 1,032 times, so a small file claiming a large image is
+// refused before any row buffer is allocated.
+bool png_data_can_fill(Bytes b) {
+  if (b.size() < 29) return true;  // libpng gives the reason
+  const std::uint64_t w = be32(b, 16), h = be32(b, 20), depth = b[24], type = b[25];
+  const std::uint64_t channels = type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 1;
+  const std::uint64_t needed = h * (1 + (w * channels * depth + 7) / 8);
+  std::uint64_t idat = 0;
+  for (std::size_t at = 8; at + 8 <= b.size();) {
+    const std::uint64_t length = be32(b, at);
+    if (starts_with(b, at + 4, "IDAT", 4)) idat += length;
+    if (starts_with(b, at + 4, "IEND", 4)) break;
+    at += 12 + static_cast<std::size_t>(std::min<std::uint64_t>(length, b.size()));
+  }
+  return needed <= (idat + 1) * 1032;
+}
+
+kv::Result<Raster> png_decode(Bytes b) {
+  if (auto declared = declared_size(b)) KV_CHECK(checked(declared->first, declared->second));
+  if (!png_data_can_fill(b)) return failed("not enough image data");
+  PngSource src{b, 0, {}};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, png_fail, png_ignore);
+  if (!png) return failed("out of memory");
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return failed("out of memory");
+  }
+  png_set_read_fn(png, &src, png_read_bytes);
+  Raster r;
+  std::vector<png_bytep> rows;
+  std::uint64_t w = 0, h = 0;
+  const bool ok = png_read_into(png, info, &r, &rows, &w, &h);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (!ok) {
+    if (src.error.empty()) KV_CHECK(checked(w, h));
+    return failed(src.error.empty() ? "corrupt PNG" : src.error);
+  }
   return r;
 }
 
@@ -244,6 +356,7 @@ const char* unknown_format = "unsupported or unrecognised image format";
 
 kv::Result<Size> probe(std::span<const std::uint8_t> bytes) {
   switch (sniff(bytes)) {
+    case Format::png:
     case Format::stb: return stb_probe(bytes);
     case Format::webp: return webp_probe(bytes);
     case Format::tiff: {
@@ -257,6 +370,7 @@ kv::Result<Size> probe(std::span<const std::uint8_t> bytes) {
 
 kv::Result<Raster> decode(std::span<const std::uint8_t> bytes) {
   switch (sniff(bytes)) {
+    case Format::png: return png_decode(bytes);
     case Format::stb: return stb_decode(bytes);
     case Format::webp: return webp_decode(bytes);
     case Format::tiff: return tiff_read(bytes, true);

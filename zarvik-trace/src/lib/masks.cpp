@@ -8,6 +8,15 @@ namespace {
 
 constexpr float unreached = 1e9f;
 
+std::uint8_t grey_of(const std::uint8_t* p) {
+  const float a = static_cast<float>(p[3]) / 255.0f;
+  const float y = (0.299f * p[0] + 0.587f * p[1]) + 0.114f * p[2];
+  const float v = (1.0f - a) * 255.0f + y * a;
+  // v >= 0, and v + 0.5 is exact in double: truncating it rounds half away
+  // from zero like std::round, without the library call.
+  return static_cast<std::uint8_t>(std::min(255.0, static_cast<double>(v) + 0.5));
+}
+
 bool white_enough(const std::uint8_t* p, std::uint8_t t) { return p[0] >= t && p[1] >= t && p[2] >= t; }
 
 // Flood through 4-neighbours from the pending stack; a pixel is set when pushed.
@@ -30,13 +39,16 @@ void grow(const image::Raster& r, Mask& m, std::vector<std::size_t>& stack, std:
 }  // namespace
 
 std::vector<std::uint8_t> grey_on_white(const image::Raster& r) {
+  // Scans are mostly opaque greys, whose level depends on one byte.
+  std::uint8_t opaque_grey[256];
+  for (int v = 0; v < 256; ++v) {
+    const std::uint8_t p[4] = {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255};
+    opaque_grey[v] = grey_of(p);
+  }
   std::vector<std::uint8_t> g(std::size_t{r.width} * r.height);
   for (std::size_t i = 0; i < g.size(); ++i) {
     const std::uint8_t* p = &r.rgba[i * 4];
-    const float a = static_cast<float>(p[3]) / 255.0f;
-    const float y = (0.299f * p[0] + 0.587f * p[1]) + 0.114f * p[2];
-    const float v = (1.0f - a) * 255.0f + y * a;
-    g[i] = static_cast<std::uint8_t>(std::min(255.0f, std::round(v)));
+    g[i] = p[3] == 255 && p[0] == p[1] && p[1] == p[2] ? opaque_grey[p[0]] : grey_of(p);
   }
   return g;
 }

@@ -44,6 +44,7 @@ kv::Result<TraceOutput> trace_image(std::span<const std::uint8_t> bytes, const T
     KV_TRY(r, resized(r, static_cast<double>(limit) / std::max(r.width, r.height), image::Filter::triangle));
   }
   const bool colour = o.color_mode == ColorMode::color;
+  bool only_background = false;  // removing the background left nothing to trace
   if (o.denoise && (colour || o.color_mode == ColorMode::binary)) palette::denoise(r);
   const double c = std::isfinite(o.resample) ? std::clamp(o.resample, 1.0, 4.0) : 1.0;
   const double longest = std::max<double>(std::max(r.width, r.height), 1);
@@ -60,11 +61,13 @@ kv::Result<TraceOutput> trace_image(std::span<const std::uint8_t> bytes, const T
     return TraceOutput{wrap_svg_document(lines.svg, w, h, ow, oh), lines.paths, lines.nodes, {}};
   }
   if (o.color_mode == ColorMode::binary) {
-    auto grey = grey_on_white(r);
+    const auto grey = grey_on_white(r);
     const std::uint8_t t = o.threshold != 0 ? o.threshold : otsu_threshold(grey);
-    Mask m(grey.size());
-    for (std::size_t i = 0; i < grey.size(); ++i) m[i] = grey[i] < t ? 1 : 0;
-    paint_mask(r, m);
+    for (std::size_t i = 0; i < grey.size(); ++i) {
+      const std::uint8_t v = grey[i] < t ? 0 : 255;
+      r.rgba[i * 4] = r.rgba[i * 4 + 1] = r.rgba[i * 4 + 2] = v;
+      r.rgba[i * 4 + 3] = 255;
+    }
   } else if (o.color_mode == ColorMode::alpha || o.color_mode == ColorMode::white) {
     Mask m;
     if (o.color_mode == ColorMode::alpha) {
@@ -81,9 +84,13 @@ kv::Result<TraceOutput> trace_image(std::span<const std::uint8_t> bytes, const T
     }
     paint_mask(r, m);
   } else if (o.remove_background) {
-    auto m = background_mask(r, o.white_threshold);
-    for (std::size_t i = 0; i < m.size(); ++i)
-      if (m[i]) r.rgba[i * 4 + 3] = 0;
+    const auto m = background_mask(r, o.white_threshold);
+    bool removed = false, kept = false;
+    for (std::size_t i = 0; i < m.size(); ++i) {
+      if (m[i]) r.rgba[i * 4 + 3] = 0, removed = true;
+      else kept |= r.rgba[i * 4 + 3] != 0;
+    }
+    only_background = removed && !kept;
   }
 
   std::optional<palette::Palette> pal;
@@ -97,7 +104,8 @@ kv::Result<TraceOutput> trace_image(std::span<const std::uint8_t> bytes, const T
   auto traced = cluster::to_svg(r, settings);
   if (!traced) return kv::fail("vectorization failed: " + traced.message());
   if (traced->find("<path") == std::string::npos)
-    return kv::fail("tracing produced no shapes (try a different mode or lower the filter speckle)");
+    return kv::fail(only_background ? nothing_but_background
+                                    : "tracing produced no shapes (try a different mode or lower the filter speckle)");
   KV_TRY(Postprocessed post, postprocess_paths(*traced, o, pal ? &*pal : nullptr, s));
   TraceOutput out;
   out.svg = wrap_svg_document(post.svg, w, h, ow, oh);

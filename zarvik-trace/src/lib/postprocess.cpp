@@ -14,12 +14,26 @@
 namespace zarvik_trace {
 namespace {
 
-// Only the end points: the tracer's outlines are pixel or polygon corners.
+// Adds the points of a straight edge from the run's last point to `to`, one
+// at every pixel step and `to` itself only when asked.
+void walk_edge(std::vector<curve::Point>& run, curve::Point to, bool with_end) {
+  const curve::Point from = run.back();
+  const double steps = std::ceil(std::max(std::fabs(to.x - from.x), std::fabs(to.y - from.y)));
+  for (double k = 1; k < steps; ++k)
+    run.push_back({from.x + (to.x - from.x) * (k / steps), from.y + (to.y - from.y) * (k / steps)});
+  if (with_end) run.push_back(to);
+}
+
+// The end points of the elements, and along the tracer's straight edges a
+// point at every pixel step: the fit measures corners and smooths over
+// neighbours along the outline, so a long edge given by its two ends alone
+// would let a hairline's two sides be averaged into each other.
 curve::BezPath refit(const curve::BezPath& in, const fit::FitParams& params) {
   curve::BezPath out;
   std::vector<curve::Point> run;
   auto flush = [&] {
     if (run.empty()) return;
+    walk_edge(run, run.front(), false);  // the closing edge
     auto fitted = fit::fit_curves(run, true, params);
     out.els.insert(out.els.end(), fitted.els.begin(), fitted.els.end());
     run.clear();
@@ -31,6 +45,10 @@ curve::BezPath refit(const curve::BezPath& in, const fit::FitParams& params) {
         run.push_back(el.p[0]);
         break;
       case curve::ElKind::close: flush(); break;
+      case curve::ElKind::line_to:
+        if (run.empty()) run.push_back(el.end());
+        else walk_edge(run, el.end(), true);
+        break;
       default: run.push_back(el.end()); break;
     }
   }
@@ -137,7 +155,7 @@ kv::Result<Postprocessed> postprocess_paths(std::string_view svg, const TraceOpt
     out.svg += element;
     ++out.paths;
   }
-  if (out.paths == 0) return kv::fail("tracing found nothing but background (try switching off Remove background)");
+  if (out.paths == 0) return kv::fail(nothing_but_background);
   return out;
 }
 

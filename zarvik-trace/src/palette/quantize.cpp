@@ -63,52 +63,12 @@ LastColour<T, F> last_colour(F f) {
   return {std::move(f)};
 }
 
-std::uint32_t pixel_word(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-
 Rgb rgb_of(std::uint32_t packed) {
   return {static_cast<float>(packed & 0xff), static_cast<float>((packed >> 8) & 0xff),
           static_cast<float>((packed >> 16) & 0xff)};
 }
 
 }  // namespace
-
-void denoise(image::Raster& r) {
-  const std::size_t w = r.width, h = r.height;
-  if (w == 0 || h == 0) return;
-  const std::vector<std::uint8_t> src = r.rgba;
-  std::uint8_t s[3][9];
-  for (std::size_t y = 0; y < h; ++y)
-    for (std::size_t x = 0; x < w; ++x) {
-      const std::size_t i = y * w + x;
-      if (src[i * 4 + 3] < 128) continue;
-      // Inside a flat area every neighbour equals the pixel: its median is itself.
-      const std::uint32_t self = pixel_word(&src[i * 4]);
-      bool uniform = true;
-      for (std::size_t yy = y == 0 ? 0 : y - 1; uniform && yy <= std::min(h - 1, y + 1); ++yy)
-        for (std::size_t xx = x == 0 ? 0 : x - 1; xx <= std::min(w - 1, x + 1); ++xx)
-          if (pixel_word(&src[(yy * w + xx) * 4]) != self) {
-            uniform = false;
-            break;
-          }
-      if (uniform) continue;
-      int n = 0;
-      for (std::size_t yy = y == 0 ? 0 : y - 1; yy <= std::min(h - 1, y + 1); ++yy)
-        for (std::size_t xx = x == 0 ? 0 : x - 1; xx <= std::min(w - 1, x + 1); ++xx) {
-          const std::uint8_t* p = &src[(yy * w + xx) * 4];
-          if (p[3] < 128) continue;
-          for (int c = 0; c < 3; ++c) {
-            // Insertion keeps each list sorted without a per-pixel allocation.
-            int k = n;
-            while (k > 0 && s[c][k - 1] > p[c]) s[c][k] = s[c][k - 1], --k;
-            s[c][k] = p[c];
-          }
-          ++n;
-        }
-      for (int c = 0; c < 3; ++c) r.rgba[i * 4 + c] = s[c][n / 2];
-    }
-}
 
 Palette quantize(image::Raster& img, std::uint32_t colors) {
   const std::size_t w = img.width, h = img.height, n = w * h;

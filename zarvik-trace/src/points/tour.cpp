@@ -52,20 +52,103 @@ std::vector<std::uint32_t> PointGrid::nearest(const std::vector<Point>& pts, std
     std::int64_t key;
     std::uint32_t index;
   };
-  std::vector<Found> found;
+  // The k nearest so far, nearest first, equal distances in the order met:
+  // what a stable sort of everything met would start with, kept without
+  // holding everything (a crowded cell may hold thousands of points).
+  std::vector<Found> best;
+  best.reserve(std::size_t{k} + 1);
+  std::size_t met = 0;
   for (std::uint64_t q = 0;; ++q) {
     ring(c, r, q, [&](const std::vector<std::uint32_t>& bucket) {
       for (std::uint32_t j : bucket) {
         if (j == i) continue;
+        ++met;
         const double dy = pts[j].y - pts[i].y, dx = pts[j].x - pts[i].x;
-        found.push_back({total_key(dy * dy + dx * dx), j});
+        const std::int64_t key = total_key(dy * dy + dx * dx);
+        if (best.size() == k && (k == 0 || key >= best.back().key)) continue;
+        auto at = std::upper_bound(best.begin(), best.end(), key, [](std::int64_t v, const Found& f) { return v < f.key; });
+        best.insert(at, {key, j});
+        if (best.size() > k) best.pop_back();
       }
     });
-    if (q >= limit || (q >= 1 && found.size() >= k)) break;
+    if (q >= limit || (q >= 1 && met >= k)) break;
   }
-  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.key < b.key; });
   std::vector<std::uint32_t> out;
-  for (std::size_t n = 0; n < found.size() && n < k; ++n) out.push_back(found[n].index);
+  for (const Found& f : best) out.push_back(f.index);
+  return out;
+}
+
+std::vector<std::vector<std::uint32_t>> PointGrid::nearest_all(const std::vector<Point>& pts,
+                                                               std::uint32_t k) const {
+  std::vector<std::vector<std::uint32_t>> out(pts.size());
+  constexpr std::size_t crowded = 64;
+  struct Candidate {
+    double x;
+    std::uint32_t rank, index;  // rank: the order in which nearest() meets it
+  };
+  struct Found {
+    std::int64_t key;
+    double d2;
+    std::uint32_t rank, index;
+  };
+  std::vector<Candidate> cands;
+  std::vector<std::uint32_t> sorted_at;
+  std::vector<Found> best;
+  for (std::uint64_t r = 0; r < rows; ++r)
+    for (std::uint64_t c = 0; c < columns; ++c) {
+      const auto& bucket = buckets[r * columns + c];
+      // A cell holding more than k other points: nearest() meets exactly the
+      // points of rings 0 and 1, so one sweep over them sorted by x answers
+      // the whole cell, each point looking only as far as its k-th nearest.
+      bool plain = bucket.size() < crowded || bucket.size() <= k;
+      cands.clear();
+      if (!plain) {
+        for (std::uint64_t q = 0; q <= 1; ++q)
+          ring(c, r, q, [&](const std::vector<std::uint32_t>& b) {
+            for (std::uint32_t j : b) cands.push_back({pts[j].x, static_cast<std::uint32_t>(cands.size()), j});
+          });
+        for (const auto& cand : cands) plain |= !std::isfinite(cand.x) || !std::isfinite(pts[cand.index].y);
+      }
+      if (plain) {
+        for (std::uint32_t i : bucket) out[i] = nearest(pts, i, k);
+        continue;
+      }
+      std::sort(cands.begin(), cands.end(),
+                [](const Candidate& a, const Candidate& b) { return a.x < b.x || (a.x == b.x && a.rank < b.rank); });
+      sorted_at.assign(bucket.size(), 0);
+      for (std::size_t at = 0; at < cands.size(); ++at)
+        if (cands[at].rank < bucket.size()) sorted_at[cands[at].rank] = static_cast<std::uint32_t>(at);
+      for (std::size_t own = 0; own < bucket.size(); ++own) {
+        const std::uint32_t i = bucket[own];
+        const std::size_t at = sorted_at[own];
+        best.clear();
+        double worst = 0;  // squared distance of the k-th nearest, once there are k
+        auto offer = [&](const Candidate& cand) {
+          const double dy = pts[cand.index].y - pts[i].y, dx = pts[cand.index].x - pts[i].x;
+          const double d2 = dy * dy + dx * dx;
+          const Found f{total_key(d2), d2, cand.rank, cand.index};
+          auto before = [](const Found& a, const Found& b) { return a.key < b.key || (a.key == b.key && a.rank < b.rank); };
+          if (best.size() == k && !before(f, best.back())) return;
+          best.insert(std::upper_bound(best.begin(), best.end(), f, before), f);
+          if (best.size() > k) best.pop_back();
+          if (best.size() == k) worst = best.back().d2;
+        };
+        // Past a candidate whose x distance alone exceeds the k-th nearest,
+        // every later one in that direction does too.
+        for (std::size_t j = at + 1; j < cands.size(); ++j) {
+          const double dx = cands[j].x - pts[i].x;
+          if (best.size() == k && dx * dx > worst) break;
+          offer(cands[j]);
+        }
+        for (std::size_t j = at; j-- > 0;) {
+          const double dx = cands[j].x - pts[i].x;
+          if (best.size() == k && dx * dx > worst) break;
+          offer(cands[j]);
+        }
+        auto& list = out[i];
+        for (const Found& f : best) list.push_back(f.index);
+      }
+    }
   return out;
 }
 
@@ -74,6 +157,14 @@ std::vector<std::uint32_t> greedy_route(const std::vector<Point>& pts, const Poi
   std::vector<bool> visited(n, false);
   std::vector<std::uint32_t> route{0};
   visited[0] = true;
+  // The unvisited points of each cell, in bucket order: a crowded cell is not
+  // walked again over the points already on the route.
+  std::vector<std::vector<std::uint32_t>> unvisited = grid.buckets;
+  auto leave_cell = [&](std::uint32_t q) {
+    auto& cell = unvisited[grid.row_of(pts[q].y) * grid.columns + grid.column_of(pts[q].x)];
+    cell.erase(std::find(cell.begin(), cell.end(), q));
+  };
+  leave_cell(0);
   std::vector<std::uint32_t> remaining;
   for (std::uint32_t i = 1; i < n; ++i) remaining.push_back(i);
   const std::uint64_t ring_limit = std::min<std::uint64_t>(std::max(grid.columns, grid.rows), 6);
@@ -85,9 +176,9 @@ std::vector<std::uint32_t> greedy_route(const std::vector<Point>& pts, const Poi
     std::uint32_t best = 0;
     double best_d = 0;
     for (std::uint64_t k = 0;; ++k) {
+      const auto base = grid.buckets.data();
       grid.ring(c, r, k, [&](const std::vector<std::uint32_t>& bucket) {
-        for (std::uint32_t q : bucket) {
-          if (visited[q]) continue;
+        for (std::uint32_t q : unvisited[static_cast<std::size_t>(&bucket - base)]) {
           const double d = sq(p, pts[q]);
           if (!have || d < best_d) {
             have = true;
@@ -114,6 +205,7 @@ std::vector<std::uint32_t> greedy_route(const std::vector<Point>& pts, const Poi
       }
     }
     visited[best] = true;
+    leave_cell(best);
     route.push_back(best);
   }
   return route;
@@ -153,8 +245,7 @@ struct Loop {
 void two_opt(const std::vector<Point>& pts, const PointGrid& grid, std::vector<std::uint32_t>& route,
              std::uint32_t passes) {
   const auto n = static_cast<std::uint32_t>(pts.size());
-  std::vector<std::vector<std::uint32_t>> cand(n);
-  for (std::uint32_t i = 0; i < n; ++i) cand[i] = grid.nearest(pts, i, 8);
+  std::vector<std::vector<std::uint32_t>> cand = grid.nearest_all(pts, 8);
   Loop loop(route);
   for (std::uint32_t pass = 0; pass < passes; ++pass) {
     bool improved = false;

@@ -1,7 +1,8 @@
 #pragma once
 // The generic file commands: whole files moved between a path and the front
 // end. Paths are used exactly as sent and appear so in the sentences. Only
-// regular files are read, up to the size they had when opened.
+// regular files are read, up to the size they had when opened, and none
+// larger than max_read_bytes.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,6 +13,10 @@
 #include "zarvik-core/base/result.h"
 
 namespace files {
+
+// The largest file any reader here takes whole, as the image readers do.
+inline constexpr std::uint64_t max_read_bytes = std::uint64_t{1} << 30;
+inline constexpr const char* too_large = "the file is too large";
 
 kv::Result<std::string> read_text_file(const std::string& path);
 kv::Result<std::vector<std::uint8_t>> read_binary_file(const std::string& path);
@@ -36,7 +41,10 @@ int replace_file(const std::string& path, std::span<const std::uint8_t> bytes, c
 int write_all(int fd, const void* data, std::size_t size);
 int fsync_dir(const std::string& dir);
 // Reads the whole of a regular file into `out` (EINVAL for a FIFO or a
-// device, which could block or never end).
+// device, which could block or never end; EFBIG past max_read_bytes).
 int read_whole(const std::string& path, std::vector<std::uint8_t>& out);
+// The cause read_whole's answer stands for: too_large for EFBIG, else the
+// system's text.
+std::string read_cause(int err);
 
 }  // namespace files

@@ -1,5 +1,6 @@
 import { useReducer, useState } from 'react';
 import { failureText } from '../../bridge/invoke';
+import { useEditorStore } from '../../store/EditorProvider';
 import type { EditorStore } from '../../store/editorStore';
 import { saveProcessReport } from '../../shell/processRecord';
 
@@ -16,10 +17,11 @@ export function RecordSection({ store }: { store: EditorStore }) {
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
   const editor = store.editor;
-  const on = editor.journalEnabled();
-  const summary = editor.journalSummary() as Summary;
-  const entries = summary.entries ?? 0;
-  const frames = summary.frames ?? 0;
+  // Pictures arrive after the edit that asked for them, with no change of the document.
+  const { on, entries, frames } = useEditorStore(() => {
+    const summary = store.editor.journalSummary() as Summary;
+    return { on: store.editor.journalEnabled(), entries: summary.entries ?? 0, frames: summary.frames ?? 0 };
+  });
   const change = (edit: () => void) => {
     edit();
     store.bump();

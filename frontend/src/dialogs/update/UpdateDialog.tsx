@@ -13,7 +13,8 @@ import { useStore } from '../../store/EditorProvider';
 import type { EditorStore } from '../../store/editorStore';
 import { sharedValue } from '../../store/sharedValue';
 import {
-  barPercent, createUpdateFlow, descriptionText, isOffered, latestText, progressText, titleText, type UpdateState,
+  barPercent, createUpdateFlow, descriptionText, isOffered, latestText, notesShown, progressText, titleText,
+  type UpdateState,
 } from './update';
 import './update.css';
 
@@ -81,7 +82,7 @@ export function UpdateDialog() {
 function UpdateBody({ state }: { state: UpdateState }) {
   const offered = isOffered(state.info);
   const latest = latestText(state);
-  const notes = offered && state.info?.notes ? state.info.notes : null;
+  const notes = notesShown(state.info);
   return (
     <>
       {state.phase === 'checking' && <p className="pm-dialog-note" role="status">Checking for updates…</p>}

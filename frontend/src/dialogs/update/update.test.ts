@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
-  barPercent, byteText, createUpdateFlow, descriptionText, IDLE, latestText, progressText, readProgress, titleText,
-  type UpdateDeps, type UpdateInfo, type UpdateState,
+  barPercent, byteText, createUpdateFlow, descriptionText, IDLE, latestText, NOTES_CUT_NOTE, NOTES_LIMIT, notesShown,
+  progressText, readProgress, titleText, type UpdateDeps, type UpdateInfo, type UpdateState,
 } from './update';
 
 const offer: UpdateInfo = { available: true, version: '1.3.0', currentVersion: '1.2.9', notes: '# New' };
@@ -51,6 +51,24 @@ describe('texts by state', () => {
       'Checking with the Korvantile update server.', null],
   ])('%s', (_what, s, title, description, latest) => {
     expect([titleText(s), descriptionText(s), latestText(s)]).toEqual([title, description, latest]);
+  });
+});
+
+describe('release notes shown', () => {
+  const line = 'x'.repeat(99) + '\n';  // 100 bytes a line
+  const cutAt = (text: string) => `${text}\n\n${NOTES_CUT_NOTE}`;
+  it.each<[string, UpdateInfo, string | null]>([
+    ['short notes as they are', offer, '# New'],
+    ['none without an offer', { ...none, notes: 'old' }, null],
+    ['none when the offer has none', { ...offer, notes: null }, null],
+    ['exactly the limit as it is', { ...offer, notes: 'é'.repeat(NOTES_LIMIT / 2) }, 'é'.repeat(NOTES_LIMIT / 2)],
+    // 1 MiB the server may send: cut at the last line end within 64 KiB.
+    ['a megabyte cut at a line end', { ...offer, notes: line.repeat(10486) }, cutAt(line.repeat(654) + 'x'.repeat(99))],
+    // No line end at all: cut at the limit, never inside a character.
+    ['one long line cut between characters', { ...offer, notes: `a${'é'.repeat(NOTES_LIMIT)}` },
+      cutAt(`a${'é'.repeat(NOTES_LIMIT / 2 - 1)}`)],
+  ])('%s', (_, info, shown) => {
+    expect(notesShown(info)).toBe(shown);
   });
 });
 

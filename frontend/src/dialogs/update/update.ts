@@ -70,6 +70,27 @@ export function latestText(s: UpdateState): string | null {
   return `Korvantile ${s.info.currentVersion} is the latest version.`;
 }
 
+/** Release notes come unsigned from the update server: the dialog shows at most this many bytes of them. */
+export const NOTES_LIMIT = 64 * 1024;
+export const NOTES_CUT_NOTE = '> The rest of the release notes is not shown: they are longer than 64 KiB.';
+
+/**
+ * The release notes the dialog shows: none without an offer; past the limit
+ * the notes are cut at their last line break within it (mid-line when there
+ * is none) and end with a note saying so.
+ */
+export function notesShown(info: UpdateInfo | null): string | null {
+  if (!isOffered(info) || !info!.notes) return null;
+  const notes = info!.notes;
+  const bytes = new TextEncoder().encode(notes);
+  if (bytes.length <= NOTES_LIMIT) return notes;
+  // A character cut in two decodes as U+FFFD: dropped.
+  let kept = new TextDecoder().decode(bytes.subarray(0, NOTES_LIMIT)).replace(/\uFFFD+$/, '');
+  const lineEnd = kept.lastIndexOf('\n');
+  if (lineEnd > 0) kept = kept.slice(0, lineEnd);
+  return `${kept}\n\n${NOTES_CUT_NOTE}`;
+}
+
 export interface UpdateDeps {
   check(): Promise<UpdateInfo>;
   install(): Promise<unknown>;

@@ -58,11 +58,19 @@ describe('count line', () => {
 });
 
 describe('preview face address', () => {
+  const G = 'https://fonts.gstatic.com/s/f/';
   it.each<[string, Partial<WebFont>, string | null]>([
-    ['regular first', { variants: ['700', 'regular'], files: { 700: 'https://f/b.ttf', regular: 'https://f/r.ttf' } }, 'https://f/r.ttf'],
-    ['else the first variant', { variants: ['700', '300'], files: { 300: 'https://f/l.ttf', 700: 'https://f/b.ttf' } }, 'https://f/b.ttf'],
-    ['else the first file', { variants: ['900'], files: { 100: 'https://f/t.ttf' } }, 'https://f/t.ttf'],
-    ['http becomes https', { files: { regular: 'http://fonts.example/r.ttf' } }, 'https://fonts.example/r.ttf'],
+    ['regular first', { variants: ['700', 'regular'], files: { 700: `${G}b.ttf`, regular: `${G}r.ttf` } }, `${G}r.ttf`],
+    ['else the first variant', { variants: ['700', '300'], files: { 300: `${G}l.ttf`, 700: `${G}b.ttf` } }, `${G}b.ttf`],
+    ['else the first file', { variants: ['900'], files: { 100: `${G}t.ttf` } }, `${G}t.ttf`],
+    ['http becomes https', { files: { regular: 'http://fonts.gstatic.com/s/r.ttf' } }, 'https://fonts.gstatic.com/s/r.ttf'],
+    ['the API host', { files: { regular: 'https://fonts.googleapis.com/r.ttf' } }, 'https://fonts.googleapis.com/r.ttf'],
+    // The catalogue is remote: no preview makes the page fetch from another host.
+    ['another host', { files: { regular: 'https://tracker.example/r.ttf' } }, null],
+    ['a look-alike host', { files: { regular: 'https://fonts.gstatic.com.example/r.ttf' } }, null],
+    ['the bare parent', { files: { regular: 'https://gstatic.com/r.ttf' } }, null],
+    ['a page-relative address', { files: { regular: '/r.ttf' } }, null],
+    ['another scheme', { files: { regular: 'ftp://fonts.gstatic.com/r.ttf' } }, null],
     ['no file', { files: {} }, null],
   ])('%s', (_what, more, url) => {
     expect(previewFileUrl(font('F', more))).toBe(url);

@@ -110,12 +110,33 @@ export function countLine(matches: number): string {
   return plural(matches, 'font') + (matches > ROW_LIMIT ? ` (showing first ${ROW_LIMIT})` : '');
 }
 
-/** The address of the face a row previews in: "regular", else the first variant, else the first file; always https. */
+/**
+ * Whether a font address lies on the web-font file host, as the download
+ * checks it: https, on a host under gstatic.com or the API's own host. The
+ * catalogue is remote content: a preview never loads from anywhere else.
+ */
+export function onFontFileHost(url: string): boolean {
+  let parsed: URL;
+  try {
+    parsed = new URL(url);
+  } catch {
+    return false;
+  }
+  const host = parsed.hostname;
+  return parsed.protocol === 'https:' &&
+    ((host.endsWith('.gstatic.com') && host.length > '.gstatic.com'.length) || host === 'fonts.googleapis.com');
+}
+
+/**
+ * The address of the face a row previews in: "regular", else the first
+ * variant, else the first file; always https, and none off the file host.
+ */
 export function previewFileUrl(font: WebFont): string | null {
   const url = font.files.regular ?? (font.variants.length ? font.files[font.variants[0]] : undefined) ??
     Object.values(font.files)[0];
   if (!url) return null;
-  return url.startsWith('http:') ? `https:${url.slice(5)}` : url;
+  const secure = url.startsWith('http:') ? `https:${url.slice(5)}` : url;
+  return onFontFileHost(secure) ? secure : null;
 }
 
 export interface Banner {

@@ -27,6 +27,9 @@ model::VectorPath from_bezpath(const curve::BezPath& bez);
 
 // to_bezpath written as SVG path data (svgpath::write).
 std::string to_svg_data(const model::VectorPath& path);
+// to_svg_data(from_bezpath(bez)), without holding the whole path in the
+// document's form.
+std::string svg_data_of(const curve::BezPath& bez);
 // to_svg_data() onto the end of `out`.
 void append_svg_data(std::string& out, const model::VectorPath& path);
 

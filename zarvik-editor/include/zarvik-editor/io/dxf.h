@@ -10,6 +10,7 @@
 
 #include "zarvik-core/base/result.h"
 #include "zarvik-core/model/project.h"
+#include "zarvik-editor/io/import_budget.h"
 
 namespace exports {
 
@@ -40,16 +41,14 @@ struct DxfBox {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
-struct DxfShapes {
-  std::vector<DxfShape> shapes;
-  bool cut_short = false;  // block references beyond the reader's limit were left out
-};
-
-// The pairs up to the first unreadable code line or missing value.
-std::vector<DxfPair> read_dxf_pairs(std::string_view text);
+// The pairs up to the first unreadable code line or missing value (or
+// until the budget is spent).
+std::vector<DxfPair> read_dxf_pairs(std::string_view text, ImportBudget& budget);
 // The drawing's shapes in file order, block references expanded; the
-// definitions of blocks draw nothing by themselves.
-DxfShapes read_dxf_shapes(const std::vector<DxfPair>& pairs);
+// definitions of blocks draw nothing by themselves. Block references past
+// the reader's nesting or entity count are left out and mark the budget
+// partial.
+std::vector<DxfShape> read_dxf_shapes(const std::vector<DxfPair>& pairs, ImportBudget& budget);
 // Document pixels per drawing unit, from the header's $INSUNITS; 1 when the
 // drawing names no unit.
 double dxf_unit_scale(const std::vector<DxfPair>& pairs);
@@ -58,9 +57,9 @@ double dxf_unit_scale(const std::vector<DxfPair>& pairs);
 std::optional<DxfBox> dxf_bounds(const std::vector<DxfShape>& shapes);
 
 // The document loadDxf opens; its sentences when nothing can be read.
-// `cut_short`, when given, tells whether block references past the
-// reader's limit were left out.
 kv::Result<model::Document> read_dxf(std::string_view text, const std::optional<std::string>& file_name,
-                                     bool* cut_short = nullptr);
+                                     ImportBudget& budget);
+// With a budget of its own.
+kv::Result<model::Document> read_dxf(std::string_view text, const std::optional<std::string>& file_name);
 
 }  // namespace imports

@@ -34,6 +34,15 @@ struct PaintedPath {
   double opacity = 1.0;
 };
 
+// The elements a painted path is counted at against the import's budget:
+// its elements and dash entries, and each subpath once more, as a subpath
+// becomes a record of its own around its anchors.
+inline std::size_t budget_elements(const std::vector<PathElem>& elems, std::size_t dashes) {
+  std::size_t n = elems.size() + dashes;
+  for (const PathElem& e : elems) n += e.kind == PathElem::Move;
+  return n;
+}
+
 struct Box {
   double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
 };

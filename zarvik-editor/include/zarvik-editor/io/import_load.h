@@ -7,6 +7,7 @@
 
 #include "zarvik-core/base/result.h"
 #include "zarvik-editor/editor/editor.h"
+#include "zarvik-editor/io/import_budget.h"
 
 namespace imports {
 
@@ -16,8 +17,12 @@ inline constexpr std::string_view kImportedInPart =
     "The file was imported only in part: it holds more than the importer reads in one go, so some artwork is "
     "missing (simplify or split the file and import it again).";
 
-kv::Status load_pdf(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source);
-kv::Status load_eps(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source);
-kv::Status load_ai(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source);
+// What an import that replaced the project answers; one that was cut short
+// leaves its note beside the project.
+Imported imported(editor::Editor& ed, const ImportBudget& budget);
+
+kv::Result<Imported> load_pdf(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source);
+kv::Result<Imported> load_eps(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source);
+kv::Result<Imported> load_ai(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source);
 
 }  // namespace imports

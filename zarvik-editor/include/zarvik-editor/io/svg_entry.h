@@ -8,6 +8,7 @@
 
 #include "zarvik-core/base/result.h"
 #include "zarvik-editor/editor/editor.h"
+#include "zarvik-editor/io/import_budget.h"
 
 namespace imports {
 
@@ -15,7 +16,7 @@ namespace imports {
 kv::Status load_svg(editor::Editor& ed, std::string_view text, double dpi, bool fit_artboard,
                     const std::optional<std::string>& file_name);
 // loadDxf.
-kv::Status load_dxf(editor::Editor& ed, std::string_view text, const std::optional<std::string>& file_name);
+kv::Result<Imported> load_dxf(editor::Editor& ed, std::string_view text, const std::optional<std::string>& file_name);
 // importSvgFragment: `origin` is the record's JSON text; the new objects
 // get it. History is the caller's.
 kv::Status import_svg_fragment(editor::Editor& ed, std::string_view text, std::string_view origin);

@@ -53,6 +53,9 @@ struct PointGrid {
   std::uint64_t row_of(double y) const;
   // Up to k other points, nearest first (stable on equal distances).
   std::vector<std::uint32_t> nearest(const std::vector<Point>& pts, std::uint32_t i, std::uint32_t k) const;
+  // nearest() of every point, the same lists, without walking a crowded
+  // cell once for each of its points.
+  std::vector<std::vector<std::uint32_t>> nearest_all(const std::vector<Point>& pts, std::uint32_t k) const;
   // Calls visit(bucket) for each cell of ring k around (c, r), in ring order.
   template <class F>
   void ring(std::uint64_t c, std::uint64_t r, std::uint64_t k, F&& visit) const;

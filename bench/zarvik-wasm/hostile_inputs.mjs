@@ -1,0 +1,85 @@
+// Hostile files through the engine module under node, one fresh module per
+// file (a module's heap only grows, so its size after a call is the peak):
+// the import's time, the heap after the import and after the project text
+// is taken (what an import hands back), and the answer. Each file runs in a
+// child process with a time limit, so a file that never ends is reported as
+// such. Run by hand after building the wasm tree:
+//   node --no-experimental-fetch bench/zarvik-wasm/hostile_inputs.mjs build/wasm/zarvik-wasm FILE_OR_FOLDER...
+// Prints one line per file: name, ms and processor ms of the import, heap MiB after import, after toJson,
+// and "refused: sentence", "N layer(s)", "aborted" or "over the time limit".
+import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { basename, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { importInto, loaderOf, quietEngine } from './hostile_engine.mjs';
+import { spawnSync } from 'node:child_process';
+
+const [dir, ...inputs] = process.argv.slice(2);
+const LIMIT_S = Number(process.env.KV_HOSTILE_LIMIT_S ?? 60);
+
+async function one(file) {
+  const { mod, state } = await quietEngine(dir);
+  const bytes = new Uint8Array(readFileSync(file));
+  const ed = new mod.Editor(100, 100);
+  const kind = loaderOf(file);
+  const start = performance.now();
+  const cpuStart = process.cpuUsage();
+  let error = null;
+  try {
+    error = importInto(ed, kind, bytes, basename(file));
+  } catch (e) {
+    state.aborted = true;
+    error = String(e);
+  }
+  const ms = performance.now() - start;
+  const cpu = process.cpuUsage(cpuStart);
+  const cpuMs = (cpu.user + cpu.system) / 1000;
+  const heapImport = mod.HEAP8.length;
+  let layers = 0;
+  if (!state.aborted) {
+    try {
+      const text = new TextDecoder().decode(ed.toJson());
+      layers = JSON.parse(text).sheets.reduce((n, s) => n + s.doc.layers.length, 0);
+    } catch (e) {
+      state.aborted = true;
+      error = String(e);
+    }
+  }
+  const heapJson = mod.HEAP8.length;
+  const answer = state.aborted ? `aborted (${error})` : error ? `refused: ${error}` : `${layers} layer(s)`;
+  console.log(JSON.stringify({ ms, cpuMs, heapImport, heapJson, answer }));
+}
+
+if (process.env.KV_HOSTILE_ONE) {
+  await one(process.env.KV_HOSTILE_ONE);
+} else {
+  const files = [];
+  for (const input of inputs) {
+    if (statSync(input).isDirectory()) {
+      for (const name of readdirSync(input).sort()) {
+        const path = join(input, name);
+        if (statSync(path).isFile() && loaderOf(path)) files.push(path);
+      }
+    } else {
+      files.push(input);
+    }
+  }
+  const mib = (n) => (n / 2 ** 20).toFixed(0);
+  for (const file of files) {
+    const r = spawnSync(process.execPath, ['--no-experimental-fetch', fileURLToPath(import.meta.url), dir], {
+      env: { ...process.env, KV_HOSTILE_ONE: file }, timeout: LIMIT_S * 1000, encoding: 'utf8',
+      maxBuffer: 1 << 20,
+    });
+    const line = (r.stdout || '').trim().split('\n').pop();
+    let out;
+    if (r.error || r.signal) out = `over the time limit (${LIMIT_S} s)`;
+    else {
+      try {
+        const v = JSON.parse(line);
+        out = `${v.ms.toFixed(0)} ms (processor ${v.cpuMs.toFixed(0)} ms), heap ${mib(v.heapImport)} MiB, after toJson ${mib(v.heapJson)} MiB, ${v.answer}`;
+      } catch {
+        out = `ended without an answer (status ${r.status}) ${(r.stderr || '').split('\n').slice(-3).join(' ')}`;
+      }
+    }
+    console.log(`${basename(file)}: ${out}`);
+  }
+}
