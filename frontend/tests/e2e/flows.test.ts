@@ -4,13 +4,13 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { fakeLog, pageSuite } from './harness';
+import { distDir, fakeLog, pageSuite } from './harness';
 
 const suite = pageSuite();
 
 // A complete project file: the engine's reader refuses objects that lack
 // any of their required keys, as it does with a file from disk.
-const project = (name: string) => JSON.stringify({
+const project = (name: string, object = 'Rectangle') => JSON.stringify({
   korvantile: 2, active: 0,
   sheets: [{
     name,
@@ -19,7 +19,7 @@ const project = (name: string) => JSON.stringify({
       layers: [{
         id: 2, name: 'Layer 1',
         objects: [{
-          id: 1, name: 'Rectangle', transform: [1, 0, 0, 1, 10, 10],
+          id: 1, name: object, transform: [1, 0, 0, 1, 10, 10],
           geometry: { type: 'primitive', kind: 'rect', width: 50, height: 40 },
           style: { fill: null, stroke: { color: { r: 0, g: 0, b: 0, a: 255 }, width: 1 } },
         }],
@@ -121,6 +121,37 @@ describe('files from the command line', () => {
     await dialog.waitFor();
     expect(await dialog.locator('.pm-error-line').textContent()).toBe(missing);
     await second.close();
+  });
+});
+
+describe('a file from the command line with work to recover', () => {
+  it('keeps the file open beside the restored tabs, each with its own artwork', async () => {
+    const page = await suite.open({
+      viewport: { width: 1280, height: 832 }, prefs: { tourAutoStart: 'false' },
+      fake: { answers: { take_pending_open_files: ['/work/poster.kv'], read_text_file: project('Poster', 'Frame'), read_recovery: snapshot } },
+    });
+    const prompt = page.getByRole('dialog', { name: 'Recover unsaved work?' });
+    await prompt.waitFor();
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
+    await page.getByRole('button', { name: 'Restore' }).click();
+    await prompt.waitFor({ state: 'detached' });
+    await expect.poll(() => page.locator('.pm-project-tab-name').allTextContents()).toEqual(['poster.kv', 'sign.kv', 'Untitled 2']);
+    expect(await page.locator('.pm-project-tab-active .pm-project-tab-name').textContent()).toBe('sign.kv');
+    const shots = path.join(distDir(), '..', 'test-screens');
+    fs.mkdirSync(shots, { recursive: true });
+    await page.screenshot({ path: path.join(shots, 'restore-beside-named-file.png') });
+    // Each tab, chosen with the mouse, shows its own artboard and object.
+    const seen: [string, string, string[]][] = [];
+    for (const tab of await page.locator('.pm-project-tab-name').all()) {
+      await tab.click();
+      const name = (await tab.textContent())!;
+      await expect.poll(() => page.locator('.pm-project-tab-active .pm-project-tab-name').textContent()).toBe(name);
+      seen.push([name, (await page.locator('.pm-sheet-tab').first().textContent())!.trim(),
+        await page.locator('.pm-objects .pm-object-row').allTextContents()]);
+    }
+    expect(seen).toEqual([['poster.kv', 'Poster', ['Frame']], ['sign.kv', 'Front', ['Rectangle']], ['Untitled 2', 'Back', ['Rectangle']]]);
+    expect(await page.locator('.pm-start').count()).toBe(0);
+    await page.close();
   });
 });
 
