@@ -4,6 +4,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { decodeImage, pixel } from './decode';
 import { distDir, fakeLog, pageSuite } from './harness';
 
 const suite = pageSuite();
@@ -197,6 +199,64 @@ describe('guided tour', () => {
     await page.keyboard.press('Escape');
     expect(await page.locator('.pm-tour').count()).toBe(0);
     expect(await page.evaluate(() => localStorage.getItem('pelmorastix.tourAutoStart'))).toBe('false');
+    await page.close();
+  });
+});
+
+describe('the tour\'s dimming', () => {
+  // Whether the spotlight's shadow covers each window corner even where an engine rounds the shadow's corners
+  // with the hole's radius plus the spread (as the shipped webview does): the corner must then lie within that
+  // radius of the nearest corner arc's centre.
+  const uncovered = (page: Page) => page.evaluate(() => {
+    const hole = document.querySelector('.pm-tour-hole')!;
+    const style = getComputedStyle(hole);
+    const spread = Math.max(...[...style.boxShadow.matchAll(/(\d+(?:\.\d+)?)px/g)].map((m) => Number(m[1])));
+    const radius = parseFloat(style.borderTopLeftRadius);
+    const r = hole.getBoundingClientRect();
+    const [cx, cy, halfW, halfH] = [r.left + r.width / 2, r.top + r.height / 2, r.width / 2 - radius, r.height / 2 - radius];
+    return [[0, 0], [innerWidth, 0], [0, innerHeight], [innerWidth, innerHeight]].filter(([x, y]) =>
+      Math.hypot(Math.max(0, Math.abs(x - cx) - halfW), Math.max(0, Math.abs(y - cy) - halfH)) > radius + spread);
+  });
+  // A pixel two in from each corner of the window.
+  const corners = async (page: Page) => {
+    const { width, height } = page.viewportSize()!;
+    const seen: number[][] = [];
+    for (const [x, y] of [[2, 2], [width - 3, 2], [2, height - 3], [width - 3, height - 3]]) {
+      seen.push(pixel(decodeImage(await page.screenshot({ clip: { x, y, width: 1, height: 1 } }), 'png'), 0, 0).slice(0, 3));
+    }
+    return seen;
+  };
+
+  it('reaches every corner of the window at the steps that point near the top left', async () => {
+    const page = await suite.open({ viewport: { width: 1280, height: 832 }, prefs: { tourAutoStart: 'false' } });
+    await page.getByRole('button', { name: /^Letter/ }).click();
+    await page.waitForSelector('.pm-start', { state: 'detached' });
+    const before = await corners(page);
+    const scrim = await page.evaluate(() => {
+      const probe = document.createElement('div');
+      probe.style.color = 'var(--pm-scrim)';
+      document.body.append(probe);
+      const rgb = getComputedStyle(probe).color.match(/\d+/g)!.slice(0, 3).map(Number);
+      probe.remove();
+      return rgb;
+    });
+    const dimmed = before.map((rgb) => rgb.map((v, i) => Math.round(v * 0.38 + scrim[i] * 0.62)));
+    await page.getByRole('button', { name: 'Help', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Guided tour…' }).click();
+    await page.waitForSelector('.pm-tour');
+    for (const step of [2, 12, 20]) {
+      while ((await page.locator('.pm-tour-count').textContent()) !== `${step} / 41`) await page.keyboard.press('ArrowRight');
+      // The hole glides for 0.22 s.
+      await page.waitForTimeout(400);
+      expect(await uncovered(page), `step ${step}`).toEqual([]);
+      const seen = await corners(page);
+      seen.forEach((rgb, i) => rgb.forEach((v, k) => expect(Math.abs(v - dimmed[i][k]), `step ${step}, corner ${i}`).toBeLessThanOrEqual(3)));
+      if (step === 2) {
+        const shots = path.join(distDir(), '..', 'test-screens');
+        fs.mkdirSync(shots, { recursive: true });
+        await page.screenshot({ path: path.join(shots, 'tour-step-2.png') });
+      }
+    }
     await page.close();
   });
 });
