@@ -93,7 +93,7 @@ export function Toolbar() {
           <Buttons list={IMAGE_TOOLS} />
         </div>
         <div className="pm-toolbar-spacer" />
-        <div className="pm-toolbar-group" data-tour="app-menus">
+        <div className="pm-toolbar-group pm-toolbar-end" data-tour="app-menus">
           <PreferencesButton />
           <HelpMenu />
           <AssistantButton />
