@@ -322,6 +322,53 @@ TEST(SvgDocument, UsesOfUsesAreBounded) {
   auto doc = import_ok(wrap(body));
   EXPECT_GT(placed(doc).size(), 0u);
   EXPECT_LE(placed(doc).size(), 100000u);
+  const auto reading = svg::read_svg(wrap(body), 96);
+  ASSERT_TRUE(reading.ok());
+  EXPECT_TRUE(reading->partial);
+}
+
+// A cap that left part of the file undrawn says so; a file that errs (a use
+// of itself) is drawn whole as far as it can be drawn.
+TEST(SvgDocument, CapsMarkTheImportPartial) {
+  // `n` uses, each of a group holding the next, around one circle.
+  const auto chain = [](int n) {
+    std::string body = "<defs><g id=\"c0\"><circle r=\"1\"/></g>";
+    for (int k = 1; k < n; ++k)
+      body += "<g id=\"c" + std::to_string(k) + "\"><use href=\"#c" + std::to_string(k - 1) + "\"/></g>";
+    return body + "</defs><use href=\"#c" + std::to_string(n - 1) + "\"/>";
+  };
+  // Ten uses of ten uses of empty groups: a million elements, none drawn.
+  std::string wide = "<rect width=\"1\" height=\"1\"/><defs><g id=\"w0\"/>";
+  for (int level = 1; level <= 6; ++level) {
+    wide += "<g id=\"w" + std::to_string(level) + "\">";
+    for (int k = 0; k < 10; ++k) wide += "<use href=\"#w" + std::to_string(level - 1) + "\"/>";
+    wide += "</g>";
+  }
+  wide += "</defs><use href=\"#w6\"/><circle r=\"1\"/>";
+  struct Row {
+    std::string body;
+    bool partial;
+    std::size_t shapes;
+  };
+  const std::vector<Row> rows = {
+      {chain(16), false, 1},
+      {chain(17), true, 0},
+      // The cap on elements drawn through uses ends the uses; what follows
+      // them is still read.
+      {wide, true, 2},
+      {"<g id=\"a\"><rect width=\"1\" height=\"1\"/><use href=\"#a\" x=\"5\"/></g>", false, 1},
+      {"<rect width=\"1\" height=\"1\"/>", false, 1},
+  };
+  for (const Row& row : rows) {
+    const auto reading = svg::read_svg(wrap(row.body), 96);
+    ASSERT_TRUE(reading.ok()) << row.body.substr(0, 80);
+    EXPECT_EQ(reading->partial, row.partial) << row.body.substr(0, 80);
+    EXPECT_EQ(placed(reading->document).size(), row.shapes) << row.body.substr(0, 80);
+    auto tree = svg::parse_xml(wrap(row.body));
+    ASSERT_TRUE(tree.ok());
+    model::Document doc;
+    EXPECT_EQ(svg::import_document(tree->root, model::kIdentity, 1.0, doc), row.partial);
+  }
 }
 
 TEST(SvgStyle, InheritedPaint) {
