@@ -319,11 +319,10 @@ TEST(SvgDocument, UsesOfUsesAreBounded) {
     body += "</g>";
   }
   body += "</defs><use href=\"#l12\"/>";
-  auto doc = import_ok(wrap(body));
-  EXPECT_GT(placed(doc).size(), 0u);
-  EXPECT_LE(placed(doc).size(), 100000u);
   const auto reading = svg::read_svg(wrap(body), 96);
   ASSERT_TRUE(reading.ok());
+  EXPECT_GT(placed(reading->document).size(), 0u);
+  EXPECT_LE(placed(reading->document).size(), 100000u);
   EXPECT_TRUE(reading->partial);
 }
 
