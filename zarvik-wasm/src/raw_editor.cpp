@@ -28,6 +28,7 @@ void summary(std::string& out, const model::Object& o) {
 void RawEditor::reset(double widthPx, double heightPx) { ed_.reset(widthPx, heightPx); }
 void RawEditor::setSize(double widthPx, double heightPx) { ed_.set_size(widthPx, heightPx); }
 val RawEditor::background() const { return crossing::text_or_undefined(ed_.background()); }
+val RawEditor::importNote() const { return crossing::text_or_undefined(ed_.import_note()); }
 void RawEditor::setBackground(val color) { ed_.set_background(crossing::optional_text(color)); }
 val RawEditor::toJson() const { return bulk(ed_.to_json()); }
 

@@ -244,6 +244,7 @@ class RawEditor {
   void loadSvg(const std::string& text, double dpi, bool fitArtboard, val fileName);
   void importSvgFragment(const std::string& text, const std::string& origin);
   void loadDxf(const std::string& text, val fileName);
+  val importNote() const;
   void loadPdf(val bytes, val fileName);
   void loadEps(val bytes, val fileName);
   void loadAi(val bytes, val fileName);

@@ -78,7 +78,7 @@ EMSCRIPTEN_BINDINGS(zarvik) {
       M(nestObjects) M(packagingPreview) M(addPackaging) M(layerByColor) M(autoBridge) M(addWeedBox)
       M(beginWeedLines) M(weedLineSegments) M(addWeedLines) M(endWeedLines) M(cutCheck) M(cutFix)
       // Import and export
-      M(loadSvg) M(importSvgFragment) M(loadDxf) M(loadPdf) M(loadEps) M(loadAi) M(toSvg) M(toSvgRegion)
+      M(loadSvg) M(importSvgFragment) M(loadDxf) M(loadPdf) M(loadEps) M(loadAi) M(importNote) M(toSvg) M(toSvgRegion)
       M(toPdf) M(toEps) M(toDxf) M(toStl) M(toPreset)
       // Process record
       M(journalEnabled) M(setJournalEnabled) M(clearJournal) M(journalSummary) M(journalFrameDue)

@@ -246,6 +246,8 @@ export interface Editor {
   loadPdf(bytes: Uint8Array, fileName?: string | null): void;
   loadEps(bytes: Uint8Array, fileName?: string | null): void;
   loadAi(bytes: Uint8Array, fileName?: string | null): void;
+  /** The sentence the last import left beside its success (the file was read only in part), if any. */
+  importNote(): string | undefined;
   toSvg(ids: Ids): string;
   toSvgRegion(ids: Ids, x: number, y: number, size: number): string;
   toPdf(ids: Ids): Uint8Array;

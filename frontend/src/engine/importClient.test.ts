@@ -29,7 +29,7 @@ async function start(job: ImportJob = PDF_JOB, extra: Parameters<typeof importIn
       return w;
     },
     ...extra,
-  }).then((project) => ({ project }), (failure: unknown) => ({ failure }));
+  }).then((imported) => ({ imported }), (failure: unknown) => ({ failure }));
   for (let i = 0; i < 20 && !workers[0]?.posted.length; i++) await Promise.resolve();
   expect(workers[0].posted).toHaveLength(1);
   return { worker: workers[0], outcome, started };
@@ -54,8 +54,14 @@ describe('importInWorker', () => {
     expect(started).toHaveBeenCalledTimes(1);
     expect(worker.terminated).toBe(false);
     worker.answer({ type: 'imported', project: '{"korvantile":2}' });
-    expect(await outcome).toEqual({ project: '{"korvantile":2}' });
+    expect(await outcome).toEqual({ imported: { project: '{"korvantile":2}' } });
     expect(worker.terminated).toBe(true);
+  });
+
+  it('passes on the note of an import the importer cut short', async () => {
+    const { worker, outcome } = await start();
+    worker.answer({ type: 'imported', project: '{"korvantile":2}', note: 'The file was imported only in part.' });
+    expect(await outcome).toEqual({ imported: { project: '{"korvantile":2}', note: 'The file was imported only in part.' } });
   });
 
   it('sends text as text, with the SVG options', async () => {

@@ -5,7 +5,7 @@
 // hangs or exhausts the importer takes no open tab with it.
 import { compiledEngine, type CompiledEngine } from './loader';
 import {
-  IMPORTER_UNAVAILABLE, type ImportAnswer, type ImportJob, type ImportRequest, TOO_SLOW,
+  IMPORTER_UNAVAILABLE, type ImportAnswer, type ImportedProject, type ImportJob, type ImportRequest, TOO_SLOW,
 } from './importMessages';
 
 /** An import worker's engine may grow to this much memory. */
@@ -62,12 +62,13 @@ function handOver(content: string | Uint8Array): { content: string | ArrayBuffer
 }
 
 /**
- * Reads one file in a new worker and answers the project text. A failure
+ * Reads one file in a new worker and answers the project text (with the
+ * note of an import cut short, if it was). A failure
  * rejects with its sentence (the engine's own, or one of the import
  * sentences); a cancelled import with `ImportCancelled`. The worker is
  * ended in every case.
  */
-export async function importInWorker(job: ImportJob, options: ImportOptions = {}): Promise<string> {
+export async function importInWorker(job: ImportJob, options: ImportOptions = {}): Promise<ImportedProject> {
   const code = await (options.engine ?? compiledEngine)().catch(() => null);
   const { signal } = options;
   if (signal?.aborted) throw new ImportCancelled();
@@ -78,7 +79,7 @@ export async function importInWorker(job: ImportJob, options: ImportOptions = {}
     kind: job.kind, content, fileName: job.fileName, width: job.width, height: job.height,
     svgDpi: job.svgDpi, fitArtboard: job.fitArtboard,
   };
-  return new Promise<string>((resolve, reject) => {
+  return new Promise<ImportedProject>((resolve, reject) => {
     let worker: ImportWorkerLike;
     try {
       worker = (options.createWorker ?? createImportWorker)();
@@ -101,7 +102,10 @@ export async function importInWorker(job: ImportJob, options: ImportOptions = {}
     worker.onmessage = (event) => {
       const answer = event.data;
       if (answer.type === 'started') options.onStarted?.();
-      else if (answer.type === 'imported') end(() => resolve(answer.project));
+      else if (answer.type === 'imported') {
+        const { project, note } = answer;
+        end(() => resolve(note ? { project, note } : { project }));
+      }
       else end(() => reject(answer.message));
     };
     worker.onerror = (event) => {

@@ -37,9 +37,15 @@ export interface ImportRequest {
   fitArtboard: boolean;
 }
 
+/** A file read: its project text, and the sentence of an import cut short by the importer's limits. */
+export interface ImportedProject {
+  project: string;
+  note?: string;
+}
+
 export type ImportAnswer =
   | { type: 'started' }
-  | { type: 'imported'; project: string }
+  | ({ type: 'imported' } & ImportedProject)
   | { type: 'failed'; message: string };
 
 export const TOO_MUCH_MEMORY = 'This file could not be imported: it needs more memory than the importer allows.';

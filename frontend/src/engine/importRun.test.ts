@@ -59,6 +59,20 @@ describe.skipIf(!dir)('an import worker\'s run on the engine module', () => {
     expect(page.sheetNames()).toEqual(direct.sheetNames());
   });
 
+  it('answers the note of a file the importer read only in part, and none for a whole one', async () => {
+    // A block that places itself: its references end at the nesting bound.
+    const selfPlaced = ['0', 'SECTION', '2', 'BLOCKS', '0', 'BLOCK', '2', 'S', '10', '0', '20', '0', '0', 'LINE', '10', '0',
+      '20', '0', '11', '1', '21', '0', '0', 'INSERT', '2', 'S', '10', '1', '20', '0', '0', 'ENDBLK', '0', 'ENDSEC', '0',
+      'SECTION', '2', 'ENTITIES', '0', 'INSERT', '2', 'S', '10', '0', '20', '0', '0', 'ENDSEC', '0', 'EOF', ''].join('\n');
+    const engine = await freshEngine();
+    const run = (content: string) => runImport(engine, { kind: 'dxf', content, fileName: 'part.dxf', width: 100,
+      height: 100, svgDpi: 96, fitArtboard: false });
+    const part = run(selfPlaced);
+    expect(part.type).toBe('imported');
+    expect((part as { note?: string }).note).toMatch(/^The file was imported only in part/);
+    expect(run(LINE_DXF)).not.toHaveProperty('note');
+  });
+
   it('answers the engine\'s own sentence for a file it cannot read', async () => {
     const answer = runImport(await freshEngine(), { kind: 'dxf', content: 'shopping list', fileName: 'notes.dxf',
       width: 100, height: 100, svgDpi: 96, fitArtboard: false });

@@ -24,7 +24,8 @@ export function runImport(engine: Engine, input: ImportInput): ImportAnswer {
   try {
     editor = engine.createEditor(input.width, input.height);
     load(editor, input);
-    return { type: 'imported', project: editor.toJson() };
+    const note = editor.importNote();
+    return { type: 'imported', project: editor.toJson(), ...(note ? { note } : {}) };
   } catch (thrown) {
     return { type: 'failed', message: importFailureText(thrown) };
   } finally {

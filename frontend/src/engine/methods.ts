@@ -67,7 +67,7 @@ export const EDITOR_METHODS = {
   autoBridge: 'ins>j', addWeedBox: 'innb>f', beginWeedLines: 'inn>f?', weedLineSegments: 'bn>f',
   addWeedLines: 'in>f', endWeedLines: '>', cutCheck: 'isn>j', cutFix: 'isnr>j',
 
-  loadSvg: 'snbo>', importSvgFragment: 'sr>', loadDxf: 'so>', loadPdf: 'uo>', loadEps: 'uo>',
+  loadSvg: 'snbo>', importSvgFragment: 'sr>', loadDxf: 'so>', loadPdf: 'uo>', loadEps: 'uo>', importNote: '>s?',
   loadAi: 'uo>', toSvg: 'i>s', toSvgRegion: 'innn>s', toPdf: 'i>u', toEps: 'i>s', toDxf: 'i>s',
   toStl: 'in>u', toPreset: 'is>s',
 

@@ -7,7 +7,7 @@ import { faviconDialog } from '../dialogs/favicon/faviconDialogState';
 import type { ExportPreset } from '../engine/records';
 import { useStore } from '../store/EditorProvider';
 import { baseName } from '../store/units';
-import { useShowFileError } from '../shell/FileErrorDialog';
+import { useShowFileError, useShowFileNote } from '../shell/FileErrorDialog';
 import { fileMenuEntries } from '../shell/fileMenu';
 import { Menu } from '../shell/menu/Menu';
 import { watchRecordFrames } from '../shell/processRecord';
@@ -28,8 +28,9 @@ function useFileKeys(ctx: React.RefObject<FileContext>): void {
 export function FileMenu() {
   const store = useStore();
   const showError = useShowFileError();
-  const ctx = useRef<FileContext>({ store, showError });
-  ctx.current = { store, showError };
+  const showNote = useShowFileNote();
+  const ctx = useRef<FileContext>({ store, showError, showNote });
+  ctx.current = { store, showError, showNote };
   useFileKeys(ctx);
   useEffect(() => watchRecordFrames(store), [store]);
   const [exported, setExported] = useState<{ preset: ExportPreset; path: string } | null>(null);

@@ -6,7 +6,7 @@ import { isImportCancelled } from '../engine/importClient';
 import type { ExportPreset } from '../engine/records';
 import type { EditorStore } from '../store/editorStore';
 import { toPx } from '../store/units';
-import { type FileAction, fileActionText } from '../shell/FileErrorDialog';
+import { type FileAction, fileActionText, quotedName } from '../shell/FileErrorDialog';
 import { fileKind, openIntoNewTab, savePathFor } from '../shell/files';
 import { entriesToSave } from '../shell/recovery';
 import { exportIds, withExtension } from './exportPath';
@@ -15,6 +15,13 @@ import { CUTOUT_KINDS, dataUrl, fileOrigin, naturalSize } from './imageData';
 export interface FileContext {
   store: EditorStore;
   showError: (doing: string, failure: unknown) => void;
+  /** A sentence beside an open that did succeed, under a title. */
+  showNote?: (title: string, sentence: string) => void;
+}
+
+/** The title above the sentence an import left, e.g. the file was read only in part. */
+export function importNoteTitle(path: string): string {
+  return `Opened ${quotedName(path)}`;
 }
 
 export type OpenHow = 'open' | 'import';
@@ -55,7 +62,10 @@ export async function openByPath(ctx: FileContext, path: string, how: OpenHow = 
   try {
     if (IMAGE_KINDS.has(kind)) await placeImage(ctx.store, path);
     else if (MODEL_KINDS.has(kind)) ctx.store.openModelPanel(path);
-    else await openIntoNewTab(ctx.store, path);
+    else {
+      const note = await openIntoNewTab(ctx.store, path);
+      if (note) ctx.showNote?.(importNoteTitle(path), note);
+    }
   } catch (failure) {
     // The user's Cancel of an import: nothing to report.
     if (isImportCancelled(failure)) return;

@@ -3,13 +3,14 @@ import { takePendingOpenFiles } from '../bridge/commands';
 import { subscription } from '../bridge/events';
 import type { EditorStore } from '../store/editorStore';
 import { openByPath } from '../files/flows';
-import { useShowFileError } from './FileErrorDialog';
+import { useShowFileError, useShowFileNote } from './FileErrorDialog';
 
 /** Opens the files handed over by the shell, each by its kind. */
 export function PendingFiles({ store }: { store: EditorStore }) {
   const showError = useShowFileError();
-  const ref = useRef({ store, showError });
-  ref.current = { store, showError };
+  const showNote = useShowFileNote();
+  const ref = useRef({ store, showError, showNote });
+  ref.current = { store, showError, showNote };
 
   useEffect(() => {
     const openAll = async (paths: unknown) => {

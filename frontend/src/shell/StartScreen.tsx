@@ -10,6 +10,8 @@ import type { Unit } from '../engine/records';
 import type { EditorStore } from '../store/editorStore';
 import { toPx } from '../store/units';
 import { fileKind, readForKind } from './files';
+import { useShowFileNote } from './FileErrorDialog';
+import { importNoteTitle } from '../files/flows';
 
 
 
@@ -19,6 +21,7 @@ export function StartScreen({ store }: { store: EditorStore }) {
   const [w, setW] = useState('6');
   const [h, setH] = useState('6');
   const [error, setError] = useState<string | null>(null);
+  const showNote = useShowFileNote();
   const savedSizes = useSyncExternalStore(documentSizes.subscribe, documentSizes.get);
 
   const finish = () => {
@@ -53,7 +56,9 @@ export function StartScreen({ store }: { store: EditorStore }) {
       // Drawings of other programs are read in an import worker; the
       // untitled document takes the project it answers.
       const imported = typeof content !== 'string' || kind === 'svg' || kind === 'dxf';
-      const text = imported ? await store.importToProject(path, content, kind as ImportKind) : content as string;
+      const { project: text, note } = imported
+        ? await store.importToProject(path, content, kind as ImportKind)
+        : { project: content as string, note: undefined };
       const editor = store.editor;
       const settings = editor.settings();
       editor.loadJson(text);
@@ -65,6 +70,7 @@ export function StartScreen({ store }: { store: EditorStore }) {
       store.bump();
       if (kind === 'kv') store.markSaved();
       finish();
+      if (note) showNote(importNoteTitle(path), note);
     } catch (failure) {
       if (!isImportCancelled(failure)) setError(failureText(failure));
     }

@@ -18,13 +18,16 @@ export async function readForKind(path: string, kind: string): Promise<string | 
   return BYTE_KINDS.has(kind) ? readBinaryFile(path) : readTextFile(path);
 }
 
-/** Opens a project or vector file into a new tab; failures are passed on unchanged. */
-export async function openIntoNewTab(store: EditorStore, path: string): Promise<void> {
+/**
+ * Opens a project or vector file into a new tab; failures are passed on
+ * unchanged. Answers the sentence of an import cut short, if it was.
+ */
+export async function openIntoNewTab(store: EditorStore, path: string): Promise<string | undefined> {
   // An extension we have no reader for is tried as a project file.
   const ext = fileKind(path);
   const kind = DOCUMENT_KINDS.has(ext) ? ext : 'kv';
   const content = await readForKind(path, kind);
-  await store.openProject(path, content, kind);
+  return store.openProject(path, content, kind);
 }
 
 /** Where a save goes: the tab's own path, else (or for Save As) the dialog's answer; null when cancelled. */

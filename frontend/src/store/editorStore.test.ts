@@ -215,7 +215,7 @@ describe('openProject', () => {
     const engine = createStandInEngine();
     const jobs: ImportJob[] = [];
     const shown: unknown[] = [];
-    let finish: (project: string) => void = () => {};
+    let finish: (imported: { project: string }) => void = () => {};
     let started: () => void = () => {};
     const store = new EditorStore(engine, { prefs: new Prefs(() => storage), importFile: (job, options) => {
       jobs.push(job);
@@ -228,7 +228,7 @@ describe('openProject', () => {
     expect(jobs).toEqual([{ kind: 'svg', content: '<svg/>', fileName: 'logo.svg', width: 1152, height: 1152, svgDpi: 72,
       fitArtboard: true }]);
     started();
-    finish(project);
+    finish({ project });
     await opening;
     expect(shown).toEqual([{ id: 1, name: 'logo.svg', reading: false }, { id: 1, name: 'logo.svg', reading: true }, null,
       null]);

@@ -4,7 +4,7 @@
 // replaces or frees engine documents. Operations complete synchronously.
 import type { Editor, Engine } from '../engine/editor';
 import { importInWorker, type ImportOptions } from '../engine/importClient';
-import type { ImportJob, ImportKind } from '../engine/importMessages';
+import type { ImportedProject, ImportJob, ImportKind } from '../engine/importMessages';
 import type {
   DocSettings, EngineGuide, EngineRecord, ExportPreset, GridStyle, RegMarkSettings, Unit, ViewSettings,
 } from '../engine/records';
@@ -26,7 +26,7 @@ export interface StoreOptions {
   /** Applies a colour theme to the page (boot owns how). */
   applyTheme?: (theme: 'dark' | 'light') => void;
   /** Reads a vector file into project text away from the page's engine: an import worker unless a test says otherwise. */
-  importFile?: (job: ImportJob, options: ImportOptions) => Promise<string>;
+  importFile?: (job: ImportJob, options: ImportOptions) => Promise<ImportedProject>;
 }
 
 const BYTE_KINDS = new Set(['pdf', 'eps', 'ai']);
@@ -275,8 +275,9 @@ export class EditorStore {
    * worker, starting from a document the size of the active one, while
    * `importing` shows it; `cancelImport` ends it. Rejects with the failure's
    * sentence, or with `ImportCancelled`. No document of the page changes.
+   * The answer carries the sentence of an import the importer cut short.
    */
-  importToProject = async (path: string, content: string | Uint8Array, kind: ImportKind): Promise<string> => {
+  importToProject = async (path: string, content: string | Uint8Array, kind: ImportKind): Promise<ImportedProject> => {
     const id = this.nextImport++;
     const cancel = new AbortController();
     const name = baseName(path);
@@ -306,14 +307,17 @@ export class EditorStore {
   /**
    * Loads a file into a new tab: a project file on the page, a vector file
    * through `importToProject`. A failure frees the new document and is
-   * passed on unchanged; the open tabs stay as they were.
+   * passed on unchanged; the open tabs stay as they were. Answers the
+   * sentence of an import cut short, if it was.
    */
-  openProject = async (path: string, content: string | Uint8Array, kind: FileKind): Promise<void> => {
+  openProject = async (path: string, content: string | Uint8Array, kind: FileKind): Promise<string | undefined> => {
     const isBytes = typeof content !== 'string';
     if (isBytes && !BYTE_KINDS.has(kind)) throw `A ${kind} file is read as text, not bytes.`;
     const width = this.editor.width, height = this.editor.height;
     const imported = isBytes || kind === 'svg' || kind === 'dxf';
-    const text = imported ? await this.importToProject(path, content, kind as ImportKind) : content as string;
+    const { project: text, note } = imported
+      ? await this.importToProject(path, content, kind as ImportKind)
+      : { project: content as string, note: undefined };
     const editor = this.engine.createEditor(width, height);
     try {
       editor.loadJson(text);
@@ -330,6 +334,7 @@ export class EditorStore {
     });
     const projects = [...this.state.projects, project];
     this.update({ projects, activeProject: projects.length - 1, showStart: false, ...this.noSelection });
+    return note;
   };
 
   closeProject = (i: number): void => {

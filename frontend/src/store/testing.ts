@@ -1,7 +1,7 @@
 // Shared set-up for the store's tests: an in-memory storage and a store on
 // the stand-in engine.
 import type { Engine } from '../engine/editor';
-import type { ImportJob } from '../engine/importMessages';
+import type { ImportedProject, ImportJob } from '../engine/importMessages';
 import { runImport } from '../engine/importRun';
 import { createStandInEngine } from '../engine/standIn';
 import { EditorStore } from './editorStore';
@@ -25,11 +25,12 @@ export class MemoryStorage implements KeyValueStorage {
 
 /** An importer on the test's own engine, as the import worker runs it on its own. */
 export function importOn(engine: Engine) {
-  return async (job: ImportJob): Promise<string> => {
+  return async (job: ImportJob): Promise<ImportedProject> => {
     const content = typeof job.content === 'string' ? job.content : job.content.slice().buffer as ArrayBuffer;
     const answer = runImport(engine, { ...job, content });
     if (answer.type !== 'imported') throw answer.type === 'failed' ? answer.message : 'no answer';
-    return answer.project;
+    const { project, note } = answer;
+    return note ? { project, note } : { project };
   };
 }
 

@@ -142,4 +142,30 @@ describe('File → Import', () => {
     expect(await sheetTabs(page)).toEqual(['Artboard 1']);
     await page.close();
   });
+
+  // A block that places itself: the reader stops at its nesting bound, keeps
+  // the lines it placed and the user is told the file came in only in part.
+  it('a DXF cut short by the reader opens with the sentence that says so', async () => {
+    const page = await openWithProject(suite, LIGHT_BLUE);
+    const selfInsert = ['0', 'SECTION', '2', 'BLOCKS', '0', 'BLOCK', '2', 'SELF', '10', '0', '20', '0',
+      '0', 'LINE', '10', '0', '20', '0', '11', '1', '21', '0', '0', 'INSERT', '2', 'SELF', '10', '1', '20', '0',
+      '0', 'ENDBLK', '0', 'ENDSEC', '0', 'SECTION', '2', 'ENTITIES', '0', 'INSERT', '2', 'SELF', '10', '0', '20', '0',
+      '0', 'ENDSEC', '0', 'EOF', ''].join('\n');
+    await fakeAnswer(page, 'plugin:dialog|open', '/w/nested.dxf');
+    await fakeAnswer(page, 'read_text_file', selfInsert);
+    await page.getByRole('button', { name: 'File', exact: true }).click();
+    await page.locator('.pm-menu-item').filter({ has: page.locator('.pm-menu-label').getByText('Import', { exact: true }) }).hover();
+    await page.locator('.pm-menu-item').filter({ has: page.locator('.pm-menu-label').getByText('DXF…', { exact: true }) }).click();
+    const note = page.getByRole('dialog');
+    await note.waitFor();
+    expect(await note.getByRole('heading').textContent()).toBe('Opened \u201cnested.dxf\u201d');
+    expect(await note.locator('.pm-dialog-text').textContent()).toBe('The file was imported only in part: it holds more '
+      + 'than the importer reads in one go, so some artwork is missing (simplify or split the file and import it again).');
+    await page.screenshot({ path: '/tmp/imports-in-part.png' });
+    expect(await projectTabs(page)).toBe(3);
+    expect(await kv<number>(page, 'JSON.parse(kv.editor.toJson()).sheets[0].doc.layers.length')).toBeGreaterThan(0);
+    await note.getByRole('button', { name: 'Close' }).click();
+    await note.waitFor({ state: 'detached' });
+    await page.close();
+  });
 });

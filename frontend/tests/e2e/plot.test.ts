@@ -8,6 +8,7 @@ import path from 'node:path';
 import readline from 'node:readline';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
+import { decodeImage, pixel } from './decode';
 import { fakeCalls, fakeLog, nativeInvoke, nextFrame, openWithProject, pageSuite } from './harness';
 import { readPackedToolpath } from '../../src/bridge/packedToolpath';
 import { packToolpath } from '../../src/bridge/packToolpath';
@@ -137,6 +138,48 @@ describe('options and export', () => {
     await frames();
     expect(await previews()).toBe(3);
     await page.close();
+  });
+
+  // What a person sees: the page's pixels. The draws (#22c55e) lie inside
+  // the preview's frame, above "Cut mode", at the artboard's scale.
+  it('the Cut preview draws its lines inside its frame at the artboard scale', async () => {
+    const page = await openPlotter({ prefs: { machines: storedMachines({
+      options: { units: 'mm', scale: 1, rotate: 'none', profile_id: 'skycut-c' } }) } });
+    await expect.poll(() => page.getByTestId('cut-preview-counts').textContent()).toBe('2 draws · 2 travels');
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const frame = (await page.locator('.pm-cut-preview-frame').boundingBox())!;
+    const mode = (await page.getByLabel('Cut mode').boundingBox())!;
+    const shot = decodeImage(await page.screenshot(), 'png');
+    await page.screenshot({ path: path.join(shotDir(), 'cut-preview-frame.png') });
+    const scale = shot.width / VIEWPORT.width;
+    const box = (hit: (p: number[]) => boolean) => {
+      let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+      for (let y = 0; y < shot.height; y++) for (let x = 0; x < shot.width; x++) {
+        if (!hit(pixel(shot, x, y))) continue;
+        x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x + 1); y1 = Math.max(y1, y + 1);
+      }
+      return { x0: x0 / scale, y0: y0 / scale, x1: x1 / scale, y1: y1 / scale };
+    };
+    const green = box(([r, g, b]) => g > 150 && r < 110 && b < 140);
+    await page.close();
+    // Inside the frame, and the frame above the cut mode field.
+    expect(green.x0).toBeGreaterThanOrEqual(frame.x);
+    expect(green.y0).toBeGreaterThanOrEqual(frame.y);
+    expect(green.x1).toBeLessThanOrEqual(frame.x + frame.width);
+    expect(green.y1).toBeLessThanOrEqual(frame.y + frame.height);
+    expect(frame.y + frame.height).toBeLessThanOrEqual(mode.y);
+    expect(frame.width / frame.height).toBeCloseTo(680 / 480, 2);
+    // The 254 mm artboard fits 408 of the drawing's 480 units, centred: the
+    // draws from 26 to 79 mm across and 26 to 52 mm down land where that
+    // scale puts them, in the frame's own pixels.
+    const k = 408 / 254, unit = frame.width / 680;
+    const at = (mm: number, start: number, offset: number) => start + (offset + mm * k) * unit;
+    const ex = 340 - 127 * k, ey = 240 - 127 * k;
+    const slack = 2 * unit + 1;
+    expect(Math.abs(green.x0 - at(26, frame.x, ex))).toBeLessThan(slack);
+    expect(Math.abs(green.x1 - at(79, frame.x, ex))).toBeLessThan(slack);
+    expect(Math.abs(green.y0 - at(26, frame.y, ey))).toBeLessThan(slack);
+    expect(Math.abs(green.y1 - at(52, frame.y, ey))).toBeLessThan(slack);
   });
 
   // A draw 10 along x and a travel 5 along y from the blade, fitted to the

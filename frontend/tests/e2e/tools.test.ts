@@ -490,3 +490,116 @@ describe('axis gizmo', () => {
     await page.close();
   });
 });
+
+// What each overlay paints, read back from the canvas calls of one frame and
+// from its pixels.
+type Paint = { op: string; style: string; dash: number[]; width: number; r?: number };
+
+async function spyPaint(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const w = window as never as { __paints: Paint[] };
+    w.__paints = [];
+    const P = CanvasRenderingContext2D.prototype as never as Record<string, (...a: unknown[]) => unknown>;
+    const norm = (s: unknown) => String(s).replace(/\s+/g, '');
+    for (const op of ['stroke', 'strokeRect', 'fill', 'fillRect', 'arc']) {
+      const orig = P[op];
+      P[op] = function (this: CanvasRenderingContext2D, ...a: unknown[]) {
+        if (this.canvas.classList.contains('pm-canvas')) {
+          const fills = op === 'fill' || op === 'fillRect';
+          w.__paints.push({ op, style: norm(fills ? this.fillStyle : this.strokeStyle), dash: this.getLineDash(),
+            width: this.lineWidth, r: op === 'arc' ? Number(a[2]) : undefined });
+        }
+        return orig.apply(this, a);
+      };
+    }
+  });
+}
+
+/** The calls of one full repaint, and a colour reader over it. */
+async function repaint(page: Page): Promise<Paint[]> {
+  return page.evaluate(() => {
+    const w = window as never as { __paints: Paint[]; __kv: { redraw(): void } };
+    w.__paints = [];
+    w.__kv.redraw();
+    return w.__paints;
+  });
+}
+
+async function pixel(page: Page, x: number, y: number): Promise<number[]> {
+  const v = await kv<View>(page, 'kv.view');
+  return page.evaluate(([sx, sy]) => {
+    const c = document.querySelector<HTMLCanvasElement>('.pm-canvas')!;
+    const r = window.devicePixelRatio || 1;
+    return Array.from(c.getContext('2d')!.getImageData(Math.floor(sx * r), Math.floor(sy * r), 1, 1).data).slice(0, 3);
+  }, [x * v.scale + v.tx, y * v.scale + v.ty]);
+}
+
+const near = (got: number[], want: number[], tol = 3) => got.every((c, i) => Math.abs(c - want[i]) <= tol);
+const has = (paints: Paint[], want: Partial<Paint>) => paints.some((p) =>
+  Object.entries(want).every(([k, v]) => JSON.stringify(p[k as keyof Paint]) === JSON.stringify(v)));
+
+describe('overlays', () => {
+  it('paints the crop shade, the knife dots, the brush and the drag previews in their colours and dashes', async () => {
+    const page = await openFlat();
+    await spyPaint(page);
+    const shots = screensDir();
+    const press = async (from: [number, number], to: [number, number]) => {
+      await page.mouse.move(...(await at(page, ...from)));
+      await page.mouse.down();
+      await page.mouse.move(...(await at(page, ...to)), { steps: 4 });
+    };
+    // Each row leaves its overlay on screen (a drag held, or the crop box drawn), then checks one frame.
+    const rows: { name: string; show: () => Promise<void>; check: (p: Paint[]) => Promise<void>; up?: false }[] = [
+      { name: 'shape', show: async () => { await tool(page, 'rect'); await press([200, 200], [320, 280]); },
+        check: async (p) => { expect(has(p, { op: 'stroke', style: '#2f7bff', dash: [5, 3] })).toBe(true); } },
+      { name: 'knife', show: async () => { await tool(page, 'knife'); await press([200, 300], [400, 300]); },
+        check: async (p) => {
+          expect(has(p, { op: 'stroke', style: '#e11d48', dash: [5, 3], width: 1 })).toBe(true);
+          expect(p.filter((q) => q.op === 'arc' && q.r === 2.5).length).toBe(2);
+          // A dot's pixels reach past the 1 px line at both ends.
+          for (const x of [200, 400]) expect(near(await pixel(page, x, 298.5), [225, 29, 72], 40), `end ${x}`).toBe(true);
+        } },
+      { name: 'crop', show: async () => {
+        await tool(page, 'crop');
+        await press([200, 200], [400, 350]);
+        await page.mouse.up();
+        await page.mouse.move(...(await at(page, 700, 700)));
+      }, up: false, check: async (p) => {
+        expect(has(p, { op: 'strokeRect', style: '#a1a1aa', dash: [5, 3] })).toBe(true);
+        expect(p.filter((q) => q.op === 'fillRect' && q.style === '#d4d4d8').length).toBe(8);
+        // Outside the box the artboard is shaded; inside it is as it was.
+        const outside = await pixel(page, 500, 500), inside = await pixel(page, 300, 280);
+        await kv(page, 'kv.store.setCropRect(null)');
+        await repaint(page);
+        const bare = [await pixel(page, 500, 500), await pixel(page, 300, 280)];
+        expect(near(outside, bare[0].map((c, i) => c * 0.55 + [24, 24, 27][i] * 0.45)), `${outside} over ${bare[0]}`).toBe(true);
+        expect(inside).toEqual(bare[1]);
+      } },
+      { name: 'marker', show: async () => { await tool(page, 'marker'); await press([200, 500], [400, 520]); },
+        check: async (p) => {
+          expect(has(p, { op: 'stroke', style: 'rgba(0,0,0,0.85)', dash: [] })).toBe(true);
+          expect(has(p, { op: 'stroke', style: 'rgba(20,20,20,0.7)', dash: [3, 3] })).toBe(true);
+        } },
+      { name: 'eraser', show: async () => { await tool(page, 'eraser'); await press([200, 600], [400, 620]); },
+        check: async (p) => {
+          expect(has(p, { op: 'stroke', style: 'rgba(230,90,90,0.45)', dash: [] })).toBe(true);
+          expect(has(p, { op: 'stroke', style: 'rgba(230,90,90,0.9)', dash: [3, 3] })).toBe(true);
+        } },
+      // A 1 unit brush at half zoom is still a circle of radius 1.
+      { name: 'brush', show: async () => {
+        await kv(page, 'kv.store.setMarkerDiameter(1)');
+        await page.evaluate(() => (window as never as { __kv: { setView(v: View): void } }).__kv.setView({ scale: 0.5, tx: 0, ty: 0 }));
+        await tool(page, 'marker');
+        await page.mouse.move(...(await at(page, 600, 600)));
+      }, up: false, check: async (p) => { expect(has(p, { op: 'arc', style: 'rgba(20,20,20,0.7)', r: 1 })).toBe(true); } },
+    ];
+    for (const row of rows) {
+      await row.show();
+      const paints = await repaint(page);
+      await page.screenshot({ path: path.join(shots, `overlay-${row.name}.png`), clip: { x: 0, y: 0, width: 900, height: 832 } });
+      await row.check(paints);
+      if (row.up !== false) await page.mouse.up();
+    }
+    await page.close();
+  });
+});

@@ -2,18 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
-#include "zarvik-core/base/numeric.h"
-#include "zarvik-core/base/numtext.h"
+#include "svg_style.h"
+#include "svg_units.h"
+#include "zarvik-core/geom/object_paths.h"
 #include "zarvik-core/geom/path.h"
 #include "zarvik-core/svg/svgpath.h"
-#include "zarvik-core/base/unicode.h"
 
 namespace svg {
 namespace {
 
 using model::Transform;
+
+// A use inside what a use placed, and so on, at most this deep; and at most
+// this many elements drawn through uses in one file, so that uses of uses
+// cannot multiply a small file into millions of shapes.
+constexpr int kMaxUseDepth = 16;
+constexpr std::size_t kMaxUseVisits = 100000;
 
 Transform multiply(const Transform& m, const Transform& n) {
   return {m[0] * n[0] + m[2] * n[1],        m[1] * n[0] + m[3] * n[1],
@@ -23,28 +30,25 @@ Transform multiply(const Transform& m, const Transform& n) {
 
 Transform translate(double x, double y) { return {1, 0, 0, 1, x, y}; }
 
-// ASCII white space only: attribute values have their own white space
-// normalised by the reader already.
-std::string_view trim_ascii(std::string_view s) {
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
-  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
-  return s;
+// Elements whose content is only ever drawn by reference, or never.
+bool never_rendered(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      "defs",   "clipPath", "mask",   "marker",        "pattern", "symbol",   "linearGradient", "radialGradient",
+      "filter", "style",    "script", "title",         "desc",    "metadata", "font",           "font-face",
+      "cursor", "view",     "text",   "foreignObject", "solidColor"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
-std::string_view trim(std::string_view s) { return unicode::trim(trim_ascii(s)); }
-
-std::optional<double> length(const xml::Node& el, std::string_view name) {
-  const std::string* v = xml::attribute(el, name);
-  if (!v) return std::nullopt;
-  std::string_view t = trim(*v);
-  if (t.size() >= 2 && t.substr(t.size() - 2) == "px") t.remove_suffix(2);
-  return parse_number(t);
-}
-
-double length_or_zero(const xml::Node& el, std::string_view name) {
-  return length(el, name).value_or(0.0);
-}
+struct Lengths {
+  const xml::Node& el;
+  const LengthFrame& frame;
+  std::optional<double> get(std::string_view name, Axis axis) const {
+    const std::string* v = xml::attribute(el, name);
+    if (!v) return std::nullopt;
+    return parse_length(trim(*v), frame, axis);
+  }
+  double or_zero(std::string_view name, Axis axis) const { return get(name, axis).value_or(0.0); }
+};
 
 // The resolution an attribute asks for, when it is a finite positive number.
 std::optional<double> dpi_value(const std::string* v) {
@@ -94,39 +98,38 @@ struct Shape {
   double px = 0, py = 0;
 };
 
-std::optional<Shape> shape_of(const xml::Node& el) {
+std::optional<Shape> shape_of(const xml::Node& el, const LengthFrame& frame) {
   using model::Primitive;
+  const Lengths len{el, frame};
   const std::string& name = el.local;
   if (name == "rect") {
-    auto h = length(el, "height");
-    double w = length_or_zero(el, "width");
+    auto h = len.get("height", Axis::Y);
+    double w = len.or_zero("width", Axis::X);
     if (!h || !(w > 0) || !(*h > 0)) return std::nullopt;
     double r = 0;
-    if (auto rx = length(el, "rx")) r = *rx;
-    else if (auto ry = length(el, "ry")) r = *ry;
+    if (auto rx = len.get("rx", Axis::X)) r = *rx;
+    else if (auto ry = len.get("ry", Axis::Y)) r = *ry;
     Shape s;
     if (r > 0) s.geometry.value = Primitive{Primitive::RoundedRect{w, *h, r}};
     else s.geometry.value = Primitive{Primitive::Rect{w, *h}};
-    s.px = length_or_zero(el, "x");
-    s.py = length_or_zero(el, "y");
+    s.px = len.or_zero("x", Axis::X);
+    s.py = len.or_zero("y", Axis::Y);
     return s;
   }
   if (name == "circle") {
-    auto r = length(el, "r");
+    auto r = len.get("r", Axis::Other);
     if (!r || !(*r > 0)) return std::nullopt;
-    return Shape{{Primitive{Primitive::Ellipse{*r, *r}}}, length_or_zero(el, "cx"),
-                 length_or_zero(el, "cy")};
+    return Shape{{Primitive{Primitive::Ellipse{*r, *r}}}, len.or_zero("cx", Axis::X), len.or_zero("cy", Axis::Y)};
   }
   if (name == "ellipse") {
-    auto ry = length(el, "ry");
-    double rx = length_or_zero(el, "rx");
+    auto ry = len.get("ry", Axis::Y);
+    double rx = len.or_zero("rx", Axis::X);
     if (!ry || !(rx > 0) || !(*ry > 0)) return std::nullopt;
-    return Shape{{Primitive{Primitive::Ellipse{rx, *ry}}}, length_or_zero(el, "cx"),
-                 length_or_zero(el, "cy")};
+    return Shape{{Primitive{Primitive::Ellipse{rx, *ry}}}, len.or_zero("cx", Axis::X), len.or_zero("cy", Axis::Y)};
   }
   if (name == "line") {
-    Primitive::Line line{{length_or_zero(el, "x1"), length_or_zero(el, "y1")},
-                         {length_or_zero(el, "x2"), length_or_zero(el, "y2")}};
+    Primitive::Line line{{len.or_zero("x1", Axis::X), len.or_zero("y1", Axis::Y)},
+                         {len.or_zero("x2", Axis::X), len.or_zero("y2", Axis::Y)}};
     return Shape{{Primitive{line}}, 0, 0};
   }
   if (name == "path") {
@@ -148,7 +151,7 @@ std::optional<Shape> shape_of(const xml::Node& el) {
   return std::nullopt;
 }
 
-const std::string* image_href(const xml::Node& el) {
+const std::string* href_of(const xml::Node& el) {
   if (const std::string* v = xml::attribute(el, "href")) return v;
   if (const std::string* v = xml::attribute_ns(el, xml::kXlinkNamespace, "href")) return v;
   for (const auto& a : el.attributes) {
@@ -157,206 +160,226 @@ const std::string* image_href(const xml::Node& el) {
   return nullptr;
 }
 
-void import_image(const xml::Node& el, const Transform& world, double opacity,
-                  model::Document& doc) {
-  const std::string* href = image_href(el);
-  if (!href) return;
-  auto h = length(el, "height");
-  double w = length_or_zero(el, "width");
-  if (!h || !(w > 0) || !(*h > 0)) return;
-  model::Object obj;
-  obj.id = doc.next_id++;
-  obj.name = "Image";
-  obj.geometry.value = model::Primitive{model::Primitive::Rect{w, *h}};
-  obj.image = model::ImageRef{*href, w, *h};
-  obj.transform =
-      multiply(world, translate(length_or_zero(el, "x"), length_or_zero(el, "y")));
-  obj.opacity = opacity;
-  obj.origin = model::Origin{model::Origin::Image{}};
-  model::Layer::from_object(doc, std::move(obj));
-}
+// The language the user reads, for systemLanguage.
+constexpr std::string_view kLanguage = "en";
 
-std::optional<std::uint8_t> hex_digit(char c) {
-  if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-  return std::nullopt;
-}
-
-std::uint8_t alpha_of(double v) {
-  return static_cast<std::uint8_t>(
-      std::clamp<int>(kv::saturate_round<int>(std::clamp(v, 0.0, 1.0) * 255.0), 0, 255));
-}
-
-// A colour with its alpha replaced by the opacity property, when readable.
-model::Color with_opacity(model::Color c, const std::string* opacity) {
-  if (!opacity) return c;
-  if (auto v = parse_number(*opacity)) {
-    // NaN clamps to NaN and rounds to 0 through the saturating conversion.
-    c.a = alpha_of(*v);
+// systemLanguage names the user's language (or a dialect of it);
+// requiredExtensions names none this reader supports. requiredFeatures
+// no longer counts, as in SVG 2.
+bool conditions_hold(const xml::Node& el) {
+  if (xml::attribute(el, "requiredExtensions")) return false;
+  const std::string* langs = xml::attribute(el, "systemLanguage");
+  if (!langs) return true;
+  for (std::string_view tag : list_items(*langs)) {
+    if (tag.size() < kLanguage.size()) continue;
+    std::string lower(tag);
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower == kLanguage || (lower.rfind(kLanguage, 0) == 0 && lower[kLanguage.size()] == '-')) return true;
   }
-  return c;
+  return false;
 }
 
-bool is_separator(char32_t c) { return c == U',' || unicode::is_white_space(c); }
+// What an element hands down to its children.
+struct Context {
+  Transform world = model::kIdentity;
+  double opacity = 1.0;
+  Properties props;  // the inherited presentation properties
+  LengthFrame frame;
+};
 
-// Decodes one UTF-8 character at i, advancing i; invalid bytes come back as
-// themselves so they never count as separators.
-char32_t next_char(std::string_view s, std::size_t& i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-  if (i + len > s.size()) len = 1;
-  char32_t c = len == 1 ? b : len == 2 ? (b & 0x1f) : len == 3 ? (b & 0x0f) : (b & 0x07);
-  for (int k = 1; k < len; ++k) {
-    auto cb = static_cast<unsigned char>(s[i + k]);
-    if ((cb & 0xc0) != 0x80) {
-      i += 1;
-      return b;
+class Walker {
+ public:
+  Walker(const xml::Node& root, model::Document& doc) : doc_(doc) { index(root); }
+
+  void children(const xml::Node& element, const Context& ctx) {
+    path_.push_back(&element);
+    for (const xml::Node& child : element.children)
+      if (child.is_element()) visit(child, ctx);
+    path_.pop_back();
+  }
+
+  // The properties and font size an element declares over what it inherits.
+  static Context declared(const xml::Node& el, const Context& parent) {
+    Context c = parent;
+    c.props = own_properties(el, parent.props);
+    if (const std::string* size = c.props.get("font-size")) {
+      LengthFrame em = parent.frame;
+      em.width = em.height = parent.frame.font_size;  // a percentage of the parent's font size
+      if (auto v = parse_length(trim(*size), em, Axis::X); v && *v > 0 && std::isfinite(*v)) c.frame.font_size = *v;
     }
-    c = (c << 6) | (cb & 0x3f);
+    return c;
   }
-  i += len;
-  return c;
+
+ private:
+  void index(const xml::Node& node) {
+    for (const xml::Node& child : node.children) {
+      if (!child.is_element()) continue;
+      if (const std::string* id = xml::attribute(child, "id")) ids_.emplace(*id, &child);
+      index(child);
+    }
+  }
+
+  bool on_path(const xml::Node* n) const { return std::find(path_.begin(), path_.end(), n) != path_.end(); }
+
+  void visit(const xml::Node& el, const Context& parent) {
+    if (use_depth_ > 0 && ++use_visits_ > kMaxUseVisits) return;
+    if (!conditions_hold(el)) return;
+    Context ctx = declared(el, parent);
+    if (not_displayed(ctx.props) || never_rendered(el.local)) return;
+    if (const std::string* t = xml::attribute(el, "transform")) ctx.world = multiply(parent.world, parse_transform(*t));
+    ctx.opacity = element_opacity(el, parent.opacity);
+    if (el.local == "rect" && xml::attribute(el, "data-kv-background")) {
+      auto fill = style_from(ctx.props, ctx.frame, &ids_).fill;
+      doc_.background = fill ? std::optional<model::Color>(fill->color) : std::nullopt;
+      return;
+    }
+    if (el.local == "image") return image(el, ctx);
+    if (el.local == "use") return use(el, ctx);
+    if (el.local == "svg") return viewport(el, ctx, el, std::nullopt, std::nullopt);
+    if (el.local == "switch") return choose(el, ctx);
+    if (auto shape = shape_of(el, ctx.frame); shape && !hidden(ctx.props)) {
+      model::Object obj;
+      obj.id = doc_.next_id++;
+      obj.name = el.local;
+      obj.transform = multiply(ctx.world, translate(shape->px, shape->py));
+      obj.geometry = std::move(shape->geometry);
+      obj.style = style_from(ctx.props, ctx.frame, &ids_);
+      obj.opacity = ctx.opacity;
+      obj.origin = model::Origin{model::Origin::Imported{"svg", std::nullopt, std::nullopt}};
+      model::Layer::from_object(doc_, std::move(obj));
+    }
+    Context down = ctx;
+    down.props = inherited_part(ctx.props);
+    children(el, down);
+  }
+
+  void image(const xml::Node& el, const Context& ctx) {
+    const std::string* href = href_of(el);
+    if (!href || hidden(ctx.props)) return;
+    const Lengths len{el, ctx.frame};
+    auto h = len.get("height", Axis::Y);
+    double w = len.or_zero("width", Axis::X);
+    if (!h || !(w > 0) || !(*h > 0)) return;
+    model::Object obj;
+    obj.id = doc_.next_id++;
+    obj.name = "Image";
+    obj.geometry.value = model::Primitive{model::Primitive::Rect{w, *h}};
+    obj.image = model::ImageRef{*href, w, *h};
+    obj.transform = multiply(ctx.world, translate(len.or_zero("x", Axis::X), len.or_zero("y", Axis::Y)));
+    obj.opacity = ctx.opacity;
+    obj.origin = model::Origin{model::Origin::Image{}};
+    model::Layer::from_object(doc_, std::move(obj));
+  }
+
+  // A switch draws the first of its children whose conditions hold, and
+  // nothing else.
+  void choose(const xml::Node& el, Context ctx) {
+    ctx.props = inherited_part(ctx.props);
+    path_.push_back(&el);
+    for (const xml::Node& child : el.children)
+      if (child.is_element() && conditions_hold(child)) {
+        visit(child, ctx);
+        break;
+      }
+    path_.pop_back();
+  }
+
+  // A use draws its reference as if that were its only child, placed at
+  // (x, y) and inheriting from the use.
+  void use(const xml::Node& el, const Context& ctx) {
+    const std::string* href = href_of(el);
+    if (!href) return;
+    const std::string_view ref = trim(*href);
+    if (ref.size() < 2 || ref.front() != '#') return;
+    const auto found = ids_.find(std::string(ref.substr(1)));
+    if (found == ids_.end() || on_path(found->second) || &el == found->second || use_depth_ >= kMaxUseDepth) return;
+    const xml::Node& target = *found->second;
+    const Lengths len{el, ctx.frame};
+    Context down = ctx;
+    down.props = inherited_part(ctx.props);
+    down.world = multiply(ctx.world, translate(len.or_zero("x", Axis::X), len.or_zero("y", Axis::Y)));
+    ++use_depth_;
+    path_.push_back(&el);
+    if (target.local == "symbol" || target.local == "svg") {
+      Context inner = declared(target, down);
+      if (!not_displayed(inner.props)) {
+        inner.opacity = element_opacity(target, down.opacity);
+        // A symbol takes no transform of its own (SVG 1.1, and what browsers draw).
+        if (const std::string* t = xml::attribute(target, "transform"); t && target.local == "svg")
+          inner.world = multiply(down.world, parse_transform(*t));
+        viewport(target, inner, target, len.get("width", Axis::X), len.get("height", Axis::Y));
+      }
+    } else {
+      visit(target, down);
+    }
+    path_.pop_back();
+    --use_depth_;
+  }
+
+  // A nested drawing or a symbol: its view box fitted into its own
+  // rectangle (a use may give the size), then its content.
+  void viewport(const xml::Node& el, Context ctx, const xml::Node& content, std::optional<double> use_w,
+                std::optional<double> use_h) {
+    const Lengths len{el, ctx.frame};
+    const bool symbol = el.local == "symbol";
+    const double x = symbol ? 0 : len.or_zero("x", Axis::X), y = symbol ? 0 : len.or_zero("y", Axis::Y);
+    // Without a size of its own it fills the viewport it sits in.
+    const double w = use_w.value_or(len.get("width", Axis::X).value_or(ctx.frame.width));
+    const double h = use_h.value_or(len.get("height", Axis::Y).value_or(ctx.frame.height));
+    if (!(w > 0) || !(h > 0)) return;
+    ctx.world = multiply(ctx.world, translate(x, y));
+    const std::string* vb_text = xml::attribute(el, "viewBox");
+    const auto vb = vb_text ? parse_view_box(*vb_text) : std::nullopt;
+    if (vb) {
+      const std::string* par = xml::attribute(el, "preserveAspectRatio");
+      ctx.world = multiply(ctx.world, view_box_transform(*vb, 0, 0, w, h, par ? trim(*par) : ""));
+      ctx.frame.width = vb->width;
+      ctx.frame.height = vb->height;
+    } else {
+      ctx.frame.width = w;
+      ctx.frame.height = h;
+    }
+    ctx.props = inherited_part(ctx.props);
+    children(content, ctx);
+  }
+
+  model::Document& doc_;
+  IdIndex ids_;
+  std::vector<const xml::Node*> path_;
+  int use_depth_ = 0;
+  std::size_t use_visits_ = 0;
+};
+
+// The root's own presentation properties and the frame its lengths refer to.
+Context root_context(const xml::Node& root, const Transform& world, double opacity, const LengthFrame& frame) {
+  Context base;
+  base.world = world;
+  base.opacity = opacity;
+  base.frame = frame;
+  Context ctx = Walker::declared(root, base);
+  ctx.world = world;
+  ctx.opacity = opacity;
+  ctx.props = inherited_part(ctx.props);
+  return ctx;
 }
+
+std::optional<double> root_length(const xml::Node& root, std::string_view name, double scale) {
+  const std::string* v = xml::attribute(root, name);
+  if (!v) return std::nullopt;
+  const std::string_view t = trim(*v);
+  if (t.find('%') != std::string_view::npos) return std::nullopt;
+  auto n = parse_length(t, {}, Axis::Other);
+  if (!n || !std::isfinite(*n)) return std::nullopt;
+  // Physical sizes are what they say; plain numbers are user units at the
+  // file's resolution.
+  return has_physical_unit(t) ? *n : *n * scale;
+}
+
+// Lengths of a root with no view box: relative to its own size.
+LengthFrame frame_of(double w, double h) { return LengthFrame{w, h, 16}; }
 
 }  // namespace
-
-std::optional<double> parse_number(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  // The reader below takes no leading "+"; the number syntax allows one.
-  if (text.front() == '+') {
-    text.remove_prefix(1);
-    if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
-  }
-  return numtext::parse_double(text);
-}
-
-std::vector<double> parse_numbers(std::string_view text) {
-  std::vector<double> out;
-  std::size_t i = 0, start = 0;
-  auto flush = [&](std::size_t end) {
-    if (end > start) {
-      if (auto v = parse_number(trim(text.substr(start, end - start)))) out.push_back(*v);
-    }
-  };
-  while (i < text.size()) {
-    std::size_t at = i;
-    char32_t c = next_char(text, i);
-    if (is_separator(c)) {
-      flush(at);
-      start = i;
-    }
-  }
-  flush(text.size());
-  return out;
-}
-
-std::optional<std::uint8_t> hex_byte(char hi, char lo) {
-  auto h = hex_digit(hi), l = hex_digit(lo);
-  if (!h || !l) return std::nullopt;
-  return static_cast<std::uint8_t>(*h * 16 + *l);
-}
-
-std::optional<model::Color> parse_hex_color(std::string_view text) {
-  std::string_view t = trim(text);
-  if (t.empty() || t.front() != '#') return std::nullopt;
-  std::string_view d = t.substr(1);
-  model::Color c;
-  if (d.size() == 3 || d.size() == 4) {
-    std::uint8_t ch[4] = {0, 0, 0, 255};
-    for (std::size_t k = 0; k < d.size(); ++k) {
-      auto v = hex_digit(d[k]);
-      if (!v) return std::nullopt;
-      ch[k] = static_cast<std::uint8_t>(*v * 17);
-    }
-    return model::Color{ch[0], ch[1], ch[2], ch[3]};
-  }
-  if (d.size() == 6 || d.size() == 8) {
-    std::uint8_t ch[4] = {0, 0, 0, 255};
-    for (std::size_t k = 0; k < d.size() / 2; ++k) {
-      auto v = hex_byte(d[2 * k], d[2 * k + 1]);
-      if (!v) return std::nullopt;
-      ch[k] = *v;
-    }
-    return model::Color{ch[0], ch[1], ch[2], ch[3]};
-  }
-  (void)c;
-  return std::nullopt;
-}
-
-std::optional<model::Color> parse_paint(std::string_view text) {
-  std::string_view t = trim(text);
-  if (auto c = parse_hex_color(t)) return c;
-  std::string lower(t);
-  for (char& ch : lower) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
-  if (lower == "none" || lower == "transparent") return std::nullopt;
-  if (lower == "red") return model::Color{255, 0, 0, 255};
-  if (lower == "green") return model::Color{0, 128, 0, 255};
-  if (lower == "blue") return model::Color{0, 0, 255, 255};
-  if (lower == "white") return model::Color{255, 255, 255, 255};
-  return model::Color{0, 0, 0, 255};
-}
-
-model::Style parse_style(const xml::Node& element) {
-  static constexpr std::string_view kProps[] = {"fill",         "stroke",         "stroke-width",
-                                                "fill-opacity", "stroke-opacity", "stroke-dasharray"};
-  std::vector<std::pair<std::string, std::string>> table;
-  auto set = [&](std::string_view name, std::string_view value) {
-    for (auto& [n, v] : table) {
-      if (n == name) {
-        v = std::string(value);
-        return;
-      }
-    }
-    table.emplace_back(std::string(name), std::string(value));
-  };
-  auto get = [&](std::string_view name) -> const std::string* {
-    for (const auto& [n, v] : table) {
-      if (n == name) return &v;
-    }
-    return nullptr;
-  };
-  for (auto name : kProps) {
-    if (const std::string* v = xml::attribute(element, name)) set(name, trim(*v));
-  }
-  if (const std::string* style = xml::attribute(element, "style")) {
-    std::string_view rest = *style;
-    while (true) {
-      std::size_t semi = rest.find(';');
-      std::string_view piece = rest.substr(0, semi);
-      std::size_t colon = piece.find(':');
-      if (colon != std::string_view::npos) {
-        set(trim(piece.substr(0, colon)), trim(piece.substr(colon + 1)));
-      }
-      if (semi == std::string_view::npos) break;
-      rest.remove_prefix(semi + 1);
-    }
-  }
-
-  model::Style style;
-  const std::string* fill = get("fill");
-  if (!fill) {
-    style.fill = model::Fill{model::Color{0, 0, 0, 255}};
-  } else if (*fill != "none") {
-    if (auto c = parse_paint(*fill)) style.fill = model::Fill{with_opacity(*c, get("fill-opacity"))};
-  }
-  const std::string* stroke = get("stroke");
-  if (stroke && *stroke != "none") {
-    if (auto c = parse_paint(*stroke)) {
-      model::Stroke s;
-      s.color = with_opacity(*c, get("stroke-opacity"));
-      s.width = 1.0;
-      if (const std::string* w = get("stroke-width")) {
-        if (auto v = parse_number(*w)) s.width = *v;
-      }
-      if (const std::string* dash = get("stroke-dasharray")) s.dash = parse_numbers(*dash);
-      style.stroke = std::move(s);
-    }
-  }
-  return style;
-}
 
 model::Transform parse_transform(std::string_view text) {
   Transform m = model::kIdentity;
@@ -378,6 +401,11 @@ model::Transform parse_transform(std::string_view text) {
       if (!n.empty()) item = translate(n[0], n.size() > 1 ? n[1] : 0.0);
     } else if (name == "scale") {
       if (!n.empty()) item = {n[0], 0, 0, n.size() > 1 ? n[1] : n[0], 0, 0};
+    } else if (name == "skewX" || name == "skewY") {
+      if (!n.empty()) {
+        const double t = std::tan(n[0] * 0.017453292519943295);
+        item = name == "skewX" ? Transform{1, 0, t, 1, 0, 0} : Transform{1, t, 0, 1, 0, 0};
+      }
     } else if (name == "rotate") {
       if (!n.empty()) {
         double a = n[0] * 0.017453292519943295;
@@ -399,35 +427,11 @@ kv::Result<xml::Document> parse_xml(std::string_view text) { return xml::parse(t
 
 void import_document(const xml::Node& element, const model::Transform& parent, double opacity,
                      model::Document& doc) {
-  for (const xml::Node& child : element.children) {
-    if (!child.is_element()) continue;
-    Transform world = parent;
-    if (const std::string* t = xml::attribute(child, "transform")) {
-      world = multiply(parent, parse_transform(*t));
-    }
-    double own_opacity = element_opacity(child, opacity);
-    if (child.local == "rect" && xml::attribute(child, "data-kv-background")) {
-      auto fill = parse_style(child).fill;
-      doc.background = fill ? std::optional<model::Color>(fill->color) : std::nullopt;
-      continue;
-    }
-    if (child.local == "image") {
-      import_image(child, world, own_opacity, doc);
-      continue;
-    }
-    if (auto shape = shape_of(child)) {
-      model::Object obj;
-      obj.id = doc.next_id++;
-      obj.name = child.local;
-      obj.transform = multiply(world, translate(shape->px, shape->py));
-      obj.geometry = std::move(shape->geometry);
-      obj.style = parse_style(child);
-      obj.opacity = own_opacity;
-      obj.origin = model::Origin{model::Origin::Imported{"svg", std::nullopt, std::nullopt}};
-      model::Layer::from_object(doc, std::move(obj));
-    }
-    import_document(child, world, own_opacity, doc);
-  }
+  Walker walker(element, doc);
+  const std::string* vb_text = xml::attribute(element, "viewBox");
+  const auto vb = vb_text ? parse_view_box(*vb_text) : std::nullopt;
+  const LengthFrame frame = vb ? frame_of(vb->width, vb->height) : frame_of(doc.width, doc.height);
+  walker.children(element, root_context(element, parent, opacity, frame));
 }
 
 kv::Result<model::Document> import_svg_with_dpi(std::string_view text, double dpi) {
@@ -437,26 +441,56 @@ kv::Result<model::Document> import_svg_with_dpi(std::string_view text, double dp
   if (auto v = dpi_value(xml::attribute(root, "data-kv-dpi"))) res = *v;
   else if (auto w = dpi_value(xml::attribute_ns(root, kCutterNamespace, "dpi"))) res = *w;
   else if (std::isfinite(dpi) && dpi > 0) res = dpi;
+  const double scale = 96.0 / res;
 
-  double w = 1000, h = 800;
-  auto lw = length(root, "width"), lh = length(root, "height");
-  if (lw && lh) {
-    w = *lw;
-    h = *lh;
-  } else if (const std::string* vb = xml::attribute(root, "viewBox")) {
-    auto n = parse_numbers(*vb);
-    if (n.size() == 4) {
-      w = n[2];
-      h = n[3];
-    }
+  // The drawing's size in document pixels: the root's width and height,
+  // one taken from the view box's proportions when only the other is
+  // usable, else the view box; a size that is not positive falls back to
+  // the content's bounds.
+  const std::string* vb_text = xml::attribute(root, "viewBox");
+  const auto vb = vb_text ? parse_view_box(*vb_text) : std::nullopt;
+  auto lw = root_length(root, "width", scale), lh = root_length(root, "height", scale);
+  const bool given = xml::attribute(root, "width") || xml::attribute(root, "height");
+  std::optional<double> w = lw && *lw > 0 ? lw : std::nullopt, h = lh && *lh > 0 ? lh : std::nullopt;
+  if (vb && w && !h) h = *w * vb->height / vb->width;
+  if (vb && h && !w) w = *h * vb->width / vb->height;
+  if ((!w || !h) && vb) {
+    w = vb->width * scale;
+    h = vb->height * scale;
   }
-  double scale = 96.0 / res;
+  bool from_content = false;
+  if (!w || !h) {
+    const bool unusable = (lw && !(*lw > 0)) || (lh && !(*lh > 0));
+    from_content = given && unusable;
+    w = 1000 * scale;
+    h = 800 * scale;
+  }
+
   model::Document doc;
-  doc.width = scale * w;
-  doc.height = scale * h;
+  doc.width = *w;
+  doc.height = *h;
   doc.background = model::kWhite;
   doc.next_id = 1;
-  import_document(root, {scale, 0, 0, scale, 0, 0}, 1.0, doc);
+  Transform world{scale, 0, 0, scale, 0, 0};
+  LengthFrame frame = frame_of(*w / scale, *h / scale);
+  if (vb) {
+    const std::string* par = xml::attribute(root, "preserveAspectRatio");
+    world = view_box_transform(*vb, 0, 0, *w, *h, par ? trim(*par) : "");
+    frame = frame_of(vb->width, vb->height);
+  }
+  Walker walker(root, doc);
+  if (conditions_hold(root)) walker.children(root, root_context(root, world, 1.0, frame));
+  if (from_content) {
+    std::optional<curve::Rect> box;
+    for (const model::Layer& layer : doc.layers)
+      for (const model::Object& o : layer.objects)
+        if (auto b = curve::bounding_box(object_paths::world_path(o)))
+          box = box ? curve::union_rect(*box, *b) : *b;
+    if (box && std::isfinite(box->x1) && std::isfinite(box->y1)) {
+      doc.width = std::max(box->x1, 1.0);
+      doc.height = std::max(box->y1, 1.0);
+    }
+  }
   return doc;
 }
 

@@ -49,13 +49,23 @@ TEST(SvgDocument, SizeAndResolution) {
   const Row rows[] = {
       {"", 1000, 800},
       {"width=\"200px\" height=\"100px\"", 200, 100},
-      {"width=\"10mm\" height=\"5mm\" viewBox=\"0 0 400 200\"", 400, 200},
+      {"width=\"10mm\" height=\"5mm\" viewBox=\"0 0 400 200\"", 960 / 25.4, 480 / 25.4},
+      {"width=\"1in\" height=\"2.54cm\"", 96, 96},
+      {"width=\"72pt\" height=\"6pc\"", 96, 96},
+      {"width=\"101.6Q\" height=\"1IN\"", 96, 96},
+      // Physical sizes are what they say at any resolution; plain numbers follow it.
+      {"width=\"25.4mm\" height=\"72\" data-kv-dpi=\"72\"", 96, 96},
+      {"width=\"10 mm\" height=\"5mm\" viewBox=\"0 0 400 200\"", 960 / 25.4, 480 / 25.4},
+      {"width=\"50%\" height=\"50%\" viewBox=\"0 0 400 200\"", 400, 200},
+      // A size that is not positive falls back to the view box.
+      {"width=\"-10\" height=\"0\" viewBox=\"0 0 30 40\"", 30, 40},
+      {"width=\"60\" viewBox=\"0 0 30 40\"", 60, 80},
       {"width=\"72\" height=\"36\" data-kv-dpi=\"72\"", 96, 48},
       {"width=\"72\" height=\"36\" data-kv-dpi=\"0\"", 72, 36},
       {"width=\"72\" height=\"36\" data-kv-dpi=\"abc\"", 72, 36},
       {"width=\"72\" height=\"36\" data-kv-dpi=\"72px\"", 72, 36},
       {"width=\"72\" height=\"36\" data-kv-dpi=\" 72 \"", 96, 48},
-      {"width=\" 5px \" height=\"5 px\" viewBox=\"0,0,30,40\"", 30, 40},
+      {"width=\" 5px \" height=\"5 px\" viewBox=\"0,0,30,40\"", 5, 5 * 40.0 / 30},
   };
   for (const auto& row : rows) {
     auto doc = import_ok(wrap("", row.attrs));
@@ -143,13 +153,254 @@ TEST(SvgDocument, ElementsAndConditions) {
   }
 }
 
-TEST(SvgDocument, ChildrenOfFailedShapesAndDefsAreVisited) {
+TEST(SvgDocument, ChildrenOfFailedShapesAreVisited) {
   auto doc = import_ok(wrap(
       "<defs><circle r=\"1\"/></defs><rect width=\"0\"><circle r=\"2\"/></rect>"
       "<path d=\"Q\"><circle r=\"3\"/></path><image><circle r=\"4\"/></image>"));
-  ASSERT_EQ(doc.layers.size(), 3u);
-  EXPECT_EQ(doc.layers[2].objects.at(0).geometry.value,
+  ASSERT_EQ(doc.layers.size(), 2u);
+  EXPECT_EQ(doc.layers[1].objects.at(0).geometry.value,
             (model::Geometry{model::Primitive{model::Primitive::Ellipse{3, 3}}}.value));
+}
+
+// The world transform of the first object, and its fill colour.
+struct Placed {
+  model::Transform transform;
+  std::optional<Color> fill;
+};
+
+std::vector<Placed> placed(const model::Document& doc) {
+  std::vector<Placed> out;
+  for (const auto& l : doc.layers)
+    for (const auto& o : l.objects)
+      out.push_back({o.transform, o.style.fill ? std::optional<Color>(o.style.fill->color) : std::nullopt});
+  return out;
+}
+
+void expect_transform(const model::Transform& got, const model::Transform& want, const std::string& what) {
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(got[i], want[i], 1e-9) << what << " [" << i << "]";
+}
+
+TEST(SvgDocument, ViewBoxMapsOntoTheSize) {
+  struct Row {
+    std::string root;
+    model::Transform rect_at_origin;
+  };
+  const double mm = 96 / 25.4;
+  const std::vector<Row> rows = {
+      {"width=\"200mm\" height=\"150mm\" viewBox=\"0 0 200 150\"", {mm, 0, 0, mm, 0, 0}},
+      {"width=\"100\" height=\"50\" viewBox=\"0 0 100 100\"", {0.5, 0, 0, 0.5, 25, 0}},
+      {"width=\"100\" height=\"50\" viewBox=\"0 0 100 100\" preserveAspectRatio=\"xMinYMin\"", {0.5, 0, 0, 0.5, 0, 0}},
+      {"width=\"100\" height=\"50\" viewBox=\"0 0 100 100\" preserveAspectRatio=\"xMaxYMax meet\"", {0.5, 0, 0, 0.5, 50, 0}},
+      {"width=\"100\" height=\"50\" viewBox=\"0 0 100 100\" preserveAspectRatio=\"xMidYMid slice\"", {1, 0, 0, 1, 0, -25}},
+      {"width=\"100\" height=\"50\" viewBox=\"0 0 100 100\" preserveAspectRatio=\"none\"", {1, 0, 0, 0.5, 0, 0}},
+      {"width=\"100\" height=\"100\" viewBox=\"10 20 100 100\"", {1, 0, 0, 1, -10, -20}},
+      {"width=\"100\" height=\"100\" viewBox=\"0 0 0 100\"", {1, 0, 0, 1, 0, 0}},
+      {"width=\"72\" height=\"72\" viewBox=\"0 0 72 72\" data-kv-dpi=\"72\"", {4.0 / 3, 0, 0, 4.0 / 3, 0, 0}},
+      {"width=\"1in\" height=\"1in\" viewBox=\"0 0 72 72\" data-kv-dpi=\"72\"", {4.0 / 3, 0, 0, 4.0 / 3, 0, 0}},
+  };
+  for (const Row& row : rows) {
+    auto doc = import_ok(wrap("<rect width=\"60\" height=\"10\"/>", row.root));
+    ASSERT_EQ(placed(doc).size(), 1u) << row.root;
+    expect_transform(placed(doc)[0].transform, row.rect_at_origin, row.root);
+  }
+  // The 60 unit wide rectangle of a 200 mm wide drawing is 60 mm wide.
+  auto doc = import_ok(wrap("<rect width=\"60\" height=\"10\"/>", rows[0].root));
+  EXPECT_NEAR(doc.width, 200 * mm, 1e-9);
+  EXPECT_NEAR(doc.height, 150 * mm, 1e-9);
+  EXPECT_NEAR(60 * placed(doc)[0].transform[0], 60 * mm, 1e-9);
+}
+
+TEST(SvgDocument, SizeFallsBackToTheContent) {
+  struct Row {
+    std::string root;
+    double w, h;
+  };
+  const std::vector<Row> rows = {
+      {"width=\"0\" height=\"0\"", 30, 50},
+      {"width=\"-5\" height=\"20\"", 30, 50},
+      {"", 1000, 800},
+  };
+  for (const Row& row : rows) {
+    auto doc = import_ok(wrap("<rect x=\"10\" y=\"20\" width=\"20\" height=\"30\"/>", row.root));
+    EXPECT_DOUBLE_EQ(doc.width, row.w) << row.root;
+    EXPECT_DOUBLE_EQ(doc.height, row.h) << row.root;
+  }
+}
+
+TEST(SvgDocument, LengthsWithUnits) {
+  struct Row {
+    std::string x;  // the rectangle's x
+    double expected;
+  };
+  const std::vector<Row> rows = {
+      {"12", 12},       {"12px", 12},        {"1in", 96},          {"2.54cm", 96},    {"25.4mm", 96},
+      {"72pt", 96},     {"6pc", 96},         {"101.6q", 96},       {"10%", 20},       {"2em", 40},
+      {"3ex", 30},      {"5 mm", 0},         {"44mmx", 0},         {"mm", 0},         {"1e1mm", 960 / 25.4},
+  };
+  for (const Row& row : rows) {
+    auto doc = import_ok(wrap("<g font-size=\"20\"><rect x=\"" + row.x + "\" width=\"1\" height=\"1\"/></g>",
+                              "width=\"200\" height=\"100\" viewBox=\"0 0 200 100\""));
+    ASSERT_EQ(placed(doc).size(), 1u) << row.x;
+    EXPECT_NEAR(placed(doc)[0].transform[4], row.expected, 1e-9) << row.x;
+  }
+}
+
+TEST(SvgDocument, WhatIsNeverDrawn) {
+  struct Row {
+    std::string body;
+    std::size_t objects;
+  };
+  const std::vector<Row> rows = {
+      {"<defs><rect width=\"5\" height=\"5\"/></defs>", 0},
+      {"<clipPath><rect width=\"5\" height=\"5\"/></clipPath>", 0},
+      {"<mask><rect width=\"5\" height=\"5\"/></mask>", 0},
+      {"<symbol><rect width=\"5\" height=\"5\"/></symbol>", 0},
+      {"<marker><path d=\"M0 0 L5 5\"/></marker>", 0},
+      {"<pattern><circle r=\"3\"/></pattern>", 0},
+      {"<g display=\"none\"><rect width=\"5\" height=\"5\"/></g>", 0},
+      {"<g style=\"display:none\"><rect width=\"5\" height=\"5\"/></g>", 0},
+      {"<rect width=\"5\" height=\"5\" visibility=\"hidden\"/>", 0},
+      {"<g visibility=\"hidden\"><rect width=\"5\" height=\"5\" visibility=\"visible\"/></g>", 1},
+      {"<rect width=\"5\" height=\"5\" systemLanguage=\"en-GB, fr\"/>", 1},
+      {"<rect width=\"5\" height=\"5\" systemLanguage=\"ru-RU\"/>", 0},
+      {"<rect width=\"5\" height=\"5\" requiredExtensions=\"urn:x\"/>", 0},
+      {"<switch><rect width=\"5\" height=\"5\" systemLanguage=\"ru\"/><rect width=\"6\" height=\"6\"/>"
+       "<rect width=\"7\" height=\"7\"/></switch>", 1},
+  };
+  for (const Row& row : rows) {
+    auto doc = import_ok(wrap(row.body));
+    EXPECT_EQ(placed(doc).size(), row.objects) << row.body;
+  }
+  // A drawing whose root is for another language draws nothing.
+  EXPECT_TRUE(import_ok(wrap("<rect width=\"5\" height=\"5\"/>", "systemLanguage=\"ru-RU\"")).layers.empty());
+}
+
+TEST(SvgDocument, UsePlacesItsReference) {
+  struct Row {
+    std::string body;
+    std::vector<model::Transform> transforms;
+  };
+  const std::vector<Row> rows = {
+      {"<defs><rect id=\"r\" x=\"1\" y=\"2\" width=\"5\" height=\"5\"/></defs>"
+       "<use href=\"#r\" x=\"10\" y=\"20\" transform=\"scale(2)\"/>",
+       {{2, 0, 0, 2, 22, 44}}},
+      {"<defs><g id=\"g\" transform=\"translate(1 0)\"><circle r=\"1\"/><circle cx=\"5\" r=\"1\"/></g></defs>"
+       "<use xlink:href=\"#g\" y=\"3\"/><use xmlns:l=\"http://www.w3.org/1999/xlink\" l:href=\"#g\" y=\"6\"/>",
+       {{1, 0, 0, 1, 1, 3}, {1, 0, 0, 1, 6, 3}, {1, 0, 0, 1, 1, 6}, {1, 0, 0, 1, 6, 6}}},
+      // A symbol's view box fits the size the use gives it.
+      {"<symbol id=\"s\" viewBox=\"0 0 10 10\"><rect width=\"10\" height=\"10\"/></symbol>"
+       "<use href=\"#s\" x=\"5\" width=\"40\" height=\"20\"/>",
+       {{2, 0, 0, 2, 15, 0}}},
+      {"<use href=\"#missing\"/><use href=\"other.svg#r\"/>", {}},
+      // A symbol takes no transform of its own.
+      {"<symbol id=\"t\" transform=\"scale(3)\"><rect width=\"1\" height=\"1\"/></symbol><use href=\"#t\"/>",
+       {{1, 0, 0, 1, 0, 0}}},
+      // A use inside what it refers to, and two uses of each other, draw
+      // what lies outside the loop once.
+      {"<g id=\"a\"><rect width=\"1\" height=\"1\"/><use href=\"#a\" x=\"5\"/></g>", {{1, 0, 0, 1, 0, 0}}},
+      {"<defs><g id=\"p\"><use href=\"#q\"/></g><g id=\"q\"><use href=\"#p\"/><circle r=\"1\"/></g></defs>"
+       "<use href=\"#p\"/>",
+       {{1, 0, 0, 1, 0, 0}}},
+  };
+  for (const Row& row : rows) {
+    auto doc = import_ok(wrap(row.body));
+    const auto got = placed(doc);
+    ASSERT_EQ(got.size(), row.transforms.size()) << row.body;
+    for (std::size_t i = 0; i < got.size(); ++i) expect_transform(got[i].transform, row.transforms[i], row.body);
+  }
+}
+
+TEST(SvgDocument, UsesOfUsesAreBounded) {
+  // Ten uses of ten uses of ... twelve levels deep would be 10^12 shapes.
+  std::string body = "<defs><circle id=\"l0\" r=\"1\"/>";
+  for (int level = 1; level <= 12; ++level) {
+    body += "<g id=\"l" + std::to_string(level) + "\">";
+    for (int k = 0; k < 10; ++k) body += "<use href=\"#l" + std::to_string(level - 1) + "\"/>";
+    body += "</g>";
+  }
+  body += "</defs><use href=\"#l12\"/>";
+  auto doc = import_ok(wrap(body));
+  EXPECT_GT(placed(doc).size(), 0u);
+  EXPECT_LE(placed(doc).size(), 100000u);
+}
+
+TEST(SvgStyle, InheritedPaint) {
+  const Color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+  struct Row {
+    std::string group, shape;
+    std::optional<Color> fill, stroke;
+    double width;
+  };
+  const std::vector<Row> rows = {
+      {"fill=\"red\" stroke=\"blue\" stroke-width=\"3\"", "", red, blue, 3},
+      {"style=\"fill:red;stroke:blue\"", "fill=\"none\"", std::nullopt, blue, 1},
+      {"fill=\"red\" fill-opacity=\"0.5\"", "", Color{255, 0, 0, 128}, std::nullopt, 0},
+      {"fill=\"none\"", "fill=\"inherit\"", std::nullopt, std::nullopt, 0},
+      {"color=\"red\"", "fill=\"currentColor\" stroke=\"currentcolor\"", red, red, 1},
+      {"color=\"red\" fill=\"currentColor\"", "color=\"blue\"", blue, std::nullopt, 0},
+      {"stroke=\"red\" stroke-linecap=\"round\" stroke-linejoin=\"bevel\"", "", Color{0, 0, 0, 255}, red, 1},
+  };
+  for (const Row& row : rows) {
+    auto doc = import_ok(wrap("<g " + row.group + "><g><rect width=\"5\" height=\"5\" " + row.shape + "/></g></g>"));
+    const auto& o = only_object(doc);
+    const std::string what = row.group + " / " + row.shape;
+    EXPECT_EQ(o.style.fill ? std::optional<Color>(o.style.fill->color) : std::nullopt, row.fill) << what;
+    EXPECT_EQ(o.style.stroke ? std::optional<Color>(o.style.stroke->color) : std::nullopt, row.stroke) << what;
+    if (o.style.stroke) EXPECT_DOUBLE_EQ(o.style.stroke->width, row.width) << what;
+  }
+  auto capped = import_ok(wrap("<g stroke=\"red\" stroke-linecap=\"round\" stroke-linejoin=\"bevel\"><path d=\"M0 0 L5 5\"/></g>"));
+  ASSERT_TRUE(only_object(capped).style.stroke);
+  EXPECT_EQ(only_object(capped).style.stroke->cap, model::StrokeCap::Round);
+  EXPECT_EQ(only_object(capped).style.stroke->join, model::StrokeJoin::Bevel);
+}
+
+TEST(SvgStyle, ColourForms) {
+  struct Row {
+    std::string text;
+    std::optional<Color> expected;
+  };
+  const std::vector<Row> rows = {
+      {"orange", Color{255, 165, 0, 255}},
+      {"DarkSlateGray", Color{47, 79, 79, 255}},
+      {"rebeccapurple", Color{102, 51, 153, 255}},
+      {"grey", Color{128, 128, 128, 255}},
+      {"yellowgreen", Color{154, 205, 50, 255}},
+      {"aliceblue", Color{240, 248, 255, 255}},
+      {"notacolour", Color{0, 0, 0, 255}},
+      {"rgb(0, 128, 0)", Color{0, 128, 0, 255}},
+      {"rgb(-10%, 50%, 120%)", Color{0, 128, 255, 255}},
+      {"rgba(0, 127, 0, 0.5)", Color{0, 127, 0, 128}},
+      {"rgba(0, 127, 0, 2)", Color{0, 127, 0, 255}},
+      {"rgb(0 127 0 / 50%)", Color{0, 127, 0, 128}},
+      {"rgba(0, 50%, 0, 0.5)", Color{0, 0, 0, 255}},  // numbers and percentages do not mix
+      {"hsl(120, 100%, 25%)", Color{0, 128, 0, 255}},
+      {"hsl(360, 100%, 25%)", Color{128, 0, 0, 255}},
+      {"hsla(120, 100%, 25%, 0.5)", Color{0, 128, 0, 128}},
+      {"red icc-color(acmecmyk, 0.11, 0.48, 0.83, 0.00)", Color{255, 0, 0, 255}},
+      {"transparent", std::nullopt},
+  };
+  for (const Row& row : rows) EXPECT_EQ(svg::parse_paint(row.text), row.expected) << row.text;
+}
+
+TEST(SvgStyle, References) {
+  struct Row {
+    std::string fill;
+    std::optional<Color> expected;
+  };
+  const std::vector<Row> rows = {
+      {"url(#lg)", Color{0, 0, 0, 255}},      // a gradient: not drawn as such
+      {"url(#missing) green", Color{0, 128, 0, 255}},
+      {"url(#missing)", std::nullopt},
+      {"url(#missing) none", std::nullopt},
+      {"url(#r)", std::nullopt},              // a rectangle is no paint
+      {"url(#missing) currentColor", Color{255, 0, 0, 255}},
+  };
+  for (const Row& row : rows) {
+    auto doc = import_ok(wrap("<defs><linearGradient id=\"lg\"/><rect id=\"r\" width=\"1\" height=\"1\"/></defs>"
+                              "<circle r=\"3\" color=\"red\" fill=\"" + row.fill + "\"/>"));
+    const auto& o = only_object(doc);
+    EXPECT_EQ(o.style.fill ? std::optional<Color>(o.style.fill->color) : std::nullopt, row.expected) << row.fill;
+  }
 }
 
 TEST(SvgDocument, Background) {
@@ -244,7 +495,9 @@ TEST(SvgTransform, Lists) {
       {"scale(2 3)", {2, 0, 0, 3, 0, 0}},
       {"matrix(1 2 3 4 5 6)", {1, 2, 3, 4, 5, 6}},
       {"matrix(1 2 3)", model::kIdentity},
-      {"skewX(30) translate()", model::kIdentity},
+      {"skewX(45) translate()", {1, 0, 1, 1, 0, 0}},
+      {"skewY(45)", {1, 1, 0, 1, 0, 0}},
+      {"skewX()", model::kIdentity},
       {"translate(1 2) scale(2", {1, 0, 0, 1, 1, 2}},
       {"rotate(90 10 0)", {0, 1, -1, 0, 10, -10}},
   };
@@ -275,9 +528,12 @@ TEST(SvgStyle, FillAndStroke) {
       {"fill=\" RED \"", Color{255, 0, 0, 255}, std::nullopt, 0},
       {"fill=\" NONE \"", std::nullopt, std::nullopt, 0},
       {"fill=\"url(#g)\"", black, std::nullopt, 0},
-      {"fill=\"rgb(1,2,3)\"", black, std::nullopt, 0},
+      {"fill=\"rgb(1,2,3)\"", Color{1, 2, 3, 255}, std::nullopt, 0},
+      {"fill=\"rgb(1,2)\"", black, std::nullopt, 0},
       {"fill=\"#12345\"", black, std::nullopt, 0},
-      {"stroke=\"red\" stroke-width=\"2px\"", black, Color{255, 0, 0, 255}, 1},
+      {"stroke=\"red\" stroke-width=\"2px\"", black, Color{255, 0, 0, 255}, 2},
+      {"stroke=\"red\" stroke-width=\"2 px\"", black, Color{255, 0, 0, 255}, 1},
+      {"stroke=\"red\" stroke-width=\"1mm\"", black, Color{255, 0, 0, 255}, 96 / 25.4},
       {"stroke=\"red\" stroke-width=\"0\"", black, Color{255, 0, 0, 255}, 0},
       {"stroke=\"red\" stroke-opacity=\"0.5\" stroke-width=\"3\"", black, Color{255, 0, 0, 128}, 3},
       {"fill=\"green\" style=\"fill:red;stroke:blue\"", Color{255, 0, 0, 255}, Color{0, 0, 255, 255}, 1},

@@ -66,28 +66,45 @@ double ring_area(const std::vector<curve::Point>& pts) {
   return s / 2;
 }
 
-// The point 0.01 px inside the middle of the longest segment, or none when
-// the contour does not tell its inside there.
+// A point 0.01 px inside the flattened contour, or none when the contour
+// does not tell its inside there. The place is the middle of the longest
+// curve segment, taken on the flattened polygon itself: the curve lies up
+// to the flattening tolerance (0.05 px) off the polygon, so a point 0.01 px
+// inside the curve can lie outside the polygon the tests use.
 std::optional<curve::Point> probe_point(const curve::BezPath& form, const std::vector<curve::Point>& pts,
                                         double area) {
   const auto segs = curve::segments(form);
-  if (segs.empty()) return std::nullopt;
+  if (segs.empty() || pts.size() < 3) return std::nullopt;
   std::size_t longest = 0;
   double best = -1;
   for (std::size_t i = 0; i < segs.size(); ++i)
     if (double len = curve::arclen(segs[i], kLengthAccuracy); len > best) best = len, longest = i;
-  const curve::PathSeg& s = segs[longest];
-  const curve::Point mid = curve::eval(s, 0.5);
-  curve::Vec2 t = curve::eval(s, 0.501) - curve::eval(s, 0.499);
-  if (curve::hypot(t) < 1e-12) t = s.end() - s.start();
-  const double len = curve::hypot(t);
-  if (!(len > 0)) return std::nullopt;
-  const curve::Vec2 left{-t.y / len, t.x / len};
+  const curve::Point mid = curve::eval(segs[longest], 0.5);
+  // The polygon edge nearest that middle, and the polygon's longest edge.
+  std::size_t nearest = 0, widest = 0;
+  double near_d = INFINITY, wide_l = -1;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const curve::Point a = pts[i], b = pts[(i + 1) % pts.size()];
+    const curve::Vec2 ab = b - a;
+    const double l2 = ab.x * ab.x + ab.y * ab.y;
+    const double t = l2 > 0 ? std::clamp(((mid.x - a.x) * ab.x + (mid.y - a.y) * ab.y) / l2, 0.0, 1.0) : 0.0;
+    const double d = curve::distance(mid, a + ab * t);
+    if (d < near_d) near_d = d, nearest = i;
+    if (l2 > wide_l) wide_l = l2, widest = i;
+  }
   const double k = area > 0 ? kProbe : -kProbe;
-  const curve::Point in{mid.x + left.x * k, mid.y + left.y * k};
-  const curve::Point out{mid.x - left.x * k, mid.y - left.y * k};
-  if (winding(pts, in) == 0 || winding(pts, out) != 0) return std::nullopt;
-  return in;
+  for (std::size_t edge : {nearest, widest}) {
+    const curve::Point a = pts[edge], b = pts[(edge + 1) % pts.size()];
+    const curve::Vec2 t = b - a;
+    const double len = curve::hypot(t);
+    if (!(len > 0)) continue;
+    const curve::Point at = curve::lerp(a, b, 0.5);
+    const curve::Vec2 left{-t.y / len, t.x / len};
+    const curve::Point in{at.x + left.x * k, at.y + left.y * k};
+    const curve::Point out{at.x - left.x * k, at.y - left.y * k};
+    if (winding(pts, in) != 0 && winding(pts, out) == 0) return in;
+  }
+  return std::nullopt;
 }
 
 struct Shape {

@@ -136,6 +136,7 @@ std::string Editor::to_json() const {
 
 kv::Status Editor::load_json(std::string_view text) {
   KV_TRY(model::Project project, model::Project::from_json(text));
+  import_note_.reset();
   sheets_.clear();
   for (auto& s : project.sheets) sheets_.push_back(Artboard{s.name, snapshot(s.doc), {}});
   if (sheets_.empty()) {
@@ -164,6 +165,7 @@ bool Editor::replace_project(std::vector<model::Document> documents) {
   for (std::size_t i = 0; i < documents.size(); ++i)
     sheets.push_back(Artboard{model::artboard_name(i + 1), i == 0 && direct ? std::string() : snapshot(documents[i]), {}});
   sheets_ = std::move(sheets);
+  import_note_.reset();
   view_ = model::ViewSettings::defaults();
   journal_ = {};
   baseline_.clear();

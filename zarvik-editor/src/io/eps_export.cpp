@@ -45,10 +45,16 @@ class EpsPainter final : public PathPainter {
     append_dash(out_, s.dash);
     out_ += " setdash\n";
     append_fixed(out_, s.width, 4);
-    out_ += " setlinewidth\nstroke\n";
+    out_ += " setlinewidth\n";
+    const LineStyle want = LineStyle::of(s);
+    if (want.cap != line_.cap) out_ += std::to_string(want.cap) + " setlinecap\n";
+    if (want.join != line_.join) out_ += std::to_string(want.join) + " setlinejoin\n";
+    line_ = want;
+    out_ += "stroke\n";
   }
 
   std::string& out_;
+  LineStyle line_;
 };
 
 std::string whole_points(double px) {

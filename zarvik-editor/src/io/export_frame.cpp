@@ -81,11 +81,13 @@ double clamp_opacity(double o) { return std::isfinite(o) ? std::clamp(o, 0.0, 1.
 ObjectPaint object_paint(const model::Object& object) {
   ObjectPaint p;
   p.outline = object_paths::geometry_vector_path(object.geometry);
+  // An open subpath of a single anchor draws nothing, so it asks for no
+  // hairline and leaves the fill with the outline.
   bool any_open = false, any_anchored = false;
   for (const model::SubPath& s : p.outline.subpaths) {
     if (!has_anchors(s)) continue;
     any_anchored = true;
-    if (!s.closed) any_open = true;
+    if (!s.closed && s.anchors.size() >= 2) any_open = true;
   }
   p.all_closed = any_anchored && !any_open;
   if (object.style.fill) {
@@ -103,12 +105,12 @@ ObjectPaint object_paint(const model::Object& object) {
     }
   }
   if (const auto& st = object.style.stroke) {
-    p.stroke = EffectiveStroke{st->color, st->width, st->dash, st->join, st->align, false};
+    p.stroke = EffectiveStroke{st->color, st->width, st->dash, st->join, st->align, false, st->cap};
     p.aligned_stroke = export_aligned_path(p.outline, *st);
   } else if (!object.image && any_open) {
     const double width = 1.0 / scale_root(object.transform);
     p.stroke = EffectiveStroke{object.style.fill ? object.style.fill->color : model::Color{0, 0, 0, 255}, width, {},
-                               model::StrokeJoin::Miter, model::StrokeAlign::Center, true};
+                               model::StrokeJoin::Miter, model::StrokeAlign::Center, true, model::StrokeCap::Butt};
   }
   p.profile_outline = object_paths::profile_outline(object);
   if (object.shadow) {

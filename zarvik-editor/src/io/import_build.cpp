@@ -180,7 +180,8 @@ kv::Result<model::Document> build_document(const std::vector<PaintedPath>& paint
     }
     std::vector<SubPath> kept;
     for (auto& s : subs) {
-      if (s.anchors.empty()) continue;
+      // A moveto that starts nothing (cairo ends its fills with one) is no subpath.
+      if (s.anchors.size() < 2) continue;
       if (p->fill && s.anchors.size() >= 2) s.closed = true;
       // A closing segment back onto the start point is the closure itself.
       if (s.closed && s.anchors.size() >= 2 && s.anchors.back().point == s.anchors.front().point) {

@@ -16,10 +16,15 @@ kv::Result<Imported> finish(editor::Editor& ed, kv::Result<std::vector<model::Do
   const std::string hash = sha256::to_hex(sha256::digest(bytes.data(), bytes.size()));
   for (auto& doc : docs) set_origins(doc, format, source, hash);
   ed.replace_project(std::move(docs));
-  return Imported{budget.partial};
+  return imported(ed, budget);
 }
 
 }  // namespace
+
+Imported imported(editor::Editor& ed, const ImportBudget& budget) {
+  if (budget.partial) ed.set_import_note(std::string(kImportedInPart));
+  return Imported{budget.partial};
+}
 
 kv::Result<Imported> load_pdf(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source) {
   ImportBudget budget;

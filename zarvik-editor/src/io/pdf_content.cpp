@@ -511,6 +511,7 @@ std::vector<PaintedPath> interpret_page(const PdfPageContext& ctx, const std::ve
     }
   }
   if (!carry.empty() && !in.stopped()) in.run(page, carry, false);
+  if (in.stopped()) budget.partial = true;
   budget.give(counted);
   in.clear_path(page.path);
   in.close(page);

@@ -25,9 +25,13 @@ class PdfPainter final : public PathPainter {
       values_.push_back(opacity);
     }
     out_ += "q\n/GS" + std::to_string(n) + " gs\n";
+    before_q_ = line_;
   }
   void end_object(double opacity) override {
-    if (opacity < 1) out_ += "Q\n";
+    if (opacity < 1) {
+      out_ += "Q\n";
+      line_ = before_q_;
+    }
   }
   void fill(const curve::BezPath& path, const model::Color& color) override {
     color_op(color, "rg");
@@ -70,11 +74,16 @@ class PdfPainter final : public PathPainter {
     out_ += " w\n";
     append_dash(out_, s.dash);
     out_ += " d\n";
+    const LineStyle want = LineStyle::of(s);
+    if (want.cap != line_.cap) out_ += std::to_string(want.cap) + " J\n";
+    if (want.join != line_.join) out_ += std::to_string(want.join) + " j\n";
+    line_ = want;
   }
 
   std::string& out_;
   std::vector<long> keys_;
   std::vector<double> values_;
+  LineStyle line_, before_q_;
 };
 
 std::string offset_line(std::size_t at) {

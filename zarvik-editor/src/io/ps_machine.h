@@ -157,8 +157,32 @@ class PsInterp {
       if (halt_ || exit_ || stop_ || !tick()) return;
       const PsValue& v = a[i];
       if (v.kind == PsValue::Name && v.exec) exec_name(v.name);
+      else if (v.kind == PsValue::Operator) call(v);  // put there by //name
+      else if (v.immediate) push_immediate(v);
       else push(v);
     }
+  }
+  // //name is its value at the time the program reaches it, as when a
+  // PostScript scanner reads it; so are those inside a procedure read there.
+  void push_immediate(const PsValue& v) {
+    if (v.kind == PsValue::Name) {
+      if (const PsValue* found = lookup(v.name)) push(*found);
+      return;
+    }
+    push(resolved(v));
+  }
+  // A copy of the procedure made by the heap, so it counts as any array does.
+  PsValue resolved(const PsValue& proc) {
+    work(proc.arr->size());
+    if (halt_) return proc;
+    std::vector<PsValue> items;
+    items.reserve(proc.arr->size());
+    for (const PsValue& item : *proc.arr) {
+      if (!item.immediate) items.push_back(item);
+      else if (item.kind == PsValue::Proc) items.push_back(resolved(item));
+      else if (const PsValue* found = lookup(item.name)) items.push_back(*found);
+    }
+    return heap_.array_of(std::move(items), PsValue::Proc);
   }
   void call(const PsValue& v) {
     if (v.kind == PsValue::Proc) {
@@ -401,6 +425,8 @@ class PsInterp {
     gs_.fill = c;
     gs_.stroke = c;
   }
+  void set_fill(model::Color c) { gs_.fill = c; }
+  void set_stroke(model::Color c) { gs_.stroke = c; }
   void device(const char* family, std::optional<model::Color> c) {
     gs_.space = PsValue::literal(family);
     set_both(c);
@@ -507,8 +533,10 @@ class PsInterp {
     for (int i = n - 1; i >= 0; --i) c[static_cast<std::size_t>(i)] = num();
     set_both(to_color(gs_.space, c));
   }
-  // Illustrator's custom colours: components, the name, the tint.
-  void custom(bool rgb_kind) {
+  // Illustrator's custom colours: components, the name, the tint; for the
+  // stroke (upper case) or the fill.
+  void custom(bool rgb_kind, bool stroke) {
+    const auto set = [&](model::Color c) { stroke ? set_stroke(c) : set_fill(c); };
     double type = 0;
     if (rgb_kind) type = num();
     const double t = num();
@@ -516,12 +544,12 @@ class PsInterp {
     if (rgb_kind && type == 1) {
       const auto [r, g, b] = nums<3>();
       const auto lift = [&](double v) { return 1 - (1 - t) * (1 - clamp01(v)); };
-      set_both(rgb(lift(r), lift(g), lift(b)));
+      set(rgb(lift(r), lift(g), lift(b)));
       return;
     }
     const auto [c, m, y, k] = nums<4>();
     const double s = 1 - t;
-    set_both(cmyk(c * s, m * s, y * s, k * s));
+    set(cmyk(c * s, m * s, y * s, k * s));
   }
 
   // ---- state shared with the operator table ----

@@ -848,11 +848,17 @@ PsOp ai_lookup(const std::string& n) {
     add({"j"}, [](I& in) { in.gs_.join = join_of(in.num()); });
     add({"J"}, [](I& in) { in.gs_.cap = cap_of(in.num()); });
     add({"d"}, dash);
-    add({"g", "G"}, [](I& in) { const double g = in.num(); in.set_both(rgb(g, g, g)); });
-    add({"k", "K"}, [](I& in) { const auto [c, m, y, k] = in.nums<4>(); in.set_both(cmyk(c, m, y, k)); });
-    add({"Xa", "XA"}, [](I& in) { const auto [r, g, b] = in.nums<3>(); in.set_both(rgb(r, g, b)); });
-    add({"x", "X"}, [](I& in) { in.custom(false); });
-    add({"Xx", "XX"}, [](I& in) { in.custom(true); });
+    // Lower case sets the fill colour, upper case the stroke colour.
+    add({"g"}, [](I& in) { const double g = in.num(); in.set_fill(rgb(g, g, g)); });
+    add({"G"}, [](I& in) { const double g = in.num(); in.set_stroke(rgb(g, g, g)); });
+    add({"k"}, [](I& in) { const auto [c, m, y, k] = in.nums<4>(); in.set_fill(cmyk(c, m, y, k)); });
+    add({"K"}, [](I& in) { const auto [c, m, y, k] = in.nums<4>(); in.set_stroke(cmyk(c, m, y, k)); });
+    add({"Xa"}, [](I& in) { const auto [r, g, b] = in.nums<3>(); in.set_fill(rgb(r, g, b)); });
+    add({"XA"}, [](I& in) { const auto [r, g, b] = in.nums<3>(); in.set_stroke(rgb(r, g, b)); });
+    add({"x"}, [](I& in) { in.custom(false, false); });
+    add({"X"}, [](I& in) { in.custom(false, true); });
+    add({"Xx"}, [](I& in) { in.custom(true, false); });
+    add({"XX"}, [](I& in) { in.custom(true, true); });
     add({"XR"}, [](I& in) { in.gs_.even_odd = in.num() != 0; });
     add({"A", "D", "M", "O", "R", "i", "Xy", "XP"}, [](I& in) { in.pop(); });
     add({"Bb", "BB", "Bg", "Bh", "Bc", "Bm", "BS", "Bd", "BD", "XI", "Lb", "LB", "Ln", "Lp", "Lv", "To", "TO",

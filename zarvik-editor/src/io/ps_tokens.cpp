@@ -138,7 +138,10 @@ class Tokenizer {
     std::vector<PsValue> items = std::move(stack.back());
     stack.pop_back();
     budget_.give(items.capacity() * sizeof(PsValue));  // counted again as the procedure's body
-    add(stack.back(), heap_.array_of(std::move(items), PsValue::Proc));
+    const bool immediate = std::any_of(items.begin(), items.end(), [](const PsValue& v) { return v.immediate; });
+    PsValue proc = heap_.array_of(std::move(items), PsValue::Proc);
+    proc.immediate = immediate;
+    add(stack.back(), std::move(proc));
   }
 
   std::string_view line_at(std::size_t p) const {
@@ -245,11 +248,14 @@ class Tokenizer {
       v = heap_.string(read_hex_string(s_, pos_));
       return 1;
     }
-    bool literal = false;
+    bool literal = false, immediate = false;
     if (c == '/') {
       literal = true;
       ++pos_;
-      if (pos_ < s_.size() && s_[pos_] == '/') ++pos_;  // immediately evaluated: taken as literal
+      if (pos_ < s_.size() && s_[pos_] == '/') {
+        ++pos_;
+        immediate = true;
+      }
     }
     const std::size_t start = pos_;
     while (pos_ < s_.size() && !space(s_[pos_]) && !delim(s_[pos_])) ++pos_;
@@ -266,6 +272,7 @@ class Tokenizer {
     }
     v = PsValue::literal(std::string(w));
     v.exec = !literal;
+    v.immediate = immediate;
     return 1;
   }
 

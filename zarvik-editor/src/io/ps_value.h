@@ -21,6 +21,9 @@ struct PsValue {
   enum Kind { Null, Int, Real, Bool, Mark, String, Name, Array, Proc, Dict, Operator, Save } kind = Null;
   double num = 0.0;       // Int, Real, Bool (0/1), Operator id
   bool exec = false;      // Name: executable
+  // Name: written //name, replaced by its value when it is read; Proc: holds
+  // such a name, itself or in a procedure within.
+  bool immediate = false;
   std::string name;       // Name text
   std::shared_ptr<std::string> str;  // String
   std::shared_ptr<PsArray> arr;      // Array, Proc

@@ -5,6 +5,7 @@
 #include "zarvik-core/model/model_json.h"
 #include "zarvik-core/svg/svg.h"
 #include "zarvik-editor/io/dxf.h"
+#include "zarvik-editor/io/import_load.h"
 
 namespace imports {
 namespace {
@@ -37,7 +38,7 @@ kv::Result<Imported> load_dxf(editor::Editor& ed, std::string_view text, const s
   ImportBudget budget;
   KV_TRY(model::Document doc, read_dxf(text, file_name, budget));
   ed.replace_project(single(std::move(doc)));
-  return Imported{budget.partial};
+  return imported(ed, budget);
 }
 
 kv::Status import_svg_fragment(editor::Editor& ed, std::string_view text, std::string_view origin) {

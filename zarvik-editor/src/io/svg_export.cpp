@@ -59,6 +59,10 @@ void stroke_attrs(std::string& out, const EffectiveStroke& s) {
   attr_color(out, "stroke", s.color);
   attr_num(out, "stroke-width", s.width);
   attr_alpha(out, "stroke-opacity", s.color);
+  if (s.cap == model::StrokeCap::Round) attr(out, "stroke-linecap", "round");
+  if (s.cap == model::StrokeCap::Square) attr(out, "stroke-linecap", "square");
+  if (s.join == model::StrokeJoin::Round) attr(out, "stroke-linejoin", "round");
+  if (s.join == model::StrokeJoin::Bevel) attr(out, "stroke-linejoin", "bevel");
   bool dashed = false;
   for (double v : s.dash) dashed = dashed || v > 0;
   if (!dashed) return;

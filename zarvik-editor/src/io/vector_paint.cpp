@@ -21,6 +21,8 @@ void paint_document(const model::Document& doc, PathPainter& painter) {
     if (p.stroke) {
       stroke.color = p.stroke->color;
       stroke.width = p.stroke->width * s;
+      stroke.cap = p.stroke->cap;
+      stroke.join = p.stroke->join;
       bool dashed = false;
       for (double v : p.stroke->dash) dashed = dashed || v > 0;
       if (dashed)

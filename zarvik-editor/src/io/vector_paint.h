@@ -15,6 +15,19 @@ struct StrokeSettings {
   model::Color color;
   double width = 1.0;          // document pixels
   std::vector<double> dash;    // document pixels; empty when solid
+  model::StrokeCap cap = model::StrokeCap::Butt;
+  model::StrokeJoin join = model::StrokeJoin::Miter;
+};
+
+// Cap and join as the page description languages number them (0 butt or
+// miter, 1 round, 2 square or bevel); each writer sends them only when they
+// change, so that a drawing in the default settings reads as before.
+struct LineStyle {
+  int cap = 0, join = 0;
+  static LineStyle of(const StrokeSettings& s) {
+    return {s.cap == model::StrokeCap::Round ? 1 : s.cap == model::StrokeCap::Square ? 2 : 0,
+            s.join == model::StrokeJoin::Round ? 1 : s.join == model::StrokeJoin::Bevel ? 2 : 0};
+  }
 };
 
 class PathPainter {

@@ -47,6 +47,32 @@ TEST(BridgeTest, BridgesPerShapeAndSide) {
   }
 }
 
+// A ring of two circles drawn in opposite directions, as a letter O
+// converted to paths is: its counter is an island at every size.
+std::string ring(double outer, double inner) {
+  const auto circle = [](double r, int sweep) {
+    const std::string rs = std::to_string(r), s = std::to_string(sweep);
+    return "M" + rs + " 0 A" + rs + " " + rs + " 0 1 " + s + " -" + rs + " 0 A" + rs + " " + rs + " 0 1 " + s + " " +
+           rs + " 0Z ";
+  };
+  return circle(outer, 1) + circle(inner, 0);
+}
+
+TEST(BridgeTest, CurvedCountersAreIslands) {
+  struct Row {
+    double outer, inner;
+  };
+  const std::vector<Row> rows = {{50, 30}, {50, 33}, {50, 20}, {80, 60}, {12, 7}, {300, 250}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.outer) + " / " + std::to_string(r.inner));
+    Fixture f;
+    auto id = f.path(ring(r.outer, r.inner));
+    const auto report = cutting::auto_bridge(f.doc, {id}, 4, "top");
+    EXPECT_EQ(report.bridges, 1u);
+    EXPECT_TRUE(report.skipped.empty());
+  }
+}
+
 TEST(BridgeTest, SkippedObjectsAreReportedAndLeftAlone) {
   Fixture f;
   auto square = f.path("M0 0H10V10H0Z");

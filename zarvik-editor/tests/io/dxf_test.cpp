@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "io_fixture.h"
 #include "zarvik-core/base/sha256.h"
+#include "zarvik-core/geom/curve.h"
 #include "zarvik-editor/editor/editor.h"
+#include "zarvik-editor/io/import_load.h"
 #include "zarvik-editor/io/svg_entry.h"
 
 namespace {
@@ -87,6 +91,212 @@ TEST(IoDxfImport, LoadReplacesProjectOrLeavesItAlone) {
   EXPECT_EQ(*origin, (model::Origin{model::Origin::Imported{"dxf", "x.dxf", sha256::hex_digest(text)}}));
 }
 
+std::string dxf(std::initializer_list<std::string> pairs) {
+  std::string out;
+  for (const std::string& p : pairs) out += p + "\n";
+  return out;
+}
+
+const std::string kLine100 = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n100\n21\n0\n0\nENDSEC\n0\nEOF\n";
+
+TEST(IoDxfImport, DrawingUnits) {
+  struct Row {
+    std::string header;
+    double width;
+  };
+  const double mm = 96 / 25.4;
+  const std::vector<Row> rows = {
+      {"", 100},
+      {"9\n$INSUNITS\n70\n0\n", 100},
+      {"9\n$INSUNITS\n70\n1\n", 9600},
+      {"9\n$INSUNITS\n70\n2\n", 115200},
+      {"9\n$INSUNITS\n70\n4\n", 100 * mm},
+      {"9\n$INSUNITS\n70\n5\n", 1000 * mm},
+      {"9\n$INSUNITS\n70\n6\n", 100000 * mm},
+      {"9\n$INSUNITS\n70\n9\n", 9.6},
+      {"9\n$INSUNITS\n70\n10\n", 345600},
+      {"9\n$INSUNITS\n70\n14\n", 10000 * mm},
+      {"9\n$INSUNITS\n70\n99\n", 100},
+      {"9\n$INSUNITS\n70\nx\n", 100},
+  };
+  for (const Row& r : rows) {
+    auto doc = imports::read_dxf("0\nSECTION\n2\nHEADER\n" + r.header + "0\nENDSEC\n" + kLine100, std::nullopt);
+    ASSERT_TRUE(doc.ok()) << doc.message();
+    EXPECT_NEAR(doc->width, r.width, 1e-6) << r.header;
+    const auto& sub = only_sub(*doc);
+    EXPECT_NEAR(sub.anchors[1].point.x, r.width, 1e-6) << r.header;
+  }
+}
+
+// A block "B" whose base point is (1, 1) holding a line from (1, 1) to (3, 1).
+const std::string kBlocks =
+    "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n1\n20\n1\n0\nLINE\n10\n1\n20\n1\n11\n3\n21\n1\n0\nENDBLK\n"
+    "0\nBLOCK\n2\nN\n10\n0\n20\n0\n0\nINSERT\n2\nB\n10\n0\n20\n0\n41\n3\n42\n3\n0\nENDBLK\n"
+    "0\nBLOCK\n2\nSELF\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nINSERT\n2\nSELF\n10\n1\n20\n0\n0\nENDBLK\n"
+    "0\nENDSEC\n";
+
+std::vector<imports::DxfShape> shapes_of(const std::string& text) {
+  imports::ImportBudget budget;
+  return imports::read_dxf_shapes(imports::read_dxf_pairs(text, budget), budget);
+}
+
+TEST(IoDxfImport, BlockReferences) {
+  using Pts = std::vector<std::pair<double, double>>;
+  struct Row {
+    std::string entities;
+    std::vector<Pts> expected;
+  };
+  const std::vector<Row> rows = {
+      {"", {}},
+      {"0\nINSERT\n2\nB\n10\n10\n20\n5\n", {{{10, 5}, {12, 5}}}},
+      {"0\nINSERT\n2\nB\n10\n10\n20\n5\n41\n2\n42\n2\n50\n90\n", {{{10, 5}, {10, 9}}}},
+      {"0\nINSERT\n2\nN\n10\n0\n20\n0\n", {{{0, 0}, {6, 0}}}},
+      {"0\nINSERT\n2\nB\n10\n0\n20\n0\n70\n2\n71\n2\n44\n10\n45\n20\n",
+       {{{0, 0}, {2, 0}}, {{10, 0}, {12, 0}}, {{0, 20}, {2, 20}}, {{10, 20}, {12, 20}}}},
+      {"0\nINSERT\n2\nNOSUCH\n10\n0\n20\n0\n", {}},
+  };
+  for (const Row& r : rows) {
+    const auto shapes = shapes_of(kBlocks + "0\nSECTION\n2\nENTITIES\n" + r.entities + "0\nENDSEC\n0\nEOF\n");
+    ASSERT_EQ(shapes.size(), r.expected.size()) << r.entities;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+      ASSERT_EQ(shapes[i].points.size(), r.expected[i].size()) << r.entities;
+      for (std::size_t k = 0; k < shapes[i].points.size(); ++k) {
+        EXPECT_NEAR(shapes[i].points[k].first, r.expected[i][k].first, 1e-9) << r.entities;
+        EXPECT_NEAR(shapes[i].points[k].second, r.expected[i][k].second, 1e-9) << r.entities;
+      }
+    }
+  }
+  // The definitions alone draw nothing.
+  EXPECT_EQ(imports::read_dxf(kBlocks + "0\nEOF\n", std::nullopt).message(), "No supported DXF entities found.");
+  // A block that places itself stops at the nesting bound, and says so.
+  imports::ImportBudget budget;
+  const auto self = imports::read_dxf_shapes(
+      imports::read_dxf_pairs(kBlocks + "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nSELF\n10\n0\n20\n0\n0\nENDSEC\n", budget),
+      budget);
+  EXPECT_TRUE(budget.partial);
+  EXPECT_EQ(self.size(), 16u);
+}
+
+// A small file whose references place a block a million times: what they
+// draw counts against the import's budget like any other shape, so the
+// expansion ends where the document would outgrow it.
+TEST(IoDxfImport, BlockReferencesCountAgainstTheBudget) {
+  const std::string text =
+      kBlocks + "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n10\n0\n20\n0\n70\n1000\n71\n1000\n44\n5\n45\n5\n0\nENDSEC\n";
+  imports::ImportBudget budget;
+  budget.artwork_limit = 1u << 20;
+  const auto shapes = imports::read_dxf_shapes(imports::read_dxf_pairs(text, budget), budget);
+  EXPECT_TRUE(budget.partial);
+  EXPECT_GT(shapes.size(), 0u);
+  EXPECT_LT(shapes.size(), 100u);
+  EXPECT_LE(budget.artwork, budget.artwork_limit);
+}
+
+// The point at t of the B-spline by its basis functions (Cox-de Boor).
+std::pair<double, double> spline_at(int p, const std::vector<double>& u, const std::vector<std::pair<double, double>>& c,
+                                    double t) {
+  std::function<double(std::size_t, int)> basis = [&](std::size_t i, int k) -> double {
+    if (k == 0) {
+      const bool last = t == u.back() && u[i] < u[i + 1] && u[i + 1] == u.back();
+      return (u[i] <= t && t < u[i + 1]) || last ? 1.0 : 0.0;
+    }
+    double v = 0;
+    if (u[i + k] > u[i]) v += (t - u[i]) / (u[i + k] - u[i]) * basis(i, k - 1);
+    if (u[i + k + 1] > u[i + 1]) v += (u[i + k + 1] - t) / (u[i + k + 1] - u[i + 1]) * basis(i + 1, k - 1);
+    return v;
+  };
+  double x = 0, y = 0;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    const double b = basis(i, p);
+    x += b * c[i].first;
+    y += b * c[i].second;
+  }
+  return {x, y};
+}
+
+curve::BezPath shape_path(const imports::DxfShape& s) {
+  curve::BezPath path;
+  path.move_to({s.points[0].first, s.points[0].second});
+  for (std::size_t i = 0; i + 1 < s.points.size(); ++i) {
+    const auto& e = s.points[i + 1];
+    if (s.controls.empty()) {
+      path.line_to({e.first, e.second});
+    } else {
+      const auto& [a, b] = s.controls[i];
+      path.curve_to({a.first, a.second}, {b.first, b.second}, {e.first, e.second});
+    }
+  }
+  return path;
+}
+
+TEST(IoDxfImport, SplinesAreCurves) {
+  struct Row {
+    int degree;
+    std::vector<double> knots;
+    std::vector<std::pair<double, double>> controls;
+    std::size_t segments;
+  };
+  const std::vector<Row> rows = {
+      {3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {10, 40}, {30, 40}, {40, 0}}, 1},
+      {3, {0, 0, 0, 0, 0.3, 1, 1, 1, 1}, {{0, 0}, {10, 40}, {30, 40}, {40, 0}, {60, 10}}, 2},
+      {3, {0, 0, 0, 0, 2, 2, 5, 5, 5, 5}, {{0, 0}, {10, 40}, {30, 40}, {40, 0}, {60, 10}, {80, 30}}, 2},
+      {2, {0, 0, 0, 1, 2, 2, 2}, {{0, 0}, {20, 40}, {40, 0}, {60, 40}}, 2},
+      {3, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {{0, 0}, {10, 40}, {30, 40}, {40, 0}, {60, 10}}, 2},  // not clamped
+  };
+  for (const Row& r : rows) {
+    std::string text = "0\nSPLINE\n70\n8\n71\n" + std::to_string(r.degree) + "\n";
+    for (double k : r.knots) text += "40\n" + std::to_string(k) + "\n";
+    for (const auto& [x, y] : r.controls) text += "10\n" + std::to_string(x) + "\n20\n" + std::to_string(y) + "\n";
+    const auto shapes = shapes_of(text);
+    ASSERT_EQ(shapes.size(), 1u) << text;
+    const imports::DxfShape& s = shapes[0];
+    ASSERT_EQ(s.controls.size(), r.segments) << text;
+    ASSERT_EQ(s.points.size(), r.segments + 1) << text;
+    // Every point of the converted curve lies on the spline.
+    const curve::BezPath path = shape_path(s);
+    const auto segs = curve::segments(path);
+    const double t0 = r.knots[static_cast<std::size_t>(r.degree)], t1 = r.knots[r.controls.size()];
+    std::vector<double> inner;  // the span boundaries in the spline's parameter
+    for (double k : r.knots)
+      if (k > t0 && k < t1 && (inner.empty() || inner.back() != k)) inner.push_back(k);
+    std::vector<double> bounds = {t0};
+    bounds.insert(bounds.end(), inner.begin(), inner.end());
+    bounds.push_back(t1);
+    ASSERT_EQ(segs.size(), bounds.size() - 1);
+    for (std::size_t k = 0; k < segs.size(); ++k)
+      for (double f : {0.0, 0.2, 0.5, 0.7, 1.0}) {
+        const curve::Point got = curve::eval(segs[k], f);
+        const auto want = spline_at(r.degree, r.knots, r.controls, bounds[k] + (bounds[k + 1] - bounds[k]) * f);
+        EXPECT_NEAR(got.x, want.first, 1e-9) << text << " span " << k << " at " << f;
+        EXPECT_NEAR(got.y, want.second, 1e-9) << text << " span " << k << " at " << f;
+      }
+  }
+  // Into the document as curve anchors; the file's extent is the curve's, not its control points'.
+  auto doc = imports::read_dxf("0\nSPLINE\n70\n8\n71\n3\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"
+                               "10\n0\n20\n0\n10\n10\n20\n40\n10\n30\n20\n40\n10\n40\n20\n0\n",
+                               std::nullopt);
+  ASSERT_TRUE(doc.ok());
+  const auto& sub = only_sub(*doc);
+  ASSERT_EQ(sub.anchors.size(), 2u);
+  EXPECT_EQ(sub.anchors[0].handle_out, (model::Point{10, 30 - 40}));
+  EXPECT_NEAR(doc->height, 30, 1e-9);
+}
+
+TEST(IoDxfImport, ACutShortImportSaysSo) {
+  editor::Editor ed(100, 100);
+  const auto cut = imports::load_dxf(ed, kBlocks + "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nSELF\n10\n0\n20\n0\n", "x.dxf");
+  ASSERT_TRUE(cut.ok());
+  EXPECT_TRUE(cut->partial);
+  ASSERT_TRUE(ed.import_note());
+  EXPECT_EQ(*ed.import_note(),
+            "The file was imported only in part: it holds more than the importer reads in one go, so some artwork "
+            "is missing (simplify or split the file and import it again).");
+  const auto whole = imports::load_dxf(ed, kLine100, "y.dxf");
+  ASSERT_TRUE(whole.ok());
+  EXPECT_FALSE(whole->partial);
+  EXPECT_FALSE(ed.import_note());
+}
+
 // Arcs whose end angle is 1e300 degrees sweep round millions of times: each
 // is drawn coarser, with a bounded number of points, and the import says it
 // kept only part of what the file asked for.
@@ -97,11 +307,13 @@ TEST(IoDxfImport, ArcsOfEndlessSweepsAreDrawnCoarser) {
   const auto r = imports::load_dxf(ed, text, "arcs.dxf");
   ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_TRUE(r->partial);
+  EXPECT_EQ(ed.import_note(), std::optional<std::string>(imports::kImportedInPart));
   ASSERT_EQ(ed.document().layers.size(), 3u);
   EXPECT_LE(only_sub(ed.document(), 2).anchors.size(), 7201u);
   const auto whole = imports::load_dxf(ed, "0\nARC\n10\n0\n20\n0\n40\n10\n50\n350\n51\n10\n", "arc.dxf");
   ASSERT_TRUE(whole.ok());
   EXPECT_FALSE(whole->partial);
+  EXPECT_FALSE(ed.import_note());
 }
 
 // The pairs and shapes of a file count against the budget: a file larger

@@ -7,6 +7,7 @@
 #include "../../src/io/ps_value.h"
 #include "io/import_fixture.h"
 #include "io/io_fixture.h"
+#include "../../src/io/ps_interp.h"
 #include "zarvik-editor/io/eps_export.h"
 
 namespace {
@@ -162,6 +163,54 @@ TEST(io_eps, illustrator_mode) {
   EXPECT_EQ(doc.layers.size(), 2u);
 }
 
+TEST(io_eps, illustrator_colours_set_fill_or_stroke) {
+  const std::string ai = "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n%%BoundingBox: 0 0 100 100\n";
+  struct Row {
+    std::string colours;
+    model::Color fill, stroke;
+  };
+  const model::Color red{255, 0, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255}, cyan{0, 255, 255, 255};
+  const std::vector<Row> rows{
+      {"1 0 0 0 k 0 0 0 1 K", cyan, black},
+      {"0 0 0 1 K 1 0 0 0 k", cyan, black},
+      {"0.5 g 0 G", {128, 128, 128, 255}, black},
+      {"1 G 0 g", black, {255, 255, 255, 255}},
+      {"1 0 0 Xa 0 0 1 XA", red, blue},
+      {"0 1 1 0 (Red) 0 x 1 0 0 0 (Cyan) 0 X", red, cyan},
+      {"1 0 0 (R) 0 1 Xx 0 0 1 (B) 0 1 XX", red, blue},
+  };
+  for (const auto& row : rows) {
+    const auto doc = eps(ai + row.colours + " 0 0 m 10 0 l 10 10 l b\n", "ai");
+    ASSERT_EQ(doc.layers.size(), 1u) << row.colours;
+    const auto& o = object(doc, 0);
+    ASSERT_TRUE(o.style.fill && o.style.stroke) << row.colours;
+    EXPECT_EQ(o.style.fill->color, row.fill) << row.colours;
+    EXPECT_EQ(o.style.stroke->color, row.stroke) << row.colours;
+  }
+}
+
+TEST(io_eps, immediately_evaluated_names) {
+  // Ghostscript's procsets build their matrix operators on //name: the name
+  // stands for its value when the procedure is read.
+  struct Row {
+    std::string program;
+    double end_x;  // of a line drawn to 720 in the program's units
+  };
+  const std::vector<Row> rows{
+      {"/TempMatrix matrix def /cm { //TempMatrix astore concat } bind def 0.1 0 0 0.1 0 0 cm", 96},
+      {"/S 0.1 def //S //S scale", 96},
+      {"/sc { //scale } def 0.1 0.1 sc", 96},
+      {"/k 0.1 def /sc { k k scale } def /k 1 def sc", 960},
+      {"/k 0.1 def /sc { //k //k scale } def /k 1 def sc", 96},
+      {"/sc { //undefined 0.1 0.1 scale } def sc", 96},
+  };
+  for (const auto& row : rows) {
+    const auto doc = eps(kBox + row.program + "\n0 0 moveto 720 0 lineto stroke\n");
+    ASSERT_EQ(doc.layers.size(), 1u) << row.program;
+    EXPECT_NEAR(path_of(object(doc, 0)).subpaths.at(0).anchors.at(1).point.x, row.end_x, 1e-9) << row.program;
+  }
+}
+
 TEST(io_eps, made_by_cairo) {
   // cairo trims the box to the ink, blends the half-transparent circle into
   // an opaque colour and paints the faint square as an image (not imported).
@@ -190,6 +239,26 @@ TEST(io_eps, hostile_programs_end) {
   // Deep braces end the tokens instead of the stack.
   doc = eps(kBox + "0 0 10 10 rectfill " + std::string(100000, '{'));
   EXPECT_EQ(doc.layers.size(), 1u);
+}
+
+// The token cap keeps what was painted and marks the import as cut short;
+// a program that ends by itself does not.
+TEST(io_eps, the_token_cap_cuts_the_import_short) {
+  struct Row {
+    std::string program;
+    bool partial;
+  };
+  const std::vector<Row> rows{
+      {"0 0 10 10 rectfill { 1 pop } loop", true},
+      {"0 0 10 10 rectfill 1 1 10 { pop } for", false},
+      {"0 0 10 10 rectfill quit 1 1 1000 { pop } for", false},
+  };
+  for (const auto& row : rows) {
+    imports::ImportBudget budget;
+    const auto run = imports::run_postscript(row.program, false, budget, 1000);
+    EXPECT_EQ(run.painted.size(), 1u) << row.program;
+    EXPECT_EQ(budget.partial, row.partial) << row.program;
+  }
 }
 
 TEST(io_eps, refusals_are_their_sentences) {

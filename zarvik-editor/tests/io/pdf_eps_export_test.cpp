@@ -28,6 +28,37 @@ TEST(IoPdfExport, EmptyPageIsTheFirstOperatorOnly) {
   EXPECT_EQ(pdf.substr(pdf.size() - 6), "%%EOF\n");
 }
 
+// Cap and join go out when they change, so the default drawing reads as
+// before; a Q restores what its q saw.
+TEST(IoPdfEpsExport, CapsAndJoins) {
+  auto doc = page(100, 100);
+  const auto stroked = [&](model::StrokeCap cap, model::StrokeJoin join, double opacity) {
+    auto o = rect(0, 0, 10, 10);
+    o.style.stroke = model::Stroke{{0, 0, 0, 255}, 1, cap, join};
+    o.opacity = opacity;
+    add(doc, o);
+  };
+  stroked(model::StrokeCap::Butt, model::StrokeJoin::Miter, 1);
+  stroked(model::StrokeCap::Round, model::StrokeJoin::Round, 1);
+  stroked(model::StrokeCap::Round, model::StrokeJoin::Round, 1);
+  stroked(model::StrokeCap::Square, model::StrokeJoin::Bevel, 0.5);
+  stroked(model::StrokeCap::Round, model::StrokeJoin::Round, 1);
+  const std::string pdf = pdf_text(doc);
+  const std::string eps = exports::to_eps(doc, {});
+  const auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(pdf, "\n1 J\n"), 1u);
+  EXPECT_EQ(count(pdf, "\n1 j\n"), 1u);
+  EXPECT_EQ(count(pdf, "\n2 J\n2 j\n"), 1u);
+  EXPECT_EQ(count(pdf, " J\n"), 2u);  // after the Q the round cap holds again
+  EXPECT_EQ(count(eps, "\n1 setlinecap\n1 setlinejoin\nstroke\n"), 2u);
+  EXPECT_EQ(count(eps, "\n2 setlinecap\n2 setlinejoin\nstroke\n"), 1u);
+  EXPECT_EQ(count(eps, "0 setlinecap"), 0u);
+}
+
 TEST(IoPdfExport, PaintsAndOpacityTable) {
   auto doc = page(100, 100);
   auto a = rect(1, 2, 10, 10);

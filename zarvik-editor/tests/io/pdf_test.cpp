@@ -7,6 +7,7 @@
 #include "../../src/io/pdf_content.h"
 #include "io/import_fixture.h"
 #include "zarvik-editor/io/import_load.h"
+#include "zarvik-editor/io/svg_export.h"
 
 namespace {
 
@@ -163,6 +164,42 @@ TEST(io_pdf, hostile_nesting_and_values_stay_safe) {
   const auto r = imports::read_pdf(deep, "pdf", budget);
   ASSERT_TRUE(r.ok()) << r.message();
   ASSERT_EQ(r->at(0).layers.size(), 1u);
+}
+
+// cairo ends each filled shape with "h", a moveto and "f"; the moveto
+// starts nothing, and an export writes no outline for it.
+TEST(io_pdf, a_moveto_that_starts_nothing_is_no_subpath) {
+  struct Row {
+    std::string content;
+    std::vector<std::size_t> anchors;  // per subpath
+    bool closed;
+  };
+  const std::vector<Row> rows = {
+      {"0 0 m 10 0 l 10 10 l h 0 0 m f", {3}, true},
+      {"0 0 m 10 0 l 10 10 l h 5 5 m S", {3}, true},
+      {"5 5 m 0 0 m 10 0 l S", {2}, false},
+      {"0 0 m 10 0 l 10 10 l h 20 20 m 30 20 l 30 30 l h 0 0 m f", {3, 3}, true},
+  };
+  for (const Row& r : rows) {
+    const std::string pdf = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                            "2 0 obj << /Type /Pages /Kids [3 0 R] >> endobj\n"
+                            "3 0 obj << /Type /Page /MediaBox [0 0 100 100] /Contents 4 0 R >> endobj\n"
+                            "4 0 obj << >> stream\n1 0 0 rg " + r.content + "\nendstream endobj\n"
+                            "trailer << /Root 1 0 R >>\n";
+    imports::ImportBudget budget;
+    const auto pages = imports::read_pdf(pdf, "pdf", budget);
+    ASSERT_TRUE(pages.ok()) << pages.message();
+    const auto& subs = path_of(object(pages->at(0), 0)).subpaths;
+    ASSERT_EQ(subs.size(), r.anchors.size()) << r.content;
+    for (std::size_t i = 0; i < subs.size(); ++i) {
+      EXPECT_EQ(subs[i].anchors.size(), r.anchors[i]) << r.content;
+      EXPECT_EQ(subs[i].closed, r.closed) << r.content;
+    }
+    if (r.closed && object(pages->at(0), 0).style.fill) {
+      const std::string svg = exports::to_svg(pages->at(0), {});
+      EXPECT_EQ(svg.find("stroke=\"#"), std::string::npos) << svg;
+    }
+  }
 }
 
 TEST(io_pdf, a_spent_budget_keeps_what_was_painted) {

@@ -36,7 +36,10 @@ TEST(IoSvgEntry, SizeRules) {
   };
   const std::vector<Row> rows = {
       {R"(<svg xmlns="http://www.w3.org/2000/svg" data-kv-dpi="72" width="720" height="10"/>)", 300, 960},
-      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="50mm" height="10mm" viewBox="0 0 40 20"/>)", 96, 40},
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="50.8mm" height="10mm" viewBox="0 0 40 20"/>)", 96, 192},
+      // Millimetres are millimetres whatever the resolution asked for.
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="50.8mm" height="10mm" viewBox="0 0 40 20"/>)", 72, 192},
+      {R"(<svg xmlns="http://www.w3.org/2000/svg" width="72" height="10" viewBox="0 0 40 20"/>)", 72, 96},
       {R"(<svg xmlns="http://www.w3.org/2000/svg"/>)", -5, 1000},
   };
   for (const Row& r : rows) {

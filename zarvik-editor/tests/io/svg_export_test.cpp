@@ -46,6 +46,43 @@ TEST(IoSvgExport, OpenPathGetsHairlineAndSeparateFill) {
   EXPECT_NE(svg.find("fill=\"none\" stroke=\"#00ff00\" stroke-width=\"0.5\"/>"), std::string::npos);
 }
 
+TEST(IoSvgExport, ALoneAnchorDrawsNothing) {
+  auto doc = page(100, 100);
+  doc.background.reset();
+  model::Object o;
+  o.style.fill = model::Fill{{255, 0, 0, 255}};
+  model::VectorPath p;
+  p.subpaths.push_back({{{{0, 0}}, {{5, 0}}, {{5, 5}}}, true});
+  p.subpaths.push_back({{{{0, 0}}}, false});
+  o.geometry.value = p;
+  add(doc, o);
+  const std::string svg = exports::to_svg(doc, {});
+  EXPECT_NE(svg.find("fill=\"#ff0000\" stroke=\"none\"/>"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("stroke=\"#"), std::string::npos) << svg;
+}
+
+TEST(IoSvgExport, CapsAndJoinsAreWritten) {
+  struct Row {
+    model::StrokeCap cap;
+    model::StrokeJoin join;
+    std::string attrs;
+  };
+  const std::vector<Row> rows = {
+      {model::StrokeCap::Butt, model::StrokeJoin::Miter, "stroke-width=\"2\"/>"},
+      {model::StrokeCap::Round, model::StrokeJoin::Miter, "stroke-width=\"2\" stroke-linecap=\"round\"/>"},
+      {model::StrokeCap::Square, model::StrokeJoin::Bevel,
+       "stroke-width=\"2\" stroke-linecap=\"square\" stroke-linejoin=\"bevel\"/>"},
+      {model::StrokeCap::Butt, model::StrokeJoin::Round, "stroke-width=\"2\" stroke-linejoin=\"round\"/>"},
+  };
+  for (const Row& r : rows) {
+    auto doc = page(100, 100);
+    auto o = rect(0, 0, 10, 10);
+    o.style.stroke = model::Stroke{{0, 0, 0, 255}, 2, r.cap, r.join};
+    add(doc, o);
+    EXPECT_NE(exports::to_svg(doc, {}).find(r.attrs), std::string::npos) << r.attrs;
+  }
+}
+
 TEST(IoSvgExport, ImageHrefIsEscapedAndClipped) {
   auto doc = page(10, 10);
   auto o = rect(0, 0, 4, 4);

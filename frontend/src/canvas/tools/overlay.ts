@@ -1,5 +1,5 @@
 // What the drawing tools draw over the frame: the shape being dragged, the
-// marker's stroke and brush, the knife line, arrow handles, the node
+// marker's stroke and brush, the knife line, the crop box, arrow handles, the node
 // overlay, the pen's rubber band, the 15 degree angle guide, weed lines and
 // the 3-D view's pivot and axis gizmo.
 import type { Point } from '../../engine/records';
@@ -29,7 +29,7 @@ export function drawToolOverlay(ctx: Ctx, rt: CanvasRuntime, dpr: number): void 
   if (drag?.mode === 'create' && !isClick(drag.start, drag.current)) drawCreate(ctx, drag, toScreen);
   if (drag?.mode === 'stroke') {
     const d = state.markerDiameter * rt.view.scale;
-    ctx.strokeStyle = drag.tool === 'marker' ? 'rgba(0,0,0,0.55)' : 'rgba(239,68,68,0.45)';
+    ctx.strokeStyle = drag.tool === 'marker' ? 'rgba(0,0,0,0.85)' : 'rgba(230,90,90,0.45)';
     ctx.lineWidth = Math.max(1, d);
     ctx.lineCap = 'round';
     ctx.lineJoin = 'round';
@@ -38,22 +38,16 @@ export function drawToolOverlay(ctx: Ctx, rt: CanvasRuntime, dpr: number): void 
     if (drag.points.length === 1) { const s = toScreen(drag.points[0]); ctx.lineTo(s[0] + 0.01, s[1]); }
     ctx.stroke();
   }
-  if (drag?.mode === 'knife') {
-    ctx.strokeStyle = '#ef4444';
-    ctx.lineWidth = 1.5;
-    ctx.setLineDash([6, 3]);
+  if (drag?.mode === 'knife') drawKnife(ctx, drag.startScreen, drag.endScreen);
+  if ((state.tool === 'marker' || state.tool === 'eraser') && rt.pointer) {
+    // The brush outline: the marker's size in ink grey, the eraser's in its red.
+    ctx.strokeStyle = state.tool === 'marker' ? 'rgba(20,20,20,0.7)' : 'rgba(230,90,90,0.9)';
+    ctx.lineWidth = 1;
+    ctx.setLineDash([3, 3]);
     ctx.beginPath();
-    ctx.moveTo(drag.startScreen[0], drag.startScreen[1]);
-    ctx.lineTo(drag.endScreen[0], drag.endScreen[1]);
+    ctx.arc(rt.pointer[0], rt.pointer[1], Math.max(1, (state.markerDiameter * rt.view.scale) / 2), 0, Math.PI * 2);
     ctx.stroke();
     ctx.setLineDash([]);
-  }
-  if ((state.tool === 'marker' || state.tool === 'eraser') && rt.pointer) {
-    ctx.strokeStyle = '#2f7bff';
-    ctx.lineWidth = 1;
-    ctx.beginPath();
-    ctx.arc(rt.pointer[0], rt.pointer[1], Math.max(0.5, (state.markerDiameter * rt.view.scale) / 2), 0, Math.PI * 2);
-    ctx.stroke();
   }
   if (state.tool === 'select' && !rt.drag) drawArrowHandles(ctx, rt, toScreen);
   if (drag?.mode === 'arrow-handle') drawArrowHandles(ctx, rt, toScreen);
@@ -63,19 +57,7 @@ export function drawToolOverlay(ctx: Ctx, rt: CanvasRuntime, dpr: number): void 
   drawShadowHandle(ctx, rt);
   drawCornerDots(ctx, rt);
   const crop = state.tool === 'crop' ? readCrop(state.cropRect) : null;
-  if (crop) {
-    const a = toScreen([crop.x0, crop.y0]), z = toScreen([crop.x1, crop.y1]);
-    ctx.strokeStyle = '#f59e0b';
-    ctx.lineWidth = 1;
-    ctx.setLineDash([6, 4]);
-    ctx.strokeRect(a[0], a[1], z[0] - a[0], z[1] - a[1]);
-    ctx.setLineDash([]);
-    ctx.fillStyle = '#ffffff';
-    for (const [, q] of handlePoints([a[0], a[1], z[0], z[1]])) {
-      ctx.fillRect(q[0] - 3.5, q[1] - 3.5, 7, 7);
-      ctx.strokeRect(q[0] - 3.5, q[1] - 3.5, 7, 7);
-    }
-  }
+  if (crop) drawCropBox(ctx, toScreen([crop.x0, crop.y0]), toScreen([crop.x1, crop.y1]), rt.size);
   drawWeedLines(ctx, rt);
   const ts = toolState(rt);
   if (ts.guide) drawGuide(ctx, ts.guide, toScreen, rt.size);
@@ -88,11 +70,50 @@ export function drawToolOverlay(ctx: Ctx, rt: CanvasRuntime, dpr: number): void 
   ctx.restore();
 }
 
+function drawKnife(ctx: Ctx, a: Point, b: Point): void {
+  ctx.strokeStyle = '#e11d48';
+  ctx.lineWidth = 1;
+  ctx.setLineDash([5, 3]);
+  ctx.beginPath();
+  ctx.moveTo(a[0], a[1]);
+  ctx.lineTo(b[0], b[1]);
+  ctx.stroke();
+  ctx.setLineDash([]);
+  // Dots at both ends show where the cut starts and stops, even over a gap in the dashes.
+  ctx.fillStyle = '#e11d48';
+  for (const q of [a, b]) {
+    ctx.beginPath();
+    ctx.arc(q[0], q[1], 2.5, 0, Math.PI * 2);
+    ctx.fill();
+  }
+}
+
+/** The crop box: what will be cut away is shaded, the box dashed, its handles filled. */
+function drawCropBox(ctx: Ctx, a: Point, z: Point, size: { w: number; h: number }): void {
+  const x0 = Math.min(a[0], z[0]), y0 = Math.min(a[1], z[1]);
+  const w = Math.abs(z[0] - a[0]), h = Math.abs(z[1] - a[1]);
+  ctx.fillStyle = 'rgba(24,24,27,0.45)';
+  ctx.beginPath();
+  ctx.rect(0, 0, size.w, size.h);
+  ctx.rect(x0, y0, w, h);
+  ctx.fill('evenodd');
+  ctx.strokeStyle = '#a1a1aa';
+  ctx.lineWidth = 1;
+  ctx.setLineDash([5, 3]);
+  ctx.strokeRect(x0, y0, w, h);
+  ctx.setLineDash([]);
+  ctx.fillStyle = '#d4d4d8';
+  for (const [, q] of handlePoints([x0, y0, x0 + w, y0 + h])) {
+    ctx.fillRect(q[0] - 3.5, q[1] - 3.5, 7, 7);
+    ctx.strokeRect(q[0] - 3.5, q[1] - 3.5, 7, 7);
+  }
+}
+
 function drawCreate(ctx: Ctx, drag: { tool: string; start: Point; current: Point; alt: boolean; shift: boolean },
   toScreen: (p: Point) => Point): void {
   ctx.strokeStyle = '#2f7bff';
   ctx.lineWidth = 1;
-  ctx.setLineDash([4, 3]);
+  ctx.setLineDash([5, 3]);
   ctx.beginPath();
   const { tool, start: s, current: c } = drag;
   if (tool === 'line' || tool === 'arrow') {

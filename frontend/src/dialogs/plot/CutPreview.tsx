@@ -81,31 +81,39 @@ export function CutPreview({ docJson, revision, editor, options, only, prompting
       <h3 className="pm-plot-heading">Cut preview</h3>
       <div className="pm-cut-preview-box">
         {error !== null ? <p className="pm-error-line" data-testid="cut-preview-error">{error}</p> : (
-          <svg viewBox={`0 0 ${AREA_W} ${AREA_H}`} preserveAspectRatio="xMidYMid meet" role="img" aria-label="Cut preview drawing">
-            {layout.outline && (
-              <polygon points={layout.outline.map((p) => p.join(',')).join(' ')} fill="#6b728014" stroke="#6b7280"
-                strokeWidth={1} strokeDasharray="4 3" />
-            )}
+          // Three layers of one frame of the drawing's proportions, which
+          // clips them: the outline, the lines' canvas, then the parks and
+          // the blade. The canvas is sized to the frame itself, not put in
+          // the drawing as a foreign object, which not every webview scales.
+          <div className="pm-cut-preview-frame" role="img" aria-label="Cut preview drawing">
+            <svg className="pm-cut-preview-layer" viewBox={`0 0 ${AREA_W} ${AREA_H}`} aria-hidden>
+              {layout.outline && (
+                <polygon points={layout.outline.map((p) => p.join(',')).join(' ')} fill="#6b728014" stroke="#6b7280"
+                  strokeWidth={1} strokeDasharray="4 3" />
+              )}
+            </svg>
             <CutPreviewLines layout={layout} />
-            {layout.parks.map((p, i) => (
-              <circle key={i} cx={p.at[0]} cy={p.at[1]} r={5} fill="none" stroke="#f59e0b" strokeWidth={1.5} />
-            ))}
-            {layout.labels.map((b, i) => (
-              <g key={i} data-kind="park-label">
-                {b.lines.map((l, j) => (
-                  <Fragment key={j}>
-                    {l.color && <rect x={l.swatchX} y={l.baseline - 8} width={8} height={8} rx={1.5} fill={l.color} />}
-                    <text x={l.textX} y={l.baseline} fontSize={11} fill="#f59e0b" textAnchor={b.left ? 'end' : 'start'}>{l.text}</text>
-                  </Fragment>
-                ))}
+            <svg className="pm-cut-preview-layer" viewBox={`0 0 ${AREA_W} ${AREA_H}`} aria-hidden>
+              {layout.parks.map((p, i) => (
+                <circle key={i} cx={p.at[0]} cy={p.at[1]} r={5} fill="none" stroke="#f59e0b" strokeWidth={1.5} />
+              ))}
+              {layout.labels.map((b, i) => (
+                <g key={i} data-kind="park-label">
+                  {b.lines.map((l, j) => (
+                    <Fragment key={j}>
+                      {l.color && <rect x={l.swatchX} y={l.baseline - 8} width={8} height={8} rx={1.5} fill={l.color} />}
+                      <text x={l.textX} y={l.baseline} fontSize={11} fill="#f59e0b" textAnchor={b.left ? 'end' : 'start'}>{l.text}</text>
+                    </Fragment>
+                  ))}
+                </g>
+              ))}
+              <g data-kind="origin" stroke="#2f7bff" strokeWidth={1.5}>
+                <line x1={cx - 8} y1={cy} x2={cx + 8} y2={cy} />
+                <line x1={cx} y1={cy - 8} x2={cx} y2={cy + 8} />
               </g>
-            ))}
-            <g data-kind="origin" stroke="#2f7bff" strokeWidth={1.5}>
-              <line x1={cx - 8} y1={cy} x2={cx + 8} y2={cy} />
-              <line x1={cx} y1={cy - 8} x2={cx} y2={cy + 8} />
-            </g>
-            <text x={cx + 10} y={cy - 6} fontSize={11} fill="#8ab4ff">Blade</text>
-          </svg>
+              <text x={cx + 10} y={cy - 6} fontSize={11} fill="#8ab4ff">Blade</text>
+            </svg>
+          </div>
         )}
       </div>
       <p className="pm-plot-note" data-testid="cut-preview-counts">{layout.drawCount} draws · {layout.travelCount} travels</p>

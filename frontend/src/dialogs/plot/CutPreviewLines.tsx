@@ -1,16 +1,14 @@
-// The Cut preview's draws and travels, painted on a canvas inside the
-// drawing's SVG: a job of a hundred thousand segments as path text costs
+// The Cut preview's draws and travels, painted on a canvas laid over the
+// drawing's frame: a job of a hundred thousand segments as path text costs
 // seconds to build, parse and stroke, while the canvas strokes the flat
 // point lists straight from their arrays.
 import { useLayoutEffect, useRef, useState } from 'react';
-import { type Affine, AREA_H, AREA_W, type Layout, lineCount, type Polylines } from './cutPreviewLayout';
+import { type Affine, AREA_H, AREA_W, canvasScale, type Layout, lineCount, type Polylines } from './cutPreviewLayout';
 
 const TRAVEL = { color: '#e6785a', alpha: 0x99 / 255, width: 1, dash: [3, 3] };
 const DRAW = { color: '#22c55e', width: 1.5 };
 /** Points per stroke: one stroke of a huge path rasterises far slower than many small ones. */
 const POINTS_PER_STROKE = 1024;
-/** Largest backing side, so a very wide window cannot ask for an unbounded bitmap. */
-const MAX_SIDE = 4096;
 
 /** Adds the lines to the path in batches, stroking each batch with the style already set. */
 function strokeLines(ctx: CanvasRenderingContext2D, lines: Polylines, t: Affine, px: number): void {
@@ -68,33 +66,23 @@ export function paintLines(canvas: HTMLCanvasElement, layout: Layout, px: number
   strokeLines(ctx, layout.draws, layout.transform, px);
 }
 
-/** Device pixels per drawing unit of the SVG the canvas sits in. */
-function pixelsPerUnit(svg: SVGSVGElement): number {
-  const m = svg.getScreenCTM();
-  const css = m ? Math.hypot(m.a, m.b) : svg.getBoundingClientRect().width / AREA_W;
-  return Math.min(css * (window.devicePixelRatio || 1), MAX_SIDE / AREA_W);
-}
-
 export function CutPreviewLines({ layout }: { layout: Layout }) {
   const ref = useRef<HTMLCanvasElement>(null);
   const layer = useRef<HTMLCanvasElement | null>(null);
   const [px, setPx] = useState(0);
   useLayoutEffect(() => {
-    const svg = ref.current?.closest('svg');
-    if (!svg) return;
-    const measure = () => setPx(pixelsPerUnit(svg));
+    // The canvas fills the frame (the layer class), whose width sets the scale.
+    const frame = ref.current?.parentElement;
+    if (!frame) return;
+    const measure = () => setPx(canvasScale(frame.getBoundingClientRect().width, window.devicePixelRatio));
     measure();
     const watch = new ResizeObserver(measure);
-    watch.observe(svg);
+    watch.observe(frame);
     return () => watch.disconnect();
   }, []);
   useLayoutEffect(() => {
     // Hidden (no size yet): painted once the drawing is laid out.
     if (ref.current && px > 0) paintLines(ref.current, layout, px, () => (layer.current ??= document.createElement('canvas')));
   }, [layout, px]);
-  return (
-    <foreignObject x={0} y={0} width={AREA_W} height={AREA_H}>
-      <canvas ref={ref} className="pm-cut-preview-lines" style={{ width: AREA_W, height: AREA_H, display: 'block' }} />
-    </foreignObject>
-  );
+  return <canvas ref={ref} className="pm-cut-preview-lines pm-cut-preview-layer" aria-hidden />;
 }

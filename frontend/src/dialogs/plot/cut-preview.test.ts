@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { objectList, stepNumber } from '../../canvas/toolNames';
 import {
-  AREA_H, AREA_W, clipLabel, decodeToolpath as decodePacked, type Layout, layoutToolpath, lineCount, mapPoint, placeLabels,
-  type Polylines, type Pt, type TurnOptions, toolSequence, turnBack,
+  AREA_H, AREA_W, canvasScale, clipLabel, decodeToolpath as decodePacked, type Layout, layoutToolpath, lineCount, mapPoint,
+  placeLabels, type Polylines, type Pt, type TurnOptions, toolSequence, turnBack,
 } from './cutPreviewLayout';
 import { readPackedToolpath } from '../../bridge/packedToolpath';
 import { packToolpath } from '../../bridge/packToolpath';
@@ -131,5 +131,20 @@ describe('tool sequence', () => {
   it('steps read titles and object lists', () => {
     const seq = toolSequence(decodeToolpath({ tools: [blade, { label: 'Pen', color: null, head: 'Right' }] }));
     expect(seq.steps.map((s) => s.text)).toEqual(['Blade: Box', 'Pen (Right)']);
+  });
+});
+
+describe('the lines canvas is sized to the frame it fills', () => {
+  it.each([
+    // frame width in CSS pixels, device pixel ratio, device pixels per drawing unit
+    [680, 1, 1],
+    [453, 1, 453 / 680],
+    [453, 2, (453 / 680) * 2],
+    [340, Number.NaN, 0.5],
+    [0, 1, 0],
+    [-5, 1, 0],
+    [100000, 1, 4096 / 680],
+  ])('a frame %s wide at ratio %s paints at %s per unit', (width, dpr, px) => {
+    expect(canvasScale(width, dpr)).toBeCloseTo(px, 12);
   });
 });

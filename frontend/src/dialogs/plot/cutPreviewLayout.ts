@@ -6,6 +6,19 @@ import { type JobTool, objectList, shortName, stepNumber, toolTitle } from '../.
 
 export const AREA_W = 680;
 export const AREA_H = 480;
+/** Largest backing side of the lines' canvas, so a very wide window cannot ask for an unbounded bitmap. */
+export const MAX_CANVAS_SIDE = 4096;
+
+/**
+ * Device pixels per drawing unit for the lines' canvas in a frame `cssWidth`
+ * wide (the frame keeps the drawing's proportions): 0 while it is not laid
+ * out, so nothing is painted until it is.
+ */
+export function canvasScale(cssWidth: number, devicePixelRatio: number): number {
+  if (!(cssWidth > 0)) return 0;
+  const dpr = devicePixelRatio > 0 && Number.isFinite(devicePixelRatio) ? devicePixelRatio : 1;
+  return Math.min((cssWidth / AREA_W) * dpr, MAX_CANVAS_SIDE / AREA_W);
+}
 const MARGIN = 36;
 const LINE_H = 14;
 const CHAR_W = 5.6;

@@ -71,6 +71,10 @@ class Editor {
   // empty list changes nothing and answers false, so a failed import that
   // built nothing cannot blank the project.
   bool replace_project(std::vector<model::Document> documents);
+  // The sentence an importer leaves for the user beside a successful import
+  // (the file was read only in part); cleared by the next project it loads.
+  const std::optional<std::string>& import_note() const { return import_note_; }
+  void set_import_note(std::optional<std::string> note) { import_note_ = std::move(note); }
   std::uint32_t active_sheet() const { return static_cast<std::uint32_t>(active_); }
   std::uint32_t sheet_count() const { return static_cast<std::uint32_t>(sheets_.size()); }
   std::vector<std::string> sheet_names() const;
@@ -146,6 +150,7 @@ class Editor {
                              std::optional<std::string_view> cover) const;
 
  private:
+  std::optional<std::string> import_note_;
   using Fingerprints = std::unordered_map<std::uint64_t, std::uint64_t>;
   struct CachedText {
     model::Object object;

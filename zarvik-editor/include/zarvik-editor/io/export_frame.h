@@ -25,6 +25,7 @@ struct EffectiveStroke {
   model::StrokeJoin join = model::StrokeJoin::Miter;
   model::StrokeAlign align = model::StrokeAlign::Center;
   bool hairline = false;
+  model::StrokeCap cap = model::StrokeCap::Butt;
 };
 
 // One object's contribution; paths in the object's frame unless noted.

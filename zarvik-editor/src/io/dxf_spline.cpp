@@ -1,0 +1,145 @@
+#include "dxf_spline.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace imports {
+namespace {
+
+constexpr int kMaxDegree = 25;
+constexpr int kSamplesPerSpan = 16;
+
+struct H {
+  double x = 0, y = 0, w = 1;  // homogeneous: (w·x, w·y, w)
+};
+
+H lerp(const H& a, const H& b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.w + (b.w - a.w) * t}; }
+
+bool usable_knots(const std::vector<double>& u, std::size_t controls, int p) {
+  if (u.size() != controls + static_cast<std::size_t>(p) + 1) return false;
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    if (!std::isfinite(u[i])) return false;
+    if (i > 0 && u[i] < u[i - 1]) return false;
+  }
+  return u[static_cast<std::size_t>(p)] < u[controls];
+}
+
+// Clamped and uniform, for splines whose own knots do not fit.
+std::vector<double> clamped_knots(std::size_t controls, int p) {
+  std::vector<double> u;
+  const std::size_t spans = controls - static_cast<std::size_t>(p);
+  for (int i = 0; i <= p; ++i) u.push_back(0);
+  for (std::size_t i = 1; i < spans; ++i) u.push_back(static_cast<double>(i));
+  for (int i = 0; i <= p; ++i) u.push_back(static_cast<double>(spans));
+  return u;
+}
+
+class Spans {
+ public:
+  Spans(const std::vector<H>& pts, std::vector<double> knots, int degree)
+      : p_(degree), u_(std::move(knots)), pts_(pts) {}
+
+  // The blossom of span k at the arguments t[0..p-1]: the Bézier control
+  // points of the span are its values at (a..a, b..b).
+  H blossom(std::size_t k, const std::vector<double>& t) const {
+    std::array<H, kMaxDegree + 1> d;
+    for (int j = 0; j <= p_; ++j) d[static_cast<std::size_t>(j)] = pts_[k - static_cast<std::size_t>(p_) + static_cast<std::size_t>(j)];
+    for (int r = 1; r <= p_; ++r)
+      for (int j = p_; j >= r; --j) {
+        const std::size_t i = k - static_cast<std::size_t>(p_) + static_cast<std::size_t>(j);
+        const double denom = u_[i + static_cast<std::size_t>(p_ + 1 - r)] - u_[i];
+        const double alpha = denom > 0 ? (t[static_cast<std::size_t>(r - 1)] - u_[i]) / denom : 0.0;
+        d[static_cast<std::size_t>(j)] = lerp(d[static_cast<std::size_t>(j - 1)], d[static_cast<std::size_t>(j)], alpha);
+      }
+    return d[static_cast<std::size_t>(p_)];
+  }
+
+  // Each span of positive length: its index and its parameter interval.
+  template <typename F>
+  void each(F&& f) const {
+    const std::size_t n = pts_.size() - 1;
+    for (std::size_t k = static_cast<std::size_t>(p_); k <= n; ++k)
+      if (u_[k] < u_[k + 1]) f(k, u_[k], u_[k + 1]);
+  }
+
+  // The Bézier control points of span k.
+  std::vector<H> bezier(std::size_t k, double a, double b) const {
+    std::vector<H> out;
+    for (int m = 0; m <= p_; ++m) {
+      std::vector<double> t(static_cast<std::size_t>(p_), a);
+      std::fill(t.end() - m, t.end(), b);
+      out.push_back(blossom(k, t));
+    }
+    return out;
+  }
+
+  H at(std::size_t k, double t) const { return blossom(k, std::vector<double>(static_cast<std::size_t>(p_), t)); }
+
+ private:
+  int p_;
+  std::vector<double> u_;
+  const std::vector<H>& pts_;
+};
+
+std::pair<double, double> point(const H& h) { return {h.x / h.w, h.y / h.w}; }
+
+}  // namespace
+
+std::optional<DxfShape> spline_shape(const DxfSpline& s) {
+  DxfShape shape;
+  shape.closed = s.closed;
+  shape.entity = "SPLINE";
+  const int p = s.degree;
+  const std::size_t n = s.controls.size();
+  if (n == 0 || p < 1 || p > kMaxDegree || n < static_cast<std::size_t>(p) + 1) {
+    // Nothing to build a curve from: the points as they are.
+    shape.points = n >= 2 ? s.controls : s.fit;
+    if (shape.points.size() < 2) return std::nullopt;
+    return shape;
+  }
+  // Equal weights draw the same curve as none.
+  bool rational = false;
+  if (s.weights.size() == n)
+    for (double w : s.weights)
+      if (!(std::fabs(w - s.weights[0]) <= 1e-12 * std::fabs(s.weights[0]))) rational = true;
+  std::vector<H> pts;
+  for (std::size_t i = 0; i < n; ++i) {
+    double w = rational ? s.weights[i] : 1.0;
+    if (!(w > 0) || !std::isfinite(w)) w = 1.0;
+    pts.push_back({s.controls[i].first * w, s.controls[i].second * w, w});
+  }
+  const Spans spans(pts, usable_knots(s.knots, n, p) ? s.knots : clamped_knots(n, p), p);
+  bool first = true;
+  spans.each([&](std::size_t k, double a, double b) {
+    if (rational || p > 3) {
+      if (first) shape.points.push_back(point(spans.at(k, a)));
+      for (int i = 1; i <= kSamplesPerSpan; ++i) shape.points.push_back(point(spans.at(k, a + (b - a) * i / kSamplesPerSpan)));
+      first = false;
+      return;
+    }
+    const std::vector<H> bz = spans.bezier(k, a, b);
+    if (first) shape.points.push_back(point(bz.front()));
+    first = false;
+    shape.points.push_back(point(bz.back()));
+    if (p == 1) return;
+    std::pair<double, double> c1, c2;
+    if (p == 2) {
+      const auto [x0, y0] = point(bz[0]);
+      const auto [x1, y1] = point(bz[1]);
+      const auto [x2, y2] = point(bz[2]);
+      c1 = {x0 + 2.0 / 3 * (x1 - x0), y0 + 2.0 / 3 * (y1 - y0)};
+      c2 = {x2 + 2.0 / 3 * (x1 - x2), y2 + 2.0 / 3 * (y1 - y2)};
+    } else {
+      c1 = point(bz[1]);
+      c2 = point(bz[2]);
+    }
+    shape.controls.push_back({c1, c2});
+  });
+  // Straight segments once any span was sampled or built from lines.
+  if (!shape.controls.empty() && shape.controls.size() + 1 != shape.points.size()) shape.controls.clear();
+  if (shape.points.size() < 2) return std::nullopt;
+  return shape;
+}
+
+}  // namespace imports
