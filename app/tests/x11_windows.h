@@ -12,9 +12,14 @@
 
 #include "xvfb.h"
 
+// A window may go between the listing and the question about it (a chooser
+// closing, a tooltip): Xlib's default handler would end the test for that.
+inline int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
 // The first viewable top-level window that `wanted` accepts, or 0.
 template <class Wanted>
 Window find_top(Display* d, Wanted wanted) {
+  XSetErrorHandler(ignore_x_error);
   Window root_ret, parent;
   Window* children = nullptr;
   unsigned n = 0;

@@ -7,7 +7,8 @@
 // at its size, the Generic HPGL cutter added, a cut over Wi-Fi whose bytes
 // are what kv-invoke generate_job answers for the saved project, SVG and PDF
 // exports that rsvg-convert and pdfinfo read, and the saved project opened
-// again by a second start. The window's last picture of each start stays in
+// again by a second start, whose recovery prompt gives the unsaved import tab
+// back on Enter. The window's last picture of each start stays in
 // the build folder (window-journey/) for a person to look at.
 #include <gtest/gtest.h>
 
@@ -78,6 +79,19 @@ bool choose_path(Display* d, const std::string& display, const TestDir& dir, Win
   return false;
 }
 
+// True once `path` holds bytes that stay the same for a moment.
+bool wait_written(const std::string& path) {
+  std::error_code ec;
+  std::uintmax_t last = 0;
+  for (auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(200ms);
+    const std::uintmax_t now = std::filesystem::file_size(path, ec);
+    if (!ec && now > 0 && now == last) return true;
+    last = ec ? 0 : now;
+  }
+  return false;
+}
+
 // The page's requests, "KV-JOURNEY <n> <what> <args...>", answered in order
 // until the application ends; false with the reason when one cannot be.
 bool serve(Display* d, const std::string& display, const TestDir& dir, Window main, pid_t app,
@@ -125,6 +139,10 @@ bool serve(Display* d, const std::string& display, const TestDir& dir, Window ma
       std::string path;
       std::getline(request >> std::ws, path);
       ok = choose_path(d, display, dir, main, what == "save", path);
+      // The page cannot look at the file it wrote; the test tells it, with a
+      // key press it waits for, once the chooser has gone and the file is whole.
+      if (ok && what == "save") ok = wait_written(path);
+      if (ok) ok = xdotool(display, dir, {"windowfocus", "--sync", w, "key", "shift"});
     }
     if (!ok) {
       why = "request " + std::to_string(next) + " (" + request.str() + ") could not be carried out";
@@ -265,7 +283,7 @@ TEST(WindowJourney, TheMainRoadInTheRealWindow) {
 
   // 5. The listener got what generate_job answers for the same project.
   ASSERT_TRUE(step_done(*answer, "cut")) << "cut over Wi-Fi: " << seen;
-  EXPECT_EQ(text_of(*answer, "error"), "") << "cut over Wi-Fi";
+  EXPECT_EQ(text_of(*answer, "cutError"), "") << "cut over Wi-Fi";
   ASSERT_TRUE(doc) << "save: " << doc.message() << "\n" << seen;
   auto marks = json::parse(text_of(*answer, "regMarks").empty() ? "null" : text_of(*answer, "regMarks"));
   ASSERT_TRUE(marks);
@@ -275,7 +293,7 @@ TEST(WindowJourney, TheMainRoadInTheRealWindow) {
   const std::vector<std::string> received = peer.taken();
   ASSERT_EQ(received.size(), 1u) << "cut over Wi-Fi: connections the listener took";
   EXPECT_EQ(received[0], (*chunks)[0]) << "cut over Wi-Fi: the bytes differ from generate_job's";
-  EXPECT_EQ(text_of(*answer, "status"), "Sent " + std::to_string((*chunks)[0].size()) +
+  EXPECT_EQ(text_of(*answer, "cutStatus"), "Sent " + std::to_string((*chunks)[0].size()) +
                                             " bytes over Wi-Fi to 127.0.0.1:" + std::to_string(peer.server.port) + ".")
       << "cut over Wi-Fi";
 
@@ -298,22 +316,35 @@ TEST(WindowJourney, TheMainRoadInTheRealWindow) {
   EXPECT_EQ(objects.size(), 2u) << "save: " << slurp(saved);
   EXPECT_EQ(text_of(*answer, "stage"), "done") << seen;
 
-  // 8. A second start opens the saved project from its command line.
-  spit((shots / "again/input.json").string(), R"({"tab":"journey.kv"})");
+  // 8. A second start opens the saved project from its command line; the
+  // import tab that was never saved comes back from the recovery prompt with
+  // Enter, Restore being its default.
+  spit((shots / "again/input.json").string(), R"({"reopen":true,"tab":"journey.kv"})");
   const std::string log2 = dir / "run2.log";
   app = spawn({KV_KORVANTILE_APP_BIN, saved}, log2,
               window_env(x, dir, {"KV_CONSOLE_STDOUT=1", "KV_PAGE_PROBE=" + (shots / "again").string(),
-                                  "KV_PAGE_PROBE_SCRIPT=" KV_FIXTURES "/window/open_project.js"}),
+                                  "KV_PAGE_PROBE_SCRIPT=" KV_FIXTURES "/window/journey.js"}),
               dir.path.string());
-  ASSERT_EQ(wait_exit(app, 120s), 0) << "reopen: " << slurp(log2);
-  auto again = json::parse(slurp((shots / "again/probe.json").string()));
+  const Window again_main = wait_window([&] { return find_main(d); });
+  ASSERT_TRUE(again_main) << "reopen: the window did not come up\n" << slurp(log2);
+  code.reset();
+  const bool served_again = serve(d, x.display, dir, again_main, app, log2, why, code);
+  if (!served_again) wait_exit(app, 1s);
+  std::filesystem::copy_file(log2, shots / "again/run.log");
+  const std::string probe2 = slurp((shots / "again/probe.json").string());
+  ASSERT_TRUE(served_again) << "reopen: " << why << "\n" << probe2 << "\n" << slurp(log2);
+  ASSERT_EQ(code, 0) << "reopen: " << slurp(log2);
+  auto again = json::parse(probe2);
   ASSERT_TRUE(again) << "reopen: " << again.message() << "\n" << slurp(log2);
-  const Value* opened = member(*again, "opened");
-  EXPECT_TRUE(opened && opened->is_bool() && opened->as_bool()) << "reopen: " << json::to_json_compact(*again);
-  EXPECT_EQ(text_of(*again, "active"), "journey.kv") << "reopen: " << json::to_json_compact(*again);
-  const Value* names = member(*again, "objects");
+  EXPECT_EQ(text_of(*again, "stage"), "done") << "reopen: stopped at \"" << text_of(*again, "stage") << "\": " << probe2;
+  EXPECT_EQ(text_of(*again, "prompt"), "Recover unsaved work?") << "reopen: " << probe2;
+  EXPECT_EQ(text_of(*again, "focused"), "Restore") << "reopen: the prompt's default: " << probe2;
+  const Value* restored = member(*again, "restoredObjects");
+  ASSERT_TRUE(restored && restored->is_array()) << "reopen: " << probe2;
+  EXPECT_EQ(restored->as_array().size(), 1u) << "reopen: the restored import tab: " << probe2;
+  const Value* names = member(*again, "reopened");
   const Value* before = member(*answer, "objects");
-  ASSERT_TRUE(names && before) << "reopen: " << json::to_json_compact(*again);
+  ASSERT_TRUE(names && before) << "reopen: " << probe2;
   EXPECT_EQ(json::to_json_compact(*names), json::to_json_compact(*before)) << "reopen: other objects than were saved";
 }
 
