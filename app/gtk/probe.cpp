@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace gtk_shell {
 namespace {
@@ -110,6 +111,17 @@ await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
 return JSON.stringify(out);
 )JS";
 
+std::vector<std::string> split_paths(const std::string& list) {
+  std::vector<std::string> paths;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t colon = list.find(':', from);
+    paths.push_back(list.substr(from, colon - from));
+    if (colon == std::string::npos) return paths;
+    from = colon + 1;
+  }
+}
+
 struct Probe {
   WebKitWebView* view;
   std::string folder;
@@ -199,13 +211,21 @@ void attach_probe(WebKitWebView* view, const char* folder) {
   // Lives until the process ends, like the window.
   auto* probe = new Probe{view, folder, false, {}, {}, {}};
   if (const char* script = std::getenv("KV_PAGE_PROBE_SCRIPT")) {
-    auto text = script[0] == '/' ? files::read_text_file(script) : kv::Result<std::string>(std::string());
-    if (!text.ok() || text->empty()) {
+    // One or more absolute paths, separated by ':', joined in that order:
+    // steps that several tests share live in a file of their own.
+    std::string body;
+    bool readable = script[0] != '\0';
+    for (const std::string& path : split_paths(script)) {
+      auto text = path[0] == '/' ? files::read_text_file(path) : kv::Result<std::string>(std::string());
+      if (!text.ok() || text->empty()) readable = false;
+      else body += *text + "\n";
+    }
+    if (!readable) {
       std::fprintf(stderr, "korvantile: KV_PAGE_PROBE_SCRIPT is not a readable script; the probe stays off\n");
       delete probe;
       return;
     }
-    probe->script = std::string(probe_helpers) + *text;
+    probe->script = std::string(probe_helpers) + body;
     // The file reader refuses what is not UTF-8 text, as the script call needs.
     auto input = files::read_text_file(probe->folder + "/input.json");
     probe->input = input.ok() ? std::move(*input) : std::string("{}");

@@ -217,7 +217,7 @@ TEST(WindowJourney, TheMainRoadInTheRealWindow) {
   pid_t app = spawn({KV_KORVANTILE_APP_BIN}, log,
                     window_env(x, dir, {"KV_CONSOLE_STDOUT=1", "GTK_USE_PORTAL=0",
                                         "KV_PAGE_PROBE=" + (shots / "first").string(),
-                                        "KV_PAGE_PROBE_SCRIPT=" KV_FIXTURES "/window/journey.js"}),
+                                        "KV_PAGE_PROBE_SCRIPT=" KV_FIXTURES "/window/wifi_steps.js:" KV_FIXTURES "/window/journey.js"}),
                     dir.path.string());
   const Window main = wait_window([&] { return find_main(d); });
   ASSERT_TRUE(main) << "the window did not come up\n" << slurp(log);
@@ -323,7 +323,7 @@ TEST(WindowJourney, TheMainRoadInTheRealWindow) {
   const std::string log2 = dir / "run2.log";
   app = spawn({KV_KORVANTILE_APP_BIN, saved}, log2,
               window_env(x, dir, {"KV_CONSOLE_STDOUT=1", "KV_PAGE_PROBE=" + (shots / "again").string(),
-                                  "KV_PAGE_PROBE_SCRIPT=" KV_FIXTURES "/window/journey.js"}),
+                                  "KV_PAGE_PROBE_SCRIPT=" KV_FIXTURES "/window/wifi_steps.js:" KV_FIXTURES "/window/journey.js"}),
               dir.path.string());
   const Window again_main = wait_window([&] { return find_main(d); });
   ASSERT_TRUE(again_main) << "reopen: the window did not come up\n" << slurp(log2);

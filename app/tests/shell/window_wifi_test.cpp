@@ -1,6 +1,6 @@
 // A real cut from the real window: the application under Xvfb opens a
 // project given on its command line, and the probe script
-// (fixtures/window/wifi_cut.js) adds the Generic HPGL cutter in the Machines
+// (fixtures/window/wifi_cut.js after wifi_steps.js) adds the Generic HPGL cutter in the Machines
 // dialog, sends over Wi-Fi to a listener on 127.0.0.1 and reads the status
 // line. What the listener received must be the chunks kv-invoke generate_job
 // answers for the same project, with the options the Plotter dialog builds
@@ -39,7 +39,7 @@ TEST(WindowWifi, CutFromTheRealWindowReachesALoopbackListener) {
 
   const std::vector<std::string> env =
       window_env(x, dir, {"KV_CONSOLE_STDOUT=1", "KV_PAGE_PROBE=" + shots.string(),
-                          "KV_PAGE_PROBE_SCRIPT=" KV_FIXTURES "/window/wifi_cut.js"});
+                          "KV_PAGE_PROBE_SCRIPT=" KV_FIXTURES "/window/wifi_steps.js:" KV_FIXTURES "/window/wifi_cut.js"});
   const std::string log = dir / "run.log";
   pid_t app = spawn({KV_KORVANTILE_APP_BIN, project}, log, env, dir.path.string());
   ASSERT_EQ(wait_exit(app, std::chrono::seconds(180)), 0) << slurp(log);
