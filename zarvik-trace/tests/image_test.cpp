@@ -94,6 +94,25 @@ TEST(ImageDecode, RefusesWhatIsNoImage) {
   }
 }
 
+// A JPEG whose Huffman table claims more codes than the format allows, put
+// before the decoder's own tables; the decoder would write past its table.
+TEST(ImageDecode, RefusesAnOverfullHuffmanTable) {
+  Bytes jpeg = testimg::jpeg(testimg::solid(8, 8, 10, 20, 30));
+  ASSERT_TRUE(image::decode(jpeg).ok());
+  Bytes dht = {0xff, 0xc4};
+  Bytes table = {0x00};  // DC table 0
+  for (int i = 0; i < 16; ++i) table.push_back(i < 15 ? 17 : 45);  // 300 codes
+  table.insert(table.end(), 300, 0x01);
+  const std::size_t len = table.size() + 2;
+  dht.push_back(Bytes::value_type(len >> 8));
+  dht.push_back(Bytes::value_type(len));
+  dht.insert(dht.end(), table.begin(), table.end());
+  jpeg.insert(jpeg.begin() + 2, dht.begin(), dht.end());
+  auto r = image::decode(jpeg);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.message(), "failed to decode image: a Huffman table holds more codes than a JPEG allows");
+}
+
 Bytes be32(std::uint32_t v) { return {Bytes::value_type(v >> 24), Bytes::value_type(v >> 16), Bytes::value_type(v >> 8), Bytes::value_type(v)}; }
 
 Bytes huge_png() {

@@ -5,14 +5,6 @@
 // still held, so the window's snapshot is a frame of the drag; a ring marks
 // where the pointer is.
 const given = JSON.parse(input);
-const until = async (test, ms) => {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = test();
-    if (value || Date.now() > end) return value;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-};
 await until(() => document.querySelector('.pm-object-name') && !document.querySelector('.pm-loading'), 90000);
 // A first run opens the guided tour over the canvas; a person would skip it.
 const skip = await until(() => Array.from(document.querySelectorAll('button')).find((b) => b.textContent.trim() === 'Skip tour'), 8000);

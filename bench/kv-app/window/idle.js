@@ -1,14 +1,6 @@
 // Probe body for window_frames.sh: the Start screen closed, the page left
 // alone on its empty artboard. Says "KV-BENCH idle" on the console when the
 // quiet time starts (the script times the processes from there).
-const until = async (test, ms) => {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = test();
-    if (value || Date.now() > end) return value;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-};
 await until(() => document.querySelector('.pm-start'), 60000);
 // The first size offered: an empty artboard; then the first run's tour skipped.
 document.querySelector('.pm-start-size')?.click();

@@ -1,13 +1,5 @@
 // Probe body (KV_PAGE_PROBE_SCRIPT) for window_frames.sh: when the Start
 // screen shows, with the page's own timeline (epoch milliseconds).
-const until = async (test, ms) => {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = test();
-    if (value || Date.now() > end) return value;
-    await new Promise((r) => setTimeout(r, 10));
-  }
-};
 const probed = performance.timeOrigin + performance.now();
 const shown = await until(() => document.querySelector('.pm-start'), 60000);
 const at = performance.timeOrigin + performance.now();

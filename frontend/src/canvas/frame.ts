@@ -103,6 +103,16 @@ export function sizeBackingStore(canvas: HTMLCanvasElement, w: number, h: number
   if (canvas.height !== bh) canvas.height = bh;
 }
 
+/** The canvas sized for the frame and cleared, its context at the identity; null without one. */
+export function clearedContext(canvas: HTMLCanvasElement, f: FrameInput): CanvasRenderingContext2D | null {
+  sizeBackingStore(canvas, f.width, f.height, f.dpr);
+  const ctx = canvas.getContext('2d');
+  if (!ctx) return null;
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, canvas.width, canvas.height);
+  return ctx;
+}
+
 function screenRect(f: FrameInput): [number, number, number, number] {
   const { scale, tx, ty } = f.view;
   return [tx, ty, f.editor.width * scale, f.editor.height * scale];
@@ -531,11 +541,8 @@ function drawOpenEnds(ctx: Ctx, f: FrameInput, ends: Float64Array): void {
 
 /** One whole frame, every item painted afresh. */
 export function drawFrame(canvas: HTMLCanvasElement, f: FrameInput): FrameTargets | null {
-  sizeBackingStore(canvas, f.width, f.height, f.dpr);
-  const ctx = canvas.getContext('2d');
+  const ctx = clearedContext(canvas, f);
   if (!ctx) return null;
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.clearRect(0, 0, canvas.width, canvas.height);
   const doc = docMatrix(f);
   const moving = movingIds(f);
   drawBoard(ctx, f, doc);

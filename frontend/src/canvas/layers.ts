@@ -7,7 +7,7 @@
 import type { Affine, RenderItem } from '../engine/records';
 import { type Box, itemExtent } from './extent';
 import {
-  docMatrix, drawBoard, drawItems, drawOffArtboard, drawOverItems, type FrameInput, type FrameTargets, movingIds,
+  clearedContext, docMatrix, drawBoard, drawItems, drawOffArtboard, drawOverItems, type FrameInput, type FrameTargets, movingIds,
   outsideOf, sizeBackingStore,
 } from './frame';
 
@@ -131,11 +131,8 @@ export class SceneLayers {
    * level).
    */
   draw(canvas: HTMLCanvasElement, f: FrameInput, stamp: SceneStamp): FrameTargets | null {
-    sizeBackingStore(canvas, f.width, f.height, f.dpr);
-    const ctx = canvas.getContext('2d');
+    const ctx = clearedContext(canvas, f);
     if (!ctx) return null;
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.clearRect(0, 0, canvas.width, canvas.height);
     const doc = docMatrix(f);
     const moving = movingIds(f);
     let first = -1, last = -1;

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 #include <algorithm>
 #include <cmath>
@@ -67,9 +69,14 @@ inline std::string key_of(const PsValue& v) {
   if (v.kind == PsValue::Name) return v.name;
   if (v.kind == PsValue::String) return *v.str;
   if (v.number()) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "\x01%.17g", v.num);
-    return buf;
+    // A number is named by its bits: equal numbers give equal keys, as the
+    // shortest exact text did, without spelling out a huge number digit by
+    // digit on every lookup. The two NaNs keep one key each, as before.
+    double n = v.num;
+    if (std::isnan(n)) n = std::copysign(std::numeric_limits<double>::quiet_NaN(), n);
+    std::string key(1 + sizeof n, '\x01');
+    std::memcpy(key.data() + 1, &n, sizeof n);
+    return key;
   }
   return "\x02" + std::to_string(v.kind);
 }

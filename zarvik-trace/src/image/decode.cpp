@@ -117,8 +117,43 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> declared_size(Bytes b) {
   return std::nullopt;
 }
 
+// Whether every Huffman table of a JPEG holds at most the 256 codes the format
+// allows. The decoder writes one entry per code into a table of 257 without a
+// check of its own, so a table that claims more is refused before it gets there.
+// Walks every marker segment, the entropy-coded data between scans included.
+bool jpeg_huffman_tables_fit(Bytes b) {
+  std::size_t at = 2;
+  while (at + 4 <= b.size()) {
+    if (b[at] != 0xff) {
+      ++at;  // entropy-coded data after a scan header
+      continue;
+    }
+    const std::uint8_t m = b[at + 1];
+    if (m == 0x00 || m == 0xff || m == 0x01 || (m >= 0xd0 && m <= 0xd7)) {
+      at += m == 0xff ? 1 : 2;
+      continue;
+    }
+    if (m == 0xd9) return true;
+    const std::size_t len = be16(b, at + 2);
+    if (len < 2) return true;  // the decoder refuses it
+    const std::size_t end = std::min(b.size(), at + 2 + len);
+    if (m == 0xc4) {
+      for (std::size_t t = at + 4; t + 17 <= end;) {
+        std::size_t codes = 0;
+        for (std::size_t i = 1; i <= 16; ++i) codes += b[t + i];
+        if (codes > 256) return false;
+        t += 17 + codes;
+      }
+    }
+    at += 2 + len;
+  }
+  return true;
+}
+
 kv::Result<Size> stb_probe(Bytes b) {
   if (auto declared = declared_size(b)) KV_CHECK(checked(declared->first, declared->second));
+  if (starts_with(b, 0, "\xff\xd8", 2) && !jpeg_huffman_tables_fit(b))
+    return failed("a Huffman table holds more codes than a JPEG allows");
   int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(b.data(), stb_length(b), &w, &h, &comp)) return failed(stb_reason());
   return checked(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h));
