@@ -18,6 +18,8 @@ out=$(realpath -m "${4:-$build/bench-window}")
 bin=$build/app/korvantile
 mkdir -p "$out"
 work=$(mktemp -d)
+# median, shared with the side-by-side scripts.
+source "$here/../common/sidebyside.sh"
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xpid=$!
 # The runs' logs stay beside the figures.
@@ -49,7 +51,6 @@ tree_ticks() { # the user+system ticks of a process and all below it
   for p in $all; do awk '{print $14 + $15}' "/proc/$p/stat" 2>/dev/null || true; done | awk '{s += $1} END {print s + 0}'
 }
 wanted() { [[ " ${PARTS:-start idle drag} " == *" $1 "* ]]; }
-median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
 if wanted start; then
 echo "launch to Start screen ($runs runs, fresh folders each):"

@@ -99,7 +99,7 @@ describe('Print dialog', () => {
     const sent = (await calls(page, 'print_image'))[0];
     expect({ ...sent, png: undefined }).toEqual({ printer: 'Office', copies: 2, fit: false, exact: true,
       orientation: 'portrait', renderScale: 2, options: { Duplex: 'None', PageSize: 'letter' } });
-    const png = sent.png as number[];
+    const png = Array.from(sent.png as Uint8Array);
     expect(png.slice(0, 4)).toEqual([137, 80, 78, 71]);
     // 12 in at 192 pixels per inch.
     expect((png[16] << 24) | (png[17] << 16) | (png[18] << 8) | png[19]).toBe(2304);

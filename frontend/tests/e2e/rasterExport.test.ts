@@ -157,7 +157,8 @@ describe('WebP', () => {
     const { bytes } = await exported(page, 'WebP…');
     expect(Array.from(bytes)).toEqual(answer);
     const [call] = await fakeCalls(page, 'encode_webp');
-    expect(Object.keys(call)).toEqual(['png']);
+    // No quality of its own: the command's default.
+    expect(Object.keys(call).filter((k) => call[k] !== undefined)).toEqual(['png']);
     const png = Uint8Array.from(call.png as number[]);
     expect(Array.from(png.slice(0, 8))).toEqual([137, 80, 78, 71, 13, 10, 26, 10]);
     expect(ihdr(png)).toEqual([1200, 800]);

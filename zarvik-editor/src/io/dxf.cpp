@@ -119,6 +119,11 @@ std::optional<double> number(std::string_view s) {
 
 using Entity = std::span<const DxfPair>;
 
+// Bit 1 of a group-70 flag word; a value no integer can hold sets no bits.
+bool closed_flag(double flags) {
+  return std::fabs(flags) < 9.0e18 && (static_cast<std::int64_t>(flags) & 1) != 0;
+}
+
 std::optional<double> value(Entity e, std::int32_t code) {
   for (const DxfPair& p : e)
     if (p.code == code) return number(p.value);
@@ -129,7 +134,7 @@ std::optional<double> value(Entity e, std::int32_t code) {
 std::optional<DxfShape> point_list(Entity e) {
   DxfShape shape;
   shape.entity = "LWPOLYLINE";
-  if (auto flags = value(e, 70)) shape.closed = (static_cast<std::int64_t>(*flags) & 1) != 0;
+  if (auto flags = value(e, 70)) shape.closed = closed_flag(*flags);
   std::optional<double> x;
   for (const DxfPair& p : e.subspan(1)) {
     if (p.code == 10) {
@@ -150,7 +155,7 @@ std::optional<DxfShape> point_list(Entity e) {
 // fit points (11, 21), each list in file order.
 std::optional<DxfShape> spline_entity(Entity e) {
   DxfSpline sp;
-  if (auto flags = value(e, 70)) sp.closed = (static_cast<std::int64_t>(*flags) & 1) != 0;
+  if (auto flags = value(e, 70)) sp.closed = closed_flag(*flags);
   if (auto degree = value(e, 71)) sp.degree = *degree >= 0 && *degree <= 64 ? static_cast<int>(*degree) : 0;
   std::optional<double> x, fx;
   for (const DxfPair& p : e.subspan(1)) {
@@ -325,7 +330,7 @@ class ShapeReader {
       } else if (type == "POLYLINE") {
         DxfShape poly;
         poly.entity = "POLYLINE";
-        if (auto flags = value(e, 70)) poly.closed = (static_cast<std::int64_t>(*flags) & 1) != 0;
+        if (auto flags = value(e, 70)) poly.closed = closed_flag(*flags);
         while (i + 1 < end && entities_[i + 1].front().value == "VERTEX") {
           const Entity v = entities_[++i];
           auto x = value(v, 10), y = value(v, 20);

@@ -136,13 +136,16 @@ bool jpeg_huffman_tables_fit(Bytes b) {
     if (m == 0xd9) return true;
     const std::size_t len = be16(b, at + 2);
     if (len < 2) return true;  // the decoder refuses it
-    const std::size_t end = std::min(b.size(), at + 2 + len);
     if (m == 0xc4) {
-      for (std::size_t t = at + 4; t + 17 <= end;) {
+      // Tables as the decoder reads them: while the segment's length has room
+      // left, even where a table's codes run past the segment's end.
+      std::size_t t = at + 4;
+      for (long left = static_cast<long>(len) - 2; left > 0 && t + 17 <= b.size();) {
         std::size_t codes = 0;
         for (std::size_t i = 1; i <= 16; ++i) codes += b[t + i];
         if (codes > 256) return false;
         t += 17 + codes;
+        left -= static_cast<long>(17 + codes);
       }
     }
     at += 2 + len;

@@ -1,4 +1,4 @@
-import { useReducer, useState } from 'react';
+import { useState } from 'react';
 import { failureText } from '../../bridge/invoke';
 import { useEditorStore } from '../../store/EditorProvider';
 import type { EditorStore } from '../../store/editorStore';
@@ -13,7 +13,6 @@ const plural = (n: number, one: string) => `${n} ${one}${n === 1 ? '' : 's'}`;
 
 /** Document settings' process record: switched on and off, reported and deleted, each change committed at once. */
 export function RecordSection({ store }: { store: EditorStore }) {
-  const [, redraw] = useReducer((n: number) => n + 1, 0);
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
   const editor = store.editor;
@@ -26,7 +25,6 @@ export function RecordSection({ store }: { store: EditorStore }) {
     edit();
     store.bump();
     setError(null);
-    redraw();
   };
   const exportReport = async () => {
     setSaving(true);
