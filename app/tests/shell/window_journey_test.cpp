@@ -8,8 +8,9 @@
 // are what kv-invoke generate_job answers for the saved project, SVG and PDF
 // exports that rsvg-convert and pdfinfo read, and the saved project opened
 // again by a second start, whose recovery prompt gives the unsaved import tab
-// back on Enter. The window's last picture of each start stays in
-// the build folder (window-journey/) for a person to look at.
+// back on Enter. The window's picture after each step, and its last one of
+// each start, stay in the build folder (window-journey/) for a person to
+// look at.
 #include <gtest/gtest.h>
 
 #if defined(KV_KORVANTILE_APP_BIN) && defined(KV_PAGE_SHOT_DIR) && defined(KV_APP_HAS_ENGINE) && \
