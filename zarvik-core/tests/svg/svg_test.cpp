@@ -310,15 +310,21 @@ TEST(SvgDocument, UsePlacesItsReference) {
   }
 }
 
-TEST(SvgDocument, UsesOfUsesAreBounded) {
-  // Ten uses of ten uses of ... twelve levels deep would be 10^12 shapes.
-  std::string body = "<defs><circle id=\"l0\" r=\"1\"/>";
-  for (int level = 1; level <= 12; ++level) {
+// Definitions of `leaf` with id l0 and groups l1 .. l`levels`, each of ten
+// uses of the one before, then a use of the last.
+std::string uses_of_uses(const std::string& leaf, int levels) {
+  std::string body = "<defs>" + leaf;
+  for (int level = 1; level <= levels; ++level) {
     body += "<g id=\"l" + std::to_string(level) + "\">";
     for (int k = 0; k < 10; ++k) body += "<use href=\"#l" + std::to_string(level - 1) + "\"/>";
     body += "</g>";
   }
-  body += "</defs><use href=\"#l12\"/>";
+  return body + "</defs><use href=\"#l" + std::to_string(levels) + "\"/>";
+}
+
+TEST(SvgDocument, UsesOfUsesAreBounded) {
+  // Ten uses of ten uses of ... twelve levels deep would be 10^12 shapes.
+  const std::string body = uses_of_uses("<circle id=\"l0\" r=\"1\"/>", 12);
   const auto reading = svg::read_svg(wrap(body), 96);
   ASSERT_TRUE(reading.ok());
   EXPECT_GT(placed(reading->document).size(), 0u);
@@ -337,13 +343,8 @@ TEST(SvgDocument, CapsMarkTheImportPartial) {
     return body + "</defs><use href=\"#c" + std::to_string(n - 1) + "\"/>";
   };
   // Ten uses of ten uses of empty groups: a million elements, none drawn.
-  std::string wide = "<rect width=\"1\" height=\"1\"/><defs><g id=\"w0\"/>";
-  for (int level = 1; level <= 6; ++level) {
-    wide += "<g id=\"w" + std::to_string(level) + "\">";
-    for (int k = 0; k < 10; ++k) wide += "<use href=\"#w" + std::to_string(level - 1) + "\"/>";
-    wide += "</g>";
-  }
-  wide += "</defs><use href=\"#w6\"/><circle r=\"1\"/>";
+  const std::string wide =
+      "<rect width=\"1\" height=\"1\"/>" + uses_of_uses("<g id=\"l0\"/>", 6) + "<circle r=\"1\"/>";
   struct Row {
     std::string body;
     bool partial;
