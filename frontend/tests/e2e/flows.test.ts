@@ -10,6 +10,13 @@ import { distDir, fakeLog, pageSuite } from './harness';
 
 const suite = pageSuite();
 
+/** Where a screenshot of a step is kept, beside the built page. */
+const shotPath = (name: string) => {
+  const dir = path.join(distDir(), '..', 'test-screens');
+  fs.mkdirSync(dir, { recursive: true });
+  return path.join(dir, name);
+};
+
 // A complete project file: the engine's reader refuses objects that lack
 // any of their required keys, as it does with a file from disk.
 const project = (name: string, object = 'Rectangle') => JSON.stringify({
@@ -139,9 +146,7 @@ describe('a file from the command line with work to recover', () => {
     await prompt.waitFor({ state: 'detached' });
     await expect.poll(() => page.locator('.pm-project-tab-name').allTextContents()).toEqual(['poster.kv', 'sign.kv', 'Untitled 2']);
     expect(await page.locator('.pm-project-tab-active .pm-project-tab-name').textContent()).toBe('sign.kv');
-    const shots = path.join(distDir(), '..', 'test-screens');
-    fs.mkdirSync(shots, { recursive: true });
-    await page.screenshot({ path: path.join(shots, 'restore-beside-named-file.png') });
+    await page.screenshot({ path: shotPath('restore-beside-named-file.png') });
     // Each tab, chosen with the mouse, shows its own artboard and object.
     const seen: [string, string, string[]][] = [];
     for (const tab of await page.locator('.pm-project-tab-name').all()) {
@@ -252,9 +257,7 @@ describe('the tour\'s dimming', () => {
       const seen = await corners(page);
       seen.forEach((rgb, i) => rgb.forEach((v, k) => expect(Math.abs(v - dimmed[i][k]), `step ${step}, corner ${i}`).toBeLessThanOrEqual(3)));
       if (step === 2) {
-        const shots = path.join(distDir(), '..', 'test-screens');
-        fs.mkdirSync(shots, { recursive: true });
-        await page.screenshot({ path: path.join(shots, 'tour-step-2.png') });
+        await page.screenshot({ path: shotPath('tour-step-2.png') });
       }
     }
     await page.close();
