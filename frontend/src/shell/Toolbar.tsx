@@ -58,6 +58,7 @@ export const DIALOG_BUTTONS: ToolbarButton[] = [
 
 export const FONTS_MENU: MenuEntry[] = [action('Google Fonts…', openWebFonts)];
 
+/** The buttons of one toolbar group; their labels give way to the icons alone where the group is compact. */
 function Buttons({ list }: { list: ToolbarButton[] }) {
   const store = useStore();
   const hasSelection = useEditorStore((s) => s.selectedIds.length > 0 || s.selectedId !== null);
@@ -65,9 +66,9 @@ function Buttons({ list }: { list: ToolbarButton[] }) {
     const idle = !!b.needsSelection && !hasSelection;
     const Icon = b.icon;
     return (
-      <button key={b.label} type="button" className="pm-button" disabled={!b.run || idle}
+      <button key={b.label} type="button" className="pm-button" disabled={!b.run || idle} aria-label={b.label}
         title={idle && b.idleTitle ? b.idleTitle : b.title} onClick={() => b.run?.(store)}>
-        <Icon aria-hidden /> {b.label}
+        <Icon aria-hidden /><span className="pm-button-label">{b.label}</span>
       </button>
     );
   });
@@ -92,7 +93,7 @@ export function Toolbar() {
           <Buttons list={IMAGE_TOOLS} />
         </div>
         <div className="pm-toolbar-spacer" />
-        <div className="pm-toolbar-group" data-tour="app-menus">
+        <div className="pm-toolbar-group pm-toolbar-end" data-tour="app-menus">
           <PreferencesButton />
           <HelpMenu />
           <AssistantButton />
@@ -105,7 +106,7 @@ export function Toolbar() {
         </div>
         <ViewGroup />
         <ToolOptions />
-        <div className="pm-toolbar-group" data-tour="toolbar-dialogs">
+        <div className="pm-toolbar-group pm-toolbar-compact" data-tour="toolbar-dialogs">
           <Buttons list={DIALOG_BUTTONS} />
         </div>
         {enable3d && (

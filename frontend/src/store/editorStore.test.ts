@@ -279,6 +279,39 @@ describe('restoreProjects', () => {
   });
 });
 
+describe('restoreProjects beside the open tabs', () => {
+  // What is open before the recovered '/p/one.kv' and an untitled document come back, and the tabs after
+  // (name, dirty); the first recovered tab is active. A tab only gives way when it holds nothing of its own.
+  type Store = ReturnType<typeof makeStore>['store'];
+  const cases: { what: string; before: (store: Store, doc: string) => Promise<unknown> | void;
+    tabs: [string, boolean][]; freed: number }[] = [
+    { what: 'a file named at start beside the untouched start tab',
+      before: (store, doc) => store.openProject('/w/named.kv', doc, 'kv'),
+      tabs: [['named.kv', false], ['one.kv', true], ['Untitled 2', true]], freed: 1 },
+    { what: 'an edited untitled tab', before: (store) => store.bump(),
+      tabs: [['Untitled 1', true], ['one.kv', true], ['Untitled 2', true]], freed: 0 },
+    { what: 'a clean tab of the recovered file', before: (store, doc) => store.openProject('/p/one.kv', doc, 'kv'),
+      tabs: [['one.kv', true], ['Untitled 2', true]], freed: 2 },
+    { what: 'an edited tab of the recovered file', before: async (store, doc) => {
+      await store.openProject('/p/one.kv', doc, 'kv');
+      store.bump();
+    }, tabs: [['one.kv', true], ['one.kv', true], ['Untitled 2', true]], freed: 1 },
+  ];
+  it.each(cases)('keeps $what', async ({ before, tabs, freed }) => {
+    const { store } = makeStore();
+    const doc = store.editor.toJson();
+    await before(store, doc);
+    const kept = store.getState().projects.filter((p) => p.dirty || p.docPath === '/w/named.kv').map((p) => p.editor);
+    expect(store.restoreProjects([{ docPath: '/p/one.kv', doc }, { docPath: null, doc }])).toBe(true);
+    const s = store.getState();
+    expect(s.projects.map((p) => [p.name, p.dirty])).toEqual(tabs);
+    expect(s.projects[s.activeProject].docPath).toBe('/p/one.kv');
+    expect(s.projects.filter((p) => kept.includes(p.editor))).toHaveLength(kept.length);
+    expect(store.pendingFrees).toBe(freed);
+    expect(s.showStart).toBe(false);
+  });
+});
+
 describe('moveProject', () => {
   it('keeps the same project active', () => {
     const { store } = makeStore();

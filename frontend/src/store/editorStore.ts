@@ -371,8 +371,13 @@ export class EditorStore {
       }));
     }
     if (restored.length === 0) return false;
-    this.freeLater(this.state.projects.map((p) => p.editor));
-    this.update({ projects: restored, activeProject: 0, showStart: false, ...this.noSelection });
+    // The recovered tabs join what is open (a file named at start may already be): only a tab with
+    // nothing of its own gives way, the untouched untitled one or a clean copy of a recovered file.
+    const recoveredPaths = new Set(restored.map((p) => p.docPath).filter((p) => p !== null));
+    const givesWay = (p: Project) => !p.dirty && (p.docPath === null || recoveredPaths.has(p.docPath));
+    const kept = this.state.projects.filter((p) => !givesWay(p));
+    this.freeLater(this.state.projects.filter(givesWay).map((p) => p.editor));
+    this.update({ projects: [...kept, ...restored], activeProject: kept.length, showStart: false, ...this.noSelection });
     return true;
   };
 

@@ -4,13 +4,22 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { fakeLog, pageSuite } from './harness';
+import type { Page } from 'playwright-core';
+import { decodeImage, pixel } from './decode';
+import { distDir, fakeLog, pageSuite } from './harness';
 
 const suite = pageSuite();
 
+/** Where a screenshot of a step is kept, beside the built page. */
+const shotPath = (name: string) => {
+  const dir = path.join(distDir(), '..', 'test-screens');
+  fs.mkdirSync(dir, { recursive: true });
+  return path.join(dir, name);
+};
+
 // A complete project file: the engine's reader refuses objects that lack
 // any of their required keys, as it does with a file from disk.
-const project = (name: string) => JSON.stringify({
+const project = (name: string, object = 'Rectangle') => JSON.stringify({
   korvantile: 2, active: 0,
   sheets: [{
     name,
@@ -19,7 +28,7 @@ const project = (name: string) => JSON.stringify({
       layers: [{
         id: 2, name: 'Layer 1',
         objects: [{
-          id: 1, name: 'Rectangle', transform: [1, 0, 0, 1, 10, 10],
+          id: 1, name: object, transform: [1, 0, 0, 1, 10, 10],
           geometry: { type: 'primitive', kind: 'rect', width: 50, height: 40 },
           style: { fill: null, stroke: { color: { r: 0, g: 0, b: 0, a: 255 }, width: 1 } },
         }],
@@ -124,6 +133,35 @@ describe('files from the command line', () => {
   });
 });
 
+describe('a file from the command line with work to recover', () => {
+  it('keeps the file open beside the restored tabs, each with its own artwork', async () => {
+    const page = await suite.open({
+      viewport: { width: 1280, height: 832 }, prefs: { tourAutoStart: 'false' },
+      fake: { answers: { take_pending_open_files: ['/work/poster.kv'], read_text_file: project('Poster', 'Frame'), read_recovery: snapshot } },
+    });
+    const prompt = page.getByRole('dialog', { name: 'Recover unsaved work?' });
+    await prompt.waitFor();
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
+    await page.getByRole('button', { name: 'Restore' }).click();
+    await prompt.waitFor({ state: 'detached' });
+    await expect.poll(() => page.locator('.pm-project-tab-name').allTextContents()).toEqual(['poster.kv', 'sign.kv', 'Untitled 2']);
+    expect(await page.locator('.pm-project-tab-active .pm-project-tab-name').textContent()).toBe('sign.kv');
+    await page.screenshot({ path: shotPath('restore-beside-named-file.png') });
+    // Each tab, chosen with the mouse, shows its own artboard and object.
+    const seen: [string, string, string[]][] = [];
+    for (const tab of await page.locator('.pm-project-tab-name').all()) {
+      await tab.click();
+      const name = (await tab.textContent())!;
+      await expect.poll(() => page.locator('.pm-project-tab-active .pm-project-tab-name').textContent()).toBe(name);
+      seen.push([name, (await page.locator('.pm-sheet-tab').first().textContent())!.trim(),
+        await page.locator('.pm-objects .pm-object-row').allTextContents()]);
+    }
+    expect(seen).toEqual([['poster.kv', 'Poster', ['Frame']], ['sign.kv', 'Front', ['Rectangle']], ['Untitled 2', 'Back', ['Rectangle']]]);
+    expect(await page.locator('.pm-start').count()).toBe(0);
+    await page.close();
+  });
+});
+
 describe('Start screen', () => {
   it('refuses a size that is not positive and makes the chosen one', async () => {
     const page = await suite.open();
@@ -166,6 +204,62 @@ describe('guided tour', () => {
     await page.keyboard.press('Escape');
     expect(await page.locator('.pm-tour').count()).toBe(0);
     expect(await page.evaluate(() => localStorage.getItem('pelmorastix.tourAutoStart'))).toBe('false');
+    await page.close();
+  });
+});
+
+describe('the tour\'s dimming', () => {
+  // Whether the spotlight's shadow covers each window corner even where an engine rounds the shadow's corners
+  // with the hole's radius plus the spread (as the shipped webview does): the corner must then lie within that
+  // radius of the nearest corner arc's centre.
+  const uncovered = (page: Page) => page.evaluate(() => {
+    const hole = document.querySelector('.pm-tour-hole')!;
+    const style = getComputedStyle(hole);
+    const spread = Math.max(...[...style.boxShadow.matchAll(/(\d+(?:\.\d+)?)px/g)].map((m) => Number(m[1])));
+    const radius = parseFloat(style.borderTopLeftRadius);
+    const r = hole.getBoundingClientRect();
+    const [cx, cy, halfW, halfH] = [r.left + r.width / 2, r.top + r.height / 2, r.width / 2 - radius, r.height / 2 - radius];
+    return [[0, 0], [innerWidth, 0], [0, innerHeight], [innerWidth, innerHeight]].filter(([x, y]) =>
+      Math.hypot(Math.max(0, Math.abs(x - cx) - halfW), Math.max(0, Math.abs(y - cy) - halfH)) > radius + spread);
+  });
+  // A pixel two in from each corner of the window.
+  const corners = async (page: Page) => {
+    const { width, height } = page.viewportSize()!;
+    const seen: number[][] = [];
+    for (const [x, y] of [[2, 2], [width - 3, 2], [2, height - 3], [width - 3, height - 3]]) {
+      seen.push(pixel(decodeImage(await page.screenshot({ clip: { x, y, width: 1, height: 1 } }), 'png'), 0, 0).slice(0, 3));
+    }
+    return seen;
+  };
+
+  it('reaches every corner of the window at the steps that point near the top left', async () => {
+    const page = await suite.open({ viewport: { width: 1280, height: 832 }, prefs: { tourAutoStart: 'false' } });
+    await page.getByRole('button', { name: /^Letter/ }).click();
+    await page.waitForSelector('.pm-start', { state: 'detached' });
+    const before = await corners(page);
+    const scrim = await page.evaluate(() => {
+      const probe = document.createElement('div');
+      probe.style.color = 'var(--pm-scrim)';
+      document.body.append(probe);
+      const rgb = getComputedStyle(probe).color.match(/\d+/g)!.slice(0, 3).map(Number);
+      probe.remove();
+      return rgb;
+    });
+    const dimmed = before.map((rgb) => rgb.map((v, i) => Math.round(v * 0.38 + scrim[i] * 0.62)));
+    await page.getByRole('button', { name: 'Help', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Guided tour…' }).click();
+    await page.waitForSelector('.pm-tour');
+    for (const step of [2, 12, 20]) {
+      while ((await page.locator('.pm-tour-count').textContent()) !== `${step} / 41`) await page.keyboard.press('ArrowRight');
+      // The hole glides for 0.22 s.
+      await page.waitForTimeout(400);
+      expect(await uncovered(page), `step ${step}`).toEqual([]);
+      const seen = await corners(page);
+      seen.forEach((rgb, i) => rgb.forEach((v, k) => expect(Math.abs(v - dimmed[i][k]), `step ${step}, corner ${i}`).toBeLessThanOrEqual(3)));
+      if (step === 2) {
+        await page.screenshot({ path: shotPath('tour-step-2.png') });
+      }
+    }
     await page.close();
   });
 });

@@ -198,3 +198,24 @@ describe('the toolbar menus', () => {
     await page.close();
   });
 });
+
+describe('the toolbar', () => {
+  // No options, then the tools with the widest ones (by their keys: b arrow, m marker).
+  const tools: { key: string | null; fields: number }[] = [{ key: null, fields: 0 }, { key: 'b', fields: 4 }, { key: 'm', fields: 2 }];
+  it.each(windows)('every control stays inside $name and is hit at its centre, whatever the tool shows', async ({ name, viewport, prefs }) => {
+    const page = await openWithProject(suite, doc, { viewport, prefs: { enable3d: 'true', ...prefs } });
+    const controls = page.locator('.pm-toolbar button, .pm-toolbar input');
+    for (const { key, fields } of tools) {
+      if (key) await page.keyboard.press(key);
+      await expect.poll(() => page.locator('.pm-tool-options input').count(), { message: `${key}` }).toBe(fields);
+      const found = await misses(controls);
+      expect(found.wrong, `${name}, key ${key}`).toEqual([]);
+      // The first row's thirteen; undo and redo, ten view controls, six dialog buttons and the 3-D toggle.
+      expect(found.count, `${name}, key ${key}`).toBe(32 + fields);
+      if (viewport.width === 960 && !prefs.iconSize) {
+        await page.screenshot({ path: path.join(shotsDir(), `toolbar-960-${key ?? 'select'}.png`), clip: { x: 0, y: 0, ...viewport, height: 200 } });
+      }
+    }
+    await page.close();
+  });
+});
