@@ -4,11 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace gtk_shell {
 namespace {
@@ -16,6 +19,9 @@ namespace {
 // Given to every probe script: until(test, ms) waits for test() to
 // answer something true, or for ms to pass, and answers its last value.
 constexpr const char* probe_helpers = R"JS(
+// probeShot(name) keeps the page's picture as <folder>/<NN>-<name>.png and
+// answers once it is written.
+const probeShot = (name) => window.webkit.messageHandlers.kvProbeShot.postMessage(String(name));
 const until = async (test, ms) => {
   const end = Date.now() + ms;
   for (;;) {
@@ -110,6 +116,17 @@ await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
 return JSON.stringify(out);
 )JS";
 
+std::vector<std::string> split_paths(const std::string& list) {
+  std::vector<std::string> paths;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t colon = list.find(':', from);
+    paths.push_back(list.substr(from, colon - from));
+    if (colon == std::string::npos) return paths;
+    from = colon + 1;
+  }
+}
+
 struct Probe {
   WebKitWebView* view;
   std::string folder;
@@ -119,6 +136,7 @@ struct Probe {
   // fixed check above.
   std::string script;
   std::string input;
+  int shots = 0;
 };
 
 void finish(Probe* probe, const std::string& note) {
@@ -144,6 +162,52 @@ void on_snapshot(GObject* source, GAsyncResult* result, gpointer data) {
     cairo_surface_destroy(surface);
   }
   finish(probe, note);
+}
+
+struct Shot {
+  std::string png;
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;  // the asking script's, for its answer
+};
+
+void on_step_snapshot(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Shot> shot(static_cast<Shot*>(data));
+  GError* error = nullptr;
+  cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  bool written = false;
+  if (surface) {
+    written = cairo_surface_write_to_png(surface, shot->png.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+  }
+  g_clear_error(&error);
+  JSCValue* answer = jsc_value_new_boolean(shot->context, written);
+  webkit_script_message_reply_return_value(shot->reply, answer);
+  g_object_unref(answer);
+  webkit_script_message_reply_unref(shot->reply);
+  g_object_unref(shot->context);
+}
+
+// A step's picture, asked for by the probe script. The name keeps to
+// letters, digits and '-' whatever the script sends.
+gboolean on_shot_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                         gpointer data) {
+  auto* probe = static_cast<Probe*>(data);
+  std::string name = "step";
+  if (jsc_value_is_string(message)) {
+    char* text = jsc_value_to_string(message);
+    name = text;
+    g_free(text);
+  }
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+  char number[16];
+  std::snprintf(number, sizeof number, "%02d-", ++probe->shots);
+  auto* shot = new Shot{probe->folder + "/" + number + name.substr(0, 40) + ".png",
+                        webkit_script_message_reply_ref(reply),
+                        JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))};
+  webkit_web_view_get_snapshot(probe->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+                               on_step_snapshot, shot);
+  return TRUE;
 }
 
 void on_script_done(GObject* source, GAsyncResult* result, gpointer data) {
@@ -199,16 +263,27 @@ void attach_probe(WebKitWebView* view, const char* folder) {
   // Lives until the process ends, like the window.
   auto* probe = new Probe{view, folder, false, {}, {}, {}};
   if (const char* script = std::getenv("KV_PAGE_PROBE_SCRIPT")) {
-    auto text = script[0] == '/' ? files::read_text_file(script) : kv::Result<std::string>(std::string());
-    if (!text.ok() || text->empty()) {
+    // One or more absolute paths, separated by ':', joined in that order:
+    // steps that several tests share live in a file of their own.
+    std::string body;
+    bool readable = script[0] != '\0';
+    for (const std::string& path : split_paths(script)) {
+      auto text = path[0] == '/' ? files::read_text_file(path) : kv::Result<std::string>(std::string());
+      if (!text.ok() || text->empty()) readable = false;
+      else body += *text + "\n";
+    }
+    if (!readable) {
       std::fprintf(stderr, "korvantile: KV_PAGE_PROBE_SCRIPT is not a readable script; the probe stays off\n");
       delete probe;
       return;
     }
-    probe->script = std::string(probe_helpers) + *text;
+    probe->script = std::string(probe_helpers) + body;
     // The file reader refuses what is not UTF-8 text, as the script call needs.
     auto input = files::read_text_file(probe->folder + "/input.json");
     probe->input = input.ok() ? std::move(*input) : std::string("{}");
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+    g_signal_connect(content, "script-message-with-reply-received::kvProbeShot", G_CALLBACK(on_shot_message), probe);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "kvProbeShot", nullptr);
   }
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), probe);
 }

@@ -4,8 +4,8 @@
 // page has loaded (the page's engine, its first tab and one command through
 // the bridge), writes the answer and a snapshot of the window into that
 // folder, and quits. Without the variable nothing of this runs.
-// KV_PAGE_PROBE_SCRIPT may name a script file of a test's own to run instead
-// (the body of an async function of `input`, the text of input.json in the
+// KV_PAGE_PROBE_SCRIPT may name a script file of a test's own to run instead,
+// or several separated by ':' that run as one (the body of an async function of `input`, the text of input.json in the
 // probe folder, answering a string; it may call until(test, ms), which waits
 // for test() to answer something true); the page itself cannot reach either.
 #include <webkit2/webkit2.h>

@@ -7,49 +7,11 @@
 #include <gtest/gtest.h>
 
 #if defined(KV_KORVANTILE_BIN) && defined(KV_HAVE_X11)
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include "xvfb.h"
+#include "x11_windows.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// The first viewable top-level window that `wanted` accepts, or 0.
-template <class Wanted>
-Window find_top(Display* d, Wanted wanted) {
-  Window root_ret, parent;
-  Window* children = nullptr;
-  unsigned n = 0;
-  Window found = 0;
-  if (XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &children, &n)) {
-    for (unsigned i = 0; i < n && !found; ++i) {
-      XWindowAttributes attrs;
-      if (XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable && wanted(children[i]))
-        found = children[i];
-    }
-    if (children) XFree(children);
-  }
-  return found;
-}
-
-Window find_window(Display* d, const char* title) {
-  return find_top(d, [&](Window w) {
-    char* name = nullptr;
-    const bool same = XFetchName(d, w, &name) && name && std::string(name) == title;
-    if (name) XFree(name);
-    return same;
-  });
-}
-
-// A dialog box or file chooser that GTK made transient for `owner`.
-Window find_dialog(Display* d, Window owner) {
-  return find_top(d, [&](Window w) {
-    Window for_window = 0;
-    return XGetTransientForHint(d, w, &for_window) && for_window == owner;
-  });
-}
 
 // Each test has a private X server and a connection to it.
 class WindowSmoke : public ::testing::Test {
@@ -141,32 +103,6 @@ TEST_F(WindowSmoke, GuardFilesReloadAndStorage) {
   ASSERT_TRUE(w);
   press_close(d, w);
   EXPECT_EQ(wait_exit(app), 0);
-}
-
-bool have_xdotool() { return ::access("/usr/bin/xdotool", X_OK) == 0; }
-
-// Runs xdotool on the test's display and waits for it; true on success.
-bool xdotool(const std::string& display, const TestDir& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"/usr/bin/xdotool"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  pid_t pid = spawn(argv, dir / "xdotool.log", {"DISPLAY=" + display}, "");
-  return wait_exit(pid) == 0;
-}
-
-// Polls (bounded) until `probe` gives a window, or 0.
-template <class Probe>
-Window wait_window(Probe probe, std::chrono::seconds limit = 60s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  for (; std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms))
-    if (Window w = probe()) return w;
-  return 0;
-}
-
-bool wait_gone(Display* d, Window owner, std::chrono::seconds limit = 60s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  for (; std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms))
-    if (!find_dialog(d, owner)) return true;
-  return false;
 }
 
 // The centre of a link as the page logged it: KV-CHECK links {"name":[x,y],...}.
