@@ -5,10 +5,12 @@
 //     Each SVG of CORPUS_DIR/svg/{shapes,structure,painting} is opened as
 //     loadSvg does, written back as toSvg does, drawn by rsvg-convert at the
 //     size of its reference PNG and compared with that PNG (mean absolute
-//     difference per channel, both on white). Prints every file's figure and
-//     the share of each category within 2 % and 5 %. --keep leaves the
-//     written SVGs and drawings in DIR; --only keeps the files whose path
-//     holds TEXT.
+//     difference per channel, both on white). Prints every file's figure,
+//     the share of each category within 2 % and 5 % over all its files and
+//     over the counted ones (all but those corpus_left_out.h names for a
+//     feature the reader leaves out), then the named files with their
+//     figures, by feature. --keep leaves the written SVGs and drawings in
+//     DIR; --only keeps the files whose path holds TEXT.
 //
 //   corpus_bench dxf FILE...
 //     One JSON line per DXF file: what our reader makes of it (shapes per
@@ -33,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus_left_out.h"
 #include "zarvik-editor/editor/editor.h"
 #include "zarvik-editor/io/dxf.h"
 #include "zarvik-editor/io/svg_entry.h"
@@ -179,9 +182,19 @@ int svg_report(const fs::path& corpus, const std::optional<fs::path>& keep, cons
   const char* categories[] = {"shapes", "structure", "painting"};
   struct Share {
     int files = 0, within2 = 0, within5 = 0;
+    void add(double diff) {
+      ++files;
+      within2 += diff <= 0.02;
+      within5 += diff <= 0.05;
+    }
   };
-  std::map<std::string, Share> shares;
-  std::vector<Outcome> all;
+  const auto left_out = [](const std::string& rel) -> std::string_view {
+    for (const corpus::LeftOut& l : corpus::kLeftOut)
+      if (l.file == rel) return l.feature;
+    return {};
+  };
+  std::map<std::string, Share> all_files, counted;
+  std::map<std::string_view, std::vector<std::pair<std::string, double>>> named;  // feature -> files
   for (const char* cat : categories) {
     std::vector<fs::path> files;
     for (const auto& e : fs::recursive_directory_iterator(corpus / "svg" / cat))
@@ -190,22 +203,29 @@ int svg_report(const fs::path& corpus, const std::optional<fs::path>& keep, cons
         files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files) {
-      Outcome o = measure(f, work / "svg" / fs::relative(f, corpus / "svg"), corpus / "svg");
-      Share& s = shares[cat];
-      ++s.files;
-      s.within2 += o.diff <= 0.02;
-      s.within5 += o.diff <= 0.05;
-      std::printf("%7.3f %%  %s%s%s\n", o.diff * 100, fs::relative(f, corpus / "svg").c_str(),
-                  o.note.empty() ? "" : "  ", o.note.c_str());
-      all.push_back(std::move(o));
+      const Outcome o = measure(f, work / "svg" / fs::relative(f, corpus / "svg"), corpus / "svg");
+      const std::string rel = fs::relative(f, corpus / "svg").string();
+      all_files[cat].add(o.diff);
+      const std::string_view feature = left_out(rel);
+      if (feature.empty()) counted[cat].add(o.diff);
+      else named[feature].emplace_back(rel, o.diff);
+      std::printf("%7.3f %%  %s%s%s\n", o.diff * 100, rel.c_str(), o.note.empty() ? "" : "  ", o.note.c_str());
     }
   }
-  std::printf("\n%-10s %6s %10s %10s\n", "category", "files", "within 2%", "within 5%");
+  std::printf("\n%-10s %6s %10s %10s   %8s %10s %10s\n", "category", "files", "within 2%", "within 5%", "counted",
+              "within 2%", "within 5%");
   for (const char* cat : categories) {
-    const Share& s = shares[cat];
-    if (s.files == 0) continue;
-    std::printf("%-10s %6d %9.1f%% %9.1f%%\n", cat, s.files, 100.0 * s.within2 / s.files,
-                100.0 * s.within5 / s.files);
+    const Share& a = all_files[cat];
+    const Share& c = counted[cat];
+    if (a.files == 0) continue;
+    const auto pct = [](int n, int of) { return of ? 100.0 * n / of : 0.0; };
+    std::printf("%-10s %6d %9.1f%% %9.1f%%   %8d %9.1f%% %9.1f%%\n", cat, a.files, pct(a.within2, a.files),
+                pct(a.within5, a.files), c.files, pct(c.within2, c.files), pct(c.within5, c.files));
+  }
+  if (!named.empty()) std::printf("\nnot counted, by what the reader leaves out:\n");
+  for (const auto& [feature, files] : named) {
+    std::printf("  %.*s\n", static_cast<int>(feature.size()), feature.data());
+    for (const auto& [file, diff] : files) std::printf("    %7.3f %%  %s\n", diff * 100, file.c_str());
   }
   if (!keep) fs::remove_all(work, ec);
   return 0;

@@ -59,18 +59,31 @@ describe.skipIf(!dir)('an import worker\'s run on the engine module', () => {
     expect(page.sheetNames()).toEqual(direct.sheetNames());
   });
 
-  it('answers the note of a file the importer read only in part, and none for a whole one', async () => {
-    // A block that places itself: its references end at the nesting bound.
-    const selfPlaced = ['0', 'SECTION', '2', 'BLOCKS', '0', 'BLOCK', '2', 'S', '10', '0', '20', '0', '0', 'LINE', '10', '0',
-      '20', '0', '11', '1', '21', '0', '0', 'INSERT', '2', 'S', '10', '1', '20', '0', '0', 'ENDBLK', '0', 'ENDSEC', '0',
-      'SECTION', '2', 'ENTITIES', '0', 'INSERT', '2', 'S', '10', '0', '20', '0', '0', 'ENDSEC', '0', 'EOF', ''].join('\n');
+  // A DXF block that places itself: its references end at the nesting bound.
+  const selfPlaced = ['0', 'SECTION', '2', 'BLOCKS', '0', 'BLOCK', '2', 'S', '10', '0', '20', '0', '0', 'LINE', '10', '0',
+    '20', '0', '11', '1', '21', '0', '0', 'INSERT', '2', 'S', '10', '1', '20', '0', '0', 'ENDBLK', '0', 'ENDSEC', '0',
+    'SECTION', '2', 'ENTITIES', '0', 'INSERT', '2', 'S', '10', '0', '20', '0', '0', 'ENDSEC', '0', 'EOF', ''].join('\n');
+  // SVG uses of uses, ten wide and six deep, past the reader's cap on what uses draw.
+  const usesOfUses = (() => {
+    let defs = '<g id="w0"/>';
+    for (let level = 1; level <= 6; level++)
+      defs += `<g id="w${level}">${`<use href="#w${level - 1}"/>`.repeat(10)}</g>`;
+    return `<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><defs>${defs}</defs>` +
+      '<rect width="5" height="5"/><use href="#w6"/></svg>';
+  })();
+  const oneRect = '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="5" height="5"/></svg>';
+  it.each<[ImportKind, string, string]>([
+    ['dxf', selfPlaced, LINE_DXF],
+    ['svg', usesOfUses, oneRect],
+  ])('answers the note of a %s file the importer read only in part, and none for a whole one', async (kind, part,
+    whole) => {
     const engine = await freshEngine();
-    const run = (content: string) => runImport(engine, { kind: 'dxf', content, fileName: 'part.dxf', width: 100,
+    const run = (content: string) => runImport(engine, { kind, content, fileName: `part.${kind}`, width: 100,
       height: 100, svgDpi: 96, fitArtboard: false });
-    const part = run(selfPlaced);
-    expect(part.type).toBe('imported');
-    expect((part as { note?: string }).note).toMatch(/^The file was imported only in part/);
-    expect(run(LINE_DXF)).not.toHaveProperty('note');
+    const answer = run(part);
+    expect(answer.type).toBe('imported');
+    expect((answer as { note?: string }).note).toMatch(/^The file was imported only in part/);
+    expect(run(whole)).not.toHaveProperty('note');
   });
 
   it('answers the engine\'s own sentence for a file it cannot read', async () => {

@@ -192,6 +192,9 @@ class Walker {
  public:
   Walker(const xml::Node& root, model::Document& doc) : doc_(doc) { index(root); }
 
+  // A cap ended part of the drawing.
+  bool partial() const { return partial_; }
+
   void children(const xml::Node& element, const Context& ctx) {
     path_.push_back(&element);
     for (const xml::Node& child : element.children)
@@ -223,7 +226,10 @@ class Walker {
   bool on_path(const xml::Node* n) const { return std::find(path_.begin(), path_.end(), n) != path_.end(); }
 
   void visit(const xml::Node& el, const Context& parent) {
-    if (use_depth_ > 0 && ++use_visits_ > kMaxUseVisits) return;
+    if (use_depth_ > 0 && ++use_visits_ > kMaxUseVisits) {
+      partial_ = true;
+      return;
+    }
     if (!conditions_hold(el)) return;
     Context ctx = declared(el, parent);
     if (not_displayed(ctx.props) || never_rendered(el.local)) return;
@@ -293,7 +299,11 @@ class Walker {
     const std::string_view ref = trim(*href);
     if (ref.size() < 2 || ref.front() != '#') return;
     const auto found = ids_.find(std::string(ref.substr(1)));
-    if (found == ids_.end() || on_path(found->second) || &el == found->second || use_depth_ >= kMaxUseDepth) return;
+    if (found == ids_.end() || on_path(found->second) || &el == found->second) return;
+    if (use_depth_ >= kMaxUseDepth) {
+      partial_ = true;
+      return;
+    }
     const xml::Node& target = *found->second;
     const Lengths len{el, ctx.frame};
     Context down = ctx;
@@ -349,6 +359,7 @@ class Walker {
   std::vector<const xml::Node*> path_;
   int use_depth_ = 0;
   std::size_t use_visits_ = 0;
+  bool partial_ = false;
 };
 
 // The root's own presentation properties and the frame its lengths refer to.
@@ -425,16 +436,17 @@ model::Transform parse_transform(std::string_view text) {
 
 kv::Result<xml::Document> parse_xml(std::string_view text) { return xml::parse(text); }
 
-void import_document(const xml::Node& element, const model::Transform& parent, double opacity,
+bool import_document(const xml::Node& element, const model::Transform& parent, double opacity,
                      model::Document& doc) {
   Walker walker(element, doc);
   const std::string* vb_text = xml::attribute(element, "viewBox");
   const auto vb = vb_text ? parse_view_box(*vb_text) : std::nullopt;
   const LengthFrame frame = vb ? frame_of(vb->width, vb->height) : frame_of(doc.width, doc.height);
   walker.children(element, root_context(element, parent, opacity, frame));
+  return walker.partial();
 }
 
-kv::Result<model::Document> import_svg_with_dpi(std::string_view text, double dpi) {
+kv::Result<Reading> read_svg(std::string_view text, double dpi) {
   KV_TRY(xml::Document tree, parse_xml(text));
   const xml::Node& root = tree.root;
   double res = 96.0;
@@ -491,7 +503,12 @@ kv::Result<model::Document> import_svg_with_dpi(std::string_view text, double dp
       doc.height = std::max(box->y1, 1.0);
     }
   }
-  return doc;
+  return Reading{std::move(doc), walker.partial()};
+}
+
+kv::Result<model::Document> import_svg_with_dpi(std::string_view text, double dpi) {
+  KV_TRY(Reading r, read_svg(text, dpi));
+  return std::move(r.document);
 }
 
 kv::Result<model::Document> import_svg(std::string_view text) {

@@ -310,18 +310,65 @@ TEST(SvgDocument, UsePlacesItsReference) {
   }
 }
 
-TEST(SvgDocument, UsesOfUsesAreBounded) {
-  // Ten uses of ten uses of ... twelve levels deep would be 10^12 shapes.
-  std::string body = "<defs><circle id=\"l0\" r=\"1\"/>";
-  for (int level = 1; level <= 12; ++level) {
+// Definitions of `leaf` with id l0 and groups l1 .. l`levels`, each of ten
+// uses of the one before, then a use of the last.
+std::string uses_of_uses(const std::string& leaf, int levels) {
+  std::string body = "<defs>" + leaf;
+  for (int level = 1; level <= levels; ++level) {
     body += "<g id=\"l" + std::to_string(level) + "\">";
     for (int k = 0; k < 10; ++k) body += "<use href=\"#l" + std::to_string(level - 1) + "\"/>";
     body += "</g>";
   }
-  body += "</defs><use href=\"#l12\"/>";
-  auto doc = import_ok(wrap(body));
-  EXPECT_GT(placed(doc).size(), 0u);
-  EXPECT_LE(placed(doc).size(), 100000u);
+  return body + "</defs><use href=\"#l" + std::to_string(levels) + "\"/>";
+}
+
+TEST(SvgDocument, UsesOfUsesAreBounded) {
+  // Ten uses of ten uses of ... twelve levels deep would be 10^12 shapes.
+  const std::string body = uses_of_uses("<circle id=\"l0\" r=\"1\"/>", 12);
+  const auto reading = svg::read_svg(wrap(body), 96);
+  ASSERT_TRUE(reading.ok());
+  EXPECT_GT(placed(reading->document).size(), 0u);
+  EXPECT_LE(placed(reading->document).size(), 100000u);
+  EXPECT_TRUE(reading->partial);
+}
+
+// A cap that left part of the file undrawn says so; a file that errs (a use
+// of itself) is drawn whole as far as it can be drawn.
+TEST(SvgDocument, CapsMarkTheImportPartial) {
+  // `n` uses, each of a group holding the next, around one circle.
+  const auto chain = [](int n) {
+    std::string body = "<defs><g id=\"c0\"><circle r=\"1\"/></g>";
+    for (int k = 1; k < n; ++k)
+      body += "<g id=\"c" + std::to_string(k) + "\"><use href=\"#c" + std::to_string(k - 1) + "\"/></g>";
+    return body + "</defs><use href=\"#c" + std::to_string(n - 1) + "\"/>";
+  };
+  // Ten uses of ten uses of empty groups: a million elements, none drawn.
+  const std::string wide =
+      "<rect width=\"1\" height=\"1\"/>" + uses_of_uses("<g id=\"l0\"/>", 6) + "<circle r=\"1\"/>";
+  struct Row {
+    std::string body;
+    bool partial;
+    std::size_t shapes;
+  };
+  const std::vector<Row> rows = {
+      {chain(16), false, 1},
+      {chain(17), true, 0},
+      // The cap on elements drawn through uses ends the uses; what follows
+      // them is still read.
+      {wide, true, 2},
+      {"<g id=\"a\"><rect width=\"1\" height=\"1\"/><use href=\"#a\" x=\"5\"/></g>", false, 1},
+      {"<rect width=\"1\" height=\"1\"/>", false, 1},
+  };
+  for (const Row& row : rows) {
+    const auto reading = svg::read_svg(wrap(row.body), 96);
+    ASSERT_TRUE(reading.ok()) << row.body.substr(0, 80);
+    EXPECT_EQ(reading->partial, row.partial) << row.body.substr(0, 80);
+    EXPECT_EQ(placed(reading->document).size(), row.shapes) << row.body.substr(0, 80);
+    auto tree = svg::parse_xml(wrap(row.body));
+    ASSERT_TRUE(tree.ok());
+    model::Document doc;
+    EXPECT_EQ(svg::import_document(tree->root, model::kIdentity, 1.0, doc), row.partial);
+  }
 }
 
 TEST(SvgStyle, InheritedPaint) {

@@ -20,9 +20,10 @@ std::vector<model::Document> single(model::Document doc) {
 
 }  // namespace
 
-kv::Status load_svg(editor::Editor& ed, std::string_view text, double dpi, bool fit_artboard,
-                    const std::optional<std::string>& file_name) {
-  KV_TRY(model::Document doc, svg::import_svg_with_dpi(text, dpi));
+kv::Result<Imported> load_svg(editor::Editor& ed, std::string_view text, double dpi, bool fit_artboard,
+                              const std::optional<std::string>& file_name) {
+  KV_TRY(svg::Reading reading, svg::read_svg(text, dpi));
+  model::Document& doc = reading.document;
   const model::Origin origin{model::Origin::Imported{"svg", file_name, sha256::hex_digest(text)}};
   for (model::Layer& layer : doc.layers)
     for (model::Object& o : layer.objects) o.origin = origin;
@@ -31,7 +32,9 @@ kv::Status load_svg(editor::Editor& ed, std::string_view text, double dpi, bool 
     doc.height = ed.height();
   }
   ed.replace_project(single(std::move(doc)));
-  return {};
+  ImportBudget budget;
+  budget.partial = reading.partial;
+  return imported(ed, budget);
 }
 
 kv::Result<Imported> load_dxf(editor::Editor& ed, std::string_view text, const std::optional<std::string>& file_name) {

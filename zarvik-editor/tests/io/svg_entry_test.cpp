@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "io_fixture.h"
+#include "zarvik-editor/io/import_load.h"
 #include "zarvik-editor/io/svg_export.h"
 
 namespace {
@@ -47,6 +48,29 @@ TEST(IoSvgEntry, SizeRules) {
     ASSERT_TRUE(imports::load_svg(ed, r.root, r.dpi, true, std::nullopt).ok());
     EXPECT_EQ(ed.width(), r.width) << r.root;
   }
+}
+
+// Uses of uses past the reader's cap: the import keeps what it drew and says
+// it is only part of the file, in the sentence the other readers give.
+TEST(IoSvgEntry, ACutShortImportSaysSo) {
+  std::string body = "<defs><g id=\"w0\"/>";
+  for (int level = 1; level <= 6; ++level) {
+    body += "<g id=\"w" + std::to_string(level) + "\">";
+    for (int k = 0; k < 10; ++k) body += "<use href=\"#w" + std::to_string(level - 1) + "\"/>";
+    body += "</g>";
+  }
+  body += "</defs><rect width=\"5\" height=\"5\"/><use href=\"#w6\"/>";
+  const std::string root = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)";
+  editor::Editor ed(100, 100);
+  const auto cut = imports::load_svg(ed, root + body + "</svg>", 96, true, "uses.svg");
+  ASSERT_TRUE(cut.ok()) << cut.message();
+  EXPECT_TRUE(cut->partial);
+  EXPECT_EQ(ed.import_note(), std::optional<std::string>(imports::kImportedInPart));
+  EXPECT_EQ(ed.document().layers.size(), 1u);
+  const auto whole = imports::load_svg(ed, root + "<rect width=\"5\" height=\"5\"/></svg>", 96, true, "one.svg");
+  ASSERT_TRUE(whole.ok());
+  EXPECT_FALSE(whole->partial);
+  EXPECT_FALSE(ed.import_note());
 }
 
 TEST(IoSvgEntry, FragmentMarksOnlyNewObjects) {

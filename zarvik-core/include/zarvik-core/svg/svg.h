@@ -21,9 +21,18 @@ inline constexpr std::string_view kCutterNamespace = "http://www.surecutsalot.co
 kv::Result<model::Document> import_svg(std::string_view text);
 kv::Result<model::Document> import_svg_with_dpi(std::string_view text, double dpi);
 
+// An import and whether it is whole: `partial` when a cap of the reader (on
+// uses of uses) left part of the file undrawn.
+struct Reading {
+  model::Document document;
+  bool partial = false;
+};
+kv::Result<Reading> read_svg(std::string_view text, double dpi);
+
 kv::Result<xml::Document> parse_xml(std::string_view text);
-// Appends the objects among the element's descendants to `doc`.
-void import_document(const xml::Node& element, const model::Transform& parent, double opacity,
+// Appends the objects among the element's descendants to `doc`; true when a
+// cap of the reader left part of them undrawn.
+bool import_document(const xml::Node& element, const model::Transform& parent, double opacity,
                      model::Document& doc);
 
 // A transform list ("translate(10 20) scale(2)") as one matrix; unreadable

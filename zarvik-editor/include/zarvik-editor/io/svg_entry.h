@@ -12,8 +12,9 @@
 
 namespace imports {
 
-// loadSvg: with `fit_artboard` off the artboard keeps its size.
-kv::Status load_svg(editor::Editor& ed, std::string_view text, double dpi, bool fit_artboard,
+// loadSvg: with `fit_artboard` off the artboard keeps its size. An import a
+// cap of the reader cut short leaves its note beside the project.
+kv::Result<Imported> load_svg(editor::Editor& ed, std::string_view text, double dpi, bool fit_artboard,
                     const std::optional<std::string>& file_name);
 // loadDxf.
 kv::Result<Imported> load_dxf(editor::Editor& ed, std::string_view text, const std::optional<std::string>& file_name);
