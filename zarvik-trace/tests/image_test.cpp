@@ -12,6 +12,9 @@
 #include "image_files.h"
 
 #include <png.h>
+// After <cstdio>: the library's header needs FILE and size_t declared.
+#include <cstdio>
+#include <jpeglib.h>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -21,6 +24,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
@@ -95,7 +99,7 @@ TEST(ImageDecode, RefusesWhatIsNoImage) {
 }
 
 // A JPEG whose Huffman table claims more codes than the format allows, put
-// before the decoder's own tables; the decoder would write past its table.
+// before the file's own tables: refused with the decoder's reason.
 TEST(ImageDecode, RefusesAnOverfullHuffmanTable) {
   Bytes jpeg = testimg::jpeg(testimg::solid(8, 8, 10, 20, 30));
   ASSERT_TRUE(image::decode(jpeg).ok());
@@ -108,9 +112,116 @@ TEST(ImageDecode, RefusesAnOverfullHuffmanTable) {
   dht.push_back(Bytes::value_type(len));
   dht.insert(dht.end(), table.begin(), table.end());
   jpeg.insert(jpeg.begin() + 2, dht.begin(), dht.end());
-  auto r = image::decode(jpeg);
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.message(), "failed to decode image: a Huffman table holds more codes than a JPEG allows");
+  for (auto* read : {+[](const Bytes& b) { return image::decode(b).message(); },
+                     +[](const Bytes& b) { return image::probe(b).message(); }})
+    EXPECT_EQ(read(jpeg), "failed to decode image: Bogus Huffman table definition");
+}
+
+// A JPEG written by libjpeg in one colour model and layout: a gradient with a
+// patch of one colour, so that both the smooth and the sharp parts compare.
+struct JpegCase {
+  const char* name;
+  J_COLOR_SPACE input;    // what the rows hold
+  J_COLOR_SPACE stored;   // what the file holds
+  bool progressive = false;
+  bool full_chroma = false;  // 4:4:4 instead of the encoder's 4:2:0
+};
+
+Bytes write_jpeg(const JpegCase& c, std::uint32_t w, std::uint32_t h) {
+  jpeg_compress_struct j{};
+  jpeg_error_mgr err{};
+  j.err = jpeg_std_error(&err);
+  jpeg_create_compress(&j);
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&j, &data, &size);
+  j.image_width = w;
+  j.image_height = h;
+  j.input_components = c.input == JCS_GRAYSCALE ? 1 : c.input == JCS_CMYK ? 4 : 3;
+  j.in_color_space = c.input;
+  jpeg_set_defaults(&j);
+  jpeg_set_colorspace(&j, c.stored);
+  jpeg_set_quality(&j, 95, TRUE);
+  if (c.full_chroma) j.comp_info[0].h_samp_factor = j.comp_info[0].v_samp_factor = 1;
+  if (c.progressive) jpeg_simple_progression(&j);
+  jpeg_start_compress(&j, TRUE);
+  std::vector<JSAMPLE> row(std::size_t{w} * j.input_components);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x)
+      for (int k = 0; k < j.input_components; ++k) {
+        const bool patch = x < w / 3 && y < h / 3;
+        row[x * j.input_components + k] = JSAMPLE(patch ? (k == 0 ? 40 : 230) : (x * 7 + y * 3 + k * 50) % 256);
+      }
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&j, &p, 1);
+  }
+  jpeg_finish_compress(&j);
+  jpeg_destroy_compress(&j);
+  Bytes out(data, data + size);
+  std::free(data);
+  return out;
+}
+
+// Every colour model a JPEG may carry reads into the RGBA that stb's reader
+// gave, within the rounding of two decoders: grey spread over red, green and
+// blue; RGB kept; four-component files as Adobe's inverted ink over white.
+TEST(ImageDecode, JpegOfEveryKindReadsAsStbReadsIt) {
+  const std::vector<JpegCase> cases = {
+      {"grey", JCS_GRAYSCALE, JCS_GRAYSCALE},
+      {"YCbCr 4:2:0", JCS_RGB, JCS_YCbCr},
+      {"YCbCr 4:4:4 progressive", JCS_RGB, JCS_YCbCr, true, true},
+      {"RGB", JCS_RGB, JCS_RGB, false, true},
+      {"CMYK", JCS_CMYK, JCS_CMYK, false, true},
+      {"YCCK progressive", JCS_CMYK, JCS_YCCK, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = write_jpeg(c, 45, 30);
+    auto ours = image::decode(file);
+    ASSERT_TRUE(ours.ok()) << ours.message();
+    auto size = image::probe(file);
+    ASSERT_TRUE(size.ok()) << size.message();
+    EXPECT_EQ(size->width, 45u);
+    EXPECT_EQ(size->height, 30u);
+    int w = 0, h = 0, n = 0;
+    stbi_uc* theirs = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &n, 4);
+    ASSERT_TRUE(theirs);
+    ASSERT_EQ(ours->width, std::uint32_t(w));
+    ASSERT_EQ(ours->height, std::uint32_t(h));
+    int worst = 0;
+    for (std::size_t i = 0; i < ours->rgba.size(); ++i) worst = std::max(worst, std::abs(ours->rgba[i] - theirs[i]));
+    stbi_image_free(theirs);
+    EXPECT_LE(worst, 3);
+  }
+}
+
+// A progressive four-component JPEG of 10,000 x 10,000 pixels, inside the
+// pixel cap, whose coefficients alone would take 800 MB: refused from the
+// header before any of it is allocated.
+TEST(ImageDecode, RefusesAJpegThatNeedsMoreMemoryThanAllowed) {
+  Bytes b = {0xff, 0xd8, 0xff, 0xdb, 0x00, 0x43, 0x00};  // a quantisation table of ones
+  b.insert(b.end(), 64, 0x01);
+  b.insert(b.end(), {0xff, 0xc2, 0x00, 0x14, 8, 0x27, 0x10, 0x27, 0x10, 4});
+  for (std::uint8_t k = 1; k <= 4; ++k) b.insert(b.end(), {k, 0x11, 0x00});
+  b.insert(b.end(), {0xff, 0xda, 0x00, 0x08, 1, 1, 0x00, 0, 0, 0, 0xff, 0xd9});
+  EXPECT_EQ(image::decode(b).message(), "failed to decode image: the image needs more memory than the decoder allows");
+}
+
+// A progressive JPEG whose last scan is repeated past the decoder's limit:
+// each scan is a pass over the whole image, so a small file of many scans
+// would keep the reader busy without end.
+TEST(ImageDecode, RefusesAJpegOfEndlessScans) {
+  const Bytes file = write_jpeg({"progressive", JCS_RGB, JCS_YCbCr, true}, 16, 16);
+  ASSERT_TRUE(image::decode(file).ok());
+  std::size_t last_scan = 0;
+  for (std::size_t i = 0; i + 1 < file.size(); ++i)
+    if (file[i] == 0xff && file[i + 1] == 0xda) last_scan = i;
+  ASSERT_GT(last_scan, 0u);
+  const Bytes scan(file.begin() + std::ptrdiff_t(last_scan), file.end() - 2);  // up to the end marker
+  Bytes many(file.begin(), file.end() - 2);
+  for (int i = 0; i < 600; ++i) many.insert(many.end(), scan.begin(), scan.end());
+  many.insert(many.end(), {0xff, 0xd9});
+  EXPECT_EQ(image::decode(many).message(), "failed to decode image: more than 500 scans");
 }
 
 Bytes be32(std::uint32_t v) { return {Bytes::value_type(v >> 24), Bytes::value_type(v >> 16), Bytes::value_type(v >> 8), Bytes::value_type(v)}; }
@@ -146,8 +257,18 @@ Bytes huge_tiff() {
   return b;
 }
 
+Bytes huge_jpeg() {
+  auto b = testimg::jpeg(testimg::solid(8, 8, 0, 0, 0));
+  for (std::size_t i = 2; i + 9 < b.size(); ++i)
+    if (b[i] == 0xff && b[i + 1] == 0xc0) {  // the frame header: height, then width
+      for (std::size_t at : {i + 5, i + 7}) b[at] = 0xea, b[at + 1] = 0x60;
+      break;
+    }
+  return b;
+}
+
 TEST(ImageDecode, HeaderFirstCap) {
-  for (const auto& b : {huge_png(), huge_webp(), huge_tiff()}) {
+  for (const auto& b : {huge_png(), huge_webp(), huge_tiff(), huge_jpeg()}) {
     auto start = std::chrono::steady_clock::now();
     auto r = image::decode(b);
     ASSERT_FALSE(r.ok());

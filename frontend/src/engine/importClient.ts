@@ -8,7 +8,11 @@ import {
   IMPORTER_UNAVAILABLE, type ImportAnswer, type ImportedProject, type ImportJob, type ImportRequest, TOO_SLOW,
 } from './importMessages';
 
-/** An import worker's engine may grow to this much memory. */
+/**
+ * An import worker's engine may grow to this much memory. Writing out the
+ * project text takes several times the text's size: an ordinary drawing of
+ * 40,000 paths (1.3 MB of SVG, 107 MB of project text) peaks near 610 MiB.
+ */
 export const IMPORT_MEMORY_CAP = 1024 * 1024 * 1024;
 /** An import still running after this long is ended. */
 export const IMPORT_TIME_BUDGET_MS = 60_000;

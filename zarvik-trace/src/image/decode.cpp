@@ -3,7 +3,9 @@
 #include <webp/decode.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -11,11 +13,14 @@
 
 #include "zarvik-trace/image.h"
 
+// After <cstdio>: the library's header needs FILE and size_t declared.
+#include <jpeglib.h>
+#include <jerror.h>
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_NO_STDIO
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_ONLY_GIF
 #define STBI_ONLY_BMP
 #pragma GCC diagnostic push
@@ -31,7 +36,7 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-enum class Format { png, stb, webp, tiff, unknown };
+enum class Format { png, jpeg, stb, webp, tiff, unknown };
 
 bool starts_with(Bytes b, std::size_t at, const char* magic, std::size_t n) {
   return b.size() >= at + n && std::memcmp(b.data() + at, magic, n) == 0;
@@ -39,8 +44,8 @@ bool starts_with(Bytes b, std::size_t at, const char* magic, std::size_t n) {
 
 Format sniff(Bytes b) {
   if (starts_with(b, 0, "\x89PNG\r\n\x1a\n", 8)) return Format::png;
-  if (starts_with(b, 0, "\xff\xd8\xff", 3) ||
-      starts_with(b, 0, "GIF87a", 6) || starts_with(b, 0, "GIF89a", 6) || starts_with(b, 0, "BM", 2))
+  if (starts_with(b, 0, "\xff\xd8\xff", 3)) return Format::jpeg;
+  if (starts_with(b, 0, "GIF87a", 6) || starts_with(b, 0, "GIF89a", 6) || starts_with(b, 0, "BM", 2))
     return Format::stb;
   if (starts_with(b, 0, "RIFF", 4) && starts_with(b, 8, "WEBP", 4)) return Format::webp;
   if (starts_with(b, 0, "II*\0", 4) || starts_with(b, 0, "MM\0*", 4) || starts_with(b, 0, "II+\0", 4) ||
@@ -67,7 +72,7 @@ std::string stb_reason() {
   return r ? r : "corrupt image";
 }
 
-// ---- PNG, JPEG, GIF, BMP ---------------------------------------------------
+// ---- PNG header, GIF, BMP --------------------------------------------------
 
 std::uint32_t be16(Bytes b, std::size_t at) { return std::uint32_t{b[at]} << 8 | b[at + 1]; }
 std::uint32_t le16(Bytes b, std::size_t at) { return std::uint32_t{b[at + 1]} << 8 | b[at]; }
@@ -92,71 +97,11 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> declared_size(Bytes b) {
     auto mag = [](std::int32_t v) { return v < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(std::int64_t{v}) : std::uint64_t(v); };
     return std::pair{mag(w), mag(h)};
   }
-  // JPEG: walk the marker segments to the first frame header.
-  std::size_t at = 2;
-  while (at + 4 <= b.size()) {
-    if (b[at] != 0xff) return std::nullopt;
-    std::uint8_t m = b[at + 1];
-    if (m == 0xff) {
-      ++at;
-      continue;
-    }
-    if (m == 0x01 || (m >= 0xd0 && m <= 0xd7)) {
-      at += 2;
-      continue;
-    }
-    if (m == 0xda || m == 0xd9) return std::nullopt;
-    const std::size_t len = be16(b, at + 2);
-    if (m >= 0xc0 && m <= 0xcf && m != 0xc4 && m != 0xc8 && m != 0xcc) {
-      if (at + 9 > b.size()) return std::nullopt;
-      return std::pair{std::uint64_t{be16(b, at + 7)}, std::uint64_t{be16(b, at + 5)}};
-    }
-    if (len < 2) return std::nullopt;
-    at += 2 + len;
-  }
   return std::nullopt;
-}
-
-// Whether every Huffman table of a JPEG holds at most the 256 codes the format
-// allows. The decoder writes one entry per code into a table of 257 without a
-// check of its own, so a table that claims more is refused before it gets there.
-// Walks every marker segment, the entropy-coded data between scans included.
-bool jpeg_huffman_tables_fit(Bytes b) {
-  std::size_t at = 2;
-  while (at + 4 <= b.size()) {
-    if (b[at] != 0xff) {
-      ++at;  // entropy-coded data after a scan header
-      continue;
-    }
-    const std::uint8_t m = b[at + 1];
-    if (m == 0x00 || m == 0xff || m == 0x01 || (m >= 0xd0 && m <= 0xd7)) {
-      at += m == 0xff ? 1 : 2;
-      continue;
-    }
-    if (m == 0xd9) return true;
-    const std::size_t len = be16(b, at + 2);
-    if (len < 2) return true;  // the decoder refuses it
-    if (m == 0xc4) {
-      // Tables as the decoder reads them: while the segment's length has room
-      // left, even where a table's codes run past the segment's end.
-      std::size_t t = at + 4;
-      for (long left = static_cast<long>(len) - 2; left > 0 && t + 17 <= b.size();) {
-        std::size_t codes = 0;
-        for (std::size_t i = 1; i <= 16; ++i) codes += b[t + i];
-        if (codes > 256) return false;
-        t += 17 + codes;
-        left -= static_cast<long>(17 + codes);
-      }
-    }
-    at += 2 + len;
-  }
-  return true;
 }
 
 kv::Result<Size> stb_probe(Bytes b) {
   if (auto declared = declared_size(b)) KV_CHECK(checked(declared->first, declared->second));
-  if (starts_with(b, 0, "\xff\xd8", 2) && !jpeg_huffman_tables_fit(b))
-    return failed("a Huffman table holds more codes than a JPEG allows");
   int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(b.data(), stb_length(b), &w, &h, &comp)) return failed(stb_reason());
   return checked(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h));
@@ -285,6 +230,112 @@ kv::Result<Raster> png_decode(Bytes b) {
   return r;
 }
 
+// ---- JPEG ----------------------------------------------------------------
+// libjpeg-turbo, whose marker readers check every table against the format's
+// limits. Its errors jump back to the one function below; its warnings
+// (a stream cut short, a bad marker) are let pass, and what decoded is kept.
+
+// A progressive file may carry any number of scans, each a pass over the
+// whole image: more than this are refused as work without end.
+constexpr int max_jpeg_scans = 500;
+// The decoder's own buffers (a progressive file holds every coefficient of
+// the image, two bytes a sample): three full components at the pixel cap
+// and the decoder's tables fit; four or more at that size do not.
+constexpr long max_jpeg_memory = static_cast<long>(max_pixels * 7);
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  jpeg_progress_mgr progress;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpeg_fail(j_common_ptr c) {
+  auto* e = reinterpret_cast<JpegError*>(c->err);
+  // Past the memory limit the library asks for a backing store, which it has not.
+  if (c->err->msg_code == JERR_NO_BACKING_STORE)
+    std::snprintf(e->message, sizeof e->message, "the image needs more memory than the decoder allows");
+  else
+    (*c->err->format_message)(c, e->message);
+  std::longjmp(e->jump, 1);
+}
+
+void jpeg_quiet(j_common_ptr, int) {}
+
+void jpeg_count_scans(j_common_ptr c) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(c);
+  if (d->input_scan_number <= max_jpeg_scans) return;
+  auto* e = reinterpret_cast<JpegError*>(c->err);
+  std::snprintf(e->message, sizeof e->message, "more than %d scans", max_jpeg_scans);
+  std::longjmp(e->jump, 1);
+}
+
+[[noreturn]] void jpeg_refuse(j_decompress_ptr d, int code) {
+  d->err->msg_code = code;
+  d->err->error_exit(reinterpret_cast<j_common_ptr>(d));
+  std::abort();  // error_exit does not return
+}
+
+// Ink over white, the way the stored values of a four-component file are
+// read (inverted, as Adobe writes them; the library has turned YCCK into CMYK).
+std::uint8_t ink(std::uint8_t x, std::uint8_t k) {
+  const unsigned t = unsigned{x} * k + 128;
+  return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
+}
+
+// Everything libjpeg may jump out of, in a frame that owns nothing: the
+// caller holds the decompressor and the raster. Fails with the message set,
+// or with it empty where the size is over the cap.
+bool jpeg_read_into(j_decompress_ptr d, JpegError* e, Bytes b, bool pixels, Raster* r) {
+  if (setjmp(e->jump)) return false;
+  jpeg_create_decompress(d);  // clears everything but the error manager
+  d->mem->max_memory_to_use = max_jpeg_memory;
+  d->progress = &e->progress;
+  jpeg_mem_src(d, b.data(), static_cast<unsigned long>(b.size()));
+  jpeg_read_header(d, TRUE);
+  r->width = d->image_width;
+  r->height = d->image_height;
+  const std::uint64_t w = r->width, h = r->height;
+  if (w > max_pixels || h > max_pixels || w * h > max_pixels) return false;
+  if (!pixels) return true;
+  const bool cmyk = d->num_components == 4;
+  d->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  jpeg_start_decompress(d);
+  if (d->output_width != w || d->output_height != h || d->output_components != 4)
+    jpeg_refuse(d, JERR_CONVERSION_NOTIMPL);
+  const std::size_t stride = w * 4;
+  r->rgba.reserve(h * stride);
+  while (d->output_scanline < h) {
+    r->rgba.resize((d->output_scanline + 1) * stride);
+    JSAMPROW row = r->rgba.data() + d->output_scanline * stride;
+    if (jpeg_read_scanlines(d, &row, 1) != 1) jpeg_refuse(d, JERR_INPUT_EOF);
+    if (!cmyk) continue;
+    for (std::size_t x = 0; x < stride; x += 4) {
+      const std::uint8_t k = row[x + 3];
+      for (std::size_t c = 0; c < 3; ++c) row[x + c] = ink(row[x + c], k);
+      row[x + 3] = 255;
+    }
+  }
+  return true;
+}
+
+kv::Result<Raster> jpeg_read(Bytes b, bool pixels) {
+  JpegError e{};
+  jpeg_decompress_struct d{};
+  d.err = jpeg_std_error(&e.mgr);
+  e.mgr.error_exit = jpeg_fail;
+  e.mgr.emit_message = jpeg_quiet;
+  e.progress.progress_monitor = jpeg_count_scans;
+  Raster r;
+  const bool ok = jpeg_read_into(&d, &e, b, pixels, &r);
+  jpeg_destroy_decompress(&d);
+  if (!ok) {
+    if (e.message[0] == 0) KV_CHECK(checked(r.width, r.height));
+    return failed(e.message[0] ? e.message : "corrupt JPEG");
+  }
+  return r;
+}
+
 // ---- WebP ----------------------------------------------------------------
 
 kv::Result<Size> webp_probe(Bytes b) {
@@ -396,6 +447,10 @@ kv::Result<Size> probe(std::span<const std::uint8_t> bytes) {
   switch (sniff(bytes)) {
     case Format::png:
     case Format::stb: return stb_probe(bytes);
+    case Format::jpeg: {
+      KV_TRY(Raster r, jpeg_read(bytes, false));
+      return Size{r.width, r.height};
+    }
     case Format::webp: return webp_probe(bytes);
     case Format::tiff: {
       KV_TRY(Raster r, tiff_read(bytes, false));
@@ -409,6 +464,7 @@ kv::Result<Size> probe(std::span<const std::uint8_t> bytes) {
 kv::Result<Raster> decode(std::span<const std::uint8_t> bytes) {
   switch (sniff(bytes)) {
     case Format::png: return png_decode(bytes);
+    case Format::jpeg: return jpeg_read(bytes, true);
     case Format::stb: return stb_decode(bytes);
     case Format::webp: return webp_decode(bytes);
     case Format::tiff: return tiff_read(bytes, true);
