@@ -343,6 +343,13 @@ TEST(WindowJourney, TheMainRoadInTheRealWindow) {
   const Value* restored = member(*again, "restoredObjects");
   ASSERT_TRUE(restored && restored->is_array()) << "reopen: " << probe2;
   EXPECT_EQ(restored->as_array().size(), 1u) << "reopen: the restored import tab: " << probe2;
+  // Restore adds the recovered tab beside the project the command line opened.
+  const Value* tabs_after = member(*again, "tabsAfterRestore");
+  ASSERT_TRUE(tabs_after && tabs_after->is_array()) << "reopen: " << probe2;
+  bool kept = false;
+  for (const Value& t : tabs_after->as_array()) kept = kept || (t.is_string() && t.as_string() == "journey.kv");
+  EXPECT_TRUE(kept) << "reopen: Restore closed the project named on the command line: " << probe2;
+  EXPECT_EQ(tabs_after->as_array().size(), 2u) << "reopen: " << probe2;
   const Value* names = member(*again, "reopened");
   const Value* before = member(*answer, "objects");
   ASSERT_TRUE(names && before) << "reopen: " << probe2;
