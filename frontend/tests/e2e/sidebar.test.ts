@@ -183,6 +183,8 @@ describe('Stroke Profile tool', () => {
     await page.mouse.click(box.x + 150, box.y + 102);
     // 8 px in this millimetre document, to three decimals.
     expect(await width.inputValue()).toBe('2.117');
+    // The field appears beside the other controls: the canvas stays where the pointer found it.
+    expect((await page.locator('.pm-canvas-container').boundingBox())!.y).toBe(box.y);
     await width.fill('5');
     await width.press('Enter');
     const stops = await kv<{ stops: { width: number }[] }>(page, 'kv.editor.strokeProfile(1)');
