@@ -415,12 +415,12 @@ describe('weed lines on the canvas', () => {
     await page.screenshot({ path: path.join(screensDir(), 'tools-weed-lines.png'),
       clip: { x: frame.x + 250, y: frame.y + 250, width: 300, height: 200 } });
     // The selected line (2.5 px, orange) across the waste above the artwork.
+    // The canvas shows the new selection on its next frame.
     await page.mouse.click(...(await at(page, 450, 290)));
-    const pixel = await page.evaluate(([x, y]) => {
+    await expect.poll(() => page.evaluate(([x, y]) => {
       const c = document.querySelector('canvas.pm-canvas') as HTMLCanvasElement;
       return Array.from(c.getContext('2d')!.getImageData(x, y, 1, 1).data);
-    }, [350, 289]);
-    expect(pixel).toEqual([249, 115, 22, 255]);
+    }, [350, 289])).toEqual([249, 115, 22, 255]);
 
     await drag(page, await at(page, 460, 352), await at(page, 460, 460));
     expect((await session())!.lines.map((l) => l.id)).toEqual([1, 2]);
@@ -480,12 +480,12 @@ describe('axis gizmo', () => {
       await act();
       expect((await cam()).map((v) => Math.round(v * 100) / 100), what).toEqual(expected);
     }
-    const pixel = await page.evaluate(() => {
+    // Straight on again, drawn on the canvas's next frame.
+    await expect.poll(() => page.evaluate(() => {
       const c = document.querySelector('canvas.pm-canvas') as HTMLCanvasElement;
       const r = window.devicePixelRatio;
       return Array.from(c.getContext('2d')!.getImageData(Math.round(74 * r), Math.round(39 * r), 1, 1).data);
-    });
-    expect(pixel).toEqual([229, 72, 77, 255]);
+    })).toEqual([229, 72, 77, 255]);
     await page.screenshot({ path: path.join(screensDir(), 'tools-gizmo.png'), clip: { x: box.x, y: box.y, width: 200, height: 200 } });
     await page.close();
   });
