@@ -16,14 +16,14 @@ kv::Result<Imported> finish(editor::Editor& ed, kv::Result<std::vector<model::Do
   const std::string hash = sha256::to_hex(sha256::digest(bytes.data(), bytes.size()));
   for (auto& doc : docs) set_origins(doc, format, source, hash);
   ed.replace_project(std::move(docs));
-  return imported(ed, budget);
+  return imported(ed, budget.partial);
 }
 
 }  // namespace
 
-Imported imported(editor::Editor& ed, const ImportBudget& budget) {
-  if (budget.partial) ed.set_import_note(std::string(kImportedInPart));
-  return Imported{budget.partial};
+Imported imported(editor::Editor& ed, bool partial) {
+  if (partial) ed.set_import_note(std::string(kImportedInPart));
+  return Imported{partial};
 }
 
 kv::Result<Imported> load_pdf(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source) {

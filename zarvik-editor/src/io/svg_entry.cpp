@@ -32,16 +32,14 @@ kv::Result<Imported> load_svg(editor::Editor& ed, std::string_view text, double 
     doc.height = ed.height();
   }
   ed.replace_project(single(std::move(doc)));
-  ImportBudget budget;
-  budget.partial = reading.partial;
-  return imported(ed, budget);
+  return imported(ed, reading.partial);
 }
 
 kv::Result<Imported> load_dxf(editor::Editor& ed, std::string_view text, const std::optional<std::string>& file_name) {
   ImportBudget budget;
   KV_TRY(model::Document doc, read_dxf(text, file_name, budget));
   ed.replace_project(single(std::move(doc)));
-  return imported(ed, budget);
+  return imported(ed, budget.partial);
 }
 
 kv::Status import_svg_fragment(editor::Editor& ed, std::string_view text, std::string_view origin) {

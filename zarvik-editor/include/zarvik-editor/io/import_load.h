@@ -19,7 +19,7 @@ inline constexpr std::string_view kImportedInPart =
 
 // What an import that replaced the project answers; one that was cut short
 // leaves its note beside the project.
-Imported imported(editor::Editor& ed, const ImportBudget& budget);
+Imported imported(editor::Editor& ed, bool partial);
 
 kv::Result<Imported> load_pdf(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source);
 kv::Result<Imported> load_eps(editor::Editor& ed, std::string_view bytes, const std::optional<std::string>& source);
