@@ -56,8 +56,12 @@ Format sniff(Bytes b) {
 
 kv::Error failed(const std::string& why) { return kv::fail("failed to decode image: " + why); }
 
+// Whether a w x h image stays inside the pixel cap, for the readers that
+// must answer before they can build a sentence (inside a jump frame).
+bool within_cap(std::uint64_t w, std::uint64_t h) { return w <= max_pixels && h <= max_pixels && w * h <= max_pixels; }
+
 kv::Result<Size> checked(std::uint64_t w, std::uint64_t h) {
-  if (w > max_pixels || h > max_pixels || w * h > max_pixels)
+  if (!within_cap(w, h))
     return failed("image is too large (" + std::to_string(w) + " x " + std::to_string(h) + " pixels)");
   return Size{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
 }
@@ -157,7 +161,7 @@ bool png_read_into(png_structp png, png_infop info, Raster* r, std::vector<png_b
   png_read_info(png, info);
   *w = png_get_image_width(png, info);
   *h = png_get_image_height(png, info);
-  if (*w > max_pixels || *h > max_pixels || *w * *h > max_pixels) return false;
+  if (!within_cap(*w, *h)) return false;
   const int type = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
   if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -296,7 +300,7 @@ bool jpeg_read_into(j_decompress_ptr d, JpegError* e, Bytes b, bool pixels, Rast
   r->width = d->image_width;
   r->height = d->image_height;
   const std::uint64_t w = r->width, h = r->height;
-  if (w > max_pixels || h > max_pixels || w * h > max_pixels) return false;
+  if (!within_cap(w, h)) return false;
   if (!pixels) return true;
   const bool cmyk = d->num_components == 4;
   d->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
