@@ -49,16 +49,17 @@ export function ExampleChips({ onAsk }: { onAsk: (q: string) => void }) {
   );
 }
 
-function AnswerCard({ place, compact, renderOpts, onOpen }: {
+function AnswerCard({ place, compact, renderOpts, expanded, onExpand, onOpen }: {
   place: GuidePlace;
   compact?: boolean;
   renderOpts: RenderOptions;
+  expanded: boolean;
+  onExpand: () => void;
   onOpen: (place: GuidePlace) => void;
 }) {
   const clip = compact ? 230 : 340;
   const body = useRef<HTMLDivElement>(null);
   const [overflows, setOverflows] = useState(false);
-  const [expanded, setExpanded] = useState(false);
   useLayoutEffect(() => {
     const el = body.current;
     if (!el) return;
@@ -81,7 +82,7 @@ function AnswerCard({ place, compact, renderOpts, onOpen }: {
           options={{ ...renderOpts, hideLeadingHeading: true }} />
       </div>
       {overflows && !expanded && (
-        <button type="button" className="pm-help-more" onClick={() => setExpanded(true)}>
+        <button type="button" className="pm-help-more" onClick={onExpand}>
           <ChevronDown aria-hidden /> Show the rest
         </button>
       )}
@@ -107,6 +108,9 @@ export function AnswerView(props: AnswerViewProps) {
   const { question, hits, pinned, context, compact, highlight, renderOpts, onAsk, onOpen, onContact } = props;
   const [thanked, setThanked] = useState<string | null>(null);
   const [allOthers, setAllOthers] = useState<string | null>(null);
+  // Held here by the answer's place, so an answer the search gives again keeps
+  // the card the user opened out.
+  const [expanded, setExpanded] = useState<string | null>(null);
   const limit = compact ? 3 : 5;
 
   if (!question.trim()) {
@@ -153,7 +157,8 @@ export function AnswerView(props: AnswerViewProps) {
   return (
     <div className={clsx('pm-help-answer', compact && 'pm-help-compact')}>
       <Bubble mood={isThanked ? 'cheer' : 'happy'} compact={compact}>{saying}</Bubble>
-      <AnswerCard key={key} place={place} compact={compact} renderOpts={renderOpts} onOpen={onOpen} />
+      <AnswerCard key={key} place={place} compact={compact} renderOpts={renderOpts} expanded={expanded === key}
+        onExpand={() => setExpanded(key)} onOpen={onOpen} />
       <div className="pm-help-feedback">
         {isThanked ? (
           <span className="pm-help-glad"><Check aria-hidden /> Glad that helped.</span>

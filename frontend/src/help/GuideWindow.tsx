@@ -171,7 +171,8 @@ export function GuideWindow() {
                 </button>
               ))}
             </nav>
-            <div ref={body} className="pm-help-body">
+            {/* Busy while the question typed is not yet the one answered. */}
+            <div ref={body} className="pm-help-body" aria-busy={askMode && box !== debounced ? true : undefined}>
               {askMode ? (
                 <AnswerView question={debounced} hits={hits} pinned={pinned} context={state.request.context}
                   highlight={highlight} renderOpts={renderOpts} onAsk={askNow} onOpen={openPlace}

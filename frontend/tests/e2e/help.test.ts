@@ -104,6 +104,9 @@ describe('the guide window', () => {
 
     // The section's picture makes it taller than the card once it has loaded.
     await searchBox(page).fill('document settings');
+    // The answer to this question, once the search has settled (until then the
+    // last answer, with a card of its own, is still shown).
+    await win.locator('.pm-help-body:not([aria-busy])').waitFor();
     const more = win.getByRole('button', { name: 'Show the rest' });
     await more.waitFor();
     await more.click();
