@@ -158,8 +158,9 @@ describe('idle', () => {
       const ask = window.requestAnimationFrame.bind(window);
       window.requestAnimationFrame = (cb) => ask((t) => { w.__frames += 1; cb(t); });
     });
-    // Whatever the opening animates runs out first (the mascot's greeting takes 6.4 s).
-    await page.waitForTimeout(7000);
+    // Whatever the opening animates runs out first (the mascot's greeting and blinks, several seconds).
+    await page.evaluate(() => Promise.all(document.getAnimations()
+      .filter((a) => a.effect?.getComputedTiming().iterations !== Infinity).map((a) => a.finished.catch(() => null))));
     const start = await page.evaluate(() => (window as unknown as { __frames: number }).__frames);
     await page.waitForTimeout(2000);
     expect(await page.evaluate(() => (window as unknown as { __frames: number }).__frames)).toBe(start);

@@ -251,8 +251,8 @@ describe('the tour\'s dimming', () => {
     await page.waitForSelector('.pm-tour');
     for (const step of [2, 12, 20]) {
       while ((await page.locator('.pm-tour-count').textContent()) !== `${step} / 41`) await page.keyboard.press('ArrowRight');
-      // The hole glides for 0.22 s.
-      await page.waitForTimeout(400);
+      // The hole glides to its place (a transition of 0.22 s): read it once the glide has ended.
+      await page.waitForFunction(() => document.querySelector('.pm-tour-hole')?.getAnimations().length === 0);
       expect(await uncovered(page), `step ${step}`).toEqual([]);
       const seen = await corners(page);
       seen.forEach((rgb, i) => rgb.forEach((v, k) => expect(Math.abs(v - dimmed[i][k]), `step ${step}, corner ${i}`).toBeLessThanOrEqual(3)));

@@ -156,12 +156,12 @@ describe('File → Import', () => {
     await page.getByRole('button', { name: 'File', exact: true }).click();
     await page.locator('.pm-menu-item').filter({ has: page.locator('.pm-menu-label').getByText('Import', { exact: true }) }).hover();
     await page.locator('.pm-menu-item').filter({ has: page.locator('.pm-menu-label').getByText('DXF…', { exact: true }) }).click();
-    const note = page.getByRole('dialog');
+    // The note, named by its heading: on a busy machine the progress dialog
+    // ("Importing …") shows first and closes when the import ends.
+    const note = page.getByRole('dialog', { name: 'Opened \u201cnested.dxf\u201d' });
     await note.waitFor();
-    expect(await note.getByRole('heading').textContent()).toBe('Opened \u201cnested.dxf\u201d');
     expect(await note.locator('.pm-dialog-text').textContent()).toBe('The file was imported only in part: it holds more '
       + 'than the importer reads in one go, so some artwork is missing (simplify or split the file and import it again).');
-    await page.screenshot({ path: '/tmp/imports-in-part.png' });
     expect(await projectTabs(page)).toBe(3);
     expect(await kv<number>(page, 'JSON.parse(kv.editor.toJson()).sheets[0].doc.layers.length')).toBeGreaterThan(0);
     await note.getByRole('button', { name: 'Close' }).click();

@@ -219,11 +219,11 @@ describe('library window', () => {
     const page = await openWithProject(suite, board, { fake: { answers: { library_catalog: many } } });
     const dialog = await openLibrary(page);
     await dialog.locator('.pm-library-tile').first().waitFor();
-    await page.waitForTimeout(300);
     const tiles = await dialog.locator('.pm-library-tile').count();
-    const asked = (await fakeCalls(page, 'library_item_svg')).length;
     expect(tiles).toBeLessThan(100);
-    expect(asked).toBe(tiles);
+    // Each tile on screen asks for its picture as it mounts.
+    await expect.poll(async () => (await fakeCalls(page, 'library_item_svg')).length).toBe(tiles);
+    expect(await dialog.locator('.pm-library-tile').count()).toBe(tiles);
     await dialog.getByRole('searchbox').fill('Element 1999');
     await expect.poll(() => tileTitles(dialog)).toEqual(['Element 1999']);
     expect(await dialog.locator('footer').textContent()).toBe('1 of 2000 elements. Click one to add it to the artboard.');

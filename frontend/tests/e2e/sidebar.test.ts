@@ -238,9 +238,9 @@ describe('shadow handle and the closing picture', () => {
     await page.getByRole('button', { name: 'Effects' }).click();
     await page.getByRole('tab', { name: 'Fill' }).click();
     await kv(page, 'kv.redraw()');
-    await page.waitForTimeout(200);
     const b = await kv<number[]>(page, `Array.from(kv.editor.objectBounds(${id}))`);
-    const found = await page.evaluate((bounds) => {
+    // The shadow's colour outside the object's own bounds, once the canvas has drawn it.
+    await expect.poll(() => page.evaluate((bounds) => {
       const canvas = document.querySelector('canvas.pm-canvas') as HTMLCanvasElement;
       const ctx = canvas.getContext('2d')!;
       const k = canvas.width / canvas.clientWidth;
@@ -255,8 +255,7 @@ describe('shadow handle and the closing picture', () => {
         }
       }
       return null;
-    }, b);
-    expect(found).not.toBeNull();
+    }, b)).not.toBeNull();
     await page.screenshot({ path: path.join(os.tmpdir(), 'kv-inspector-star.png') });
   });
 });
