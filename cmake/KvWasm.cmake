@@ -26,9 +26,21 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/kv
 
 # The front end's engine facade against the built module, through Vitest
 # (installed with the front end's npm packages).
+# Every unit test file that loads the engine module (through engineModuleDir)
+# runs here, so an engine-backed block is never left to skip.
 if(KV_FRONTEND AND BUILD_TESTING)
+  file(GLOB_RECURSE kv_unit_tests CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/frontend
+       ${CMAKE_SOURCE_DIR}/frontend/src/*.test.ts ${CMAKE_SOURCE_DIR}/frontend/src/*.test.tsx)
+  set(kv_engine_tests)
+  foreach(file IN LISTS kv_unit_tests)
+    file(STRINGS ${CMAKE_SOURCE_DIR}/frontend/${file} uses REGEX "engineModuleDir" LIMIT_COUNT 1)
+    if(uses)
+      list(APPEND kv_engine_tests ${file})
+    endif()
+  endforeach()
+  list(SORT kv_engine_tests)
   add_test(NAME engine_facade
-           COMMAND ${KV_NODE} node_modules/vitest/vitest.mjs run src/engine/module.test.ts src/engine/importRun.test.ts src/canvas/tools/arrange.test.ts src/panels/array/arrayPlan.test.ts src/panels/offset/offsetPlan.test.ts src/dialogs/simplify/simplifyPlan.test.ts
+           COMMAND ${KV_NODE} node_modules/vitest/vitest.mjs run ${kv_engine_tests}
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/frontend)
   set_tests_properties(engine_facade PROPERTIES
     ENVIRONMENT KV_ENGINE_MODULE_DIR=${KV_WASM_BINARY_DIR}/zarvik-wasm TIMEOUT 300 LABELS frontend)
