@@ -1,6 +1,9 @@
+import os from 'node:os';
 import { defineConfig } from 'vitest/config';
 
 // The page tests: the built page in Debian's Chromium, served from 127.0.0.1.
+// Files run beside each other, a worker for every two cores (ctest runs each
+// file as an entry of its own).
 export default defineConfig({
   test: {
     include: ['tests/e2e/**/*.test.ts'],
@@ -8,6 +11,6 @@ export default defineConfig({
     environment: 'node',
     testTimeout: 60_000,
     hookTimeout: 60_000,
-    fileParallelism: false,
+    maxWorkers: Math.max(1, Math.floor(os.availableParallelism() / 2)),
   },
 });
