@@ -58,6 +58,33 @@ async function drag(page: Page, from: [number, number], to: [number, number], st
   await page.mouse.up();
 }
 
+/** Pixels of the canvas within a box of CSS pixels whose colour lies within 24 levels of `rgb`. */
+function countPixels(page: Page, box: number[], rgb: number[]): Promise<number> {
+  return page.evaluate(([b, want]) => {
+    const c = document.querySelector('canvas.pm-canvas') as HTMLCanvasElement;
+    const k = c.width / c.clientWidth;
+    const [x, y, w, h] = b.map((v) => Math.round(v * k));
+    const data = c.getContext('2d')!.getImageData(x, y, w, h).data;
+    let n = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      if (want.every((v, j) => Math.abs(data[i + j] - v) <= 24)) n += 1;
+    }
+    return n;
+  }, [box, rgb]);
+}
+
+/** The canvas's pixel at a point of CSS pixels. */
+function pixelAt(page: Page, x: number, y: number): Promise<number[]> {
+  return page.evaluate(([px, py]) => {
+    const c = document.querySelector('canvas.pm-canvas') as HTMLCanvasElement;
+    const k = c.width / c.clientWidth;
+    return Array.from(c.getContext('2d')!.getImageData(Math.round(px * k), Math.round(py * k), 1, 1).data);
+  }, [x, y]);
+}
+
+/** The selection blue: strongly blue, little red. */
+const isAccent = (p: number[]) => p[2] > 200 && p[0] < 120;
+
 describe('shape tools', () => {
   it('leaves the canvas where it is when the first shape brings the document-colour strip', async () => {
     const page = await openFlat();
@@ -378,13 +405,35 @@ describe('screenshots', () => {
     }
     await tool(page, 'arrow');
     await drag(page, await at(page, 60, 400), await at(page, 400, 360));
+    const shapes = await objects(page);
+    expect(shapes.map((o) => o.name)).toEqual(['Rectangle', 'Ellipse', 'Polygon', 'Star', 'Arrow']);
+    const arrow = shapes[4].id;
+    expect(await kv(page, 'kv.state.selectedIds')).toEqual([arrow]);
+    // The arrow's own handles (tip, shaft edge, barb, notch), amber squares of about 5 x 5 px, inside its box.
+    const bounds = await kv<number[]>(page, `Array.from(kv.editor.objectBounds(${arrow}))`);
+    const [x0, y0] = await at(page, bounds[0], bounds[1]);
+    const [x1, y1] = await at(page, bounds[2], bounds[3]);
+    const canvasBox = (await page.locator('canvas.pm-canvas').boundingBox())!;
+    await expect.poll(() => countPixels(page, [x0 - canvasBox.x - 6, y0 - canvasBox.y - 6, x1 - x0 + 12, y1 - y0 + 12],
+      [245, 158, 11])).toBeGreaterThanOrEqual(4 * 20);
     const dir = screensDir();
     await page.screenshot({ path: path.join(dir, 'tools-shapes.png') });
+
     await tool(page, 'pen');
     for (const [x, y] of [[500, 400], [700, 380], [800, 600]]) await page.mouse.click(...(await at(page, x, y)));
     await drag(page, await at(page, 600, 700), await at(page, 680, 760));
     await page.keyboard.press('Enter');
+    const path4 = await kv<number>(page, 'kv.state.selectedId');
+    expect((await objects(page)).map((o) => o.id)).toEqual([...shapes.map((o) => o.id), path4]);
+    // A click on the second node chooses it in the node tool: drawn filled, the others hollow.
     await page.mouse.click(...(await at(page, 700, 380)));
+    expect(await kv(page, '[kv.state.tool, kv.state.nodeSelIds]')).toEqual(['node', [{ si: 0, ai: 1 }]]);
+    const centre = async (x: number, y: number) => {
+      const [px, py] = await at(page, x, y);
+      return pixelAt(page, px - canvasBox.x, py - canvasBox.y);
+    };
+    await expect.poll(() => centre(700, 380).then(isAccent)).toBe(true);
+    expect(isAccent(await centre(500, 400))).toBe(false);
     await page.screenshot({ path: path.join(dir, 'tools-nodes.png') });
     await page.close();
   });
