@@ -59,10 +59,12 @@ function(kv_library name)
   endif()
 endfunction()
 
-# kv_tests(LIBRARY [SUFFIX s] [EMULATOR cmd...])
+# kv_tests(LIBRARY [SHARDS n] [DEPS ...])
 # One test executable per library from tests/**/*_test.cpp; fixtures live in tests/fixtures.
+# SHARDS runs it as n ctest entries, each a share of the tests (gtest's own
+# sharding), so a suite with long tests does not hold up the end of the run.
 function(kv_tests lib)
-  cmake_parse_arguments(KV "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(KV "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   if(NOT tests)
     return()
@@ -72,9 +74,21 @@ function(kv_tests lib)
   target_link_libraries(${exe} PRIVATE ${lib} ${KV_DEPS} GTest::gtest_main)
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_compile_definitions(${exe} PRIVATE KV_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")
+  # The suites' own files (checks and fixtures, not the code they test, which
+  # keeps the build's optimisation) compile a third quicker at -O1.
+  target_compile_options(${exe} PRIVATE -O1)
   if(EMSCRIPTEN)
-    target_link_options(${exe} PRIVATE -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1 -sTOTAL_STACK=8388608 -sEXIT_RUNTIME=1)
+    # ... and link without the optimiser's passes over the whole module.
+    target_link_options(${exe} PRIVATE -O1 -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1 -sTOTAL_STACK=8388608 -sEXIT_RUNTIME=1)
     add_test(NAME ${exe}-wasm COMMAND ${KV_NODE} --no-experimental-fetch ${CMAKE_CURRENT_BINARY_DIR}/${exe}.js)
+  elseif(KV_SHARDS)
+    math(EXPR last "${KV_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      math(EXPR n "${i} + 1")
+      add_test(NAME ${exe}.${n}of${KV_SHARDS} COMMAND ${exe})
+      set_tests_properties(${exe}.${n}of${KV_SHARDS} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${KV_SHARDS};GTEST_SHARD_INDEX=${i}" COST 2000)
+    endforeach()
   else()
     add_test(NAME ${exe} COMMAND ${exe})
   endif()

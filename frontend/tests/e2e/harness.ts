@@ -2,6 +2,7 @@
 // shell's bridge replaced by the scripted fake.
 import fs from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
 import type { AddressInfo } from 'node:net';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
@@ -112,6 +113,24 @@ export function newContext(browser: Browser): Promise<BrowserContext> {
   return browser.newContext();
 }
 
+/**
+ * A test file's own browser profile in a folder of its own: unlike an
+ * incognito context it keeps the compiled engine and bundle in its code
+ * cache, so each page after the first starts at a third of the processor
+ * time. Every page still starts with empty local storage (see `openPage`).
+ */
+export async function profileContext(): Promise<{ context: BrowserContext; close: () => Promise<void> }> {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kv-profile-'));
+  const context = await chromium.launchPersistentContext(dir, chromiumOptions());
+  return {
+    context,
+    close: async () => {
+      await context.close();
+      fs.rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
 export interface PageSuite {
   readonly context: BrowserContext;
   readonly browser: Browser;
@@ -126,7 +145,7 @@ export interface PageSuite {
 export function pageSuite(build?: { development?: boolean; mode?: 'e2e' }): PageSuite {
   let dir: string | undefined;
   let browser: Browser | undefined;
-  let context: BrowserContext | undefined;
+  let profile: Awaited<ReturnType<typeof profileContext>> | undefined;
   let server: Awaited<ReturnType<typeof serveDist>> | undefined;
   // The set-up's e2e build is shared; any other build is the file's own.
   const shared = build?.mode === 'e2e' && !build.development ? inject('kvE2eDist') : undefined;
@@ -134,19 +153,21 @@ export function pageSuite(build?: { development?: boolean; mode?: 'e2e' }): Page
     if (shared) dir = shared;
     else if (build) dir = buildDist(build);
     server = await serveDist(dir);
-    browser = await launch();
-    context = await newContext(browser);
+    // The file's pages open in its own profile; contexts with settings of
+    // their own (scale, time zone) come from the run's shared browser.
+    [profile, browser] = await Promise.all([profileContext(), launch()]);
   });
   afterAll(async () => {
+    await profile?.close();
     await browser?.close();
     await server?.close();
     if (dir && dir !== shared) fs.rmSync(dir, { recursive: true, force: true });
   });
   return {
-    get context() { return context!; },
+    get context() { return profile!.context; },
     get browser() { return browser!; },
     get url() { return server!.url; },
-    open: (setup) => openPage(context!, server!.url, setup),
+    open: (setup) => openPage(profile!.context, server!.url, setup),
   };
 }
 

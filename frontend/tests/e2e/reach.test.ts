@@ -112,10 +112,12 @@ describe('the tool rail', () => {
       const button = pair.locator(':scope > button');
       // A button below the window's edge is first brought up with the wheel over the rail.
       const railBox = (await page.locator('.pm-rail').boundingBox())!;
+      const scrolled = () => page.locator('.pm-rail').evaluate((el) => el.scrollTop);
       while ((await button.boundingBox())!.y + 48 > viewport.height) {
+        const before = await scrolled();
         await page.mouse.move(railBox.x + railBox.width / 2, railBox.y + railBox.height / 2);
         await page.mouse.wheel(0, 60);
-        await page.waitForTimeout(100);
+        await expect.poll(scrolled).toBeGreaterThan(before);
       }
       const from = await centre(button);
       await page.mouse.move(...from);
