@@ -253,6 +253,9 @@ TEST(Update, InstalledProgramStartsAgainWithTheSameArgumentsAndEnvironment) {
     ::setenv("KV_RESTART_CA", online_test::certificates(online_test::hosts()).ca_cert.c_str(), 1);
     ::setenv("KV_RESTART_PROBE", probe.c_str(), 1);
     ::setenv("KV_RESTART_MARK", "kept", 1);
+    // The child runs this one test, whichever share of the suite ctest ran.
+    ::unsetenv("GTEST_TOTAL_SHARDS");
+    ::unsetenv("GTEST_SHARD_INDEX");
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
