@@ -2,7 +2,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { failEngine, fakeLog, pageSuite, releaseEngine } from './harness';
+import { failEngine, fakeLog, pageSuite, releaseEngine, settled } from './harness';
 
 const suite = pageSuite();
 
@@ -146,7 +146,7 @@ describe('error overlay', () => {
       window.dispatchEvent(new ErrorEvent('error', { error: new Error('second'), message: 'second' }));
       void Promise.reject('third');
     });
-    await page.waitForTimeout(50);
+    await settled(page);
     expect(await page.locator('.pm-crash').count()).toBe(1);
     expect(await page.locator('.pm-crash-detail').textContent()).toMatch(/^Error: boom/);
     await suite.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: suite.url });

@@ -4,7 +4,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { chooseFromFileMenu, distDir, fakeLog, kv, openWithProject, pageSuite } from './harness';
+import { chooseFromFileMenu, distDir, fakeLog, kv, openWithProject, pageSuite, settled } from './harness';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -159,7 +159,7 @@ describe('saving', () => {
     await page.focus('#probe');
     await page.keyboard.press('Control+s');
     await page.keyboard.press('Control+o');
-    await page.waitForTimeout(100);
+    await settled(page);
     expect(await calls(page, 'plugin:dialog|save')).toEqual([]);
     expect(await calls(page, 'plugin:dialog|open')).toEqual([]);
     await page.close();

@@ -199,6 +199,17 @@ export async function openPage(context: BrowserContext, url: string, setup: Page
   return page;
 }
 
+/**
+ * Waits until the page has drawn its next frame and then found itself with
+ * nothing left to do: what a key or a click set off has run by then, so a
+ * test can check that something did not happen.
+ */
+export function settled(page: Page): Promise<void> {
+  return page.evaluate(() => new Promise<void>((resolve) => {
+    requestAnimationFrame(() => requestAnimationFrame(() => requestIdleCallback(() => resolve(), { timeout: 5000 })));
+  }));
+}
+
 export function releaseEngine(page: Page): Promise<void> {
   return page.evaluate(() => (window as unknown as { __KV_RELEASE_ENGINE__: () => void }).__KV_RELEASE_ENGINE__());
 }

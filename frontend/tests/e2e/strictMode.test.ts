@@ -3,7 +3,7 @@
 // them, which must neither leak a listener nor leave the close guard disarmed.
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { fakeCall, fakeLog, pageSuite } from './harness';
+import { fakeCall, fakeLog, pageSuite, settled } from './harness';
 
 const suite = pageSuite({ development: true });
 
@@ -21,7 +21,7 @@ describe('development double effects', () => {
     expect((await fakeLog(page)).filter((e) => e.cmd === 'arm_close_guard')).toEqual([]);
     await fakeCall(page, 'releaseListens');
     await armCalled(page);
-    await page.waitForTimeout(50);
+    await settled(page);
     const log = await fakeLog(page);
     const listens = log.filter((e) => e.type === 'answer' && e.cmd === 'plugin:event|listen' &&
       e.args?.event === CLOSE_EVENT);

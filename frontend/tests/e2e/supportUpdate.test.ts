@@ -4,7 +4,7 @@ import os from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { fakeCalls, fakeLog, openWithProject, pageSuite, type PageSetup } from './harness';
+import { fakeCalls, fakeLog, openWithProject, type PageSetup, pageSuite, settled } from './harness';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -199,7 +199,7 @@ describe('updates', () => {
     const page = await suite.open({ viewport: { width: 1280, height: 860 }, prefs: { tourAutoStart: 'false' },
       fake: { answers: { check_for_update: offer } } });
     await page.locator('.pm-start').waitFor();
-    await page.waitForTimeout(300);
+    await settled(page);
     expect((await fakeCalls(page, 'check_for_update')).length).toBe(0);
     await page.locator('.pm-start-size').first().click();
     const d = page.getByRole('dialog', { name: 'Korvantile 1.3.0 is available' });

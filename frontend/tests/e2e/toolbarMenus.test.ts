@@ -3,7 +3,7 @@ import os from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { fakeAnswer, fakeCalls, kv, openWithProject, pageSuite } from './harness';
+import { fakeAnswer, fakeCalls, kv, openWithProject, pageSuite, settled } from './harness';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -169,8 +169,8 @@ describe('keys', () => {
     for (const key of ['Control+o', 'Control+s', 'Control+Shift+s']) await page.keyboard.press(key);
     await page.keyboard.type('m');
     expect(await field.inputValue()).toBe('m');
-    // A round trip through the page's event loop lets any stray call arrive first.
-    await page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
+    // Once the page has settled any stray call has arrived.
+    await settled(page);
     expect((await fakeCalls(page, 'plugin:dialog|open')).length).toBe(2);
     expect(await fakeCalls(page, 'plugin:dialog|save')).toEqual([]);
     expect(await kv(page, 'kv.state.tool')).toBe('select');

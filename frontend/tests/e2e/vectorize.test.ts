@@ -189,6 +189,7 @@ describe('vectorize dialog', () => {
     expect(await dialog.locator('.pm-trace-file').textContent()).toBe('two.png');
     expect(await dialog.getByLabel('Trace as').inputValue()).toBe('binary');
     await expect.poll(() => status(dialog)).toMatch(/^2 paths, 8 nodes, \d+\.\ds$/);
+    // Longer than the dialog's wait before it traces by itself: no second trace starts.
     await page.waitForTimeout(600);
     expect(await fakeCalls(page, 'vectorize_image')).toHaveLength(2);
     await page.close();
