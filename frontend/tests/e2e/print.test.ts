@@ -184,8 +184,10 @@ describe('Print dialog on the native route', () => {
     page.setDefaultTimeout(20_000);
     const dialog = await openPrint(page);
     await dialog.getByRole('img', { name: /^Page preview, / }).waitFor();
-    expect(await dialog.getByLabel('Printer').inputValue()).toBe('kv-pdf');
-    expect(await dialog.getByTestId('page-facts').textContent()).toMatch(/^Page [\d.]+ × [\d.]+mm · printable /);
+    // The printer list and its page come from the print server after the preview first shows.
+    await expect.poll(() => dialog.getByLabel('Printer').inputValue(), { timeout: 20_000 }).toBe('kv-pdf');
+    await expect.poll(() => dialog.getByTestId('page-facts').textContent(), { timeout: 20_000 })
+      .toMatch(/^Page [\d.]+ × [\d.]+mm · printable /);
     await dialog.getByRole('button', { name: 'Print', exact: true }).click();
     await dialog.waitFor({ state: 'detached' });
     const out = path.join(dir, 'out', 'kv-pdf.out');
