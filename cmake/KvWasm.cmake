@@ -27,7 +27,8 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/kv
 # The front end's engine facade against the built module, through Vitest
 # (installed with the front end's npm packages).
 # Every unit test file that loads the engine module (through engineModuleDir)
-# runs here, so an engine-backed block is never left to skip.
+# runs here, so an engine-backed block is never left to skip; the real engine
+# may take its time on a loaded machine (an import run out of memory took 9 s).
 if(KV_FRONTEND AND BUILD_TESTING)
   file(GLOB_RECURSE kv_unit_tests CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/frontend
        ${CMAKE_SOURCE_DIR}/frontend/src/*.test.ts ${CMAKE_SOURCE_DIR}/frontend/src/*.test.tsx)
@@ -40,7 +41,7 @@ if(KV_FRONTEND AND BUILD_TESTING)
   endforeach()
   list(SORT kv_engine_tests)
   add_test(NAME engine_facade
-           COMMAND ${KV_NODE} node_modules/vitest/vitest.mjs run ${kv_engine_tests}
+           COMMAND ${KV_NODE} node_modules/vitest/vitest.mjs run --testTimeout=60000 --hookTimeout=60000 ${kv_engine_tests}
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/frontend)
   set_tests_properties(engine_facade PROPERTIES
     ENVIRONMENT KV_ENGINE_MODULE_DIR=${KV_WASM_BINARY_DIR}/zarvik-wasm TIMEOUT 300 LABELS frontend)

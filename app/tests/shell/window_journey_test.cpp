@@ -65,7 +65,7 @@ Window find_main(Display* d) {
 // again until the chooser has gone.
 bool choose_path(Display* d, const std::string& display, const TestDir& dir, Window main, bool save,
                  const std::string& path) {
-  const Window chooser = wait_window([&] { return find_dialog(d, main); }, 30s);
+  const Window chooser = wait_window([&] { return find_dialog(d, main); }, 60s);
   if (!chooser) return false;
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::vector<std::string> keys = {"windowfocus", "--sync", std::to_string(chooser), "key"};
@@ -74,7 +74,7 @@ bool choose_path(Display* d, const std::string& display, const TestDir& dir, Win
     if (!xdotool(display, dir, keys) || !xdotool(display, dir, {"type", "--delay", "15", path})) return false;
     for (int press = 0; press < 3; ++press) {
       if (!xdotool(display, dir, {"key", "Return"})) return false;
-      if (wait_gone(d, main, 8s)) return true;
+      if (wait_gone(d, main, 15s)) return true;
     }
   }
   return false;
@@ -84,7 +84,7 @@ bool choose_path(Display* d, const std::string& display, const TestDir& dir, Win
 bool wait_written(const std::string& path) {
   std::error_code ec;
   std::uintmax_t last = 0;
-  for (auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;) {
+  for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;) {
     std::this_thread::sleep_for(200ms);
     const std::uintmax_t now = std::filesystem::file_size(path, ec);
     if (!ec && now > 0 && now == last) return true;
@@ -98,7 +98,8 @@ bool wait_written(const std::string& path) {
 bool serve(Display* d, const std::string& display, const TestDir& dir, Window main, pid_t app,
            const std::string& log, std::string& why, std::optional<int>& exit_code) {
   int next = 1;
-  const auto end = std::chrono::steady_clock::now() + 150s;
+  // Generous: on a loaded machine the whole road has taken three minutes.
+  const auto end = std::chrono::steady_clock::now() + 400s;
   while (std::chrono::steady_clock::now() < end) {
     int status = 0;
     if (::waitpid(app, &status, WNOHANG) == app) {
