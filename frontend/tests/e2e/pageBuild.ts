@@ -18,8 +18,7 @@ export function chromiumOptions(): LaunchOptions {
   return {
     executablePath: process.env.KV_CHROMIUM ?? '/usr/bin/chromium',
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      ...(process.env.KV_CHROMIUM_ARGS ?? '').split(' ').filter(Boolean)],
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   };
 }
 
