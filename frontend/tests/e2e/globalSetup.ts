@@ -1,7 +1,8 @@
-// Once per page-test run: one Chromium for every test file (each file opens
-// its own context in it) and one e2e build of the page, rather than a browser
-// launch and a page build per file. Under ctest the build made with the rest
-// (KV_E2E_DIST) is used as it is.
+// Once per page-test run: one e2e build of the page, and one shared Chromium
+// for the contexts with settings of their own (scale, time zone) that a few
+// files open; each file's own pages open in a profile of its own (see
+// `pageSuite`). Under ctest the build made with the rest (KV_E2E_DIST) is
+// used as it is.
 import fs from 'node:fs';
 import path from 'node:path';
 import type { TestProject } from 'vitest/node';
