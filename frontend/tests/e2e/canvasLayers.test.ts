@@ -151,7 +151,7 @@ describe('drag frames', () => {
 
 describe('idle', () => {
   it('schedules no frames and runs no endless animation while nothing happens', async () => {
-    const page = await openWithProject(suite, stack, { viewport: VIEWPORT });
+    const page = await openWithProject(suite, stack, { viewport: VIEWPORT, fullMotion: true });
     await page.evaluate(() => {
       const w = window as unknown as { __frames: number };
       w.__frames = 0;

@@ -47,14 +47,19 @@ export async function serveDist(dir = distDir()): Promise<{ url: string; close: 
   return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(() => r())) };
 }
 
-/**
- * The run's shared browser when the page-test set-up started one (a file's
- * `close()` then only drops its own connection), else a browser of its own.
- */
+/** A browser of the caller's own, for contexts with settings of their own (scale, time zone). */
 export function launch(): Promise<Browser> {
-  const endpoint = inject('kvBrowserEndpoint');
-  return endpoint ? chromium.connect(endpoint) : chromium.launch(chromiumOptions());
+  return chromium.launch(chromiumOptions());
 }
+
+/**
+ * What every test context asks of the page: reduced motion, so the mascot's
+ * greeting does not play on every page a test opens. Headless Chromium
+ * composites each frame of it in software, about a core for its nine
+ * seconds, more than most tests take. The page's own default (full motion)
+ * is kept by the tests that check its animations (`PageSetup.fullMotion`).
+ */
+export const PAGE_CONTEXT = { reducedMotion: 'reduce' } as const;
 
 export interface PageSetup {
   fake?: FakeIpcConfig;
@@ -70,6 +75,8 @@ export interface PageSetup {
   holdEngine?: boolean;
   /** Environment of the native route's processes (for instance XDG_CONFIG_HOME). */
   nativeEnv?: Record<string, string>;
+  /** The page as a user without a reduced-motion setting meets it (see `PAGE_CONTEXT`). */
+  fullMotion?: boolean;
 }
 
 /** The build's kv-invoke, which runs one command through the real dispatcher. */
@@ -110,7 +117,7 @@ export function nativeInvoke(cmd: string, argsJson: string, env: Record<string, 
 
 /** One context per test file: new pages in it open much faster than new contexts. */
 export function newContext(browser: Browser): Promise<BrowserContext> {
-  return browser.newContext();
+  return browser.newContext(PAGE_CONTEXT);
 }
 
 /**
@@ -121,7 +128,7 @@ export function newContext(browser: Browser): Promise<BrowserContext> {
  */
 export async function profileContext(): Promise<{ context: BrowserContext; close: () => Promise<void> }> {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kv-profile-'));
-  const context = await chromium.launchPersistentContext(dir, chromiumOptions());
+  const context = await chromium.launchPersistentContext(dir, { ...chromiumOptions(), ...PAGE_CONTEXT });
   return {
     context,
     close: async () => {
@@ -133,18 +140,19 @@ export async function profileContext(): Promise<{ context: BrowserContext; close
 
 export interface PageSuite {
   readonly context: BrowserContext;
-  readonly browser: Browser;
+  /** A second browser, started on the first call, for contexts with settings of their own. */
+  browser(): Promise<Browser>;
   readonly url: string;
   open(setup?: PageSetup): Promise<Page>;
 }
 
 /**
  * A test file's page set-up: the built page served (or a development build
- * made for the file and removed afterwards), one browser and one context.
+ * made for the file and removed afterwards) and the file's browser profile.
  */
 export function pageSuite(build?: { development?: boolean; mode?: 'e2e' }): PageSuite {
   let dir: string | undefined;
-  let browser: Browser | undefined;
+  let browser: Promise<Browser> | undefined;
   let profile: Awaited<ReturnType<typeof profileContext>> | undefined;
   let server: Awaited<ReturnType<typeof serveDist>> | undefined;
   // The set-up's e2e build is shared; any other build is the file's own.
@@ -153,19 +161,17 @@ export function pageSuite(build?: { development?: boolean; mode?: 'e2e' }): Page
     if (shared) dir = shared;
     else if (build) dir = buildDist(build);
     server = await serveDist(dir);
-    // The file's pages open in its own profile; contexts with settings of
-    // their own (scale, time zone) come from the run's shared browser.
-    [profile, browser] = await Promise.all([profileContext(), launch()]);
+    profile = await profileContext();
   });
   afterAll(async () => {
     await profile?.close();
-    await browser?.close();
+    await (await browser)?.close();
     await server?.close();
     if (dir && dir !== shared) fs.rmSync(dir, { recursive: true, force: true });
   });
   return {
     get context() { return profile!.context; },
-    get browser() { return browser!; },
+    browser: () => (browser ??= launch()),
     get url() { return server!.url; },
     open: (setup) => openPage(profile!.context, server!.url, setup),
   };
@@ -177,6 +183,7 @@ export async function openPage(context: BrowserContext, url: string, setup: Page
     await page.exposeBinding('__KV_NATIVE__', (_source, cmd: string, json: string) => nativeInvoke(cmd, json, setup.nativeEnv));
   }
   if (setup.viewport) await page.setViewportSize(setup.viewport);
+  if (setup.fullMotion) await page.emulateMedia({ reducedMotion: 'no-preference' });
   if (setup.recordDraws) await page.addInitScript({ content: `(${installDrawRecorder.toString()})(window);` });
   if (setup.countRenders) await page.addInitScript({ content: renderCounterScript });
   await page.addInitScript({

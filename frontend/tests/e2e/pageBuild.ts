@@ -4,12 +4,11 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { type BrowserServer, chromium, type LaunchOptions } from 'playwright-core';
+import type { LaunchOptions } from 'playwright-core';
 
 // What the run's set-up hands every test file (absent outside the page-test run).
 declare module 'vitest' {
   export interface ProvidedContext {
-    kvBrowserEndpoint?: string;
     kvE2eDist?: string;
   }
 }
@@ -20,10 +19,6 @@ export function chromiumOptions(): LaunchOptions {
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   };
-}
-
-export function launchServer(): Promise<BrowserServer> {
-  return chromium.launchServer({ ...chromiumOptions(), host: '127.0.0.1' });
 }
 
 /**

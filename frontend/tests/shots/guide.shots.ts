@@ -66,7 +66,7 @@ interface Setup {
 
 /** A page on its own context (for the device scale), the project loaded, Quibbo and the tour out of the way. */
 async function open(setup: Setup = {}): Promise<Page> {
-  const context = await suite.browser.newContext({ deviceScaleFactor: setup.scale ?? 2, viewport: setup.viewport ?? VIEWPORT });
+  const context = await (await suite.browser()).newContext({ deviceScaleFactor: setup.scale ?? 2, viewport: setup.viewport ?? VIEWPORT });
   const fake: FakeIpcConfig = {
     answers: { list_font_families: FAMILIES, list_font_faces: [], ...setup.answers },
     native: setup.native,
@@ -183,7 +183,7 @@ const badge = project(1152, 768, [
 
 describe('Getting started', () => {
   it('01 the Start screen, the interface and the drawing toggles', async () => {
-    const context = await suite.browser.newContext({ deviceScaleFactor: 2, viewport: VIEWPORT });
+    const context = await (await suite.browser()).newContext({ deviceScaleFactor: 2, viewport: VIEWPORT });
     const start = await openPage(context, suite.url, { prefs: { tourAutoStart: 'false', quibboHidden: 'true' } });
     await shootElement(start, start.locator('.pm-start-card'), '01-start-screen@2x.webp');
     await context.close();
