@@ -7,7 +7,7 @@ import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { packToolpath } from '../../src/bridge/packToolpath';
-import { fakeAnswer, fakeCalls, kv, nativeInvoke, nextFrame, openPage, openWithProject, PAGE_CONTEXT, pageSuite, type PageSuite } from './harness';
+import { fakeAnswer, fakeCalls, kv, nativeInvoke, newContext, nextFrame, openPage, openWithProject, pageSuite, type PageSuite } from './harness';
 
 const suite = pageSuite({ mode: 'e2e' });
 const effects = fs.readFileSync(path.join(import.meta.dirname, '../../../zarvik-editor/tests/fixtures/render_effects.kv'),
@@ -32,7 +32,7 @@ function shot(page: Page, name: string) {
 
 describe('effects project', () => {
   it('draws at twice the backing resolution on a DPR-2 screen, with its faces once the view is 3-D', async () => {
-    const context = await (await suite.browser()).newContext({ ...PAGE_CONTEXT, deviceScaleFactor: 2, viewport: { width: 1100, height: 760 } });
+    const context = await newContext(await suite.browser(), { deviceScaleFactor: 2, viewport: { width: 1100, height: 760 } });
     const hiDpi = { open: (setup) => openPage(context, suite.url, setup) } as PageSuite;
     const page = await openWithProject(hiDpi, effects, { recordDraws: true });
     const size = await page.evaluate(() => {

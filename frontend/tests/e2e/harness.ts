@@ -6,7 +6,7 @@ import os from 'node:os';
 import type { AddressInfo } from 'node:net';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
-import { type Browser, type BrowserContext, chromium, type Page } from 'playwright-core';
+import { type Browser, type BrowserContext, type BrowserContextOptions, chromium, type Page } from 'playwright-core';
 import { afterAll, beforeAll, inject } from 'vitest';
 import { type FakeIpcConfig, installFakeIpc } from '../../src/bridge/fakeIpc';
 import { packToolpath } from '../../src/bridge/packToolpath';
@@ -115,9 +115,9 @@ export function nativeInvoke(cmd: string, argsJson: string, env: Record<string, 
   });
 }
 
-/** One context per test file: new pages in it open much faster than new contexts. */
-export function newContext(browser: Browser): Promise<BrowserContext> {
-  return browser.newContext(PAGE_CONTEXT);
+/** A test context in `browser`, with `PAGE_CONTEXT` under its own settings (scale, time zone). */
+export function newContext(browser: Browser, options: BrowserContextOptions = {}): Promise<BrowserContext> {
+  return browser.newContext({ ...PAGE_CONTEXT, ...options });
 }
 
 /**

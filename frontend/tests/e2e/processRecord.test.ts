@@ -2,7 +2,7 @@
 // pictures taken as the work goes on, the report saved with local times.
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, describe, expect, it } from 'vitest';
-import { fakeAnswer, fakeCalls, kv, openPage, openWithProject, PAGE_CONTEXT, pageSuite, type PageSuite } from './harness';
+import { fakeAnswer, fakeCalls, kv, newContext, openPage, openWithProject, pageSuite, type PageSuite } from './harness';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -13,7 +13,7 @@ afterAll(async () => { await berlin?.close(); });
 
 /** The page in Berlin time, with "sign.kv" open. */
 async function openSign(): Promise<Page> {
-  berlin ??= await (await suite.browser()).newContext({ ...PAGE_CONTEXT, timezoneId: 'Europe/Berlin', locale: 'en-GB' });
+  berlin ??= await newContext(await suite.browser(), { timezoneId: 'Europe/Berlin', locale: 'en-GB' });
   const inBerlin = { open: (setup) => openPage(berlin!, suite.url, setup) } as PageSuite;
   return openWithProject(inBerlin, rects, { fake: { answers: { take_pending_open_files: ['/w/sign.kv'] } } });
 }
