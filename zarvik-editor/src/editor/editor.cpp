@@ -79,16 +79,15 @@ Editor::Editor(double width, double height) { reset(width, height); }
 void Editor::reset(double width, double height) {
   doc_ = empty_document(width, height);
   sheets_.clear();
-  sheets_.push_back({model::artboard_name(1), snapshot_text(), {}});
+  sheets_.push_back({model::artboard_name(1), {}, {}});
   active_ = 0;
   history_ = {};
-  history_.snapshots.push_back(sheets_.back().doc_json);
+  history_.snapshots.push_back(write_snapshot());
   preview_.reset();
   view_ = model::ViewSettings::defaults();
   settings_ = {};
   journal_ = {};
   baseline_.clear();
-  spare_snapshot_ = {};
 }
 
 void Editor::set_size(double width, double height) {
@@ -137,20 +136,31 @@ std::string Editor::to_json() const {
 kv::Status Editor::load_json(std::string_view text) {
   KV_TRY(model::Project project, model::Project::from_json(text));
   import_note_.reset();
+  if (project.sheets.empty()) project.sheets.push_back(model::default_artboard());
+  const std::size_t active = std::min<std::size_t>(project.active, project.sheets.size() - 1);
+  // The active artboard goes live as it was read; the others are kept as
+  // their text until they are opened.
+  const bool direct = text_keeps(project.sheets[active].doc);
   sheets_.clear();
-  for (auto& s : project.sheets) sheets_.push_back(Artboard{s.name, snapshot(s.doc), {}});
-  if (sheets_.empty()) {
-    auto s = model::default_artboard();
-    sheets_.push_back(Artboard{s.name, snapshot(s.doc), {}});
+  for (std::size_t i = 0; i < project.sheets.size(); ++i) {
+    auto& s = project.sheets[i];
+    sheets_.push_back(Artboard{s.name, i == active && direct ? std::string() : snapshot(s.doc), {}});
   }
   view_ = std::move(project.view);
   settings_ = std::move(project.settings);
   journal_ = std::move(project.journal);
   baseline_.clear();
-  spare_snapshot_ = {};
   preview_.reset();
   history_ = {};
-  activate(std::min<std::size_t>(project.active, sheets_.size() - 1));
+  if (!direct) {
+    activate(active);
+    return {};
+  }
+  doc_ = std::move(project.sheets[active].doc);
+  project = {};
+  active_ = active;
+  history_.snapshots.push_back(write_snapshot());
+  if (journal_.enabled) baseline_ = fingerprints();
   return {};
 }
 
@@ -169,13 +179,12 @@ bool Editor::replace_project(std::vector<model::Document> documents) {
   view_ = model::ViewSettings::defaults();
   journal_ = {};
   baseline_.clear();
-  spare_snapshot_ = {};
   preview_.reset();
   history_ = {};
   if (direct) {
     doc_ = std::move(documents.front());
     active_ = 0;
-    history_.snapshots.push_back(snapshot_text());
+    history_.snapshots.push_back(write_snapshot());
     return true;
   }
   activate(0);
@@ -210,7 +219,7 @@ void Editor::activate(std::size_t index) {
   a.history = {};
   active_ = index;
   if (history_.snapshots.empty()) {
-    history_.snapshots.push_back(snapshot_text());
+    history_.snapshots.push_back(write_snapshot());
     history_.position = 0;
   }
   if (journal_.enabled) baseline_ = fingerprints();
@@ -306,45 +315,37 @@ void Editor::set_camera_pivot(double x, double y) {
 }
 
 void Editor::commit() {
-  std::string snap = std::move(spare_snapshot_);
-  spare_snapshot_ = {};
-  write_snapshot(snap);
+  Snapshot snap = write_snapshot();
   auto& h = history_;
-  if (h.position < h.snapshots.size() && h.snapshots[h.position] == snap) {
-    spare_snapshot_ = std::move(snap);
-    return;
-  }
+  if (h.position < h.snapshots.size() && same_text(h.snapshots[h.position], snap)) return;
   if (!h.snapshots.empty()) h.snapshots.resize(std::min(h.snapshots.size(), h.position + 1));
+  const std::size_t live = snap.size;
   h.snapshots.push_back(std::move(snap));
   h.position = h.snapshots.size() - 1;
-  std::size_t bytes = 0;
-  for (const auto& s : h.snapshots) bytes += s.size();
-  std::size_t dropped = 0;
-  while ((h.snapshots.size() - dropped > kMaxSnapshots || bytes > kMaxHistoryBytes) &&
-         h.snapshots.size() - dropped > 1) {
-    bytes -= h.snapshots[dropped].size();
-    if (h.snapshots[dropped].capacity() > spare_snapshot_.capacity()) spare_snapshot_ = std::move(h.snapshots[dropped]);
-    ++dropped;
-  }
-  h.snapshots.erase(h.snapshots.begin(), h.snapshots.begin() + static_cast<std::ptrdiff_t>(dropped));
-  h.position = h.position >= dropped ? h.position - dropped : 0;
+  trim_history(h, *ledger_, live);
   note(model::EntryKind::Edit, h.snapshots[h.position]);
+}
+
+std::size_t Editor::history_bytes() const {
+  const auto& h = history_;
+  return history_cost(h, *ledger_, h.snapshots.empty() ? 0 : h.snapshots[h.position].size);
+}
+
+bool Editor::go_to_step(std::size_t position, model::EntryKind kind) {
+  history_.position = position;
+  if (auto d = json::from_json<model::Document>(history_.snapshots[position].text())) doc_ = std::move(*d);
+  if (journal_.enabled) note(kind, write_snapshot());
+  return true;
 }
 
 bool Editor::undo() {
   if (history_.position == 0) return false;
-  --history_.position;
-  if (auto d = json::from_json<model::Document>(history_.snapshots[history_.position])) doc_ = std::move(*d);
-  if (journal_.enabled) note(model::EntryKind::Undo, snapshot_text());
-  return true;
+  return go_to_step(history_.position - 1, model::EntryKind::Undo);
 }
 
 bool Editor::redo() {
   if (history_.position + 1 >= history_.snapshots.size()) return false;
-  ++history_.position;
-  if (auto d = json::from_json<model::Document>(history_.snapshots[history_.position])) doc_ = std::move(*d);
-  if (journal_.enabled) note(model::EntryKind::Redo, snapshot_text());
-  return true;
+  return go_to_step(history_.position + 1, model::EntryKind::Redo);
 }
 
 void Editor::begin_preview() {

@@ -12,11 +12,11 @@
 
 namespace editor {
 
-void Editor::note(model::EntryKind kind, const std::string& snap) {
+void Editor::note(model::EntryKind kind, const Snapshot& snap) {
   if (!journal_.enabled) return;
   model::Entry e;
   e.kind = kind;
-  e.doc = sha256::hex_digest(snap);
+  e.doc = snap.digest();
   if (kind == model::EntryKind::Edit && !journal_.entries.empty() && journal_.entries.back().doc == e.doc) return;
   Fingerprints now = fingerprints();
   for (const auto& layer : doc_.layers)
@@ -47,9 +47,9 @@ void Editor::set_journal_enabled(bool on) {
   if (on) {
     journal_.enabled = true;
     baseline_ = fingerprints();
-    note(model::EntryKind::Start, snapshot_text());
+    note(model::EntryKind::Start, write_snapshot());
   } else {
-    note(model::EntryKind::Stop, snapshot_text());
+    note(model::EntryKind::Stop, write_snapshot());
     journal_.enabled = false;
     baseline_.clear();
   }
@@ -65,7 +65,7 @@ std::optional<std::uint64_t> Editor::journal_frame_due() const {
   if (!due) return std::nullopt;
   // The picture is taken of the screen: the entry must still describe it.
   const model::Entry& last = journal_.entries.back();
-  if (last.sheet != active_ || sha256::hex_digest(snapshot_text()) != last.doc) return std::nullopt;
+  if (last.sheet != active_ || write_snapshot().digest() != last.doc) return std::nullopt;
   return due;
 }
 

@@ -1,10 +1,13 @@
-// Snapshot text of the live document, reusing each unchanged object's text:
-// an embedded image of some megabytes is written once, not on every commit.
-// An object's text is reused only while the object still equals the copy it
-// was written from, so no edit path (document_mut() included) can make it
-// stale.
+// Snapshots of the live document as pieces, reusing each unchanged object's
+// and layer's text: an embedded image of some megabytes is written once, not
+// on every commit, and a step of a large drawing shares every object it left
+// alone with the step before. A text is reused only while its object or layer
+// still equals the copy it was written from, so no edit path (document_mut()
+// included) can make it stale.
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <iterator>
 
 #include "zarvik-editor/editor/editor.h"
 #include "zarvik-core/json/json.h"
@@ -48,7 +51,9 @@ std::string compact_text(const model::Object& o) {
 
 }  // namespace
 
-const std::string& Editor::object_text(const model::Object& o) const {
+PieceRef Editor::piece(std::string text) const { return std::make_shared<Piece>(std::move(text), ledger_); }
+
+PieceRef Editor::object_text(const model::Object& o) const {
   auto [it, fresh] = texts_.try_emplace(o.id);
   CachedText& c = it->second;
   if (!fresh && c.object == o) {
@@ -56,9 +61,12 @@ const std::string& Editor::object_text(const model::Object& o) const {
     return c.text;
   }
   // Another object with this id was written in this pass: its text stays.
-  if (!fresh && c.pass == text_pass_) return shared_id_texts_.emplace_back(compact_text(o));
+  if (!fresh && c.pass == text_pass_) return shared_id_texts_.emplace_back(piece(compact_text(o)));
+  PieceRef now = piece(compact_text(o));
+  // Older steps that hold the text this object had keep only its change.
+  if (c.text && c.text.use_count() > 1) c.text->keep_as_change_of(now);
   c.object = o;
-  c.text = compact_text(o);
+  c.text = std::move(now);
   c.print.reset();
   c.pass = text_pass_;
   return c.text;
@@ -76,73 +84,93 @@ void append_field(std::string& out, const json::Field& f, const void* record) {
   out += w.text();
 }
 
-}  // namespace
-
-// The Document and Layer codecs' own field tables, with the objects' texts
-// spliced in where the "objects" arrays go. Assembled by appending into one
-// reserved string: megabytes of reused text are copied once, never zeroed
-// or regrown on the way.
-std::string Editor::snapshot_text() const {
-  std::string out;
-  write_snapshot(out);
-  return out;
-}
-
-void Editor::write_snapshot(std::string& out) const {
-  ++text_pass_;
-  shared_id_texts_.clear();
-  std::size_t size = 256;
-  std::vector<const std::string*> texts;
-  for (const auto& layer : doc_.layers) {
-    size += 256 + layer.name.size() * 6;
-    for (const auto& o : layer.objects) {
-      texts.push_back(&object_text(o));
-      size += texts.back()->size() + 1;
-    }
-  }
-  std::size_t next_text = 0;
-  out.clear();
-  out.reserve(size);
-  auto layer_text = [&](const model::Layer& layer) {
-    out += '{';
-    bool first = true;
-    for (const json::Field& f : json::Codec<model::Layer>::fields) {
-      if (f.omit && f.omit(&layer)) continue;
-      if (!first) out += ',';
-      first = false;
-      if (f.name != "objects") {
-        append_field(out, f, &layer);
-        continue;
-      }
-      out += "\"objects\":[";
-      for (std::size_t i = 0; i < layer.objects.size(); ++i) {
-        if (i) out += ',';
-        out += *texts[next_text++];
-      }
-      out += ']';
-    }
-    out += '}';
-  };
-  out += '{';
+// The fields of a record before its list `list`, and whether any came.
+bool append_fields_before(std::string& out, const json::Field* begin, const json::Field* end, std::string_view list,
+                          const void* record) {
   bool first = true;
-  for (const json::Field& f : json::Codec<model::Document>::fields) {
-    if (f.omit && f.omit(&doc_)) continue;
+  for (const json::Field* f = begin; f != end && f->name != list; ++f) {
+    if (f->omit && f->omit(record)) continue;
     if (!first) out += ',';
     first = false;
-    if (f.name != "layers") {
-      append_field(out, f, &doc_);
-      continue;
-    }
-    out += "\"layers\":[";
-    for (std::size_t i = 0; i < doc_.layers.size(); ++i) {
-      if (i) out += ',';
-      layer_text(doc_.layers[i]);
-    }
-    out += ']';
+    append_field(out, *f, record);
   }
-  out += '}';
-  // Objects that are gone give their memory back.
+  return !first;
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+PieceRef Editor::layer_opening(const model::Layer& layer, bool first) const {
+  auto [it, fresh] = layer_texts_.try_emplace(layer.id);
+  CachedLayer& c = it->second;
+  const bool same = !fresh && c.first == first && c.name == layer.name && c.visible == layer.visible &&
+                    c.locked == layer.locked && same_bits(c.opacity, layer.opacity) && c.is_group == layer.is_group;
+  if (same && c.pass != text_pass_) {
+    c.pass = text_pass_;
+    return c.text;
+  }
+  // The end of the layer before comes with this one's opening.
+  std::string text = first ? "{" : "]},{";
+  const auto& fields = json::Codec<model::Layer>::fields;
+  if (append_fields_before(text, std::begin(fields), std::end(fields), "objects", &layer)) text += ',';
+  text += "\"objects\":[";
+  // A repeated layer id keeps the first layer's text.
+  if (!fresh && c.pass == text_pass_) return shared_id_texts_.emplace_back(piece(std::move(text)));
+  c = {first, layer.name, layer.visible, layer.locked, layer.opacity, layer.is_group, piece(std::move(text)), text_pass_};
+  return c.text;
+}
+
+PieceRef Editor::kept_piece(PieceRef& kept, std::string text) const {
+  if (!kept || !kept->whole() || *kept->whole() != text) kept = piece(std::move(text));
+  return kept;
+}
+
+std::string Editor::snapshot_text() const { return write_snapshot().text(); }
+
+// The Document and Layer codecs' own field tables, with the objects' texts
+// and the layers' openings as pieces where the "objects" and "layers"
+// arrays go. The layers' codec writes "objects" last and the document's
+// "layers" before "next_id" only, which the pieces' order follows.
+Snapshot Editor::write_snapshot() const {
+  ++text_pass_;
+  shared_id_texts_.clear();
+  Snapshot out;
+  std::size_t count = 2;
+  for (const auto& layer : doc_.layers) count += 2 * layer.objects.size() + 1;
+  out.pieces.reserve(count);
+  auto add = [&](PieceRef p) {
+    out.size += p->size();
+    out.pieces.push_back(std::move(p));
+  };
+  const auto& doc_fields = json::Codec<model::Document>::fields;
+  const json::Field* layers_at = std::find_if(std::begin(doc_fields), std::end(doc_fields),
+                                              [](const json::Field& f) { return f.name == "layers"; });
+  std::string head = "{";
+  if (append_fields_before(head, std::begin(doc_fields), std::end(doc_fields), "layers", &doc_)) head += ',';
+  head += "\"layers\":[";
+  add(kept_piece(doc_head_, std::move(head)));
+  if (!comma_) comma_ = piece(",");
+  for (std::size_t i = 0; i < doc_.layers.size(); ++i) {
+    const model::Layer& layer = doc_.layers[i];
+    add(layer_opening(layer, i == 0));
+    for (std::size_t k = 0; k < layer.objects.size(); ++k) {
+      if (k) add(comma_);
+      add(object_text(layer.objects[k]));
+    }
+  }
+  std::string tail = doc_.layers.empty() ? "]" : "]}]";
+  for (const json::Field* f = layers_at + 1; f < std::end(doc_fields); ++f) {
+    if (f->omit && f->omit(&doc_)) continue;
+    tail += ',';
+    append_field(tail, *f, &doc_);
+  }
+  tail += '}';
+  add(kept_piece(doc_tail_, std::move(tail)));
+  // Objects and layers that are gone give their memory back.
   std::erase_if(texts_, [&](const auto& entry) { return entry.second.pass != text_pass_; });
+  std::erase_if(layer_texts_, [&](const auto& entry) { return entry.second.pass != text_pass_; });
+  return out;
 }
 
 Editor::Fingerprints Editor::fingerprints() const {
@@ -156,13 +184,13 @@ Editor::Fingerprints Editor::fingerprints() const {
   Fingerprints out;
   for (const auto& layer : doc_.layers)
     for (const auto& o : layer.objects) {
-      const std::string& text = object_text(o);
+      const PieceRef text = object_text(o);
       CachedText& c = texts_.find(o.id)->second;
-      if (&text != &c.text) {
-        out[o.id] = print_of(text);
+      if (text != c.text) {
+        out[o.id] = print_of(text->text());
         continue;
       }
-      if (!c.print) c.print = print_of(text);
+      if (!c.print) c.print = print_of(*text->whole());
       out[o.id] = *c.print;
     }
   std::erase_if(texts_, [&](const auto& entry) { return entry.second.pass != text_pass_; });

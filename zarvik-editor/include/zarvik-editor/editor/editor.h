@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,19 +14,12 @@
 #include <vector>
 
 #include "zarvik-core/geom/curve.h"
+#include "zarvik-editor/editor/history.h"
 #include "zarvik-core/model/journal.h"
 #include "zarvik-core/model/project.h"
 #include "zarvik-core/base/result.h"
 
 namespace editor {
-
-inline constexpr std::size_t kMaxSnapshots = 200;
-inline constexpr std::size_t kMaxHistoryBytes = 67108864;  // 64 MiB
-
-struct History {
-  std::vector<std::string> snapshots;
-  std::size_t position = 0;
-};
 
 struct Artboard {
   std::string name;
@@ -102,6 +96,8 @@ class Editor {
   bool revert_preview();
   void end_preview(bool keep);
   std::size_t history_size() const { return history_.snapshots.size(); }
+  // The bytes the history holds beyond the live document's text.
+  std::size_t history_bytes() const;
 
   // Queries on the live document.
   const model::Document& document() const { return doc_; }
@@ -154,21 +150,29 @@ class Editor {
   using Fingerprints = std::unordered_map<std::uint64_t, std::uint64_t>;
   struct CachedText {
     model::Object object;
-    std::string text;
+    PieceRef text;
     std::uint64_t pass = 0;
     std::optional<std::uint64_t> print;  // fingerprint of `text`, once asked for
   };
 
   void stash();
+  // Makes the history's step at `position` live (an undo or a redo).
+  bool go_to_step(std::size_t position, model::EntryKind kind);
   void activate(std::size_t index);
   void read_into_live(const std::string& text);
   std::string free_artboard_name() const;
-  const std::string& object_text(const model::Object& o) const;
-  void write_snapshot(std::string& out) const;
+  PieceRef piece(std::string text) const;
+  PieceRef object_text(const model::Object& o) const;
+  // The layer's text up to its objects, after the end of the layer before
+  // unless it is the first.
+  PieceRef layer_opening(const model::Layer& layer, bool first) const;
+  // `kept` when it holds `text`, else a new piece of it, kept from now on.
+  PieceRef kept_piece(PieceRef& kept, std::string text) const;
+  Snapshot write_snapshot() const;
   Fingerprints fingerprints() const;
   // Appends an entry of this kind while recording; `snap` is the live
   // snapshot.
-  void note(model::EntryKind kind, const std::string& snap);
+  void note(model::EntryKind kind, const Snapshot& snap);
 
   model::Document doc_;
   History history_;
@@ -182,10 +186,20 @@ class Editor {
   Clock clock_ = system_clock_ms;
   mutable std::unordered_map<std::uint64_t, CachedText> texts_;
   mutable std::uint64_t text_pass_ = 0;
-  mutable std::deque<std::string> shared_id_texts_;  // a pass's texts of repeated ids
-  // The buffer of a snapshot that was dropped or discarded, written into by
-  // the next commit: large snapshots then cost no fresh memory each time.
-  std::string spare_snapshot_;
+  struct CachedLayer {
+    bool first = false;
+    std::string name;
+    bool visible = true, locked = false;
+    double opacity = 1.0;
+    bool is_group = false;
+    PieceRef text;
+    std::uint64_t pass = 0;
+  };
+  mutable std::unordered_map<std::uint64_t, CachedLayer> layer_texts_;
+  mutable std::vector<PieceRef> shared_id_texts_;  // a pass's texts of repeated ids
+  mutable PieceRef doc_head_, doc_tail_, comma_;
+  // What every piece of this editor's texts and history holds.
+  std::shared_ptr<PieceLedger> ledger_ = std::make_shared<PieceLedger>();
 };
 
 }  // namespace editor
