@@ -5,7 +5,7 @@
 // child process with a time limit, so a file that never ends is reported as
 // such. Run by hand after building the wasm tree:
 //   node --no-experimental-fetch bench/zarvik-wasm/hostile_inputs.mjs build/wasm/zarvik-wasm FILE_OR_FOLDER...
-// Prints one line per file: name, ms and processor ms of the import, heap MiB after import, after toJson,
+// Prints one line per file: name, ms and processor ms of the import, heap MiB after import, after the compact project text,
 // and "refused: sentence", "N layer(s)", "aborted" or "over the time limit".
 import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { basename, join } from 'node:path';
@@ -37,7 +37,8 @@ async function one(file) {
   let layers = 0;
   if (!state.aborted) {
     try {
-      const text = new TextDecoder().decode(ed.toJson());
+      // The compact text, as an import worker hands it to the page.
+      const text = new TextDecoder().decode(ed.toJsonCompact());
       layers = JSON.parse(text).sheets.reduce((n, s) => n + s.doc.layers.length, 0);
     } catch (e) {
       state.aborted = true;

@@ -92,6 +92,14 @@ inline std::vector<std::uint8_t> byte_list(const val& list) {
   return emscripten::convertJSArrayToNumberVector<std::uint8_t>(list);
 }
 
+// Bytes (UTF-8 text) copied into the heap in one go.
+inline std::string byte_text(const val& bytes) {
+  if (bytes.isUndefined() || bytes.isNull()) return {};
+  std::string out(bytes["length"].as<std::size_t>(), '\0');
+  val(emscripten::typed_memory_view(out.size(), reinterpret_cast<unsigned char*>(out.data()))).call<void>("set", bytes);
+  return out;
+}
+
 inline std::optional<std::string> optional_text(const val& v) {
   if (v.isUndefined() || v.isNull()) return std::nullopt;
   return v.as<std::string>();

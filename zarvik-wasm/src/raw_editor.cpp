@@ -31,9 +31,16 @@ val RawEditor::background() const { return crossing::text_or_undefined(ed_.backg
 val RawEditor::importNote() const { return crossing::text_or_undefined(ed_.import_note()); }
 void RawEditor::setBackground(val color) { ed_.set_background(crossing::optional_text(color)); }
 val RawEditor::toJson() const { return bulk(ed_.to_json()); }
+val RawEditor::toJsonBytes() const { return bulk(ed_.to_json()); }
+val RawEditor::toJsonCompact() const { return bulk(ed_.to_json(false)); }
 
 void RawEditor::loadJson(const std::string& text) {
   auto status = ed_.load_json(text);
+  if (!status.ok()) fail(status.message());
+}
+
+void RawEditor::loadJsonBytes(val bytes) {
+  auto status = ed_.load_json(crossing::byte_text(bytes));
   if (!status.ok()) fail(status.message());
 }
 

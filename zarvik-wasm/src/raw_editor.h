@@ -34,7 +34,10 @@ class RawEditor {
   val background() const;
   void setBackground(val color);
   val toJson() const;
+  val toJsonBytes() const;
+  val toJsonCompact() const;
   void loadJson(const std::string& text);
+  void loadJsonBytes(val bytes);
   std::uint32_t activeSheet() const;
   std::uint32_t sheetCount() const;
   std::string sheetNames() const;

@@ -12,7 +12,8 @@ export const fileDigest = (path: string) => invoke<string>('file_digest', { path
 export const readTextFile = (path: string) => invoke<string>('read_text_file', { path });
 export const readBinaryFile = async (path: string) =>
   toByteArray(await invoke('read_binary_file', { path }));
-export const writeTextFile = (path: string, contents: string) =>
+/** A Blob of text crosses as the text's bytes. */
+export const writeTextFile = (path: string, contents: string | Blob) =>
   invoke<null>('write_text_file', { path, contents });
 export const writeBinaryFile = (path: string, bytes: Uint8Array) =>
   invoke<null>('write_binary_file', { path, bytes });
@@ -73,7 +74,7 @@ export const pageLayout = (args: {
 export const printImage = (args: {
   png: Uint8Array; printer: string | null; copies: number; fit: boolean; orientation: string;
   options: Record<string, string>; renderScale: number; exact: boolean;
-  docJson?: string; regMarks?: Json;
+  docJson?: string | Blob; regMarks?: Json;
 }) => invoke<null>('print_image', args);
 export const sendToPrintQueue = (bytes: Uint8Array, queue: string) =>
   invoke<null>('send_to_print_queue', { bytes, queue });
@@ -88,7 +89,8 @@ export const testWifi = (host: string, port: number, profileId: string | null) =
   invoke<Json>('test_wifi', { host, port, profileId });
 
 export interface JobRequest {
-  docJson: string;
+  /** Project text; a Blob of text crosses as its bytes. */
+  docJson: string | Blob;
   options: Json;
   only: number[] | null;
 }
@@ -106,7 +108,7 @@ export const streamGcode = (lines: string[], port: string, baud: number, waitOk:
   invoke<null>('stream_gcode', { lines, port, baud, waitOk });
 export const sendWifi = (bytes: Uint8Array, host: string, port: number) =>
   invoke<number>('send_wifi', { bytes, host, port });
-export const registrationMarks = (docJson: string, options: Json, flipX: boolean) =>
+export const registrationMarks = (docJson: string | Blob, options: Json, flipX: boolean) =>
   invoke<Json>('registration_marks', { docJson, options, flipX });
 export const alignmentPattern = (stage: 'coarse' | 'fine' | 'check', options: Json) =>
   invoke<string>('alignment_pattern', { stage, options });

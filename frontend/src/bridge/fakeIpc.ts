@@ -115,8 +115,12 @@ export function installFakeIpc(target: Record<string, unknown>, config: FakeIpcC
     (cmd === 'plot_preview' && args?.packed === true && pack && value && typeof value === 'object' &&
       !ArrayBuffer.isView(value) ? pack(value as never) : value);
 
+  const holdsBlob = (v: unknown): boolean => v instanceof Blob || (Array.isArray(v) ? v.some(holdsBlob)
+    : !!v && typeof v === 'object' && !ArrayBuffer.isView(v) && Object.values(v).some(holdsBlob));
   const ipc = {
     invoke(cmd: string, args: Record<string, unknown>): Promise<unknown> {
+      // A call carrying Blobs is seen (and logged) as the native side sees it: their text or bytes.
+      if (holdsBlob(args)) return readBlobs(args).then((read) => ipc.invoke(cmd, read as Record<string, unknown>));
       log.push({ type: 'call', cmd, args: structuredClone(args ?? null) });
       const listed = byteList(args);
       if (listed) return Promise.reject(`${cmd}: \`${listed}\` holds a list of numbers; bytes cross as Uint8Array`);

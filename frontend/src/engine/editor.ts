@@ -29,7 +29,13 @@ export interface Editor {
   background(): string | undefined;
   setBackground(color?: string | null): void;
   toJson(): string;
+  /** The project text as UTF-8 bytes (never one string: a large project's text may be longer than a string can be). */
+  toJsonBytes(): Uint8Array;
+  /** The same project without indentation: what one engine hands another. */
+  toJsonCompact(): Uint8Array;
   loadJson(text: string): void;
+  /** Reads project text given as UTF-8 bytes, as `loadJson` reads text. */
+  loadJsonBytes(bytes: Uint8Array): void;
   activeSheet(): number;
   sheetCount(): number;
   sheetNames(): string[];

@@ -9,9 +9,8 @@ import {
 } from './importMessages';
 
 /**
- * An import worker's engine may grow to this much memory. Writing out the
- * project text takes several times the text's size: an ordinary drawing of
- * 40,000 paths (1.3 MB of SVG, 107 MB of project text) peaks near 610 MiB.
+ * An import worker's engine may grow to this much memory: enough for a
+ * drawing of 200,000 short polylines and its compact project text.
  */
 export const IMPORT_MEMORY_CAP = 1024 * 1024 * 1024;
 /** An import still running after this long is ended. */

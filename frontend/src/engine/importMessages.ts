@@ -1,7 +1,7 @@
 // The messages between the page and an import worker, and the sentences an
 // import that the importer could not finish ends with. One worker reads one
 // file: the page sends one request, the worker tells when the importer
-// starts and answers once, with the project text or a sentence.
+// starts and answers once, with the project text (UTF-8 bytes) or a sentence.
 import type { CompiledEngine } from './loader';
 
 /** The formats an import worker reads. */
@@ -37,9 +37,9 @@ export interface ImportRequest {
   fitArtboard: boolean;
 }
 
-/** A file read: its project text, and the sentence of an import cut short by the importer's limits. */
+/** A file read: its project text (bytes from a worker), and the sentence of an import cut short by the importer's limits. */
 export interface ImportedProject {
-  project: string;
+  project: string | Uint8Array;
   note?: string;
 }
 

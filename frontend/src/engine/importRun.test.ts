@@ -54,7 +54,7 @@ describe.skipIf(!dir)('an import worker\'s run on the engine module', () => {
       fileName: 'drawing', width: 1152, height: 1152, svgDpi: 96, fitArtboard: true });
     expect(answer.type).toBe('imported');
     const page = engine.createEditor(1152, 1152);
-    page.loadJson((answer as { project: string }).project);
+    page.loadJsonBytes((answer as { project: Uint8Array }).project);
     expect(page.toJson()).toBe(direct.toJson());
     expect(page.sheetNames()).toEqual(direct.sheetNames());
   });

@@ -1,6 +1,7 @@
 // What an import worker does with its engine: one file read into a new
-// document the size the page asked for, answered as project text or as the
-// sentence of the failure.
+// document the size the page asked for, answered as compact project text in
+// bytes (the worker hands its buffer over, so nothing is copied or decoded
+// on the way) or as the sentence of the failure.
 import type { Editor, Engine } from './editor';
 import { type ImportAnswer, importFailureText, type ImportRequest } from './importMessages';
 
@@ -25,7 +26,7 @@ export function runImport(engine: Engine, input: ImportInput): ImportAnswer {
     editor = engine.createEditor(input.width, input.height);
     load(editor, input);
     const note = editor.importNote();
-    return { type: 'imported', project: editor.toJson(), ...(note ? { note } : {}) };
+    return { type: 'imported', project: editor.toJsonCompact(), ...(note ? { note } : {}) };
   } catch (thrown) {
     return { type: 'failed', message: importFailureText(thrown) };
   } finally {

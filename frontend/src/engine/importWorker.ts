@@ -19,9 +19,12 @@ async function answer(request: ImportRequest, started: () => void): Promise<Impo
 
 const scope = self as unknown as {
   onmessage: ((event: MessageEvent<ImportRequest>) => void) | null;
-  postMessage(message: ImportAnswer): void;
+  postMessage(message: ImportAnswer, transfer?: Transferable[]): void;
 };
 scope.onmessage = (event: MessageEvent<ImportRequest>) => {
   scope.onmessage = null;
-  void answer(event.data, () => scope.postMessage({ type: 'started' })).then((a) => scope.postMessage(a));
+  void answer(event.data, () => scope.postMessage({ type: 'started' })).then((a) => {
+    const bytes = a.type === 'imported' && typeof a.project !== 'string' ? a.project : null;
+    scope.postMessage(a, bytes ? [bytes.buffer] : []);
+  });
 };

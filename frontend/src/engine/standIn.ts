@@ -156,6 +156,10 @@ class StandInEditor {
     return JSON.stringify(project, null, 2);
   }
 
+  toJsonBytes(): Uint8Array { return new TextEncoder().encode(this.toJson()); }
+  toJsonCompact(): Uint8Array { return new TextEncoder().encode(JSON.stringify(JSON.parse(this.toJson()))); }
+  loadJsonBytes(bytes: Uint8Array): void { this.loadJson(new TextDecoder().decode(bytes)); }
+
   loadJson(text: string): void {
     let project: { active?: number; view?: ViewSettings; settings?: DocSettings;
       sheets?: { name?: string; doc: unknown }[]; width?: number };

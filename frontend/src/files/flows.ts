@@ -5,6 +5,7 @@ import { type DialogFilter, openDialog, saveDialog } from '../bridge/plugins';
 import { isImportCancelled } from '../engine/importClient';
 import type { ExportPreset } from '../engine/records';
 import type { EditorStore } from '../store/editorStore';
+import { savedText } from '../store/latestRequest';
 import { toPx } from '../store/units';
 import { type FileAction, fileActionText, quotedName } from '../shell/FileErrorDialog';
 import { fileKind, openIntoNewTab, savePathFor } from '../shell/files';
@@ -118,7 +119,7 @@ export async function saveTab(ctx: FileContext, i: number, as = false): Promise<
   try {
     path = await savePathFor(project, as);
     if (!path) return false;
-    await writeTextFile(path, project.editor.toJson());
+    await writeTextFile(path, savedText(project.editor));
   } catch (failure) {
     ctx.showError(fileActionText({ kind: 'save', path: path ?? undefined }), failure);
     return false;

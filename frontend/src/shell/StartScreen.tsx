@@ -61,7 +61,8 @@ export function StartScreen({ store }: { store: EditorStore }) {
         : { project: content as string, note: undefined };
       const editor = store.editor;
       const settings = editor.settings();
-      editor.loadJson(text);
+      if (typeof text === 'string') editor.loadJson(text);
+      else editor.loadJsonBytes(text);
       // An import keeps the document's own settings (its unit above all).
       if (imported && settings) editor.setSettings(settings);
       store.syncFromEditor();

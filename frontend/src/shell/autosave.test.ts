@@ -27,6 +27,10 @@ function setUp(options: { failWrites?: boolean; refuse?: (entries: RecoveryEntry
     },
     written: (at) => store.setLastAutosaveAt(at),
     prepare: async (json) => {
+      if (typeof json !== 'string') {
+        prepared.push(await (json.doc as Blob).text());
+        return json;
+      }
       prepared.push(json);
       return { content: hasContent(json), doc: new Blob([json], { type: 'text/plain;charset=utf-8' }) };
     },
@@ -130,7 +134,7 @@ describe('autosave', () => {
     expect(writes).toHaveLength(2);
     expect(prepared).toHaveLength(3);
     expect(await sentOf(writes[1].entries)).toEqual([`${tabKey(first)} unchanged`,
-      `${tabKey(second)} ${second.editor.toJson()}`]);
+      `${tabKey(second)} ${new TextDecoder().decode(second.editor.toJsonCompact())}`]);
     expect(writes[1].entries[0].docPath).toBe(first.docPath);
   });
 

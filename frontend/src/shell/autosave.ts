@@ -5,7 +5,7 @@
 // is sent by its key alone (the native side keeps its text from the last
 // write), and a changed tab's text is made ready in the snapshot worker.
 import type { RecoveryEntry } from '../bridge/commands';
-import { docJson } from '../store/latestRequest';
+import { projectText } from '../store/latestRequest';
 import type { Project, StoreState } from '../store/state';
 import { prepareInPlace, type PrepareSnapshot } from './snapshotMaker';
 
@@ -102,7 +102,7 @@ export class Autosave {
       const key = tabKey(p);
       if (byKey && this.sent.get(p.id) === changes) return { entry: Promise.resolve({ docPath, key }) };
       if (this.empty.get(p.id) === changes) return null;
-      const ready = prepare(docJson(p.editor));
+      const ready = prepare(projectText(p.editor));
       return {
         entry: ready.then((r) => {
           if (r.content) return { docPath, doc: r.doc, key };

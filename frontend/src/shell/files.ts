@@ -3,6 +3,7 @@ import { readBinaryFile, readTextFile, writeTextFile } from '../bridge/commands'
 import { saveDialog } from '../bridge/plugins';
 import { FILTERS } from '../bridge/dialogFilters';
 import type { EditorStore } from '../store/editorStore';
+import { savedText } from '../store/latestRequest';
 import type { Project } from '../store/state';
 
 const BYTE_KINDS = new Set(['pdf', 'eps', 'ai']);
@@ -44,7 +45,7 @@ export async function saveProjectAt(store: EditorStore, i: number): Promise<bool
   const project = store.getState().projects[i];
   const path = await savePathFor(project);
   if (!path) return false;
-  await writeTextFile(path, project.editor.toJson());
+  await writeTextFile(path, savedText(project.editor));
   store.markProjectSaved(i, path);
   return true;
 }

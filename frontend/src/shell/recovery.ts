@@ -1,6 +1,6 @@
 // The crash-recovery snapshot as the front end reads and writes it.
-import { readRecovery, type RecoveryProject, type RecoverySnapshot } from '../bridge/commands';
-import { docJson } from '../store/latestRequest';
+import { readRecovery, type RecoveryEntry, type RecoveryProject, type RecoverySnapshot } from '../bridge/commands';
+import { projectText } from '../store/latestRequest';
 import type { Project } from '../store/state';
 import { baseName } from '../store/units';
 import { hasContent } from './snapshotContent';
@@ -8,12 +8,12 @@ import { hasContent } from './snapshotContent';
 export { hasContent };
 
 /** Every dirty tab with content, in tab order, except the one left out. */
-export function entriesToSave(projects: readonly Project[], leaveOut?: Project): RecoveryProject[] {
-  const entries: RecoveryProject[] = [];
+export function entriesToSave(projects: readonly Project[], leaveOut?: Project): RecoveryEntry[] {
+  const entries: RecoveryEntry[] = [];
   for (const p of projects) {
     if (!p.dirty || p === leaveOut) continue;
-    const doc = docJson(p.editor);
-    if (hasContent(doc)) entries.push({ docPath: p.docPath, doc });
+    const { doc, content } = projectText(p.editor);
+    if (content) entries.push({ docPath: p.docPath, doc });
   }
   return entries;
 }

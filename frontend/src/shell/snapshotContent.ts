@@ -7,6 +7,23 @@ function layersHaveObjects(layers: unknown): boolean {
       (l as { objects: unknown[] }).objects.length > 0);
 }
 
+const OBJECTS = new TextEncoder().encode('"objects":[{');
+
+/**
+ * Whether compact project text (the engine's, without white space) holds an
+ * object: the key and the bracket come together only there, since inside a
+ * string the key's closing quote would be escaped.
+ */
+export function compactHasContent(bytes: Uint8Array): boolean {
+  for (let at = bytes.indexOf(OBJECTS[0]); at >= 0 && at + OBJECTS.length <= bytes.length;
+    at = bytes.indexOf(OBJECTS[0], at + 1)) {
+    let k = 1;
+    while (k < OBJECTS.length && bytes[at + k] === OBJECTS[k]) k++;
+    if (k === OBJECTS.length) return true;
+  }
+  return false;
+}
+
 /** A project text has content when some artboard holds an object; unreadable text counts as content. */
 export function hasContent(json: string): boolean {
   let project: { sheets?: { doc?: { layers?: unknown } }[]; layers?: unknown };

@@ -20,9 +20,11 @@ export interface PreparedSnapshot {
   doc: Blob | string;
 }
 
-export type PrepareSnapshot = (json: string) => Promise<PreparedSnapshot>;
+/** Takes a project text, or the engine's project text that is ready already (its bytes and whether it has content). */
+export type PrepareSnapshot = (json: string | PreparedSnapshot) => Promise<PreparedSnapshot>;
 
-export const prepareInPlace: PrepareSnapshot = (json) => Promise.resolve({ content: hasContent(json), doc: json });
+export const prepareInPlace: PrepareSnapshot = (json) =>
+  Promise.resolve(typeof json === 'string' ? { content: hasContent(json), doc: json } : json);
 
 interface WorkerLike {
   postMessage(message: SnapshotRequest): void;
@@ -64,7 +66,7 @@ export function snapshotPreparer(create: () => WorkerLike = createSnapshotWorker
         giveUp();
       }
     }
-    if (broken || !worker) return prepareInPlace(json);
+    if (broken || !worker || typeof json !== 'string') return prepareInPlace(json);
     const id = nextId++;
     return new Promise((resolve) => {
       waiting.set(id, { json, resolve });

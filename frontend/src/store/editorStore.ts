@@ -320,7 +320,8 @@ export class EditorStore {
       : { project: content as string, note: undefined };
     const editor = this.engine.createEditor(width, height);
     try {
-      editor.loadJson(text);
+      if (typeof text === 'string') editor.loadJson(text);
+      else editor.loadJsonBytes(text);
     } catch (failure) {
       editor.free();
       throw failure;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createStandInEngine } from '../engine/standIn';
-import { docJson, NewestRequest, type KeyedResult } from './latestRequest';
+import { docJson, NewestRequest, projectText, type KeyedResult } from './latestRequest';
 
 function held<T>() {
   let resolve!: (v: T) => void;
@@ -72,18 +72,20 @@ describe('NewestRequest', () => {
 });
 
 describe('docJson', () => {
-  it('writes the text again only after the engine changed, whoever asks', () => {
+  it('writes the text again only after the engine changed, whoever asks', async () => {
     const editor = createStandInEngine().createEditor(100, 100);
     let writes = 0;
-    const toJson = editor.toJson.bind(editor);
-    editor.toJson = () => (writes++, toJson());
+    const toJson = editor.toJsonCompact.bind(editor);
+    editor.toJsonCompact = () => (writes++, toJson());
     const empty = docJson(editor);
     expect(docJson(editor)).toBe(empty);
+    expect(projectText(editor).content).toBe(false);
     expect(writes).toBe(1);
     editor.addRect(1, 2, 3, 4);
     const one = docJson(editor);
     expect(one).not.toBe(empty);
-    expect(JSON.parse(one)).toEqual(JSON.parse(toJson()));
+    expect(projectText(editor).content).toBe(true);
+    expect(JSON.parse(await one.text())).toEqual(JSON.parse(editor.toJson()));
     expect(writes).toBe(2);
     editor.addRect(5, 6, 7, 8);
     expect(docJson(editor)).not.toBe(one);

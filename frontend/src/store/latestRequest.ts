@@ -2,6 +2,7 @@
 // request in flight per consumer, the newest waiting behind it, and an
 // answer to a request that was superseded is dropped.
 import type { Editor } from '../engine/editor';
+import { compactHasContent } from '../shell/snapshotContent';
 
 export class LatestRequest<T> {
   private running = false;
@@ -41,21 +42,43 @@ export class LatestRequest<T> {
   }
 }
 
-const docJsonCache = new WeakMap<Editor, { changes: number; json: string }>();
+/**
+ * A project's compact text as UTF-8 bytes in a Blob of text, which the bridge
+ * carries as its bytes (a large project's text is never one string), and
+ * whether some artboard holds an object.
+ */
+export interface ProjectText {
+  doc: Blob;
+  content: boolean;
+}
+
+const TEXT_TYPE = 'text/plain;charset=utf-8';
+const textCache = new WeakMap<Editor, { changes: number; text: ProjectText }>();
 
 /**
- * The project as JSON, written once per engine change however many readers
- * ask. Keyed on the engine's own change count alone: callers' counters
- * (store revisions, effect keys) are separate number spaces that can meet
- * while the documents differ.
+ * The project as compact JSON, written once per engine change however many
+ * readers ask. Keyed on the engine's own change count alone: callers'
+ * counters (store revisions, effect keys) are separate number spaces that can
+ * meet while the documents differ.
  */
-export function docJson(editor: Editor): string {
+export function projectText(editor: Editor): ProjectText {
   const changes = editor.changeCount;
-  const hit = docJsonCache.get(editor);
-  if (hit && hit.changes === changes) return hit.json;
-  const json = editor.toJson();
-  docJsonCache.set(editor, { changes, json });
-  return json;
+  const hit = textCache.get(editor);
+  if (hit && hit.changes === changes) return hit.text;
+  const bytes = editor.toJsonCompact();
+  const text = { doc: new Blob([bytes as BlobPart], { type: TEXT_TYPE }), content: compactHasContent(bytes) };
+  textCache.set(editor, { changes, text });
+  return text;
+}
+
+/** The project text the native commands read (`docJson`). */
+export function docJson(editor: Editor): Blob {
+  return projectText(editor).doc;
+}
+
+/** The project file's text, indented as a project file is written, as bytes in a Blob of text. */
+export function savedText(editor: Editor): Blob {
+  return new Blob([editor.toJsonBytes() as BlobPart], { type: TEXT_TYPE });
 }
 
 /** What a keyed request ended with, as its consumer sees it. */

@@ -129,14 +129,65 @@ describe('opening from the Start screen', () => {
   });
 });
 
+/** Chooses File → `item`, or File → Import → `item` when `sub` is given. */
+async function fileMenu(page: Page, item: string, sub?: string) {
+  await page.getByRole('button', { name: 'File', exact: true }).click();
+  const entry = (label: string) =>
+    page.locator('.pm-menu-item').filter({ has: page.locator('.pm-menu-label').getByText(label, { exact: true }) });
+  if (sub) await entry(sub).hover();
+  await entry(item).click();
+}
+
+const objectCount = (page: Page) => kv<number>(page, 'kv.editor.objectsInRect(-1e9, -1e9, 1e9, 1e9, false).length');
+
 describe('File → Import', () => {
+  // A halftone's worth of small squares, one object each: the import comes in
+  // whole, is saved as a project file and opens again with every square.
+  it('SVG… of 99,856 squares imports whole, saves, and opens again', async () => {
+    const page = await openWithProject(suite, LIGHT_BLUE);
+    const side = 316;
+    // Made in the page: six megabytes need not cross from the test.
+    await page.evaluate((n) => {
+      const rects: string[] = [];
+      for (let y = 0; y < n; y++)
+        for (let x = 0; x < n; x++) rects.push(`<rect x="${x * 2}" y="${y * 2}" width="1.5" height="1.5" fill="#1f4e8c"/>`);
+      const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="${n * 2}mm" height="${n * 2}mm" viewBox="0 0 ${n * 2} ${n * 2}">${rects.join('\n')}</svg>`;
+      const fake = (window as unknown as { __KV_FAKE__: { setAnswer(c: string, v: unknown): void } }).__KV_FAKE__;
+      fake.setAnswer('plugin:dialog|open', '/w/squares.svg');
+      fake.setAnswer('read_text_file', svg);
+    }, side);
+    await fileMenu(page, 'SVG…', 'Import');
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 3, undefined, { timeout: 240_000 });
+    expect(await objectCount(page)).toBe(side * side);
+    expect(await page.getByRole('dialog', { name: /^Opened/ }).count()).toBe(0);
+    await page.screenshot({ path: '/tmp/imports-squares.png' });
+
+    await fakeAnswer(page, 'plugin:dialog|save', '/w/squares.kv');
+    await page.keyboard.press('Control+s');
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { calls(c: string): unknown[] } })
+      .__KV_FAKE__.calls('write_text_file').length === 1, undefined, { timeout: 120_000 });
+    // The file is the project as written by the engine, indented; it opens
+    // again as a fourth tab with every square.
+    expect(await page.evaluate(() => {
+      const fake = (window as unknown as { __KV_FAKE__: {
+        calls(c: string): { args: { path: string; contents: string } }[]; setAnswer(c: string, v: unknown): void } }).__KV_FAKE__;
+      const [{ args: { path: written, contents } }] = fake.calls('write_text_file');
+      fake.setAnswer('plugin:dialog|open', written);
+      fake.setAnswer('read_text_file', contents);
+      return [written, contents.startsWith('{\n  "korvantile": 2,\n')];
+    })).toEqual(['/w/squares.kv', true]);
+    await fileMenu(page, 'Open…');
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 4, undefined, { timeout: 240_000 });
+    expect(await objectCount(page)).toBe(side * side);
+    await page.close();
+  }, 600_000);
+
+
   it('DXF… opens the drawing in a new tab beside the project', async () => {
     const page = await openWithProject(suite, LIGHT_BLUE);
     await fakeAnswer(page, 'plugin:dialog|open', '/w/line.dxf');
     await fakeAnswer(page, 'read_text_file', LINE_DXF);
-    await page.getByRole('button', { name: 'File', exact: true }).click();
-    await page.locator('.pm-menu-item').filter({ has: page.locator('.pm-menu-label').getByText('Import', { exact: true }) }).hover();
-    await page.locator('.pm-menu-item').filter({ has: page.locator('.pm-menu-label').getByText('DXF…', { exact: true }) }).click();
+    await fileMenu(page, 'DXF…', 'Import');
     await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 3);
     expect(await kv(page, '[kv.state.activeProject, kv.editor.width, kv.editor.height]')).toEqual([2, 10, 5]);
     expect(await sheetTabs(page)).toEqual(['Artboard 1']);
@@ -153,9 +204,7 @@ describe('File → Import', () => {
       '0', 'ENDSEC', '0', 'EOF', ''].join('\n');
     await fakeAnswer(page, 'plugin:dialog|open', '/w/nested.dxf');
     await fakeAnswer(page, 'read_text_file', selfInsert);
-    await page.getByRole('button', { name: 'File', exact: true }).click();
-    await page.locator('.pm-menu-item').filter({ has: page.locator('.pm-menu-label').getByText('Import', { exact: true }) }).hover();
-    await page.locator('.pm-menu-item').filter({ has: page.locator('.pm-menu-label').getByText('DXF…', { exact: true }) }).click();
+    await fileMenu(page, 'DXF…', 'Import');
     // The note, named by its heading: on a busy machine the progress dialog
     // ("Importing …") shows first and closes when the import ends.
     const note = page.getByRole('dialog', { name: 'Opened \u201cnested.dxf\u201d' });

@@ -110,27 +110,72 @@ void Editor::set_background(std::optional<std::string_view> text) {
   if (auto c = parse_color(*text)) doc_.background = *c;
 }
 
-std::string Editor::to_json() const {
+std::string Editor::to_json(bool pretty) const {
+  // The project's own fields from a record without sheets; the sheets are
+  // written in place, the live document as it is (never copied), the others
+  // read from their text.
   model::Project p;
   p.korvantile = model::kFormatVersion;
   p.active = active_;
   p.view = view_;
   p.settings = settings_;
   p.journal = journal_;
-  for (std::size_t i = 0; i < sheets_.size(); ++i) {
-    model::Sheet s;
-    s.name = sheets_[i].name;
-    if (i == active_) {
-      s.doc = doc_;
-    } else if (auto d = json::from_json<model::Document>(sheets_[i].doc_json)) {
-      s.doc = std::move(*d);
-    } else {
-      s.doc = model::default_artboard().doc;
+  json::Writer w(pretty);
+  w.begin_object();
+  for (const json::Field& f : json::Codec<model::Project>::fields) {
+    if (f.omit && f.omit(&p)) continue;
+    if (!pretty && f.name == "sheets") return compact_with_sheets(w.take());
+    w.key(f.name);
+    if (f.name != "sheets") {
+      f.write(w, &p);
+      continue;
     }
-    p.sheets.push_back(std::move(s));
+    w.begin_array();
+    for (std::size_t i = 0; i < sheets_.size(); ++i) {
+      w.begin_object();
+      w.key("name");
+      w.string(sheets_[i].name);
+      w.key("doc");
+      if (i == active_) {
+        json::write(w, doc_);
+      } else if (auto d = json::from_json<model::Document>(sheets_[i].doc_json)) {
+        json::write(w, *d);
+      } else {
+        json::write(w, model::default_artboard().doc);
+      }
+      w.end_object();
+    }
+    w.end_array();
   }
-  auto text = p.to_json_pretty();
-  return text ? *text : std::string();
+  w.end_object();
+  return w.take();
+}
+
+// The compact text is the artboards' own texts spliced in: the live one's
+// snapshot (the texts of its objects as the history holds them) and the
+// others' kept text, so nothing is written again. `head` is the project's
+// text up to its sheets, which its codec writes last.
+std::string Editor::compact_with_sheets(std::string head) const {
+  const Snapshot live = write_snapshot();
+  std::size_t size = head.size() + 16 + live.size;
+  for (const auto& s : sheets_) size += s.doc_json.size() + s.name.size() * 6 + 24;
+  std::string out = std::move(head);
+  out.reserve(size);
+  out += ",\"sheets\":[";
+  for (std::size_t i = 0; i < sheets_.size(); ++i) {
+    if (i) out += ',';
+    out += "{\"name\":";
+    out += json::to_json_compact(sheets_[i].name);
+    out += ",\"doc\":";
+    if (i == active_) {
+      for (const auto& piece : live.pieces) piece->append_to(out);
+    } else {
+      out += sheets_[i].doc_json;
+    }
+    out += '}';
+  }
+  out += "]}";
+  return out;
 }
 
 kv::Status Editor::load_json(std::string_view text) {

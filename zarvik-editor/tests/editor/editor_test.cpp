@@ -175,6 +175,14 @@ TEST(EditorTest, JsonRoundTripAndFailedLoad) {
   EXPECT_EQ(other.active_sheet(), 1u);
   EXPECT_FALSE(other.load_json("x").ok());
   EXPECT_EQ(other.to_json(), text);
+  // The compact text is the same project, as the compact writer puts it.
+  const std::string compact = ed.to_json(false);
+  auto project = model::Project::from_json(text);
+  ASSERT_TRUE(project.ok());
+  EXPECT_EQ(compact, json::to_json_compact(project.value()));
+  Editor third(1, 1);
+  ASSERT_TRUE(third.load_json(compact).ok());
+  EXPECT_EQ(third.to_json(), text);
 }
 
 TEST(EditorTest, SettersIgnoreNonFiniteAndBadColours) {

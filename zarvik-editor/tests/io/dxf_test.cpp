@@ -188,7 +188,7 @@ TEST(IoDxfImport, BlockReferencesCountAgainstTheBudget) {
   const auto shapes = imports::read_dxf_shapes(imports::read_dxf_pairs(text, budget), budget);
   EXPECT_TRUE(budget.partial);
   EXPECT_GT(shapes.size(), 0u);
-  EXPECT_LT(shapes.size(), 100u);
+  EXPECT_LE(shapes.size(), budget.artwork_limit / imports::kPaintedPathBytes);
   EXPECT_LE(budget.artwork, budget.artwork_limit);
 }
 

@@ -20,7 +20,7 @@ export const CUT_MODES = [
 const NO_TOOLPATH = decodeToolpath(NO_ANSWER);
 
 interface Props {
-  docJson: () => string;
+  docJson: () => string | Blob;
   revision: number;
   editor: Editor;
   /** The preview variant of the job options. */

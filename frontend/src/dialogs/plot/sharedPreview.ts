@@ -4,7 +4,7 @@
 import { type JobRequest, plotPreview } from '../../bridge/commands';
 import type { PackedToolpath } from '../../bridge/packedToolpath';
 
-let inFlight: { docJson: string; key: string; answer: Promise<PackedToolpath> } | null = null;
+let inFlight: { docJson: string | Blob; key: string; answer: Promise<PackedToolpath> } | null = null;
 
 /**
  * `plot_preview`, joining a request still in flight for the same project

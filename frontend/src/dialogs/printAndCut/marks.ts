@@ -128,7 +128,7 @@ export function artboardLine(g: Pick<SheetGeometry, 'artboard' | 'printable'>): 
 
 /** The `print_image` record of a print with marks: always portrait and 1:1 unless proofing. */
 export function marksPrintArgs(input: { printer: string | null; copies: number; fit: boolean; paper: string | null;
-  docJson: string; regMarks: RegMarkSettings }) {
+  docJson: string | Blob; regMarks: RegMarkSettings }) {
   const options: Record<string, string> = input.paper ? { PageSize: input.paper } : {};
   return {
     printer: input.printer, copies: input.copies, fit: input.fit, orientation: 'portrait',

@@ -57,7 +57,9 @@ class Editor {
   void set_size(double width, double height);
   std::optional<std::string> background() const;
   void set_background(std::optional<std::string_view> text);
-  std::string to_json() const;
+  // The project text: indented as the project file is written, or compact
+  // (the same project in fewer bytes, for the engine's own hand-offs).
+  std::string to_json(bool pretty = true) const;
   kv::Status load_json(std::string_view text);
   // Every importer's last step: the documents become artboards "Artboard 1",
   // "Artboard 2" ... with fresh histories, the first active, the view at its
@@ -156,6 +158,7 @@ class Editor {
   };
 
   void stash();
+  std::string compact_with_sheets(std::string head) const;
   // Makes the history's step at `position` live (an undo or a redo).
   bool go_to_step(std::size_t position, model::EntryKind kind);
   void activate(std::size_t index);

@@ -13,18 +13,21 @@ namespace imports {
 
 // What a reader keeps, in bytes, while it reads.
 inline constexpr std::size_t kImportHeldBytes = std::size_t{128} << 20;
-// What the painted artwork may cost once it is a document.
-inline constexpr std::size_t kImportArtworkBytes = std::size_t{384} << 20;
+// What the painted artwork may cost once it is a document: a page of 100,000
+// filled squares fits, and the page's engine can still hold what any file
+// brings in (about 150,000 objects at most).
+inline constexpr std::size_t kImportArtworkBytes = std::size_t{448} << 20;
 // Units of work: one per operator or loop round, one per value moved or
 // copied, one per kBytesPerStep bytes scanned or copied.
 inline constexpr std::uint64_t kImportSteps = 60'000'000;
 inline constexpr std::size_t kBytesPerStep = 4;
 
 // What a painted path (or a DXF shape) and each of its elements cost once
-// they are an object of the document: the object and its layer, the anchors,
-// the project's snapshot and the project text an import hands back.
-inline constexpr std::size_t kPaintedPathBytes = 11 << 10;
-inline constexpr std::size_t kPathElemBytes = 1536;
+// they are an object of the document, as measured in the engine: the object
+// and its layer, the anchors, the copy and text the history keeps of it,
+// and the compact project text an import hands back.
+inline constexpr std::size_t kPaintedPathBytes = 2560;
+inline constexpr std::size_t kPathElemBytes = 256;
 
 // What an import that succeeded tells about itself.
 struct Imported {
