@@ -2,17 +2,89 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace edit {
 
-std::optional<Place> locate(const model::Document& doc, std::uint64_t id) {
-  for (std::size_t l = 0; l < doc.layers.size(); ++l) {
-    const auto& objects = doc.layers[l].objects;
-    for (std::size_t i = 0; i < objects.size(); ++i)
-      if (objects[i].id == id) return Place{l, i};
-  }
+namespace {
+
+// Where the objects of the document last asked about were found. The page
+// asks about every object of a large selection in turn (its bounds, its
+// lock, its move), and a walk of the whole stack for each of them is
+// quadratic. A place is only a hint: it is trusted only while the object
+// there still has the id, so any edit, undo or other document at the same
+// address merely sends the lookup back to the walk.
+struct PlaceIndex {
+  const model::Document* doc = nullptr;
+  std::unordered_map<std::uint64_t, Place> places;
+  // Objects walked past since the index was last built: once that is more
+  // than building it costs, it is built again.
+  std::size_t walked = 0;
+  std::size_t built = 0;
+};
+
+// Walks shorter than this never build the index (a small document needs none).
+constexpr std::size_t kShortWalk = 64;
+
+thread_local PlaceIndex place_index;
+
+bool holds(const model::Document& doc, const Place& at, std::uint64_t id) {
+  return at.layer < doc.layers.size() && at.index < doc.layers[at.layer].objects.size() &&
+         doc.layers[at.layer].objects[at.index].id == id;
+}
+
+std::optional<Place> in_layer(const model::Document& doc, std::size_t l, std::uint64_t id, std::size_t& walked) {
+  const auto& objects = doc.layers[l].objects;
+  walked += objects.size() + 1;
+  for (std::size_t i = 0; i < objects.size(); ++i)
+    if (objects[i].id == id) return Place{l, i};
   return std::nullopt;
+}
+
+// The walk, outwards from `from`: layers below it first (removals under an
+// object move it down), then the ones above.
+std::optional<Place> walk(const model::Document& doc, std::uint64_t id, std::size_t from, std::size_t& walked) {
+  std::size_t n = doc.layers.size();
+  if (n == 0) return std::nullopt;
+  from = std::min(from, n - 1);
+  for (std::size_t l = from + 1; l-- > 0;)
+    if (auto at = in_layer(doc, l, id, walked)) return at;
+  for (std::size_t l = from + 1; l < n; ++l)
+    if (auto at = in_layer(doc, l, id, walked)) return at;
+  return std::nullopt;
+}
+
+void build(PlaceIndex& ix, const model::Document& doc) {
+  ix.places.clear();
+  for (std::size_t l = 0; l < doc.layers.size(); ++l)
+    for (std::size_t i = 0; i < doc.layers[l].objects.size(); ++i) ix.places[doc.layers[l].objects[i].id] = {l, i};
+  ix.built = ix.places.size();
+  ix.walked = 0;
+}
+
+}  // namespace
+
+std::optional<Place> locate(const model::Document& doc, std::uint64_t id) {
+  auto& ix = place_index;
+  if (ix.doc != &doc) {
+    ix = PlaceIndex{};
+    ix.doc = &doc;
+  }
+  std::size_t from = 0;
+  if (auto it = ix.places.find(id); it != ix.places.end()) {
+    if (holds(doc, it->second, id)) return it->second;
+    from = it->second.layer;
+  }
+  std::size_t walked = 0;
+  auto at = walk(doc, id, from, walked);
+  ix.walked += walked;
+  if (walked > kShortWalk && ix.walked > ix.built) {
+    build(ix, doc);
+  } else if (at) {
+    ix.places[id] = *at;
+  }
+  return at;
 }
 
 model::Object* find_mut(model::Document& doc, std::uint64_t id) {

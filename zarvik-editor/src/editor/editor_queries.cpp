@@ -6,6 +6,7 @@
 #include "zarvik-editor/editor/editor.h"
 #include "zarvik-core/geom/object_paths.h"
 #include "zarvik-core/svg/svgpath.h"
+#include "edit/document_ops.h"
 
 namespace editor {
 namespace {
@@ -80,17 +81,13 @@ curve::Rect loose_world_box(const model::Object& o) {
 }  // namespace
 
 const model::Object* Editor::find(std::uint64_t id) const {
-  for (const auto& layer : doc_.layers)
-    for (const auto& o : layer.objects)
-      if (o.id == id) return &o;
-  return nullptr;
+  auto at = edit::locate(doc_, id);
+  return at ? &doc_.layers[at->layer].objects[at->index] : nullptr;
 }
 
 const model::Layer* Editor::layer_of(std::uint64_t id) const {
-  for (const auto& layer : doc_.layers)
-    for (const auto& o : layer.objects)
-      if (o.id == id) return &layer;
-  return nullptr;
+  auto at = edit::locate(doc_, id);
+  return at ? &doc_.layers[at->layer] : nullptr;
 }
 
 std::vector<std::uint64_t> Editor::layer_object_ids(std::uint64_t layer_id) const {

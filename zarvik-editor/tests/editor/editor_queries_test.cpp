@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "zarvik-editor/editor/editor.h"
 #include "zarvik-editor/editor/editor_records.h"
+#include "zarvik-editor/edit/create.h"
+#include "zarvik-editor/edit/objects.h"
 #include "zarvik-core/json/json.h"
 #include "zarvik-core/model/model_json.h"
 
@@ -201,6 +204,52 @@ model::Object rich_object() {
   o.opacity = 0.5;
   o.origin = model::Origin{model::Origin::Drawn{"ellipse"}};
   return o;
+}
+
+// Lookups in a stack too large to walk for each of them keep answering the
+// object that now has the id, and its layer, through every kind of change.
+TEST(EditorQueriesTest, LookupsFollowEveryChangeOfALargeStack) {
+  Editor ed(1000, 1000);
+  std::vector<std::uint64_t> ids;
+  for (int i = 0; i < 300; ++i) ids.push_back(edit::add_rect(ed.document_mut(), i, i, 5, 5));
+  auto walked = [&](std::uint64_t id) -> std::pair<const model::Layer*, const model::Object*> {
+    for (const auto& layer : ed.document().layers)
+      for (const auto& o : layer.objects)
+        if (o.id == id) return {&layer, &o};
+    return {nullptr, nullptr};
+  };
+  auto agree = [&](const char* step) {
+    for (auto id : ids) {
+      auto [layer, object] = walked(id);
+      EXPECT_EQ(ed.find(id), object) << step << ", object " << id;
+      EXPECT_EQ(ed.layer_of(id), layer) << step << ", object " << id;
+    }
+  };
+  agree("built");
+  agree("again, from the index");
+  ed.commit();
+  struct Step {
+    const char* name;
+    std::function<void()> edit;
+  };
+  std::vector<Step> steps = {
+      {"removed near the bottom", [&] { edit::remove_object(ed.document_mut(), ids[3]); }},
+      {"removed near the top", [&] { edit::remove_object(ed.document_mut(), ids[290]); }},
+      {"a layer moved to the bottom",
+       [&] { edit::move_layer(ed.document_mut(), ed.layer_of(ids[250])->id, ed.document().layers[0].id); }},
+      {"grouped", [&] { edit::group_objects(ed.document_mut(), {ids[10], ids[200], ids[100]}); }},
+      {"an object's id changed in place", [&] { ed.document_mut().layers[5].objects[0].id = 99999; }},
+      {"undone", [&] { ed.commit(), ed.undo(), ed.undo(); }},
+      {"another project loaded", [&] {
+         Editor other(10, 10);
+         for (int i = 0; i < 120; ++i) edit::add_rect(other.document_mut(), 0, 0, 1, 1);
+         ASSERT_TRUE(ed.load_json(other.to_json()).ok());
+       }},
+  };
+  for (const auto& step : steps) {
+    step.edit();
+    agree(step.name);
+  }
 }
 
 // The snapshot that reuses object texts equals the plain one after every
