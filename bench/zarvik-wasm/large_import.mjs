@@ -58,7 +58,7 @@ timed('move_all', () => {
   ed.commit();
 });
 timed('undo', () => ed.undo());
-const saved = timed('saved_text', () => ed.toJsonBytes());
-out.saved = `${(saved.length / 2 ** 20).toFixed(1)}MiB`;
+const saved = timed('saved_text', () => ed.toJsonChunks());
+out.saved = `${(saved.reduce((n, c) => n + c.length, 0) / 2 ** 20).toFixed(1)}MiB`;
 out.page_heap_after = `${mib(page)}MiB`;
 console.log(Object.entries(out).map(([k, v]) => `${k}=${v}`).join(' '));

@@ -31,7 +31,17 @@ val RawEditor::background() const { return crossing::text_or_undefined(ed_.backg
 val RawEditor::importNote() const { return crossing::text_or_undefined(ed_.import_note()); }
 void RawEditor::setBackground(val color) { ed_.set_background(crossing::optional_text(color)); }
 val RawEditor::toJson() const { return bulk(ed_.to_json()); }
-val RawEditor::toJsonBytes() const { return bulk(ed_.to_json()); }
+// The indented text as a list of byte arrays of about a megabyte each, copied
+// out as they are written: the engine never holds the whole text.
+val RawEditor::toJsonChunks() const {
+  val chunks = val::array();
+  val bytes = val::global("Uint8Array");
+  ed_.write_json([&](std::string_view piece) {
+    val view(emscripten::typed_memory_view(piece.size(), reinterpret_cast<const unsigned char*>(piece.data())));
+    chunks.call<void>("push", bytes.new_(view));
+  });
+  return chunks;
+}
 val RawEditor::toJsonCompact() const { return bulk(ed_.to_json(false)); }
 
 void RawEditor::loadJson(const std::string& text) {

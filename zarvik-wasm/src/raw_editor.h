@@ -34,7 +34,7 @@ class RawEditor {
   val background() const;
   void setBackground(val color);
   val toJson() const;
-  val toJsonBytes() const;
+  val toJsonChunks() const;
   val toJsonCompact() const;
   void loadJson(const std::string& text);
   void loadJsonBytes(val bytes);

@@ -122,6 +122,7 @@ export function convertResult(kind: string, value: unknown): unknown {
     case 'f': return toF64(value);
     case 'f?': return isNone(value) ? undefined : toF64(value);
     case 'u': return toBytes(value);
+    case 'c': return Array.isArray(value) ? value : [];
     case 'a':
     case 'j': return typeof value === 'string' ? JSON.parse(value) : value;
     case 'j?':

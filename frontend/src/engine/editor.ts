@@ -29,8 +29,12 @@ export interface Editor {
   background(): string | undefined;
   setBackground(color?: string | null): void;
   toJson(): string;
-  /** The project text as UTF-8 bytes (never one string: a large project's text may be longer than a string can be). */
-  toJsonBytes(): Uint8Array;
+  /**
+   * The project text as UTF-8 bytes in pieces of about a megabyte: never one
+   * string (a large project's text may be longer than a string can be), and
+   * never whole in the engine's memory.
+   */
+  toJsonChunks(): Uint8Array[];
   /** The same project without indentation: what one engine hands another. */
   toJsonCompact(): Uint8Array;
   loadJson(text: string): void;

@@ -7,12 +7,12 @@
 // list, r record, u bytes.
 // Results: (empty) nothing, n number or count, b flag, s text, s? optional
 // text, d? optional id, x? optional index or small number, f flat list,
-// f? optional flat list, u bytes, a array of records, j record, j? optional
-// record.
+// f? optional flat list, u bytes, c list of byte arrays, a array of records,
+// j record, j? optional record.
 
 export const EDITOR_METHODS = {
   reset: 'nn>', setSize: 'nn>', background: '>s?', setBackground: 'o>',
-  toJson: '>s', toJsonBytes: '>u', toJsonCompact: '>u', loadJson: 's>', loadJsonBytes: 'u>', activeSheet: '>n', sheetCount: '>n', sheetNames: '>a',
+  toJson: '>s', toJsonChunks: '>c', toJsonCompact: '>u', loadJson: 's>', loadJsonBytes: 'u>', activeSheet: '>n', sheetCount: '>n', sheetNames: '>a',
   setActiveSheet: 'n>b', addSheet: 'nn>n', duplicateSheet: 'n>x?', removeSheet: 'n>b',
   renameSheet: 'ns>b', moveSheet: 'nn>b', view: '>j?', setView: 'r>', settings: '>j?',
   setSettings: 'r>', cameraPivot: '>f', setCameraPivot: 'nn>', clearCameraPivot: '>',
@@ -84,7 +84,7 @@ export const EDITOR_METHODS = {
  * never a stale one.
  */
 export const QUERY_METHODS: ReadonlySet<string> = new Set([
-  'background', 'toJson', 'toJsonBytes', 'toJsonCompact', 'activeSheet', 'sheetCount', 'sheetNames', 'view', 'settings', 'cameraPivot',
+  'background', 'toJson', 'toJsonChunks', 'toJsonCompact', 'activeSheet', 'sheetCount', 'sheetNames', 'view', 'settings', 'cameraPivot',
   'canUndo', 'canRedo', 'renderItems', 'renderItemsDelta', 'objectRenderItem', 'objectSummaries', 'layerTree', 'layerTreeStamp', 'layerObjectIds',
   'groupLayerOf', 'objectBounds', 'selectionBounds', 'objectCenters', 'objectTransform', 'objectOpacity',
   'objectOrigin', 'textMeta', 'isImage', 'isCroppedImage', 'isLocked', 'imageHref', 'documentColors',

@@ -15,6 +15,7 @@ function emptyResult(kind: string): unknown {
     case 's': return '';
     case 'f': return new Float64Array(0);
     case 'u': return new Uint8Array(0);
+    case 'c': return [];
     case 'a': return [];
     case 'j': return {};
     default: return undefined;
@@ -156,7 +157,7 @@ class StandInEditor {
     return JSON.stringify(project, null, 2);
   }
 
-  toJsonBytes(): Uint8Array { return new TextEncoder().encode(this.toJson()); }
+  toJsonChunks(): Uint8Array[] { return [new TextEncoder().encode(this.toJson())]; }
   toJsonCompact(): Uint8Array { return new TextEncoder().encode(JSON.stringify(JSON.parse(this.toJson()))); }
   loadJsonBytes(bytes: Uint8Array): void { this.loadJson(new TextDecoder().decode(bytes)); }
 

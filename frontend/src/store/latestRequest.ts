@@ -78,7 +78,7 @@ export function docJson(editor: Editor): Blob {
 
 /** The project file's text, indented as a project file is written, as bytes in a Blob of text. */
 export function savedText(editor: Editor): Blob {
-  return new Blob([editor.toJsonBytes() as BlobPart], { type: TEXT_TYPE });
+  return new Blob(editor.toJsonChunks() as BlobPart[], { type: TEXT_TYPE });
 }
 
 /** What a keyed request ended with, as its consumer sees it. */

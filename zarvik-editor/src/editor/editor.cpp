@@ -111,6 +111,15 @@ void Editor::set_background(std::optional<std::string_view> text) {
 }
 
 std::string Editor::to_json(bool pretty) const {
+  if (!pretty) return write_json(false, nullptr);
+  std::string out;
+  write_json(true, [&](std::string_view piece) { out += piece; });
+  return out;
+}
+
+void Editor::write_json(const std::function<void(std::string_view)>& sink) const { write_json(true, sink); }
+
+std::string Editor::write_json(bool pretty, const std::function<void(std::string_view)>& sink) const {
   // The project's own fields from a record without sheets; the sheets are
   // written in place, the live document as it is (never copied), the others
   // read from their text.
@@ -121,6 +130,7 @@ std::string Editor::to_json(bool pretty) const {
   p.settings = settings_;
   p.journal = journal_;
   json::Writer w(pretty);
+  if (sink) w.stream_to(sink);
   w.begin_object();
   for (const json::Field& f : json::Codec<model::Project>::fields) {
     if (f.omit && f.omit(&p)) continue;
@@ -148,7 +158,8 @@ std::string Editor::to_json(bool pretty) const {
     w.end_array();
   }
   w.end_object();
-  return w.take();
+  w.flush();
+  return {};
 }
 
 // The compact text is the artboards' own texts spliced in: the live one's

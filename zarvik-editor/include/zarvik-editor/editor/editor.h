@@ -60,6 +60,9 @@ class Editor {
   // The project text: indented as the project file is written, or compact
   // (the same project in fewer bytes, for the engine's own hand-offs).
   std::string to_json(bool pretty = true) const;
+  // The indented text handed to `sink` in pieces of about a megabyte, so a
+  // large project's text is never held whole.
+  void write_json(const std::function<void(std::string_view)>& sink) const;
   kv::Status load_json(std::string_view text);
   // Every importer's last step: the documents become artboards "Artboard 1",
   // "Artboard 2" ... with fresh histories, the first active, the view at its
@@ -159,6 +162,8 @@ class Editor {
 
   void stash();
   std::string compact_with_sheets(std::string head) const;
+  // The compact text (without `sink`), or the indented text handed to `sink`.
+  std::string write_json(bool pretty, const std::function<void(std::string_view)>& sink) const;
   // Makes the history's step at `position` live (an undo or a redo).
   bool go_to_step(std::size_t position, model::EntryKind kind);
   void activate(std::size_t index);
