@@ -86,7 +86,7 @@ export const CanvasView = memo(function CanvasView() {
   const [cursor, setCursor] = useState('default');
   // Render items, asked for again only once the engine document may have changed.
   const source = useMemo(() => new ItemSource(), []);
-  const layers = useMemo(() => new SceneLayers(), []);
+  const layers = useMemo(() => new SceneLayers(() => runtime.current?.redraw()), []);
   const paths = useMemo(() => new PathCache(), []);
   const fitted = useRef<{ once: boolean; projectId: number }>({ once: false, projectId: shown.projectId });
 

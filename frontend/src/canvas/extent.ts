@@ -17,10 +17,10 @@ function reach(join: string | undefined, cap: string | undefined): number {
   return cap === 'square' ? Math.SQRT1_2 : 0.5;
 }
 
-function grow(box: Box | null, d: string | undefined): Box | null | 'foreign' {
-  if (!d) return box;
+/** The box of one path's points, or 'foreign'; null for a path without points. */
+function pathBox(d: string): Box | null | 'foreign' {
   if (FOREIGN.test(d)) return 'foreign';
-  let out = box;
+  let out: Box | null = null;
   let x = 0, even = true;
   for (const m of d.matchAll(NUMBER)) {
     const v = Number(m[0]);
@@ -34,11 +34,32 @@ function grow(box: Box | null, d: string | undefined): Box | null | 'foreign' {
   return out;
 }
 
+// Path boxes by path text: a move or a restyle of many items hands new items
+// with the same paths, whose boxes are not read again.
+const boxes = new Map<string, Box | null | 'foreign'>();
+/** Path texts kept at most (the map starts afresh past it). */
+const MAX_BOXES = 400_000;
+
+function grow(box: Box | null, d: string | undefined): Box | null | 'foreign' {
+  if (!d) return box;
+  let b = boxes.get(d);
+  if (b === undefined) {
+    if (boxes.size >= MAX_BOXES) boxes.clear();
+    b = pathBox(d);
+    boxes.set(d, b);
+  }
+  if (b === 'foreign') return 'foreign';
+  if (!b) return box;
+  return box ? [Math.min(box[0], b[0]), Math.min(box[1], b[1]), Math.max(box[2], b[2]), Math.max(box[3], b[3])] : b;
+}
+
 function transformed(box: Box, m: Readonly<Affine>): Box {
-  const pts = [[box[0], box[1]], [box[2], box[1]], [box[2], box[3]], [box[0], box[3]]]
-    .map(([x, y]) => [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]]);
-  return [Math.min(...pts.map((p) => p[0])), Math.min(...pts.map((p) => p[1])),
-    Math.max(...pts.map((p) => p[0])), Math.max(...pts.map((p) => p[1]))];
+  const [x0, y0, x1, y1] = box;
+  const ax = m[0] * x0 + m[2] * y0 + m[4], ay = m[1] * x0 + m[3] * y0 + m[5];
+  const bx = m[0] * x1 + m[2] * y0 + m[4], by = m[1] * x1 + m[3] * y0 + m[5];
+  const cx = m[0] * x1 + m[2] * y1 + m[4], cy = m[1] * x1 + m[3] * y1 + m[5];
+  const dx = m[0] * x0 + m[2] * y1 + m[4], dy = m[1] * x0 + m[3] * y1 + m[5];
+  return [Math.min(ax, bx, cx, dx), Math.min(ay, by, cy, dy), Math.max(ax, bx, cx, dx), Math.max(ay, by, cy, dy)];
 }
 
 const kept = new WeakMap<RenderItem, Box | null>();

@@ -3,6 +3,7 @@
 import type { Editor } from '../engine/editor';
 import type { Affine, Guide, Point, RenderItem, Unit } from '../engine/records';
 import type { GridStyle } from '../engine/records';
+import { type Box, itemExtent } from './extent';
 import { multiply } from './matrix';
 import { paintItemAlong, paintItemInPlace, type PathCache } from './paint';
 import { footOnLine } from './snap';
@@ -227,13 +228,46 @@ export function drawItems(ctx: Ctx, f: FrameInput, doc: Affine, from: number, to
   moving: ReadonlySet<number>): void {
   const options = { showFill: f.showFill, image: f.image, outlineWidth: 1 / f.view.scale };
   const live = f.livePath;
+  const seen = shownArea(f);
+  // Items are tested against the view only when some of the drawing lies outside it.
+  const content = contentBox(f.editor);
+  const cull = !content || !(content[0] >= seen[0] && content[1] >= seen[1] && content[2] <= seen[2] && content[3] <= seen[3]);
   ctx.save();
   for (let i = from; i < to; i++) {
     const item = f.items[i];
     if (live && item.id === live.id) paintItemAlong(ctx, item, doc, options, live.path);
-    else paintItemInPlace(ctx, itemMatrix(f, item, moving), doc, options, f.paths);
+    else if (moving.has(item.id)) paintItemInPlace(ctx, itemMatrix(f, item, moving), doc, options, f.paths);
+    else if (!cull || meets(itemExtent(item), seen)) paintItemInPlace(ctx, item, doc, options, f.paths);
   }
   ctx.restore();
+}
+
+/** The box around every object's outline (strokes and effects not counted), or null for an empty document. */
+function contentBox(editor: Editor): Box | null {
+  const facts = documentFacts(editor);
+  if (facts.content !== undefined) return facts.content;
+  const c = facts.centers;
+  let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+  for (let k = 0; k + 4 < c.length; k += 5) {
+    x0 = Math.min(x0, c[k + 1] - c[k + 3] / 2);
+    y0 = Math.min(y0, c[k + 2] - c[k + 4] / 2);
+    x1 = Math.max(x1, c[k + 1] + c[k + 3] / 2);
+    y1 = Math.max(y1, c[k + 2] + c[k + 4] / 2);
+  }
+  facts.content = x0 <= x1 && y0 <= y1 ? [x0, y0, x1, y1] : null;
+  return facts.content;
+}
+
+/** The document area the canvas shows, with a device pixel of room for anti-aliasing. */
+function shownArea(f: Pick<FrameInput, 'view' | 'width' | 'height' | 'dpr'>): Box {
+  const { scale, tx, ty } = f.view;
+  const pad = 2 / (f.dpr * scale);
+  return [-tx / scale - pad, -ty / scale - pad, (f.width - tx) / scale + pad, (f.height - ty) / scale + pad];
+}
+
+/** An item paints inside the area, or its box cannot be told. */
+function meets(b: Box | null, area: Box): boolean {
+  return !b || (b[0] <= area[2] && b[2] >= area[0] && b[1] <= area[3] && b[3] >= area[1]);
 }
 
 /**
@@ -275,6 +309,18 @@ interface DocumentFacts {
   outside: ReadonlySet<number>;
   /** Objects' bounds as asked for so far (x0, y0, x1, y1; none for an object without). */
   bounds: Map<number, Float64Array | undefined>;
+  /** Where each object's five numbers start in `centers`, once asked for. */
+  at: Map<number, number> | null;
+  /** The box around every object's outline, once asked for (see `contentBox`). */
+  content?: Box | null;
+}
+
+function centerAt(facts: DocumentFacts): Map<number, number> {
+  if (facts.at) return facts.at;
+  const at = new Map<number, number>();
+  for (let j = 0; j + 4 < facts.centers.length; j += 5) at.set(facts.centers[j], j);
+  facts.at = at;
+  return at;
 }
 
 const facts = new WeakMap<Editor, DocumentFacts>();
@@ -290,7 +336,7 @@ function documentFacts(editor: Editor): DocumentFacts {
     const cx = centers[k + 1], cy = centers[k + 2], bw = centers[k + 3], bh = centers[k + 4];
     if (cx - bw / 2 < 0 || cy - bh / 2 < 0 || cx + bw / 2 > w || cy + bh / 2 > h) outside.add(centers[k]);
   }
-  const made = { changes: editor.changeCount, centers, ends: editor.openEndpoints(400), outside, bounds: new Map() };
+  const made = { changes: editor.changeCount, centers, ends: editor.openEndpoints(400), outside, bounds: new Map(), at: null };
   facts.set(editor, made);
   return made;
 }
@@ -336,19 +382,19 @@ export function docMatrix(f: Pick<FrameInput, 'view' | 'dpr'>): Affine {
 export function drawOffArtboard(ctx: Ctx, f: FrameInput, doc: Affine, outside: ReadonlySet<number>,
   moving: ReadonlySet<number>, which: 'all' | 'still' | 'moving'): void {
   const m = f.dragMatrix;
+  const facts = documentFacts(f.editor);
   const crosses = (item: RenderItem): boolean => {
     const moves = !!m && moving.has(item.id);
     if (which === 'still' && moves) return false;
     if (which === 'moving' && !moves) return false;
     if (!moves) return outside.has(item.id);
-    const b = boundsOf(f.editor, item.id);
-    if (!b || b.length < 4) return false;
+    const j = centerAt(facts).get(item.id);
+    if (j === undefined) return false;
+    const { centers } = facts;
+    const cx = centers[j + 1], cy = centers[j + 2], hw = centers[j + 3] / 2, hh = centers[j + 4] / 2;
     const w = f.editor.width, h = f.editor.height;
-    for (const [x, y] of [[b[0], b[1]], [b[2], b[1]], [b[2], b[3]], [b[0], b[3]]]) {
-      const px = m[0] * x + m[2] * y + m[4], py = m[1] * x + m[3] * y + m[5];
-      if (px < 0 || py < 0 || px > w || py > h) return true;
-    }
-    return false;
+    const [x0, y0, x1, y1] = movedBox(m, cx - hw, cy - hh, cx + hw, cy + hh);
+    return x0 < 0 || y0 < 0 || x1 > w || y1 > h;
   };
   if (outside.size === 0 && !(m && moving.size) || which === 'moving' && !(m && moving.size)) return;
   const drawn = f.items.filter(crosses);
@@ -458,33 +504,131 @@ export function selectionBoxes(f: Pick<FrameInput, 'editor' | 'selection' | 'dra
   for (const id of f.selection) {
     const b = boundsOf(f.editor, id);
     if (!b || b.length < 4) continue;
-    let box: [number, number, number, number] = [b[0], b[1], b[2], b[3]];
-    if (f.dragMatrix) {
-      const m = f.dragMatrix;
-      const pts = [[b[0], b[1]], [b[2], b[1]], [b[2], b[3]], [b[0], b[3]]].map(([x, y]) =>
-        [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]]);
-      box = [Math.min(...pts.map((p) => p[0])), Math.min(...pts.map((p) => p[1])),
-        Math.max(...pts.map((p) => p[0])), Math.max(...pts.map((p) => p[1]))];
-    }
-    boxes.push(box);
+    boxes.push(f.dragMatrix ? movedBox(f.dragMatrix, b[0], b[1], b[2], b[3]) : [b[0], b[1], b[2], b[3]]);
   }
   return boxes;
 }
 
+/** The box around a box's corners under a matrix. */
+function movedBox(m: Readonly<Affine>, x0: number, y0: number, x1: number, y1: number): [number, number, number, number] {
+  const ax = m[0] * x0 + m[2] * y0 + m[4], ay = m[1] * x0 + m[3] * y0 + m[5];
+  const bx = m[0] * x1 + m[2] * y0 + m[4], by = m[1] * x1 + m[3] * y0 + m[5];
+  const cx = m[0] * x1 + m[2] * y1 + m[4], cy = m[1] * x1 + m[3] * y1 + m[5];
+  const dx = m[0] * x0 + m[2] * y1 + m[4], dy = m[1] * x0 + m[3] * y1 + m[5];
+  return [Math.min(ax, bx, cx, dx), Math.min(ay, by, cy, dy), Math.max(ax, bx, cx, dx), Math.max(ay, by, cy, dy)];
+}
+
+export function isTranslation(m: Readonly<Affine>): boolean {
+  return m[0] === 1 && m[1] === 0 && m[2] === 0 && m[3] === 1;
+}
+
+interface KeptSelection {
+  editor: Editor;
+  changes: number;
+  ids: readonly number[];
+  union: [number, number, number, number] | null;
+  /** Four numbers a box (x0, y0, x1, y1), for drawing only: read from the document's centres. */
+  drawn: Float64Array | null;
+}
+
+let keptSelection: KeptSelection | null = null;
+
+function sameIds(a: readonly number[], b: readonly number[]): boolean {
+  if (a === b) return true;
+  if (a.length !== b.length || a.length > 64) return false;
+  return a.every((id, i) => id === b[i]);
+}
+
+/** The selection's record for this document state, made again only when either changed. */
+function keptFor(editor: Editor, ids: readonly number[]): KeptSelection {
+  const k = keptSelection;
+  if (k && k.editor === editor && k.changes === editor.changeCount && sameIds(k.ids, ids)) return k;
+  keptSelection = { editor, changes: editor.changeCount, ids, union: null, drawn: null };
+  return keptSelection;
+}
+
+/** A selection this large has its union asked of the engine in one call, not object by object. */
+const MANY_SELECTED = 64;
+/**
+ * Past this many objects the selection shows its box and handles only: a
+ * box around each of them would cover the drawing, and stroking them costs
+ * more than the frame.
+ */
+export const MAX_OBJECT_BOXES = 10_000;
+
+/** The box around the selection's boxes (no drag matrix), kept until the selection or the document changes. */
+export function selectionUnion(editor: Editor, ids: readonly number[]): [number, number, number, number] | null {
+  const k = keptFor(editor, ids);
+  if (k.union === null && ids.length) {
+    if (ids.length < MANY_SELECTED) {
+      k.union = unionBox(selectionBoxes({ editor, selection: ids, dragMatrix: null }));
+    } else {
+      const b = editor.selectionBounds(ids);
+      k.union = b && b.length === 4 ? [b[0], b[1], b[2], b[3]] : null;
+    }
+  }
+  return k.union;
+}
+
+/** Every selected object's box as drawn, from the centres the frame reads anyway (one engine call for all). */
+function drawnBoxes(editor: Editor, ids: readonly number[]): Float64Array {
+  const k = keptFor(editor, ids);
+  if (k.drawn) return k.drawn;
+  const facts = documentFacts(editor);
+  const { centers } = facts;
+  const at = centerAt(facts);
+  const out = new Float64Array(ids.length * 4);
+  let n = 0;
+  for (const id of ids) {
+    const j = at.get(id);
+    if (j === undefined) continue;
+    const cx = centers[j + 1], cy = centers[j + 2], hw = centers[j + 3] / 2, hh = centers[j + 4] / 2;
+    out[n++] = cx - hw;
+    out[n++] = cy - hh;
+    out[n++] = cx + hw;
+    out[n++] = cy + hh;
+  }
+  k.drawn = out.subarray(0, n);
+  return k.drawn;
+}
+
 function drawSelection(ctx: Ctx, f: FrameInput): void {
-  const boxes = selectionBoxes(f);
-  if (boxes.length === 0) return;
+  if (f.selection.length === 0) return;
+  const m = f.dragMatrix;
+  const still = selectionUnion(f.editor, f.selection);
+  if (!still) return;
   const { scale, tx, ty } = f.view;
   const sc = (b: readonly number[]) => [b[0] * scale + tx, b[1] * scale + ty, b[2] * scale + tx, b[3] * scale + ty];
   ctx.strokeStyle = ACCENT;
   ctx.lineWidth = 1;
   ctx.setLineDash([4, 3]);
-  for (const b of boxes) {
-    const [x0, y0, x1, y1] = sc(b);
-    ctx.strokeRect(x0, y0, x1 - x0, y1 - y0);
+  let union = still;
+  if (f.selection.length < MANY_SELECTED) {
+    const boxes = selectionBoxes(f);
+    for (const b of boxes) {
+      const [x0, y0, x1, y1] = sc(b);
+      ctx.strokeRect(x0, y0, x1 - x0, y1 - y0);
+    }
+    if (m) union = unionBox(boxes) ?? still;
+  } else if (f.selection.length <= MAX_OBJECT_BOXES) {
+    const drawn = drawnBoxes(f.editor, f.selection);
+    const shift = m && isTranslation(m) ? m : null;
+    if (!m || shift) {
+      // The boxes at rest as one kept picture, laid on where a move has taken them (to a whole device pixel).
+      const r = f.dpr;
+      ctx.save();
+      ctx.setTransform(1, 0, 0, 1, shift ? Math.round(shift[4] * scale * r) : 0, shift ? Math.round(shift[5] * scale * r) : 0);
+      ctx.drawImage(outlinePicture(f, drawn), 0, 0);
+      ctx.restore();
+    } else {
+      strokeBoxes(ctx, drawn, f.view, m);
+    }
+    if (m) union = shift ? [still[0] + shift[4], still[1] + shift[5], still[2] + shift[4], still[3] + shift[5]]
+      : movedUnion(f, m) ?? still;
+  } else if (m) {
+    union = isTranslation(m) ? [still[0] + m[4], still[1] + m[5], still[2] + m[4], still[3] + m[5]] : movedUnion(f, m) ?? still;
   }
   ctx.setLineDash([]);
-  const union = unionBox(boxes)!;
   for (const [h, [hx, hy]] of handlePoints(sc(union))) {
     ctx.fillStyle = '#ffffff';
     ctx.beginPath();
@@ -493,6 +637,51 @@ function drawSelection(ctx: Ctx, f: FrameInput): void {
     ctx.fill();
     ctx.stroke();
   }
+}
+
+/** One path of every box, stroked once: each box still starts its own dash pattern. */
+function strokeBoxes(ctx: Ctx, drawn: Float64Array, view: ViewTransform, m: Readonly<Affine> | null): void {
+  const { scale, tx, ty } = view;
+  ctx.beginPath();
+  for (let k = 0; k + 3 < drawn.length; k += 4) {
+    let x0 = drawn[k], y0 = drawn[k + 1], x1 = drawn[k + 2], y1 = drawn[k + 3];
+    if (m) [x0, y0, x1, y1] = movedBox(m, x0, y0, x1, y1);
+    ctx.rect(x0 * scale + tx, y0 * scale + ty, (x1 - x0) * scale, (y1 - y0) * scale);
+  }
+  ctx.stroke();
+}
+
+let keptOutlines: { drawn: Float64Array; key: string; canvas: HTMLCanvasElement } | null = null;
+
+/** The dashed boxes of a large selection at rest, painted again only when they or the view changed. */
+function outlinePicture(f: FrameInput, drawn: Float64Array): HTMLCanvasElement {
+  const { scale, tx, ty } = f.view;
+  const key = [scale, tx, ty, f.width, f.height, f.dpr].join('|');
+  if (keptOutlines && keptOutlines.drawn === drawn && keptOutlines.key === key) return keptOutlines.canvas;
+  const canvas = keptOutlines?.canvas ?? document.createElement('canvas');
+  sizeBackingStore(canvas, f.width, f.height, f.dpr);
+  const ctx = canvas.getContext('2d')!;
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, canvas.width, canvas.height);
+  ctx.setTransform(f.dpr, 0, 0, f.dpr, 0, 0);
+  ctx.strokeStyle = ACCENT;
+  ctx.lineWidth = 1;
+  ctx.setLineDash([4, 3]);
+  strokeBoxes(ctx, drawn, f.view, null);
+  keptOutlines = { drawn, key, canvas };
+  return canvas;
+}
+
+/** The union of the selection's boxes under a scale or rotate matrix, box by box. */
+function movedUnion(f: FrameInput, m: Readonly<Affine>): [number, number, number, number] | null {
+  let u: [number, number, number, number] | null = null;
+  for (const id of f.selection) {
+    const b = boundsOf(f.editor, id);
+    if (!b || b.length < 4) continue;
+    const box = movedBox(m, b[0], b[1], b[2], b[3]);
+    u = u ? [Math.min(u[0], box[0]), Math.min(u[1], box[1]), Math.max(u[2], box[2]), Math.max(u[3], box[3])] : box;
+  }
+  return u;
 }
 
 function drawMarquee(ctx: Ctx, f: FrameInput): void {

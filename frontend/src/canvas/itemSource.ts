@@ -42,6 +42,19 @@ export function itemsById(editor: Editor): ReadonlyMap<number, RenderItem> {
   return current(editor).byId;
 }
 
+/**
+ * The ids from the top of the stack down (those without an item first).
+ * The engine takes an object out of the stack in time proportional to what
+ * lies above it: removing a large selection top first keeps that short.
+ */
+export function topFirst(editor: Editor, ids: readonly number[]): number[] {
+  const { order } = current(editor);
+  const rank = new Map<number, number>();
+  for (let i = 0; i < order.length; i++) rank.set(order[i], i);
+  const of = (id: number) => rank.get(id) ?? order.length;
+  return [...ids].sort((a, b) => of(b) - of(a));
+}
+
 export class ItemSource {
   /** Bumped whenever the list answered changes. */
   version = 0;

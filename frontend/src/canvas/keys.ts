@@ -1,6 +1,7 @@
 // The canvas's window-level keys, in the order they are matched.
 import { PX_PER_IN, PX_PER_MM } from '../store/units';
 import { type CanvasRuntime, selectionOf } from './runtime';
+import { topFirst } from './itemSource';
 import { toolForKey } from './tools';
 import { handleToolKey } from './tools/interact';
 import { nudgeAnchors, readNodes } from './tools/nodes';
@@ -183,7 +184,7 @@ export function handleKey(rt: CanvasRuntime, e: KeyboardEvent): boolean {
     const ids = selectionOf(store);
     if (state.tool === 'node' && state.nodeSelIds.length) return false;
     if (ids.length === 0) return false;
-    for (const id of ids) store.editor.removeObject(id);
+    for (const id of topFirst(store.editor, ids)) store.editor.removeObject(id);
     store.setSelection([]);
     store.bump();
     return true;

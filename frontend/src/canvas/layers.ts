@@ -7,9 +7,10 @@
 import type { Affine, RenderItem } from '../engine/records';
 import { type Box, itemExtent } from './extent';
 import {
-  clearedContext, docMatrix, drawBoard, drawItems, drawOffArtboard, drawOverItems, type FrameInput, type FrameTargets, movingIds,
-  outsideOf, sizeBackingStore,
+  clearedContext, docMatrix, drawBoard, drawItems, drawOffArtboard, drawOverItems, type FrameInput, type FrameTargets,
+  isTranslation, movingIds, outsideOf, sizeBackingStore,
 } from './frame';
+import type { ViewTransform } from './view';
 
 /** What a cached picture depends on besides the range of items it holds. */
 export interface SceneStamp {
@@ -24,20 +25,42 @@ type Ctx = CanvasRenderingContext2D;
 interface Layer {
   canvas: HTMLCanvasElement;
   key: string;
+  /** What the picture shows but the items and the view, and the view it was painted for. */
+  scene: string;
+  items: number;
+  view: ViewTransform;
   /** The key but for the item list: when only the items changed, the picture may be mended in place. */
   rest: string;
   /** The items the picture shows, as they were when painted. */
   shown: readonly RenderItem[];
 }
 
+/** Everything a picture shows but its items and the view. */
+function sceneKey(f: FrameInput, stamp: SceneStamp, from: number, to: number, board: boolean,
+  outlines: 'all' | 'still' | null): string {
+  return [stamp.images, from, to, board, f.width, f.height, f.dpr, f.showFill, f.showGrid,
+    f.gridStyle, f.gridFactor, f.unit, f.editor.width, f.editor.height, f.editor.background() ?? '', outlines,
+    outlines === 'still' ? f.selection.join(',') : ''].join('|');
+}
+
 /** Everything a picture shows but its items. */
 function restKey(f: FrameInput, stamp: SceneStamp, from: number, to: number, board: boolean,
   outlines: 'all' | 'still' | null): string {
   const { scale, tx, ty } = f.view;
-  return [stamp.images, from, to, board, scale, tx, ty, f.width, f.height, f.dpr, f.showFill, f.showGrid,
-    f.gridStyle, f.gridFactor, f.unit, f.editor.width, f.editor.height, f.editor.background() ?? '', outlines,
-    outlines === 'still' ? f.selection.join(',') : ''].join('|');
+  return `${scale}|${tx}|${ty}|${sceneKey(f, stamp, from, to, board, outlines)}`;
 }
+
+/**
+ * A scene of this many items takes longer to paint than a frame lasts:
+ * while its view moves (a pan, a zoom) the frames show the last picture
+ * moved and scaled with the view, and the picture is painted again once
+ * the view has rested for `VIEW_REST_MS`.
+ */
+export const LARGE_SCENE = 5000;
+export const VIEW_REST_MS = 150;
+
+/** A drag moving this many items by a translation moves one picture of them. */
+export const LARGE_MOVE = 2000;
 
 /** A repaint of a region larger than this share of the picture paints the picture whole. */
 const MEND_AREA = 0.5;
@@ -51,16 +74,25 @@ const MEND_AREA = 0.5;
  */
 function touched(shown: readonly RenderItem[], now: readonly RenderItem[], f: FrameInput): Box | null {
   if (shown.length !== now.length) return null;
+  // An edit of most of a large list is painted whole without measuring every item.
+  if (now.length > LARGE_MOVE) {
+    let changed = 0;
+    for (let i = 0; i < now.length; i++) if (shown[i] !== now[i]) changed++;
+    if (changed > now.length / 2) return null;
+  }
   let world: Box | null = null;
-  for (let i = 0; i < now.length; i++) {
+  const r = f.dpr, { scale, tx, ty } = f.view;
+  const whole = MEND_AREA * f.width * f.height / (scale * scale);
+  for (let i = 0, changed = 0; i < now.length; i++) {
     if (shown[i] === now[i]) continue;
     if (shown[i].id !== now[i].id) return null;
     const a = itemExtent(shown[i]), b = itemExtent(now[i]);
     if (!a || !b) return null;
     world = union(union(world, a), b);
+    // An edit of many items gives up as soon as it covers too much to mend.
+    if (++changed % 256 === 0 && (world[2] - world[0]) * (world[3] - world[1]) > whole) return null;
   }
   if (!world) return [0, 0, 0, 0];
-  const r = f.dpr, { scale, tx, ty } = f.view;
   const w = Math.round(f.width * r), h = Math.round(f.height * r);
   const x0 = Math.max(0, Math.floor((world[0] * scale + tx) * r) - 2);
   const y0 = Math.max(0, Math.floor((world[1] * scale + ty) * r) - 2);
@@ -76,6 +108,12 @@ function union(a: Box | null, b: Box): Box {
 
 export class SceneLayers {
   private readonly layers = new Map<string, Layer>();
+  private lastView = '';
+  private viewMovedAt = -Infinity;
+  private restTimer: ReturnType<typeof setTimeout> | null = null;
+
+  /** `again` asks for a frame: the one that paints a large scene again once its view rests. */
+  constructor(private readonly again: () => void = () => undefined) {}
 
   /** Forgets every picture (a document switch, or to free the memory). */
   clear(): void {
@@ -93,9 +131,12 @@ export class SceneLayers {
     let layer = this.layers.get(slot);
     if (layer && layer.key === key) return layer.canvas;
     if (!layer) {
-      layer = { canvas: document.createElement('canvas'), key: '', rest: '', shown: [] };
+      layer = { canvas: document.createElement('canvas'), key: '', scene: '', items: -1, view: f.view, rest: '', shown: [] };
       this.layers.set(slot, layer);
     }
+    layer.scene = sceneKey(f, stamp, from, to, board, outlines);
+    layer.items = stamp.items;
+    layer.view = f.view;
     const items = f.items.slice(from, to);
     const ctx = layer.canvas.getContext('2d');
     if (!ctx) return null;
@@ -144,8 +185,18 @@ export class SceneLayers {
       });
     }
     const n = f.items.length;
+    const m = f.dragMatrix;
     if (first < 0) {
-      blit(ctx, this.picture('scene', f, stamp, 0, n, true, doc, 'all'));
+      const quick = this.quickScene(f, stamp, n);
+      if (quick) blitMoved(ctx, quick.canvas, f, quick.view);
+      else blit(ctx, this.picture('scene', f, stamp, 0, n, true, doc, 'all'));
+    } else if (m && isTranslation(m) && !f.livePath && last - first + 1 >= LARGE_MOVE && last - first + 1 === moving.size) {
+      // The moving items as one picture at rest, laid on where the drag has taken them (to a whole device pixel).
+      const r = f.dpr, s = f.view.scale;
+      blit(ctx, this.picture('under', f, stamp, 0, first, true, doc));
+      blit(ctx, this.picture('moving', { ...f, dragMatrix: null }, stamp, first, last + 1, false, doc),
+        Math.round(m[4] * s * r), Math.round(m[5] * s * r));
+      blit(ctx, this.picture('over', f, stamp, last + 1, n, false, doc, 'still'));
     } else {
       blit(ctx, this.picture('under', f, stamp, 0, first, true, doc));
       drawItems(ctx, f, doc, first, last + 1, moving);
@@ -153,11 +204,42 @@ export class SceneLayers {
     }
     return drawOverItems(ctx, f, doc, moving, 'moving');
   }
+
+  /**
+   * The kept scene, when the view of a large scene moved a moment ago and
+   * nothing else changed: it is laid on moved with the view, and a frame
+   * is asked for once the view rests.
+   */
+  private quickScene(f: FrameInput, stamp: SceneStamp, n: number): Layer | null {
+    const { scale, tx, ty } = f.view;
+    const view = `${scale}|${tx}|${ty}`;
+    const now = performance.now();
+    if (view !== this.lastView) {
+      this.lastView = view;
+      this.viewMovedAt = now;
+    }
+    const layer = this.layers.get('scene');
+    if (n < LARGE_SCENE || !layer || now - this.viewMovedAt >= VIEW_REST_MS || layer.items !== stamp.items ||
+      layer.scene !== sceneKey(f, stamp, 0, n, true, 'all')) return null;
+    if (this.restTimer) clearTimeout(this.restTimer);
+    this.restTimer = setTimeout(() => {
+      this.restTimer = null;
+      this.again();
+    }, VIEW_REST_MS);
+    return layer;
+  }
 }
 
-function blit(ctx: Ctx, picture: HTMLCanvasElement | null): void {
+function blit(ctx: Ctx, picture: HTMLCanvasElement | null, dx = 0, dy = 0): void {
   if (!picture) return;
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.setTransform(1, 0, 0, 1, dx, dy);
+  ctx.drawImage(picture, 0, 0);
+}
+
+/** A picture painted for the view `from`, laid on as the frame's view shows it. */
+function blitMoved(ctx: Ctx, picture: HTMLCanvasElement, f: FrameInput, from: ViewTransform): void {
+  const s = f.view.scale / from.scale, r = f.dpr;
+  ctx.setTransform(s, 0, 0, s, (f.view.tx - from.tx * s) * r, (f.view.ty - from.ty * s) * r);
   ctx.drawImage(picture, 0, 0);
 }
 

@@ -3,13 +3,13 @@
 // rotate, marquee).
 import type { Editor } from '../engine/editor';
 import type { Affine, Point } from '../engine/records';
-import { selectionBoxes } from './frame';
+import { selectionUnion } from './frame';
 import { multiply, toAffine } from './matrix';
 import { type CanvasRuntime, selectionOf, snapTargets } from './runtime';
 import { guideAt, snapMove } from './snap';
 import {
   DRAG_THRESHOLD_PX, HANDLE_PX, handleAt, lockAxis, rotatedTransform, rotationAngle,
-  scaledTransform, scaleFactors, unionBox,
+  scaledTransform, scaleFactors,
 } from './transforms';
 import { toWorld } from './view';
 import { isToolDrag, moveTool, pressArrowHandle, pressGizmo, pressPick, pressTool, releaseTool } from './tools/interact';
@@ -41,7 +41,7 @@ function recordTransforms(editor: Editor, ids: readonly number[]): Map<number, A
 }
 
 export function selectionBox(rt: CanvasRuntime): [number, number, number, number] | null {
-  return unionBox(selectionBoxes({ editor: rt.store.editor, selection: selectionOf(rt.store), dragMatrix: null }));
+  return selectionUnion(rt.store.editor, selectionOf(rt.store));
 }
 
 /** The handle of the selection box under a screen point, if any. */

@@ -19,10 +19,20 @@ export function boxesOf(store: EditorStore, ids: readonly number[]): { id: numbe
   return out;
 }
 
+/** Whether at least two of the objects have a box: the section asks no more of a large selection until a click. */
+function twoBoxes(store: EditorStore, ids: readonly number[]): boolean {
+  let found = 0;
+  for (const id of ids) {
+    const b = store.editor.objectBounds(id);
+    if (b && b.length === 4 && ++found === 2) return true;
+  }
+  return false;
+}
+
 export function AlignSection({ store, ids }: { store: EditorStore; ids: readonly number[] }) {
-  const boxes = boxesOf(store, ids);
-  if (boxes.length < 2) return null;
+  if (!twoBoxes(store, ids)) return null;
   const align = (mode: AlignMode) => {
+    const boxes = boxesOf(store, ids);
     const union = unionBox(boxes.map((b) => b.box))!;
     let moved = false;
     for (const { id, box } of boxes) {

@@ -1,15 +1,16 @@
 import { useState } from 'react';
+import { selectionUnion } from '../../canvas/frame';
 import { toAffine } from '../../canvas/matrix';
 import type { EditorStore } from '../../store/editorStore';
 import { fromPx, toPx } from '../../store/units';
-import { boxesOf } from './AlignSection';
-import { resized, scaleAbout, scaledTransform, shortNumber, typedNumber, unionBox } from './inspectorMath';
+import { resized, scaleAbout, scaledTransform, shortNumber, typedNumber } from './inspectorMath';
 import { NumberField } from './NumberField';
 
 export function DimensionsSection({ store, ids }: { store: EditorStore; ids: readonly number[] }) {
   const [constrain, setConstrain] = useState(true);
   const unit = store.unit;
-  const union = unionBox(boxesOf(store, ids).map((b) => b.box));
+  // The canvas's own record of the selection's box: asked of the engine once for both.
+  const union = selectionUnion(store.editor, ids);
   if (!union) return null;
   const old = { w: union[2] - union[0], h: union[3] - union[1] };
   const apply = (side: 'w' | 'h', text: string) => {
