@@ -15,7 +15,7 @@
 //     npx vitest run -c vitest.bench.config.ts bench/frontend/large_chromium.ts
 //
 // KV_BENCH_PROFILE=DIR writes a CPU profile of each input to DIR (as
-// Chromium's DevTools reads them). Keys and the mouse go through Playwright,
+// Chromium's DevTools reads them), KV_BENCH_SHOTS=DIR pictures of the page. Keys and the mouse go through Playwright,
 // so they arrive as a user's do; the clock starts at the event's own time
 // stamp. Asserts nothing.
 import fs from 'node:fs';
@@ -28,6 +28,14 @@ const suite = pageSuite({ mode: 'e2e' });
 const VIEWPORT = { width: 1400, height: 1000 };
 const FILES = (process.env.KV_BENCH_LARGE ?? '/tmp/large/squares.svg').split(',').filter(Boolean);
 const PROFILE_DIR = process.env.KV_BENCH_PROFILE;
+const SHOT_DIR = process.env.KV_BENCH_SHOTS;
+
+/** With KV_BENCH_SHOTS=DIR, a picture of the page at this step, to look at. */
+async function shot(page: Page, file: string, name: string): Promise<void> {
+  if (!SHOT_DIR) return;
+  fs.mkdirSync(SHOT_DIR, { recursive: true });
+  await page.screenshot({ path: path.join(SHOT_DIR, `${path.basename(file, path.extname(file))}-${name}.png`) });
+}
 
 type Kv = {
   editor: Record<string, (...a: unknown[]) => unknown>;
@@ -157,6 +165,7 @@ async function measure(file: string): Promise<void> {
   await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
   const lines = [`${path.basename(file)}: ${count} objects, opened in ${ms(performance.now() - opened)}`];
   await page.locator('.pm-canvas').hover({ position: { x: 5, y: 5 } });
+  await shot(page, file, 'opened');
 
   lines.push(`select all: ${await key(page, cdp, 'select-all', 'Control+a')} (${await selected(page)} selected)`);
   lines.push(`arrow right: ${await key(page, cdp, 'arrow', 'ArrowRight')}`);
@@ -180,6 +189,7 @@ async function measure(file: string): Promise<void> {
   const at: [number, number] = [b[0] * v.scale + v.tx, b[1] * v.scale + v.ty];
   const drag = await profiled(cdp, 'drag', () => moves(page, at, 0, Array.from({ length: 30 }, (_, i) => [6 + 2 * i, i])));
   lines.push(`drag of all, pointer move with its frame: median ${ms(median(drag.slice(1)))}, first ${ms(drag[0])}`);
+  await shot(page, file, 'dragging');
   const release = await profiled(cdp, 'drag-release', async () => {
     const frame = nextEvent(page, 'pointerup');
     await page.evaluate(([x, y]) => {
@@ -219,6 +229,7 @@ async function measure(file: string): Promise<void> {
     return out;
   }, mid));
   lines.push(`zoom by wheel: ${(1000 / median(zoom)).toFixed(1)} frames/s (median ${ms(median(zoom))})`);
+  await shot(page, file, 'zooming');
   // What a large scene's frame costs once the view rests: every item painted afresh.
   const full = await profiled(cdp, 'full-frame', () => page.evaluate(() => {
     const w = window as unknown as { __kv: Kv & { redraw(): void } };
@@ -233,6 +244,7 @@ async function measure(file: string): Promise<void> {
     return out;
   }));
   lines.push(`full frame (every item painted): median ${ms(median(full))}`);
+  await shot(page, file, 'zoomed');
   console.log(lines.join('\n  '));
   await cdp.detach();
   await page.close();

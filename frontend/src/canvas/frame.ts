@@ -397,8 +397,9 @@ export function drawOffArtboard(ctx: Ctx, f: FrameInput, doc: Affine, outside: R
     return x0 < 0 || y0 < 0 || x1 > w || y1 > h;
   };
   if (outside.size === 0 && !(m && moving.size) || which === 'moving' && !(m && moving.size)) return;
-  const drawn = f.items.filter(crosses);
-  if (drawn.length === 0) return;
+  const slide = which === 'moving' && m && isTranslation(m) && moving.size >= MANY_MOVING_OUTLINES;
+  const drawn = slide ? [] : f.items.filter(crosses);
+  if (drawn.length === 0 && !slide) return;
   const [sx, sy, sw, sh] = screenRect(f);
   ctx.save();
   ctx.setTransform(f.dpr, 0, 0, f.dpr, 0, 0);
@@ -406,6 +407,22 @@ export function drawOffArtboard(ctx: Ctx, f: FrameInput, doc: Affine, outside: R
   ctx.rect(0, 0, f.width, f.height);
   ctx.rect(sx, sy, sw, sh);
   ctx.clip('evenodd');
+  if (slide) {
+    // Every moving item's outline at rest as one picture, laid on where the move has taken them.
+    const r = f.dpr, s = f.view.scale;
+    ctx.setTransform(1, 0, 0, 1, Math.round(m[4] * s * r), Math.round(m[5] * s * r));
+    ctx.drawImage(movingOutlines(f, doc, moving), 0, 0);
+  } else {
+    strokeOutlines(ctx, f, doc, drawn, moving);
+  }
+  ctx.restore();
+}
+
+/** A translation drag of this many items moves one picture of their outlines past the artboard's edges. */
+const MANY_MOVING_OUTLINES = 2000;
+
+function strokeOutlines(ctx: Ctx, f: FrameInput, doc: Affine, drawn: readonly RenderItem[],
+  moving: ReadonlySet<number>): void {
   ctx.strokeStyle = f.theme.muted;
   ctx.lineJoin = 'round';
   ctx.setLineDash([]);
@@ -417,7 +434,26 @@ export function drawOffArtboard(ctx: Ctx, f: FrameInput, doc: Affine, outside: R
     ctx.lineWidth = 1 / (f.view.scale * (root > 1e-9 ? root : 1));
     for (const d of item.faces ? item.faces.map((x) => x.d) : [item.d]) ctx.stroke(f.paths.get(d));
   }
-  ctx.restore();
+}
+
+let keptMovingOutlines: { items: readonly RenderItem[]; selection: readonly number[]; key: string;
+  canvas: HTMLCanvasElement } | null = null;
+
+/** The moving items' outlines where they rest, over the whole canvas, painted again only when something they show changed. */
+function movingOutlines(f: FrameInput, doc: Affine, moving: ReadonlySet<number>): HTMLCanvasElement {
+  const { scale, tx, ty } = f.view;
+  const key = [scale, tx, ty, f.width, f.height, f.dpr, f.theme.muted].join('|');
+  const k = keptMovingOutlines;
+  if (k && k.items === f.items && k.selection === f.selection && k.key === key) return k.canvas;
+  const canvas = k?.canvas ?? document.createElement('canvas');
+  sizeBackingStore(canvas, f.width, f.height, f.dpr);
+  const g = canvas.getContext('2d')!;
+  g.setTransform(1, 0, 0, 1, 0, 0);
+  g.clearRect(0, 0, canvas.width, canvas.height);
+  const still = { ...f, dragMatrix: null };
+  strokeOutlines(g, still, doc, f.items.filter((item) => moving.has(item.id)), new Set());
+  keptMovingOutlines = { items: f.items, selection: f.selection, key, canvas };
+  return canvas;
 }
 
 function drawGuides(ctx: Ctx, f: FrameInput): void {
