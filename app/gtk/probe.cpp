@@ -76,7 +76,8 @@ if (out.wasm && importer) {
     setTimeout(() => done('no answer'), 30000);
     worker.onerror = (e) => done('failed: ' + e.message);
     worker.onmessage = (e) => {
-      if (e.data.type === 'imported') done('sheets ' + JSON.parse(e.data.project).sheets.length);
+      // The project comes as compact text in bytes.
+      if (e.data.type === 'imported') done('sheets ' + JSON.parse(new TextDecoder().decode(e.data.project)).sheets.length);
       else if (e.data.type === 'failed') done('failed: ' + e.data.message);
     };
     const request = { type: 'import', engine: code, memoryCap: 1 << 30, kind: 'svg', fileName: 'probe.svg',

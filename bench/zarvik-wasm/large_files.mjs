@@ -29,7 +29,7 @@ function squaresSvg(n) {
 function hatchingSvg(n) {
   const out = ['<svg xmlns="http://www.w3.org/2000/svg" width="400mm" height="400mm" viewBox="0 0 400 400">\n'];
   let seed = 7;
-  const rnd = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const rnd = () => ((seed = (seed * 16807) % 2147483647) / 2147483647);
   for (let i = 0; i < n; ++i) {
     const x = rnd() * 390, y = rnd() * 390, a = rnd() * Math.PI, l = 2 + rnd() * 6;
     const dx = Math.cos(a) * l, dy = Math.sin(a) * l;
