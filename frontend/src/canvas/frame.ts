@@ -586,11 +586,20 @@ function keptFor(editor: Editor, ids: readonly number[]): KeptSelection {
 /** A selection this large has its union asked of the engine in one call, not object by object. */
 const MANY_SELECTED = 64;
 /**
- * Past this many objects the selection shows its box and handles only: a
- * box around each of them would cover the drawing, and stroking them costs
- * more than the frame.
+ * With more of its objects than this in view the selection shows its box
+ * and handles only: a box around each of them would cover the drawing, and
+ * stroking them costs more than the frame.
  */
 export const MAX_OBJECT_BOXES = 10_000;
+
+/** How many of the boxes (four numbers each) meet the area. */
+function boxesInView(drawn: Float64Array, area: Box): number {
+  let n = 0;
+  for (let k = 0; k + 3 < drawn.length; k += 4) {
+    if (drawn[k] <= area[2] && drawn[k + 2] >= area[0] && drawn[k + 1] <= area[3] && drawn[k + 3] >= area[1]) n++;
+  }
+  return n;
+}
 
 /** The box around the selection's boxes (no drag matrix), kept until the selection or the document changes. */
 export function selectionUnion(editor: Editor, ids: readonly number[]): [number, number, number, number] | null {
@@ -646,7 +655,7 @@ function drawSelection(ctx: Ctx, f: FrameInput): void {
       ctx.strokeRect(x0, y0, x1 - x0, y1 - y0);
     }
     if (m) union = unionBox(boxes) ?? still;
-  } else if (f.selection.length <= MAX_OBJECT_BOXES) {
+  } else if (boxesInView(drawnBoxes(f.editor, f.selection), shownArea(f)) <= MAX_OBJECT_BOXES) {
     const drawn = drawnBoxes(f.editor, f.selection);
     const shift = m && isTranslation(m) ? m : null;
     if (!m || shift) {
@@ -676,11 +685,12 @@ function drawSelection(ctx: Ctx, f: FrameInput): void {
 }
 
 /** One path of every box, stroked once: each box still starts its own dash pattern. */
-function strokeBoxes(ctx: Ctx, drawn: Float64Array, view: ViewTransform, m: Readonly<Affine> | null): void {
+function strokeBoxes(ctx: Ctx, drawn: Float64Array, view: ViewTransform, m: Readonly<Affine> | null, area?: Box): void {
   const { scale, tx, ty } = view;
   ctx.beginPath();
   for (let k = 0; k + 3 < drawn.length; k += 4) {
     let x0 = drawn[k], y0 = drawn[k + 1], x1 = drawn[k + 2], y1 = drawn[k + 3];
+    if (area && !(x0 <= area[2] && x1 >= area[0] && y0 <= area[3] && y1 >= area[1])) continue;
     if (m) [x0, y0, x1, y1] = movedBox(m, x0, y0, x1, y1);
     ctx.rect(x0 * scale + tx, y0 * scale + ty, (x1 - x0) * scale, (y1 - y0) * scale);
   }
@@ -703,7 +713,7 @@ function outlinePicture(f: FrameInput, drawn: Float64Array): HTMLCanvasElement {
   ctx.strokeStyle = ACCENT;
   ctx.lineWidth = 1;
   ctx.setLineDash([4, 3]);
-  strokeBoxes(ctx, drawn, f.view, null);
+  strokeBoxes(ctx, drawn, f.view, null, shownArea(f));
   keptOutlines = { drawn, key, canvas };
   return canvas;
 }
