@@ -218,6 +218,14 @@ val RawEditor::processReport(const std::string& title, const std::string& appVer
 bool RawEditor::isImage(double id) const { return ed_.is_image(crossing::id(id)); }
 bool RawEditor::isCroppedImage(double id) const { return ed_.is_cropped_image(crossing::id(id)); }
 bool RawEditor::isLocked(double id) const { return ed_.is_locked(crossing::id(id)); }
+
+// The ids, in their order, of objects that exist and are not locked.
+val RawEditor::usableIds(val ids) const {
+  std::vector<std::uint64_t> out;
+  for (std::uint64_t id : crossing::ids(ids))
+    if (ed_.find(id) && !ed_.is_locked(id)) out.push_back(id);
+  return crossing::f64_ids(out);
+}
 val RawEditor::imageHref(const std::string& key) const {
   return crossing::text_or_undefined(render_items::image_href(ed_, key));
 }

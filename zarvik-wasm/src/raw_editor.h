@@ -86,6 +86,7 @@ class RawEditor {
   bool isImage(double id) const;
   bool isCroppedImage(double id) const;
   bool isLocked(double id) const;
+  val usableIds(val ids) const;
   val imageHref(const std::string& key) const;
   std::string documentColors() const;
   val objectsWithColor(const std::string& color) const;

@@ -46,7 +46,7 @@ EMSCRIPTEN_BINDINGS(zarvik) {
       // Queries
       M(renderItems) M(renderItemsDelta) M(objectRenderItem) M(objectSummaries) M(layerTree) M(layerTreeStamp) M(layerObjectIds) M(groupLayerOf)
       M(objectBounds) M(selectionBounds) M(objectCenters) M(objectTransform) M(objectOpacity) M(objectOrigin)
-      M(textMeta) M(isImage) M(isCroppedImage) M(isLocked) M(imageHref) M(documentColors) M(objectsWithColor)
+      M(textMeta) M(isImage) M(isCroppedImage) M(isLocked) M(usableIds) M(imageHref) M(documentColors) M(objectsWithColor)
       M(objectsInRect) M(hitTest) M(nodes) M(nodeCount) M(objectPathDInLocalOf)
       // Creation
       M(addRect) M(addRoundedRect) M(addEllipse) M(addLine) M(addPolygon) M(addStar) M(addArrow) M(addText)

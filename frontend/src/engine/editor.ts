@@ -92,6 +92,8 @@ export interface Editor {
   isImage(id: Id): boolean;
   isCroppedImage(id: Id): boolean;
   isLocked(id: Id): boolean;
+  /** Of these ids, in their order, those of objects that exist and are not locked (by themselves or their layer). */
+  usableIds(ids: Ids): Float64Array;
   imageHref(key: string): string | undefined;
   documentColors(): EngineRecord[];
   objectsWithColor(color: string): Float64Array;

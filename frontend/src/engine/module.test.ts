@@ -183,6 +183,18 @@ describe.skipIf(!dir)('the engine module behind the facade', () => {
     expect(ed.width).toBe(102);
   }));
 
+  it('answers which of a selection exist and are not locked, in their order', () => withEditor((ed) => {
+    const [a, b, c, d] = [0, 1, 2, 3].map((i) => ed.addRect(i * 20, 0, 10, 10));
+    ed.setObjectLocked(b, true);
+    const group = ed.groupObjects([c, d])!;
+    ed.setLayerLocked(group, true);
+    ed.removeObject(a);
+    expect(Array.from(ed.usableIds([d, 999, b, a, c]))).toEqual([]);
+    const e = ed.addRect(100, 0, 10, 10);
+    ed.setLayerLocked(group, false);
+    expect(Array.from(ed.usableIds([e, d, b, c]))).toEqual([e, d, c]);
+  }));
+
   it('pads short calls and answers ids it does not know with nothing', () => withEditor((ed) => {
     expect(() => ed.loadSvg('<svg/>', 96, false)).not.toThrow();
     expect(ed.addRect(0, 0, 10, 10)).toBe(1);

@@ -366,6 +366,9 @@ class StandInEditor {
     }));
   }
   isLocked(id: number): boolean { return this.find(id)?.locked ?? false; }
+  usableIds(ids: ArrayLike<number>): Float64Array {
+    return Float64Array.from(Array.from(ids).filter((id) => this.find(id) && !this.isLocked(id)));
+  }
   /** Boxes are kept in artboard coordinates, so every object's own frame is the artboard's. */
   objectTransform(id: number): Float64Array | undefined {
     return this.find(id) ? Float64Array.of(1, 0, 0, 1, 0, 0) : undefined;

@@ -137,9 +137,11 @@ export class EditorStore {
    * primary object and goes with it.
    */
   private dropLocked(s: StoreState, editor: Editor): StoreState {
-    const usable = (id: number) => !editor.isLocked(id) && editor.objectTransform(id) !== undefined;
-    const kept = s.selectedIds.filter(usable);
-    const primaryGone = s.selectedId !== null && !usable(s.selectedId);
+    // One engine call for the whole selection, however large.
+    const ids = s.selectedId === null ? s.selectedIds : [...s.selectedIds, s.selectedId];
+    const usable = new Set(ids.length ? editor.usableIds(ids) : []);
+    const kept = s.selectedIds.filter((id) => usable.has(id));
+    const primaryGone = s.selectedId !== null && !usable.has(s.selectedId);
     if (kept.length === s.selectedIds.length && !primaryGone) return s;
     const primary = s.selectedId !== null && !primaryGone && (kept.includes(s.selectedId) || kept.length === 0)
       ? s.selectedId : lastOrNull(kept);
