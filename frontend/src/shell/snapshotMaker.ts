@@ -52,6 +52,8 @@ export function snapshotPreparer(create: () => WorkerLike = createSnapshotWorker
     waiting.clear();
   };
   return (json) => {
+    // The engine's project text comes ready: no worker is started for it.
+    if (typeof json !== 'string') return prepareInPlace(json);
     if (!broken && !worker) {
       try {
         worker = create();
@@ -66,7 +68,7 @@ export function snapshotPreparer(create: () => WorkerLike = createSnapshotWorker
         giveUp();
       }
     }
-    if (broken || !worker || typeof json !== 'string') return prepareInPlace(json);
+    if (broken || !worker) return prepareInPlace(json);
     const id = nextId++;
     return new Promise((resolve) => {
       waiting.set(id, { json, resolve });
