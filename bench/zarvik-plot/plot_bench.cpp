@@ -197,10 +197,34 @@ std::string voronoi_and_hatch() {
   return project(std::move(d));
 }
 
-enum Fixture { kAnchors20k, kGlyphs3k, kScattered20k, kAnchors500k, kVoronoiHatch, kFixtures };
+// A pen plotter's hatching as an SVG import leaves it: `count` short open
+// four-point polylines on a 400 mm page, each an object in a layer of its own.
+std::string hatching(int count) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> pos(0, 1474), angle(0, kTau / 2), length(7.5, 30);
+  model::Document d;
+  d.width = d.height = 400 * 96 / 25.4;
+  d.next_id = 1;
+  for (int i = 0; i < count; ++i) {
+    const double x = pos(rng), y = pos(rng), a = angle(rng), l = length(rng);
+    const double dx = std::cos(a) * l, dy = std::sin(a) * l;
+    model::SubPath sp;
+    for (const auto& [u, v] : {std::pair{x, y}, {x + dx, y + dy}, {x + dx + dy * 0.2, y + dy - dx * 0.2},
+                               {x + dy * 0.2, y - dx * 0.2}})
+      sp.anchors.push_back({{u, v}, std::nullopt, std::nullopt});
+    model::Object o = path_object({sp});
+    o.id = d.next_id++;
+    o.style.stroke = model::Stroke{{0, 0, 0, 255}, 0.2 * 96 / 25.4};
+    model::Layer::from_object(d, std::move(o));
+  }
+  return model::Project::from_document(std::move(d)).to_json_compact().value();
+}
+
+enum Fixture { kAnchors20k, kGlyphs3k, kScattered20k, kAnchors500k, kVoronoiHatch, kHatching200k, kFixtures };
 constexpr const char* kFixtureNames[] = {"200 paths / 20k anchors", "3k glyph outlines",
                                          "20k scattered small paths", "5k paths / 500k anchors",
-                                         "4k-seed Voronoi + line hatch"};
+                                         "4k-seed Voronoi + line hatch",
+                                         "200k hatching polylines, a layer each"};
 
 const std::string& fixture(std::int64_t which) {
   static std::string docs[kFixtures];
@@ -211,6 +235,7 @@ const std::string& fixture(std::int64_t which) {
       case kGlyphs3k: d = glyphs(3000); break;
       case kScattered20k: d = scattered(20000, 4, 3); break;
       case kAnchors500k: d = scattered(5000, 100, 40); break;
+      case kHatching200k: d = hatching(200000); break;
       default: d = voronoi_and_hatch(); break;
     }
   }

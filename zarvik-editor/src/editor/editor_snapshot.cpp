@@ -24,18 +24,18 @@ std::uint64_t system_clock_ms() {
 
 namespace {
 
-// The objects' texts are written one after another into one buffer and
-// copied out at their exact size. A writer of its own per object regrows
-// its buffer several times over, and once a large import has freed its
-// element tree those allocations cost more than the writing itself.
+// Every object's text is written into one kept buffer and copied out at its
+// exact size. A writer of its own per object regrows its buffer several
+// times over, and once a large import has freed its element tree those
+// allocations cost more than the writing itself.
 class TextBuffer {
  public:
   std::string write(const model::Object& o) {
-    const std::size_t from = w_.text().size();
+    w_.rewind();
     json::write(w_, o);
-    const std::string& all = w_.text();
-    std::string out(all, from);
-    if (all.size() > kKeep) w_ = json::Writer(false);
+    std::string out(w_.written());
+    // An object far larger than most (an embedded image) gives its buffer back.
+    if (w_.capacity() > kKeep) w_ = json::Writer(false);
     return out;
   }
 

@@ -248,6 +248,16 @@ class Writer {
     len_ = 0;
     return std::move(out_);
   }
+  // The text so far, without trimming the buffer to it (text() does, so the
+  // next write lengthens it again).
+  std::string_view written() const { return {out_.data(), len_}; }
+  // Starts a new text in the same buffer, after a whole value was written.
+  void rewind() {
+    len_ = 0;
+    counts_.clear();
+    after_key_ = false;
+  }
+  std::size_t capacity() const { return out_.capacity(); }
 
  private:
   // Bytes go straight into the buffer; the string only grows now and then
