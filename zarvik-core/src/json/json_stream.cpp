@@ -198,13 +198,18 @@ class StreamInput final : public Input {
   kv::Status record_map(const RecordInfo& info, void* obj, bool first = true,
                         std::span<const std::string_view> taken = {}) {
     std::array<std::uint64_t, 4> seen{};
+    // Texts this codec wrote list the fields in its order: the field after
+    // the last one read is tried first.
+    std::size_t after = 0;
     for (;;) {
       std::string_view key;
       KV_TRY(bool more, r.next_key(first, key));
       if (!more) break;
       for (std::string_view t : taken)
         if (key == t) return not_in_place();
-      int k = find_field(info, key);
+      int k = after < info.fields.size() && info.fields[after].name == key ? static_cast<int>(after)
+                                                                             : find_field(info, key);
+      if (k >= 0) after = static_cast<std::size_t>(k) + 1;
       if (k < 0) {
         KV_CHECK(r.colon());
         KV_CHECK(r.ignore(strict > 0));
