@@ -79,7 +79,7 @@ long peak_rss_kb() {
 }
 
 void BM_Decode20MBByteList(benchmark::State& state) {
-  const command::Payload payload{false, byte_list_json(20u << 20), {}};
+  command::Payload payload{false, byte_list_json(20u << 20), {}};
   const long before = peak_rss_kb();
   size_t n = 0;
   for (auto _ : state) {
@@ -100,7 +100,7 @@ void BM_ByteListTenMillion(benchmark::State& state) {
   std::string text = "{\"bytes\":[";
   for (int i = 0; i < 10'000'000; ++i) text += "255,";
   text += state.range(0) ? "256]}" : "255]}";
-  const command::Payload payload{false, std::move(text), {}};
+  command::Payload payload{false, std::move(text), {}};
   const long before = peak_rss_kb();
   for (auto _ : state) {
     args::Decoder d("write_binary_file", payload);

@@ -63,16 +63,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   editor::Editor ed(1000, 800);
-  kv::Status status;
+  kv::Result<imports::Imported> imported = kv::Error("unknown reader");
   if (!std::strcmp(what, "editor-svg")) {
-    status = imports::load_svg(ed, text, 96, true, std::string("paths.svg"));
+    imported = imports::load_svg(ed, text, 96, true, std::string("paths.svg"));
   } else if (!std::strcmp(what, "editor-dxf")) {
-    status = imports::load_dxf(ed, text, std::string("lines.dxf"));
+    imported = imports::load_dxf(ed, text, std::string("lines.dxf"));
   } else {
     return 2;
   }
-  if (!status.ok()) {
-    std::fprintf(stderr, "%s\n", status.message().c_str());
+  if (!imported.ok()) {
+    std::fprintf(stderr, "%s\n", imported.message().c_str());
     return 1;
   }
   std::printf("%zu objects\n", objects(ed.document()));
