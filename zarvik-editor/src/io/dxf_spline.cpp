@@ -84,6 +84,118 @@ class Spans {
 
 std::pair<double, double> point(const H& h) { return {h.x / h.w, h.y / h.w}; }
 
+using P = std::pair<double, double>;
+
+P operator+(P a, P b) { return {a.first + b.first, a.second + b.second}; }
+P operator-(P a, P b) { return {a.first - b.first, a.second - b.second}; }
+P operator*(double k, P a) { return {k * a.first, k * a.second}; }
+
+std::optional<P> unit(const std::optional<P>& v) {
+  if (!v) return std::nullopt;
+  const double len = std::hypot(v->first, v->second);
+  if (!(len > 0) || !std::isfinite(len)) return std::nullopt;
+  return P{v->first / len, v->second / len};
+}
+
+// The cubic basis functions that do not vanish at u in span i.
+std::array<double, 4> cubic_basis(const std::vector<double>& u, std::size_t i, double t) {
+  std::array<double, 4> n{1, 0, 0, 0}, left{}, right{};
+  for (std::size_t j = 1; j <= 3; ++j) {
+    left[j] = t - u[i + 1 - j];
+    right[j] = u[i + j] - t;
+    double saved = 0;
+    for (std::size_t r = 0; r < j; ++r) {
+      const double temp = n[r] / (right[r + 1] + left[j - r]);
+      n[r] = saved + right[r + 1] * temp;
+      saved = left[j - r] * temp;
+    }
+    n[j] = saved;
+  }
+  return n;
+}
+
+// The C2 cubic B-spline through the fit points, parameterized by chord
+// length, with the end derivatives the file's tangents give (scaled to the
+// whole chord length) or, without them, those of the parabola through the
+// three points at each end (across the seam for a closed spline).
+std::optional<DxfSpline> through_fit_points(const DxfSpline& s) {
+  std::vector<P> q;
+  for (const P& p : s.fit)
+    if (q.empty() || p != q.back()) q.push_back(p);
+  if (s.closed && q.size() >= 3 && q.back() != q.front()) q.push_back(q.front());
+  if (q.size() < 2) return std::nullopt;
+  const std::size_t n = q.size() - 1;
+  std::vector<double> ub(n + 1, 0.0);
+  for (std::size_t k = 1; k <= n; ++k) ub[k] = ub[k - 1] + std::hypot(q[k].first - q[k - 1].first, q[k].second - q[k - 1].second);
+  const double total = ub[n];
+  if (!(total > 0) || !std::isfinite(total)) return std::nullopt;
+  for (double& u : ub) u /= total;
+  ub[n] = 1;
+
+  auto diff = [&](std::size_t a, std::size_t b) { return (1 / (ub[b] - ub[a])) * (q[b] - q[a]); };
+  std::optional<P> d0, dn;
+  if (auto t = unit(s.start_tangent)) d0 = total * *t;
+  if (auto t = unit(s.end_tangent)) dn = total * *t;
+  if (s.closed && q.size() >= 4 && q.back() == q.front() && !d0 && !dn) {
+    const P seam = (1 / (ub[1] + 1 - ub[n - 1])) * (q[1] - q[n - 1]);
+    d0 = dn = seam;
+  }
+  if (n == 1) {
+    if (!d0) d0 = q[1] - q[0];
+    if (!dn) dn = q[1] - q[0];
+  } else {
+    if (!d0) {
+      const P a = diff(0, 1), b = diff(1, 2);
+      d0 = a - (ub[1] / ub[2]) * (b - a);
+    }
+    if (!dn) {
+      const P a = diff(n - 2, n - 1), b = diff(n - 1, n);
+      dn = b + ((1 - ub[n - 1]) / (1 - ub[n - 2])) * (b - a);
+    }
+  }
+
+  DxfSpline out;
+  out.degree = 3;
+  out.closed = s.closed;
+  out.knots = {0, 0, 0, 0};
+  for (std::size_t k = 1; k < n; ++k) out.knots.push_back(ub[k]);
+  out.knots.insert(out.knots.end(), {1, 1, 1, 1});
+  std::vector<P> c(n + 3);
+  c[0] = q[0];
+  c[1] = q[0] + (ub[1] / 3) * *d0;
+  c[n + 1] = q[n] - ((1 - ub[n - 1]) / 3) * *dn;
+  c[n + 2] = q[n];
+  if (n >= 2) {
+    // Row k (1 ≤ k < n): the curve at ū_k is Q_k, a sum over control points
+    // k, k+1 and k+2, of which 2..n are unknown: a tridiagonal system.
+    const std::size_t m = n - 1;
+    std::vector<double> lower(m), diag(m), upper(m);
+    std::vector<P> rhs(m);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto nb = cubic_basis(out.knots, k + 3, ub[k]);
+      lower[k - 1] = nb[0];
+      diag[k - 1] = nb[1];
+      upper[k - 1] = nb[2];
+      rhs[k - 1] = q[k];
+    }
+    rhs[0] = rhs[0] - lower[0] * c[1];
+    rhs[m - 1] = rhs[m - 1] - upper[m - 1] * c[n + 1];
+    for (std::size_t k = 1; k < m; ++k) {
+      if (!(std::fabs(diag[k - 1]) > 1e-300)) return std::nullopt;
+      const double w = lower[k] / diag[k - 1];
+      diag[k] -= w * upper[k - 1];
+      rhs[k] = rhs[k] - w * rhs[k - 1];
+    }
+    if (!(std::fabs(diag[m - 1]) > 1e-300)) return std::nullopt;
+    c[m + 1] = (1 / diag[m - 1]) * rhs[m - 1];
+    for (std::size_t k = m - 1; k-- > 0;) c[k + 2] = (1 / diag[k]) * (rhs[k] - upper[k] * c[k + 3]);
+  }
+  for (const P& p : c)
+    if (!std::isfinite(p.first) || !std::isfinite(p.second)) return std::nullopt;
+  out.controls = std::move(c);
+  return out;
+}
+
 }  // namespace
 
 std::optional<DxfShape> spline_shape(const DxfSpline& s) {
@@ -92,6 +204,8 @@ std::optional<DxfShape> spline_shape(const DxfSpline& s) {
   shape.entity = "SPLINE";
   const int p = s.degree;
   const std::size_t n = s.controls.size();
+  if (n < 2 && s.fit.size() >= 2)
+    if (auto through = through_fit_points(s)) return spline_shape(*through);
   if (n == 0 || p < 1 || p > kMaxDegree || n < static_cast<std::size_t>(p) + 1) {
     // Nothing to build a curve from: the points as they are.
     shape.points = n >= 2 ? s.controls : s.fit;
