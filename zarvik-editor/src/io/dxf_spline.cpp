@@ -114,10 +114,28 @@ std::array<double, 4> cubic_basis(const std::vector<double>& u, std::size_t i, d
   return n;
 }
 
+double cross(P a, P b) { return a.first * b.second - a.second * b.first; }
+
+// The direction of the curve at the first (or last) of three or more points,
+// by the five-point rule: the chords beyond the end extrapolated, and the
+// two chords at the end weighted by how sharply their neighbours turn.
+P end_direction(const std::vector<P>& q, bool start) {
+  const std::size_t n = q.size() - 1;
+  // The two chords nearest the end, the end's own first; at the last point
+  // they keep their forward direction, so v is the way the curve runs there.
+  const P q1 = start ? q[1] - q[0] : q[n] - q[n - 1];
+  const P q2 = start ? q[2] - q[1] : q[n - 1] - q[n - 2];
+  const P q0 = 2.0 * q1 - q2, qm = 2.0 * q0 - q1;
+  const double a = std::fabs(cross(qm, q0)), b = std::fabs(cross(q1, q2));
+  const double alpha = a + b > 0 ? a / (a + b) : 0.5;
+  const P v = (1 - alpha) * q0 + alpha * q1;
+  return unit(v).value_or(unit(q1).value_or(P{1, 0}));
+}
+
 // The C2 cubic B-spline through the fit points, parameterized by chord
-// length, with the end derivatives the file's tangents give (scaled to the
-// whole chord length) or, without them, those of the parabola through the
-// three points at each end (across the seam for a closed spline).
+// length, with the end derivatives the file's tangents give or, without
+// them, the five-point rule's (across the seam for a closed spline), each
+// scaled to the whole chord length.
 std::optional<DxfSpline> through_fit_points(const DxfSpline& s) {
   std::vector<P> q;
   for (const P& p : s.fit)
@@ -132,7 +150,6 @@ std::optional<DxfSpline> through_fit_points(const DxfSpline& s) {
   for (double& u : ub) u /= total;
   ub[n] = 1;
 
-  auto diff = [&](std::size_t a, std::size_t b) { return (1 / (ub[b] - ub[a])) * (q[b] - q[a]); };
   std::optional<P> d0, dn;
   if (auto t = unit(s.start_tangent)) d0 = total * *t;
   if (auto t = unit(s.end_tangent)) dn = total * *t;
@@ -144,14 +161,8 @@ std::optional<DxfSpline> through_fit_points(const DxfSpline& s) {
     if (!d0) d0 = q[1] - q[0];
     if (!dn) dn = q[1] - q[0];
   } else {
-    if (!d0) {
-      const P a = diff(0, 1), b = diff(1, 2);
-      d0 = a - (ub[1] / ub[2]) * (b - a);
-    }
-    if (!dn) {
-      const P a = diff(n - 2, n - 1), b = diff(n - 1, n);
-      dn = b + ((1 - ub[n - 1]) / (1 - ub[n - 2])) * (b - a);
-    }
+    if (!d0) d0 = total * end_direction(q, true);
+    if (!dn) dn = total * end_direction(q, false);
   }
 
   DxfSpline out;
