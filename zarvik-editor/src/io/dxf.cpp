@@ -94,6 +94,8 @@ constexpr std::size_t kMaxPlacedEntities = 2000000;
 constexpr double kMaxArcSteps = kRoundSteps * 100;
 // POLYLINE flags: a 3-D polyline, a 3-D polygon mesh, a polyface mesh.
 constexpr std::int64_t k3dPolyline = 8, k3dMesh = 16, kPolyface = 64;
+// What one edge of a polyface mesh costs in the set of edges drawn.
+constexpr std::size_t kEdgeBytes = 64;
 
 std::string_view trim(std::string_view s) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
@@ -348,7 +350,6 @@ class ShapeReader {
         std::size_t last = i;
         while (last + 1 < end && entities_[last + 1].front().value == "VERTEX") ++last;
         // Its vertices are work too, each time the polyline is placed.
-        drawn_ += last - i;
         if (!budget_.step(last - i)) return;
         if (!paper) shapes = polyline(e, i + 1, last + 1);
         i = last;
@@ -429,6 +430,9 @@ class ShapeReader {
       faces.push_back(face);
     }
     std::vector<DxfShape> out;
+    // The edges drawn so far, held while the faces are read.
+    const std::size_t held = points.size() * sizeof(points[0]) + faces.size() * (sizeof(faces[0]) + 4 * kEdgeBytes);
+    if (!budget_.take(held)) return out;
     std::set<std::pair<std::int64_t, std::int64_t>> drawn;
     for (const auto& face : faces) {
       std::vector<std::int64_t> corners;  // signed, as given
@@ -464,6 +468,7 @@ class ShapeReader {
         running = true;
       }
     }
+    budget_.give(held);
     return out;
   }
 
