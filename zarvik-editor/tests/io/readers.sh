@@ -71,6 +71,6 @@ if command -v admesh > /dev/null; then
   echo "$report" | grep -Eq "Total disconnected facets *: *0 "
 fi
 if [ $# -ge 3 ] && [ -d "$3" ]; then
-  for f in effects.svg effects.pdf effects.eps effects.dxf box.stl; do cmp "$out/$f" "$3/$f"; done
+  for f in effects.svg effects.pdf effects.eps effects.dxf effects_mm.dxf box.stl; do cmp "$out/$f" "$3/$f"; done
 fi
 echo "readers ok"
