@@ -487,6 +487,27 @@ TEST(IoDxfImport, FitPointSplinesAreInterpolated) {
       EXPECT_NEAR(d.second, r.end->second, 1e-9);
     }
   }
+
+  // A closed spline through the corners of a square runs round them evenly,
+  // with no corner where it starts again.
+  const auto loop = shapes_of(dxf({"0", "SPLINE", "70", "9", "71", "3", "11", "0", "21", "0", "11", "10", "21", "0",
+                                   "11", "10", "21", "10", "11", "0", "21", "10"}));
+  ASSERT_EQ(loop.size(), 1u);
+  const imports::DxfShape& ring = loop[0];
+  EXPECT_TRUE(ring.closed);
+  ASSERT_EQ(ring.points.size(), 5u);
+  ASSERT_EQ(ring.controls.size(), 4u);
+  const auto ring_box = imports::dxf_bounds(loop);
+  ASSERT_TRUE(ring_box);
+  EXPECT_NEAR(ring_box->x0, -1.875, 1e-9);
+  EXPECT_NEAR(ring_box->y0, -1.875, 1e-9);
+  EXPECT_NEAR(ring_box->x1, 11.875, 1e-9);
+  EXPECT_NEAR(ring_box->y1, 11.875, 1e-9);
+  const auto& [sx, sy] = ring.points.front();
+  const auto& [ox, oy] = ring.controls.front()[0];
+  const auto& [ix, iy] = ring.controls.back()[1];
+  EXPECT_NEAR(ox - sx, sx - ix, 1e-9);
+  EXPECT_NEAR(oy - sy, sy - iy, 1e-9);
 }
 
 // A chain of blocks, each placing the next; the last holds one line.
