@@ -28,9 +28,10 @@ void line(std::string& out, std::string_view text) {
 
 }  // namespace
 
-// Release 12 DXF: the form every cutting and CAD program reads. It needs no
-// handles, tables or subclass markers, so a file of a header and entities
-// is complete; each outline is a POLYLINE of VERTEX records on layer 0.
+// Release 12 DXF, the form cutting and CAD programs read most widely. It
+// needs no handles, tables or subclass markers, so a header and entities
+// make a complete file; each outline is a POLYLINE of VERTEX records on
+// layer 0. The unit header is for the readers that look for it.
 std::string write_dxf(const model::Document& doc, DxfUnits units) {
   double scale = 1.0;
   std::string out;
