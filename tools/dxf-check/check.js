@@ -5,7 +5,7 @@
 //   node check.js FILE.dxf SHAPES.txt
 //
 // SHAPES.txt holds one line per polyline, in file order: the vertex count,
-// then "closed" or "open". Every entity must be an LWPOLYLINE on layer 0 with
+// then "closed" or "open". Every entity must be a POLYLINE on layer 0 with
 // finite vertices. Exit 0 when everything agrees; otherwise the first
 // difference is printed and the exit status is 1.
 'use strict';
@@ -32,7 +32,7 @@ function main(argv) {
   if (theirs.length !== ours.length) fail(`the reader found ${theirs.length} entities, ours ${ours.length}`);
   theirs.forEach((e, i) => {
     const at = `entity ${i + 1}`;
-    if (e.type !== 'LWPOLYLINE') fail(`${at} is a ${e.type}`);
+    if (e.type !== 'POLYLINE') fail(`${at} is a ${e.type}`);
     if (e.layer !== '0') fail(`${at} is on layer ${e.layer}`);
     if (e.vertices.length !== ours[i].count) fail(`${at} has ${e.vertices.length} vertices, ours ${ours[i].count}`);
     if (Boolean(e.shape) !== ours[i].closed) fail(`${at} is ${e.shape ? 'closed' : 'open'} for the reader only`);

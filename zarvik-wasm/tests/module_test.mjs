@@ -232,7 +232,7 @@ test('the writers and readers cross: text as strings, PDF and STL as bytes, refu
   assert.equal(utf8.decode(pdf.subarray(0, 5)), '%PDF-');
   const eps = ed.toEps([]);
   assert.match(eps, /^%!PS-Adobe-3\.0 EPSF-3\.0\n/);
-  assert.match(ed.toDxf([]), /\nLWPOLYLINE\n/);
+  assert.match(ed.toDxf([]), /\$ACADVER\n1\nAC1009\n[^]*\nPOLYLINE\n/);
   const stl = ed.toStl([], 24);
   assert.ok(stl instanceof Uint8Array);
   assert.equal(stl.length, 84 + 12 * 50);

@@ -196,14 +196,24 @@ describe('File → Import', () => {
 
   // A block that places itself: the reader stops at its nesting bound, keeps
   // the lines it placed and the user is told the file came in only in part.
-  it('a DXF cut short by the reader opens with the sentence that says so', async () => {
+  // A line one block deeper than the reader goes is all another file draws:
+  // it opens empty, with the same sentence.
+  const selfInsert = ['0', 'SECTION', '2', 'BLOCKS', '0', 'BLOCK', '2', 'SELF', '10', '0', '20', '0',
+    '0', 'LINE', '10', '0', '20', '0', '11', '1', '21', '0', '0', 'INSERT', '2', 'SELF', '10', '1', '20', '0',
+    '0', 'ENDBLK', '0', 'ENDSEC', '0', 'SECTION', '2', 'ENTITIES', '0', 'INSERT', '2', 'SELF', '10', '0', '20', '0',
+    '0', 'ENDSEC', '0', 'EOF', ''].join('\n');
+  const block = (i: number) => ['0', 'BLOCK', '2', `B${i}`, '10', '0', '20', '0',
+    ...(i === 0 ? ['0', 'LINE', '10', '0', '20', '0', '11', '5', '21', '5'] : ['0', 'INSERT', '2', `B${i - 1}`, '10', '0', '20', '0']),
+    '0', 'ENDBLK'];
+  const tooDeep = ['0', 'SECTION', '2', 'BLOCKS', ...Array.from({ length: 17 }, (_, i) => block(i)).flat(), '0', 'ENDSEC',
+    '0', 'SECTION', '2', 'ENTITIES', '0', 'INSERT', '2', 'B16', '10', '0', '20', '0', '0', 'ENDSEC', '0', 'EOF', ''].join('\n');
+  it.each([
+    ['a block that places itself', selfInsert, true],
+    ['a line one block deeper than the reader goes', tooDeep, false],
+  ])('a DXF cut short by the reader opens with the sentence that says so: %s', async (_what, text, drawn) => {
     const page = await openWithProject(suite, LIGHT_BLUE);
-    const selfInsert = ['0', 'SECTION', '2', 'BLOCKS', '0', 'BLOCK', '2', 'SELF', '10', '0', '20', '0',
-      '0', 'LINE', '10', '0', '20', '0', '11', '1', '21', '0', '0', 'INSERT', '2', 'SELF', '10', '1', '20', '0',
-      '0', 'ENDBLK', '0', 'ENDSEC', '0', 'SECTION', '2', 'ENTITIES', '0', 'INSERT', '2', 'SELF', '10', '0', '20', '0',
-      '0', 'ENDSEC', '0', 'EOF', ''].join('\n');
     await fakeAnswer(page, 'plugin:dialog|open', '/w/nested.dxf');
-    await fakeAnswer(page, 'read_text_file', selfInsert);
+    await fakeAnswer(page, 'read_text_file', text);
     await fileMenu(page, 'DXF…', 'Import');
     // The note, named by its heading: on a busy machine the progress dialog
     // ("Importing …") shows first and closes when the import ends.
@@ -212,7 +222,9 @@ describe('File → Import', () => {
     expect(await note.locator('.pm-dialog-text').textContent()).toBe('The file was imported only in part: it holds more '
       + 'than the importer reads in one go, so some artwork is missing (simplify or split the file and import it again).');
     expect(await projectTabs(page)).toBe(3);
-    expect(await kv<number>(page, 'JSON.parse(kv.editor.toJson()).sheets[0].doc.layers.length')).toBeGreaterThan(0);
+    const layers = await kv<number>(page, 'JSON.parse(kv.editor.toJson()).sheets[0].doc.layers.length');
+    if (drawn) expect(layers).toBeGreaterThan(0);
+    else expect(layers).toBe(0);
     await note.getByRole('button', { name: 'Close' }).click();
     await note.waitFor({ state: 'detached' });
     await page.close();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <span>
 #include <unordered_map>
 
@@ -12,6 +13,7 @@
 #include "zarvik-core/geom/curve_flatten.h"
 #include "zarvik-core/geom/object_paths.h"
 #include "zarvik-editor/io/export_frame.h"
+#include "dxf_geometry.h"
 #include "dxf_spline.h"
 
 namespace exports {
@@ -26,10 +28,14 @@ void line(std::string& out, std::string_view text) {
 
 }  // namespace
 
+// Release 12 DXF, the form cutting and CAD programs read most widely. It
+// needs no handles, tables or subclass markers, so a header and entities
+// make a complete file; each outline is a POLYLINE of VERTEX records on
+// layer 0. The unit header is for the readers that look for it.
 std::string write_dxf(const model::Document& doc, DxfUnits units) {
   double scale = 1.0;
   std::string out;
-  for (std::string_view l : {"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1015"}) line(out, l);
+  for (std::string_view l : {"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1009"}) line(out, l);
   if (units != DxfUnits::Px) {
     const bool mm = units == DxfUnits::Mm;
     scale = mm ? 25.4 / 96 : 1.0 / 96;
@@ -37,6 +43,11 @@ std::string write_dxf(const model::Document& doc, DxfUnits units) {
       line(out, l);
   }
   for (std::string_view l : {"0", "ENDSEC", "0", "SECTION", "2", "ENTITIES"}) line(out, l);
+  auto coordinate = [&](std::string_view code, double v) {
+    line(out, code);
+    append_fixed(out, v, 4);
+    out += '\n';
+  };
   for_each_written(doc, [&](const model::Object& o) {
     for (curve::Polyline& poly : curve::flatten_polylines(object_paths::world_path(o), kDxfFlatten)) {
       std::vector<curve::Point>& pts = poly.points;
@@ -45,18 +56,17 @@ std::string write_dxf(const model::Document& doc, DxfUnits units) {
         if (pts.back() == pts.front()) pts.pop_back();
         if (pts.size() < 2) continue;
       }
-      for (std::string_view l : {"0", "LWPOLYLINE", "8", "0", "90"}) line(out, l);
-      line(out, std::to_string(pts.size()));
+      for (std::string_view l : {"0", "POLYLINE", "8", "0", "66", "1"}) line(out, l);
+      for (std::string_view code : {"10", "20", "30"}) coordinate(code, 0);
       line(out, "70");
       line(out, poly.closed ? "1" : "0");
       for (const curve::Point& p : pts) {
-        line(out, "10");
-        append_fixed(out, p.x * scale, 4);
-        out += '\n';
-        line(out, "20");
-        append_fixed(out, (doc.height - p.y) * scale, 4);
-        out += '\n';
+        for (std::string_view l : {"0", "VERTEX", "8", "0"}) line(out, l);
+        coordinate("10", p.x * scale);
+        coordinate("20", (doc.height - p.y) * scale);
+        coordinate("30", 0);
       }
+      for (std::string_view l : {"0", "SEQEND", "8", "0"}) line(out, l);
     }
   });
   for (std::string_view l : {"0", "ENDSEC", "0", "EOF"}) line(out, l);
@@ -83,6 +93,10 @@ constexpr std::size_t kMaxPlacedEntities = 2000000;
 // An arc of more turns retraces itself: a sweep the file gives as 1e300
 // degrees is drawn with at most this many steps.
 constexpr double kMaxArcSteps = kRoundSteps * 100;
+// POLYLINE flags: a 3-D polyline, a 3-D polygon mesh, a polyface mesh.
+constexpr std::int64_t k3dPolyline = 8, k3dMesh = 16, kPolyface = 64;
+// What one edge of a polyface mesh costs in the set of edges drawn.
+constexpr std::size_t kEdgeBytes = 64;
 
 std::string_view trim(std::string_view s) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
@@ -130,11 +144,27 @@ std::optional<double> value(Entity e, std::int32_t code) {
   return std::nullopt;
 }
 
-// LWPOLYLINE: each 10 gives x, a following 20 adds the point.
+// The extrusion direction of an entity (210, 220, 230), +Z by default.
+DxfVector normal_of(Entity e) {
+  return dxf_normal({value(e, 210).value_or(0.0), value(e, 220).value_or(0.0), value(e, 230).value_or(1.0)});
+}
+
+// A 2-D entity lies in the plane of its extrusion direction, at the given
+// elevation: seen from above.
+void to_plan(DxfShape& s, Entity e, double elevation) {
+  const DxfPlace plane = dxf_plane(normal_of(e), elevation);
+  if (plane.identity()) return;
+  for (auto& p : s.points) p = plane(p);
+  for (auto& pair : s.controls)
+    for (auto& p : pair) p = plane(p);
+}
+
+// LWPOLYLINE: each 10 gives x, a following 20 adds the point, and a 42 after
+// it is the bulge of the segment that starts there.
 std::optional<DxfShape> point_list(Entity e) {
-  DxfShape shape;
-  shape.entity = "LWPOLYLINE";
-  if (auto flags = value(e, 70)) shape.closed = closed_flag(*flags);
+  bool closed = false;
+  if (auto flags = value(e, 70)) closed = closed_flag(*flags);
+  std::vector<DxfVertex> vertices;
   std::optional<double> x;
   for (const DxfPair& p : e.subspan(1)) {
     if (p.code == 10) {
@@ -143,11 +173,15 @@ std::optional<DxfShape> point_list(Entity e) {
     } else if (p.code == 20 && x) {
       auto y = number(p.value);
       if (!y) return std::nullopt;
-      shape.points.emplace_back(*x, *y);
+      vertices.push_back({*x, *y, 0});
       x.reset();
+    } else if (p.code == 42 && !vertices.empty()) {
+      vertices.back().bulge = number(p.value).value_or(0.0);
     }
   }
-  if (shape.points.size() < 2) return std::nullopt;
+  if (vertices.size() < 2) return std::nullopt;
+  DxfShape shape = dxf_polyline(std::move(vertices), closed, "LWPOLYLINE");
+  to_plan(shape, e, value(e, 38).value_or(0.0));
   return shape;
 }
 
@@ -157,6 +191,9 @@ std::optional<DxfShape> spline_entity(Entity e) {
   DxfSpline sp;
   if (auto flags = value(e, 70)) sp.closed = closed_flag(*flags);
   if (auto degree = value(e, 71)) sp.degree = *degree >= 0 && *degree <= 64 ? static_cast<int>(*degree) : 0;
+  // The start and end tangents of a spline through its fit points.
+  if (auto tx = value(e, 12), ty = value(e, 22); tx && ty) sp.start_tangent = std::pair{*tx, *ty};
+  if (auto tx = value(e, 13), ty = value(e, 23); tx && ty) sp.end_tangent = std::pair{*tx, *ty};
   std::optional<double> x, fx;
   for (const DxfPair& p : e.subspan(1)) {
     if (p.code != 10 && p.code != 20 && p.code != 11 && p.code != 21 && p.code != 40 && p.code != 41) continue;
@@ -196,6 +233,7 @@ std::optional<DxfShape> circle_shape(Entity e) {
     const double a = 2 * kPi * i / kRoundSteps;
     shape.points.emplace_back(*cx + *r * std::cos(a), *cy + *r * std::sin(a));
   }
+  to_plan(shape, e, value(e, 30).value_or(0.0));
   return shape;
 }
 
@@ -215,39 +253,29 @@ std::optional<DxfShape> arc_shape(Entity e, ImportBudget& budget) {
     const double a = a0 + (a1 - a0) * i / n;
     shape.points.emplace_back(*cx + *r * std::cos(a), *cy + *r * std::sin(a));
   }
+  to_plan(shape, e, value(e, 30).value_or(0.0));
   return shape;
 }
 
+// The centre and axis are in drawing coordinates; the minor axis turns from
+// the major one about the extrusion direction, so an ellipse seen from
+// below runs the other way round.
 std::optional<DxfShape> ellipse_shape(Entity e) {
   auto cx = value(e, 10), cy = value(e, 20), mx = value(e, 11), my = value(e, 21), ratio = value(e, 40);
   if (!cx || !cy || !mx || !my || !ratio) return std::nullopt;
   const double t0 = value(e, 41).value_or(0.0);
-  const double t1 = value(e, 42).value_or(2 * kPi);
-  const double a = std::hypot(*mx, *my);
-  if (a == 0) return std::nullopt;
-  const double b = a * *ratio;
-  const double rot = std::atan2(*my, *mx);
+  double t1 = value(e, 42).value_or(2 * kPi);
+  // Like an arc's angles, the parameters run counter-clockwise through zero.
+  if (t0 > t1) t1 += 2 * kPi;
+  const DxfVector major{*mx, *my, value(e, 31).value_or(0.0)};
+  if (std::hypot(major.x, major.y, major.z) == 0) return std::nullopt;
   DxfShape shape{{}, {}, std::fabs(t1 - t0) >= 2 * kPi - 1e-6, "ELLIPSE"};
-  for (int i = 0; i <= kRoundSteps; ++i) {
-    const double t = t0 + (t1 - t0) * i / kRoundSteps;
-    shape.points.emplace_back(*cx + a * std::cos(t) * std::cos(rot) - b * std::sin(t) * std::sin(rot),
-                              *cy + a * std::cos(t) * std::sin(rot) + b * std::sin(t) * std::cos(rot));
-  }
+  shape.points = dxf_ellipse_points({*cx, *cy, value(e, 30).value_or(0.0)}, major, *ratio, normal_of(e), t0, t1,
+                                    kRoundSteps);
   return shape;
 }
 
-// x' = a x + c y + e, y' = b x + d y + f
-struct Place {
-  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-  std::pair<double, double> operator()(std::pair<double, double> p) const {
-    return {a * p.first + c * p.second + e, b * p.first + d * p.second + f};
-  }
-  Place then(const Place& outer) const {
-    return {outer.a * a + outer.c * b, outer.b * a + outer.d * b, outer.a * c + outer.c * d,
-            outer.b * c + outer.d * d, outer.a * e + outer.c * f + outer.e, outer.b * e + outer.d * f + outer.f};
-  }
-  bool identity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }
-};
+using Place = DxfPlace;
 
 void place(DxfShape& s, const Place& m) {
   if (m.identity()) return;
@@ -314,8 +342,21 @@ class ShapeReader {
       if (!budget_.step()) return;
       const Entity e = entities_[i];
       const std::string_view type = e.front().value;
+      // Only model space is drawn: what the file's paper space lays out
+      // beside it (title blocks, viewports) is left out.
+      const bool paper = depth == 0 && value(e, 67).value_or(0.0) == 1;
+      std::vector<DxfShape> shapes;
       std::optional<DxfShape> shape;
-      if (type == "LINE") {
+      if (type == "POLYLINE") {
+        std::size_t last = i;
+        while (last + 1 < end && entities_[last + 1].front().value == "VERTEX") ++last;
+        // Its vertices are work too, each time the polyline is placed.
+        if (!budget_.step(last - i)) return;
+        if (!paper) shapes = polyline(e, i + 1, last + 1);
+        i = last;
+      } else if (paper) {
+        continue;
+      } else if (type == "LINE") {
         shape = line_shape(e);
       } else if (type == "LWPOLYLINE") {
         shape = point_list(e);
@@ -327,48 +368,137 @@ class ShapeReader {
         shape = arc_shape(e, budget_);
       } else if (type == "ELLIPSE") {
         shape = ellipse_shape(e);
-      } else if (type == "POLYLINE") {
-        DxfShape poly;
-        poly.entity = "POLYLINE";
-        if (auto flags = value(e, 70)) poly.closed = closed_flag(*flags);
-        while (i + 1 < end && entities_[i + 1].front().value == "VERTEX") {
-          const Entity v = entities_[++i];
-          auto x = value(v, 10), y = value(v, 20);
-          if (x && y) poly.points.emplace_back(*x, *y);
-        }
-        if (poly.points.size() >= 2) shape = std::move(poly);
       } else if (type == "INSERT") {
         insert(e, m, depth);
       }
-      // Each shape becomes an object of the document: counted at what it
-      // will cost there, so the budget bounds the document too.
-      if (shape && budget_.paint(shape->points.size())) {
-        place(*shape, m);
-        out_.push_back(std::move(*shape));
+      if (shape) shapes.push_back(std::move(*shape));
+      for (DxfShape& s : shapes) {
+        // Each shape becomes an object of the document: counted at what it
+        // will cost there, so the budget bounds the document too.
+        if (!budget_.paint(s.points.size())) break;
+        place(s, m);
+        out_.push_back(std::move(s));
       }
     }
   }
 
+  // POLYLINE and its VERTEX entities [first, end): a 2-D polyline (arcs
+  // where vertices bulge, in the plane of its extrusion), a 3-D one, or a
+  // polyface mesh drawn as its edges.
+  std::vector<DxfShape> polyline(Entity e, std::size_t first, std::size_t end) {
+    const double flags = value(e, 70).value_or(0.0);
+    const std::int64_t bits = std::fabs(flags) < 9.0e18 ? static_cast<std::int64_t>(flags) : 0;
+    if (bits & kPolyface) return polyface(first, end);
+    std::vector<DxfVertex> vertices;
+    for (std::size_t k = first; k < end; ++k) {
+      const Entity v = entities_[k];
+      auto x = value(v, 10), y = value(v, 20);
+      if (x && y) vertices.push_back({*x, *y, value(v, 42).value_or(0.0)});
+    }
+    if (vertices.size() < 2) return {};
+    const bool flat = (bits & (k3dPolyline | k3dMesh)) == 0;
+    if (!flat)
+      for (auto& v : vertices) v.bulge = 0;
+    DxfShape shape = dxf_polyline(std::move(vertices), closed_flag(flags), "POLYLINE");
+    if (flat) to_plan(shape, e, value(e, 30).value_or(0.0));
+    std::vector<DxfShape> out;
+    out.push_back(std::move(shape));
+    return out;
+  }
+
+  // A polyface mesh: vertex records (flags 64 and 128) and face records
+  // (128 alone) naming up to four vertices from 1, an edge hidden when the
+  // number that starts it is negative. Each visible edge is drawn once, a
+  // face whose edges are all new as a closed shape, the rest as runs.
+  std::vector<DxfShape> polyface(std::size_t first, std::size_t end) {
+    std::vector<std::pair<double, double>> points;
+    std::vector<std::array<std::int64_t, 4>> faces;
+    for (std::size_t k = first; k < end; ++k) {
+      const Entity v = entities_[k];
+      const double f = value(v, 70).value_or(0.0);
+      const std::int64_t bits = std::fabs(f) < 9.0e18 ? static_cast<std::int64_t>(f) : 0;
+      if ((bits & 128) == 0) continue;
+      if (bits & 64) {
+        auto x = value(v, 10), y = value(v, 20);
+        points.emplace_back(x.value_or(0.0), y.value_or(0.0));
+        continue;
+      }
+      std::array<std::int64_t, 4> face{};
+      for (int c = 0; c < 4; ++c) {
+        const double n = value(v, 71 + c).value_or(0.0);
+        face[static_cast<std::size_t>(c)] = std::fabs(n) < 9.0e18 ? static_cast<std::int64_t>(n) : 0;
+      }
+      faces.push_back(face);
+    }
+    std::vector<DxfShape> out;
+    // The edges drawn so far, held while the faces are read.
+    const std::size_t held = points.size() * sizeof(points[0]) + faces.size() * (sizeof(faces[0]) + 4 * kEdgeBytes);
+    if (!budget_.take(held)) return out;
+    std::set<std::pair<std::int64_t, std::int64_t>> drawn;
+    for (const auto& face : faces) {
+      std::vector<std::int64_t> corners;  // signed, as given
+      for (std::int64_t n : face)
+        if (n != 0 && static_cast<std::uint64_t>(n < 0 ? -n : n) <= points.size()) corners.push_back(n);
+      if (corners.size() < 2) continue;
+      const std::size_t count = corners.size() == 2 ? 1 : corners.size();
+      std::vector<bool> edge(count);
+      for (std::size_t c = 0; c < count; ++c) {
+        const std::int64_t a = std::abs(corners[c]), b = std::abs(corners[(c + 1) % corners.size()]);
+        edge[c] = corners[c] > 0 && a != b && drawn.insert({std::min(a, b), std::max(a, b)}).second;
+      }
+      auto at = [&](std::size_t c) { return points[static_cast<std::size_t>(std::abs(corners[c % corners.size()])) - 1]; };
+      if (count > 2 && std::all_of(edge.begin(), edge.end(), [](bool b) { return b; })) {
+        DxfShape s{{}, {}, true, "POLYLINE"};
+        for (std::size_t c = 0; c < corners.size(); ++c) s.points.push_back(at(c));
+        out.push_back(std::move(s));
+        continue;
+      }
+      // Runs of visible edges, from the edge after a hidden one so that no
+      // run is split where the face's list of corners starts again.
+      std::size_t start = 0;
+      while (start < count && edge[start]) ++start;
+      bool running = false;
+      for (std::size_t step = 1; step <= count; ++step) {
+        const std::size_t c = (start + step) % count;
+        if (!edge[c]) {
+          running = false;
+          continue;
+        }
+        if (!running) out.push_back(DxfShape{{at(c)}, {}, false, "POLYLINE"});
+        out.back().points.push_back(at(c + 1));
+        running = true;
+      }
+    }
+    budget_.give(held);
+    return out;
+  }
+
   // A block reference: the block's content moved from its base point to
-  // the insertion point, scaled and turned; MINSERT's rows and columns.
+  // the insertion point, scaled and turned in the plane of its extrusion;
+  // MINSERT's rows and columns.
   void insert(Entity e, const Place& m, int depth) {
     const auto name = text(e, 2);
     if (!name) return;
     const auto found = blocks_.find(std::string(*name));
     if (found == blocks_.end()) return;
+    const Block& b = found->second;
+    // An empty block draws nothing, however often it is placed.
+    if (b.first >= b.end) return;
     if (depth >= kMaxInsertDepth) {
       budget_.partial = true;
       return;
     }
-    const Block& b = found->second;
     const double x = value(e, 10).value_or(0.0), y = value(e, 20).value_or(0.0);
     const double sx = value(e, 41).value_or(1.0), sy = value(e, 42).value_or(1.0);
     const double turn = value(e, 50).value_or(0.0) * kPi / 180;
     const double cols = std::clamp(value(e, 70).value_or(1.0), 1.0, 1e6), rows = std::clamp(value(e, 71).value_or(1.0), 1.0, 1e6);
     const double dx = value(e, 44).value_or(0.0), dy = value(e, 45).value_or(0.0);
     const double cs = std::cos(turn), sn = std::sin(turn);
+    const Place plane = dxf_plane(normal_of(e), value(e, 30).value_or(0.0)).then(m);
     for (int r = 0; r < static_cast<int>(rows); ++r)
       for (int c = 0; c < static_cast<int>(cols); ++c) {
+        // Each placement is work of its own, whatever the block draws.
+        if (!budget_.step()) return;
         const double ox = c * dx, oy = r * dy;
         // p' = insertion + R · (S · (p − base) + offset)
         const Place local{cs * sx,
@@ -377,7 +507,7 @@ class ShapeReader {
                           cs * sy,
                           x + cs * (ox - sx * b.base.first) - sn * (oy - sy * b.base.second),
                           y + sn * (ox - sx * b.base.first) + cs * (oy - sy * b.base.second)};
-        draw(b.first, b.end, local.then(m), depth + 1);
+        draw(b.first, b.end, local.then(plane), depth + 1);
         if (budget_.spent) return;
       }
   }
@@ -398,6 +528,10 @@ model::Object dxf_object(const DxfShape& shape, const Place& to_doc) {
     sub.anchors.push_back({{x, y}, {}, {}});
   }
   for (std::size_t i = 0; i < shape.controls.size() && i + 1 < shape.points.size() + (shape.closed ? 1 : 0); ++i) {
+    // A straight segment among curved ones has its ends as its controls:
+    // its anchors stay corners.
+    const std::size_t next = (i + 1) % shape.points.size();
+    if (shape.controls[i][0] == shape.points[i] && shape.controls[i][1] == shape.points[next]) continue;
     const auto [ax, ay] = to_doc(shape.controls[i][0]);
     const auto [bx, by] = to_doc(shape.controls[i][1]);
     sub.anchors[i].handle_out = model::Point{ax, ay};
@@ -531,7 +665,16 @@ kv::Result<model::Document> read_dxf(std::string_view text, const std::optional<
   if (pairs.empty()) return kv::fail("Not a readable DXF file.");
   std::vector<DxfShape> shapes = read_dxf_shapes(pairs, budget);
   const auto box = dxf_bounds(shapes);
-  if (!box || !std::isfinite(box->x0)) return kv::fail("No supported DXF entities found.");
+  if (!box || !std::isfinite(box->x0)) {
+    // What the reader's limits left out may be all the file draws: an
+    // empty drawing then, and the note that the import is partial.
+    if (!budget.partial) return kv::fail("No supported DXF entities found.");
+    model::Document empty;
+    empty.width = empty.height = 1;
+    empty.background = model::kWhite;
+    empty.next_id = 1;
+    return empty;
+  }
   const double unit = dxf_unit_scale(pairs);
   auto extent = [&](double v) { return std::isnan(v) ? 1.0 : std::max(v * unit, 1.0); };
   model::Document doc;

@@ -4,11 +4,13 @@
 
 #include <functional>
 
+#include "import_fixture.h"
 #include "io_fixture.h"
 #include "zarvik-core/base/sha256.h"
 #include "zarvik-core/geom/curve.h"
 #include "zarvik-editor/editor/editor.h"
 #include "zarvik-editor/io/import_load.h"
+#include "zarvik-editor/io/import_budget.h"
 #include "zarvik-editor/io/svg_entry.h"
 
 namespace {
@@ -29,7 +31,7 @@ TEST(IoDxfImport, Entities) {
       {"0\r\nLINE\r\n10\r\n0\r\n20\r\n0\r\n11\r\n10\r\n21\r\n5\r\n0\r\nEOF\r\n", 2, false, 10, 5},
       {"0\nCIRCLE\n10\n5\n20\n5\n40\n10\n", 72, true, 20, 20},
       {"0\nARC\n10\n0\n20\n0\n40\n10\n50\n350\n51\n10\n", 5, false, 0, 0},
-      {"0\nLWPOLYLINE\n70\n1\n10\n0\n20\n0\n42\n1\n10\n10\n20\n0\n10\n10\n20\n10\n", 3, true, 10, 10},
+      {"0\nLWPOLYLINE\n70\n1\n10\n0\n20\n0\n42\n1\n10\n10\n20\n0\n10\n10\n20\n10\n", 4, true, 10, 15},
       {"0\nSPLINE\n70\n8\n10\n0\n20\n0\n10\n5\n20\n9\n10\n10\n20\n0\n", 3, false, 10, 9},
       {"0\nPOLYLINE\n70\n1\n0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\n4\n20\n0\n0\nVERTEX\n10\n4\n20\n3\n0\nSEQEND\n", 3, true, 4, 3},
   };
@@ -331,15 +333,245 @@ TEST(IoDxfImport, ReadingStopsAtTheBudget) {
   EXPECT_LE(budget.used, budget.limit);
 }
 
+// A file's drawing as an independent reader draws it: how many shapes and
+// where they lie in drawing units (curves by their extremes). Files are the
+// small fixtures beside the tests; the rest are inline.
+TEST(IoDxfImport, DrawsWhatOtherReadersDraw) {
+  struct Row {
+    std::string what, text;
+    std::size_t shapes;
+    imports::DxfBox box;
+  };
+  const std::string arc_down = "0\nARC\n10\n0\n20\n0\n40\n10\n50\n0\n51\n90\n210\n0\n220\n0\n230\n-1\n";
+  const std::vector<Row> rows = {
+      {"an ellipse whose end parameter is below its start", import_test::fixture("dxf-ellipse-wrap.dxf"), 1,
+       {0, -50, 100, 0}},
+      {"a two-point polyline with bulge 1", import_test::fixture("dxf-bulge.dxf"), 1, {0, -50, 100, 0}},
+      {"a circle seen from below", import_test::fixture("dxf-ocs.dxf"), 2, {-60, -10, 10, 10}},
+      {"a paper-space line beside a model line", import_test::fixture("dxf-paperspace.dxf"), 1, {0, 0, 10, 10}},
+      {"a polyface triangle", import_test::fixture("dxf-polyface.dxf"), 1, {10, 10, 20, 20}},
+      {"a closed polyline whose closing segment bulges",
+       dxf({"0", "LWPOLYLINE", "70", "1", "10", "0", "20", "0", "42", "1", "10", "10", "20", "0", "42", "1"}), 1,
+       {0, -5, 10, 5}},
+      {"an old-style polyline whose vertex bulges clockwise",
+       dxf({"0", "POLYLINE", "70", "0", "0", "VERTEX", "10", "0", "20", "0", "42", "-1", "0", "VERTEX", "10", "10",
+            "20", "0", "0", "SEQEND"}),
+       1, {0, 0, 10, 5}},
+      {"a closed old-style polyline whose last vertex bulges",
+       dxf({"0", "POLYLINE", "70", "1", "0", "VERTEX", "10", "0", "20", "0", "0", "VERTEX", "10", "10", "20", "0",
+            "0", "VERTEX", "10", "10", "20", "10", "42", "1", "0", "SEQEND"}),
+       1, {-2.0710678118654755, 0, 10, 12.071067811865476}},
+      {"an arc seen from below", arc_down, 1, {-10, 0, 0, 10}},
+      {"a polyline seen from below",
+       dxf({"0", "LWPOLYLINE", "10", "0", "20", "0", "10", "10", "20", "5", "210", "0", "220", "0", "230", "-1"}), 1,
+       {-10, 0, 0, 5}},
+      {"an old-style polyline seen from below",
+       dxf({"0", "POLYLINE", "70", "0", "210", "0", "220", "0", "230", "-1", "0", "VERTEX", "10", "1", "20", "0", "0",
+            "VERTEX", "10", "4", "20", "3", "0", "SEQEND"}),
+       1, {-4, 0, -1, 3}},
+      {"a block placed from below",
+       dxf({"0", "BLOCK", "2", "Q", "10", "0", "20", "0", "0", "LINE", "10", "0", "20", "0", "11", "5", "21", "2", "0",
+            "ENDBLK", "0", "INSERT", "2", "Q", "10", "10", "20", "0", "210", "0", "220", "0", "230", "-1"}),
+       1, {-15, 0, -10, 2}},
+      {"a quarter ellipse seen from below",
+       dxf({"0", "ELLIPSE", "10", "0", "20", "0", "11", "10", "21", "0", "40", "0.5", "41", "0", "42",
+            "1.5707963267948966", "210", "0", "220", "0", "230", "-1"}),
+       1, {0, -5, 10, 0}},
+      {"a paper-space polyline and its vertices",
+       dxf({"0", "POLYLINE", "67", "1", "70", "0", "0", "VERTEX", "10", "0", "20", "0", "0", "VERTEX", "10", "99",
+            "20", "99", "0", "SEQEND", "0", "LINE", "10", "0", "20", "0", "11", "1", "21", "2"}),
+       1, {0, 0, 1, 2}},
+      {"a polyface quad sharing an edge with a triangle whose last edge is hidden",
+       dxf({"0", "POLYLINE", "70", "64", "0", "VERTEX", "70", "192", "10", "0", "20", "0", "0", "VERTEX", "70",
+            "192", "10", "10", "20", "0", "0", "VERTEX", "70", "192", "10", "10", "20", "10", "0", "VERTEX", "70",
+            "192", "10", "0", "20", "10", "0", "VERTEX", "70", "192", "10", "5", "20", "15", "0", "VERTEX", "70",
+            "128", "71", "1", "72", "2", "73", "3", "74", "4", "0", "VERTEX", "70", "128", "71", "4", "72", "3", "73",
+            "-5", "0", "SEQEND"}),
+       2, {0, 0, 10, 15}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const auto shapes = shapes_of(r.text);
+    EXPECT_EQ(shapes.size(), r.shapes);
+    const auto box = imports::dxf_bounds(shapes);
+    ASSERT_TRUE(box);
+    EXPECT_NEAR(box->x0, r.box.x0, 1e-9);
+    EXPECT_NEAR(box->y0, r.box.y0, 1e-9);
+    EXPECT_NEAR(box->x1, r.box.x1, 1e-9);
+    EXPECT_NEAR(box->y1, r.box.y1, 1e-9);
+  }
+}
+
+// Arcs of polylines come in as curves: each point of a bulged segment lies
+// on its circle, and the polyface's faces draw each edge once.
+TEST(IoDxfImport, BulgesAreArcsAndMeshEdgesAreDrawnOnce) {
+  // Bulge tan(22.5°) from (0,0) to (10,0): a 90° arc about (5,-5).
+  const auto shapes = shapes_of(dxf({"0", "LWPOLYLINE", "10", "0", "20", "0", "42", "-0.41421356237309503", "10",
+                                     "10", "20", "0", "10", "10", "20", "10"}));
+  ASSERT_EQ(shapes.size(), 1u);
+  const curve::BezPath path = shape_path(shapes[0]);
+  const auto segs = curve::segments(path);
+  ASSERT_GE(segs.size(), 2u);
+  const double r = std::hypot(5.0, 5.0);
+  for (std::size_t k = 0; k + 1 < segs.size(); ++k)
+    for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+      const curve::Point p = curve::eval(segs[k], f);
+      EXPECT_NEAR(std::hypot(p.x - 5, p.y + 5), r, 3e-4 * r) << k << " at " << f;
+    }
+  // The last segment stays straight.
+  const curve::Point mid = curve::eval(segs.back(), 0.5);
+  EXPECT_NEAR(mid.x, 10, 1e-9);
+  EXPECT_NEAR(mid.y, 5, 1e-9);
+
+  // The quad 1-2-3-4 and the triangle 4-3-5 whose edge 5-4 is hidden: the
+  // shared edge 3-4 is cut once, the hidden one not at all.
+  const auto mesh = shapes_of(dxf({"0", "POLYLINE", "70", "64", "0", "VERTEX", "70", "192", "10", "0", "20", "0",
+                                   "0", "VERTEX", "70", "192", "10", "10", "20", "0", "0", "VERTEX", "70", "192", "10",
+                                   "10", "20", "10", "0", "VERTEX", "70", "192", "10", "0", "20", "10", "0", "VERTEX",
+                                   "70", "192", "10", "5", "20", "15", "0", "VERTEX", "70", "128", "71", "1", "72",
+                                   "2", "73", "3", "74", "4", "0", "VERTEX", "70", "128", "71", "4", "72", "3", "73",
+                                   "-5", "0", "SEQEND"}));
+  std::size_t edges = 0;
+  for (const auto& s : mesh) edges += s.points.size() - (s.closed ? 0 : 1);
+  EXPECT_EQ(edges, 5u);
+}
+
+// A spline given by its fit points passes through them, leaves the first
+// along the start tangent when the file gives one, and is a curve between.
+TEST(IoDxfImport, FitPointSplinesAreInterpolated) {
+  struct Row {
+    std::string what;
+    std::vector<std::pair<double, double>> fit;
+    std::optional<std::pair<double, double>> start, end;
+  };
+  const std::vector<Row> rows = {
+      {"three points", {{0, 0}, {10, 10}, {20, 0}}, std::nullopt, std::nullopt},
+      {"five points", {{0, 0}, {10, 10}, {20, 0}, {30, 5}, {35, 20}}, std::nullopt, std::nullopt},
+      {"tangents given", {{0, 0}, {10, 10}, {20, 0}}, std::pair{1.0, 0.0}, std::pair{0.0, -1.0}},
+      {"two points and tangents", {{0, 0}, {10, 0}}, std::pair{0.0, 1.0}, std::pair{0.0, -1.0}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string text = "0\nSPLINE\n70\n8\n71\n3\n";
+    if (r.start) text += "12\n" + std::to_string(r.start->first) + "\n22\n" + std::to_string(r.start->second) + "\n";
+    if (r.end) text += "13\n" + std::to_string(r.end->first) + "\n23\n" + std::to_string(r.end->second) + "\n";
+    for (const auto& [x, y] : r.fit) text += "11\n" + std::to_string(x) + "\n21\n" + std::to_string(y) + "\n";
+    const auto shapes = shapes_of(text);
+    ASSERT_EQ(shapes.size(), 1u);
+    const imports::DxfShape& s = shapes[0];
+    ASSERT_EQ(s.points.size(), r.fit.size());
+    ASSERT_EQ(s.controls.size(), r.fit.size() - 1);
+    for (std::size_t i = 0; i < r.fit.size(); ++i) {
+      EXPECT_NEAR(s.points[i].first, r.fit[i].first, 1e-9) << i;
+      EXPECT_NEAR(s.points[i].second, r.fit[i].second, 1e-9) << i;
+    }
+    // Not the straight chord between the points.
+    const auto segs = curve::segments(shape_path(s));
+    const curve::Point mid = curve::eval(segs[0], 0.5);
+    const auto& [ax, ay] = r.fit[0];
+    const auto& [bx, by] = r.fit[1];
+    const double off = std::fabs((bx - ax) * (mid.y - ay) - (by - ay) * (mid.x - ax)) / std::hypot(bx - ax, by - ay);
+    EXPECT_GT(off, 0.1);
+    auto direction = [](std::pair<double, double> from, std::pair<double, double> to) {
+      const double len = std::hypot(to.first - from.first, to.second - from.second);
+      return std::pair{(to.first - from.first) / len, (to.second - from.second) / len};
+    };
+    if (r.start) {
+      const auto d = direction(s.points.front(), s.controls.front()[0]);
+      EXPECT_NEAR(d.first, r.start->first, 1e-9);
+      EXPECT_NEAR(d.second, r.start->second, 1e-9);
+    }
+    if (r.end) {
+      const auto d = direction(s.controls.back()[1], s.points.back());
+      EXPECT_NEAR(d.first, r.end->first, 1e-9);
+      EXPECT_NEAR(d.second, r.end->second, 1e-9);
+    }
+  }
+
+  // A closed spline through the corners of a square runs round them evenly,
+  // with no corner where it starts again.
+  const auto loop = shapes_of(dxf({"0", "SPLINE", "70", "9", "71", "3", "11", "0", "21", "0", "11", "10", "21", "0",
+                                   "11", "10", "21", "10", "11", "0", "21", "10"}));
+  ASSERT_EQ(loop.size(), 1u);
+  const imports::DxfShape& ring = loop[0];
+  EXPECT_TRUE(ring.closed);
+  ASSERT_EQ(ring.points.size(), 5u);
+  ASSERT_EQ(ring.controls.size(), 4u);
+  const auto ring_box = imports::dxf_bounds(loop);
+  ASSERT_TRUE(ring_box);
+  EXPECT_NEAR(ring_box->x0, -1.875, 1e-9);
+  EXPECT_NEAR(ring_box->y0, -1.875, 1e-9);
+  EXPECT_NEAR(ring_box->x1, 11.875, 1e-9);
+  EXPECT_NEAR(ring_box->y1, 11.875, 1e-9);
+  const auto& [sx, sy] = ring.points.front();
+  const auto& [ox, oy] = ring.controls.front()[0];
+  const auto& [ix, iy] = ring.controls.back()[1];
+  EXPECT_NEAR(ox - sx, sx - ix, 1e-9);
+  EXPECT_NEAR(oy - sy, sy - iy, 1e-9);
+}
+
+// A chain of blocks, each placing the next; the last holds one line.
+std::string nested_blocks(int levels) {
+  std::string text = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB0\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDBLK\n";
+  for (int i = 1; i < levels; ++i)
+    text += "0\nBLOCK\n2\nB" + std::to_string(i) + "\n10\n0\n20\n0\n0\nINSERT\n2\nB" + std::to_string(i - 1) +
+            "\n10\n0\n20\n0\n0\nENDBLK\n";
+  return text + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB" + std::to_string(levels - 1) +
+         "\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+}
+
+// Files that ask for endless or unbounded work, and block nesting at and
+// past the reader's depth: each answers within the import's budget, with
+// the drawing or the sentence a user reads.
+TEST(IoDxfImport, HostileFilesAnswerWithinTheBudget) {
+  struct Row {
+    std::string what, text;
+    std::optional<std::string> refusal;  // the sentence, when it fails
+    std::size_t layers;
+    bool partial;
+  };
+  const std::vector<Row> rows = {
+      {"a million by a million placements of an empty block",
+       import_test::fixture("dxf-minsert-empty-block-hang.dxf"), "No supported DXF entities found.", 0, false},
+      {"a million placements a 1e308 apart", import_test::fixture("dxf-minsert-spacing-1e308.dxf"), std::nullopt, 0,
+       true},
+      {"blocks placing blocks ten times, sixteen deep", import_test::fixture("dxf-block-fanout-1e16.dxf"),
+       std::nullopt, 0, true},
+      {"a line as deep in blocks as the reader goes", nested_blocks(16), std::nullopt, 1, false},
+      {"a line one block deeper", nested_blocks(17), std::nullopt, 0, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    editor::Editor ed(100, 100);
+    const auto got = imports::load_dxf(ed, r.text, "hostile.dxf");
+    if (r.refusal) {
+      ASSERT_FALSE(got.ok());
+      EXPECT_EQ(got.message(), *r.refusal);
+      continue;
+    }
+    ASSERT_TRUE(got.ok()) << got.message();
+    EXPECT_EQ(got->partial, r.partial);
+    if (r.layers > 0) EXPECT_EQ(ed.document().layers.size(), r.layers);
+    if (r.partial) EXPECT_EQ(ed.import_note(), std::optional<std::string>(imports::kImportedInPart));
+    if (r.what == "a line one block deeper") EXPECT_TRUE(ed.document().layers.empty());
+  }
+}
+
+// The drawing is written as the oldest DXF most cutting programs read: no
+// handles or tables, each outline an old-style polyline of vertices.
 TEST(IoDxfExport, PolylinesAndUnits) {
   auto doc = io_fixture::page(96, 96);
   EXPECT_EQ(exports::write_dxf(doc, exports::DxfUnits::Px),
-            "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+            "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
   io_fixture::add(doc, io_fixture::rect(0, 0, 96, 48));
   const std::string mm = exports::write_dxf(doc, exports::DxfUnits::Mm);
   EXPECT_NE(mm.find("9\n$INSUNITS\n70\n4\n9\n$MEASUREMENT\n70\n1\n"), std::string::npos);
-  EXPECT_NE(mm.find("0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0.0000\n20\n25.4000\n10\n25.4000\n20\n25.4000\n"),
+  EXPECT_NE(mm.find("0\nPOLYLINE\n8\n0\n66\n1\n10\n0.0000\n20\n0.0000\n30\n0.0000\n70\n1\n"
+                    "0\nVERTEX\n8\n0\n10\n0.0000\n20\n25.4000\n30\n0.0000\n"
+                    "0\nVERTEX\n8\n0\n10\n25.4000\n20\n25.4000\n30\n0.0000\n"),
             std::string::npos);
+  EXPECT_EQ(mm.find("LWPOLYLINE"), std::string::npos);
+  EXPECT_NE(mm.find("0\nSEQEND\n8\n0\n0\nENDSEC\n0\nEOF\n"), std::string::npos);
 }
 
 }  // namespace

@@ -47,12 +47,30 @@ if [ $# -ge 4 ] && [ -d "$4/node_modules/dxf-parser" ]; then
   node "$4/check.js" "$out/effects.dxf" "$out/effects_dxf_shapes.txt"
 fi
 
+# ezdxf (Debian's python3-ezdxf, which scripts/setup.sh installs) reads our
+# DXF exports strictly and in recover mode, and the DXF fixtures as our reader
+# does. Debian's own python3 has it; another one earlier on PATH may not.
+ezdxf_python=""
+for py in /usr/bin/python3 python3; do
+  if command -v "$py" > /dev/null && "$py" -c "import ezdxf" 2> /dev/null; then ezdxf_python="$py"; break; fi
+done
+if [ -n "$ezdxf_python" ]; then
+  check="$(dirname "$0")/../../../tools/dxf-check/ezdxf_check.py"
+  "$ezdxf_python" "$check" export "$out/effects.dxf" "$out/effects_dxf_shapes.txt"
+  "$ezdxf_python" "$check" export "$out/effects_mm.dxf" "$out/effects_dxf_shapes.txt" 4
+  if [ $# -ge 5 ]; then
+    "$ezdxf_python" "$check" extents "$out/dxf_fixture_extents.txt" "$5"
+  fi
+else
+  echo "SKIPPED: the ezdxf check of the DXF export and import (python3-ezdxf is not installed; scripts/setup.sh installs it)"
+fi
+
 if command -v admesh > /dev/null; then
   report=$(admesh "$out/box.stl")
   echo "$report" | grep -Eq "Number of parts *: *1"
   echo "$report" | grep -Eq "Total disconnected facets *: *0 "
 fi
 if [ $# -ge 3 ] && [ -d "$3" ]; then
-  for f in effects.svg effects.pdf effects.eps effects.dxf box.stl; do cmp "$out/$f" "$3/$f"; done
+  for f in effects.svg effects.pdf effects.eps effects.dxf effects_mm.dxf box.stl; do cmp "$out/$f" "$3/$f"; done
 fi
 echo "readers ok"

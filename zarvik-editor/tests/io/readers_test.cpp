@@ -1,9 +1,11 @@
 // Writes the effects document in every format into the build tree's
 // KV_IO_OUT_DIR, for the outside readers that readers.sh runs (xmllint,
-// rsvg-convert, qpdf, pdfinfo, gs, admesh) and for comparing the native
-// files with the engine's byte for byte.
+// rsvg-convert, qpdf, pdfinfo, gs, admesh, ezdxf) and for comparing the
+// native files with the engine's byte for byte; and what our DXF reader
+// makes of the DXF fixtures, for ezdxf to agree with.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -89,11 +91,31 @@ TEST(IoReaders, WriteEffectsFiles) {
   for (const auto& shape : imports::read_dxf_shapes(imports::read_dxf_pairs(dxf, budget), budget))
     shapes += std::to_string(shape.points.size()) + (shape.closed ? " closed\n" : " open\n");
   save(at + "/effects_dxf_shapes.txt", shapes);
+  save(at + "/effects_mm.dxf", exports::write_dxf(doc, exports::DxfUnits::Mm));
   auto box = io_fixture::page(200, 200);
   auto sq = io_fixture::rect(0, 0, 96, 96);
   io_fixture::add(box, sq);
   auto stl = exports::to_stl(box, {}, 24);
   save(at + "/box.stl", std::string(stl.begin(), stl.end()));
+}
+
+// The extents of each DXF fixture as our reader draws it, one line each:
+// the file name, then x0 y0 x1 y1 in drawing units.
+TEST(IoReaders, WriteDxfFixtureExtents) {
+  const std::string at = KV_IO_OUT_DIR;
+  std::filesystem::create_directories(at);
+  std::string lines;
+  for (const char* name : {"dxf-bulge.dxf", "dxf-ellipse-wrap.dxf", "dxf-ocs.dxf", "dxf-paperspace.dxf",
+                           "dxf-polyface.dxf", "dxf-fit-spline.dxf", "dxf-fit-spline-no-tangents.dxf"}) {
+    const std::string text = load(std::string(KV_FIXTURES) + "/import/" + name);
+    imports::ImportBudget budget;
+    const auto box = imports::dxf_bounds(imports::read_dxf_shapes(imports::read_dxf_pairs(text, budget), budget));
+    ASSERT_TRUE(box) << name;
+    char line[256];
+    std::snprintf(line, sizeof line, "%s %.9g %.9g %.9g %.9g\n", name, box->x0, box->y0, box->x1, box->y1);
+    lines += line;
+  }
+  save(at + "/dxf_fixture_extents.txt", lines);
 }
 
 // The cairo PDF that readers.sh makes of effects_noimage.svg, read by our
