@@ -113,9 +113,55 @@ describe('opening from the Start screen', () => {
   });
 
   it.each([
+    ['PDF', '/w/round trip.pdf', 'Array.from(kv.editor.toPdf([]))'],
+    ['EPS', '/w/round trip.eps', 'Array.from(new TextEncoder().encode(kv.editor.toEps([])))'],
+  ])('the engine\'s %s opens with the drawing\'s squares and no object for its background', async (kind, file, write) => {
+    const writer = await openWithProject(suite, LIGHT_BLUE);
+    const bytes = await kv<number[]>(writer, write);
+    await writer.close();
+    const page = await startScreen();
+    await openFromStart(page, file, bytes);
+    await page.waitForSelector('.pm-start', { state: 'detached' });
+    const [w, h, fills] = await kv<[number, number, string[]]>(page, `[kv.editor.width, kv.editor.height,
+      JSON.parse(kv.editor.toJson()).sheets[0].doc.layers.flatMap((l) => l.objects)
+        .map((o) => o.style.fill ? [o.style.fill.color.r, o.style.fill.color.g, o.style.fill.color.b].join(' ') : 'none')]`);
+    expect([Math.round(w), Math.round(h)]).toEqual([300, 150]);
+    expect(fills).toEqual(['220 38 38', '220 38 38', '220 38 38']);
+    await kv(page, 'kv.redraw()');
+    await page.screenshot({ path: `/tmp/imports-round-trip-${kind.toLowerCase()}.png` });
+    expect(await canvasPixel(page, 25, 25)).toEqual([220, 38, 38, 255]);
+    await page.close();
+  });
+
+  it('an EPS that fills a path inside gsave and then strokes it opens with the fill and the outline', async () => {
+    const page = await startScreen();
+    await openFromStart(page, '/w/triangle.eps', fixtureBytes('eps-gsave-fill-stroke.ps'));
+    await page.waitForSelector('.pm-start', { state: 'detached' });
+    const styles = await kv<string[]>(page, `JSON.parse(kv.editor.toJson()).sheets[0].doc.layers
+      .flatMap((l) => l.objects).map((o) => (o.style.fill ? 'fill ' + o.style.fill.color.r : '')
+        + (o.style.stroke ? 'stroke ' + o.style.stroke.color.r : ''))`);
+    expect(styles).toEqual(['fill 128', 'stroke 0']);
+    await kv(page, 'kv.redraw()');
+    await page.screenshot({ path: '/tmp/imports-gsave-fill-stroke.png' });
+    await page.close();
+  });
+
+  it('a PDF whose crop box reaches past its page opens at the page\'s size', async () => {
+    const page = await startScreen();
+    await openFromStart(page, '/w/cropped.pdf', fixtureBytes('pdf-cropbox-outside-mediabox.pdf'));
+    await page.waitForSelector('.pm-start', { state: 'detached' });
+    const size = await kv<number[]>(page, '[kv.editor.width, kv.editor.height]');
+    expect(size.map((v) => Math.round(v * 10) / 10)).toEqual([266.7, 133.3]);
+    await page.close();
+  });
+
+  it.each([
     ['a text file named .dxf', '/w/notes.dxf', 'shopping list', 'Not a readable DXF file.'],
     ['a PDF of text only', '/w/letter.pdf', fixtureBytes('text_only.pdf'),
       'No vector artwork was found in the PDF. Text and images are not imported.'],
+    ['an EPS that only moves the current point', '/w/moves.eps',
+      Array.from(new TextEncoder().encode('%!PS\n%%BoundingBox: 0 0 72 72\n0 0 moveto 5 5 moveto stroke\n')),
+      'No vector artwork was found in the EPS file. Text and images are not imported.'],
   ])('%s stays on the Start screen with the engine\'s sentence', async (_, file, content, sentence) => {
     const page = await startScreen();
     const before = await kv<string>(page, 'kv.editor.toJson()');

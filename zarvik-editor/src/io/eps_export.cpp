@@ -71,10 +71,13 @@ std::string write_eps(const model::Document& doc) {
                     "\n%%Creator: Korvantile\n%%Pages: 1\n%%EndComments\ngsave\n0 " + fixed(doc.height * 0.75, 4) +
                     " translate\n0.75 -0.75 scale\n";
   if (doc.background && doc.background->a != 0) {
+    // Between comments our importer skips: every reader shows the page's
+    // colour, and reading the file back gives no page-sized object.
     const std::string w = fixed(doc.width, 4), h = fixed(doc.height, 4);
-    out += "newpath\n0 0 moveto\n" + w + " 0 lineto\n" + w + " " + h + " lineto\n0 " + h + " lineto\nclosepath\n";
+    out += "%KV_BeginBackground\nnewpath\n0 0 moveto\n" + w + " 0 lineto\n" + w + " " + h + " lineto\n0 " + h +
+           " lineto\nclosepath\n";
     append_rgb(out, *doc.background);
-    out += " setrgbcolor\nfill\n";
+    out += " setrgbcolor\nfill\n%KV_EndBackground\n";
   }
   EpsPainter painter(out);
   paint_document(doc, painter);

@@ -71,11 +71,29 @@ std::optional<Box> bounding_box(std::string_view s) {
   return std::nullopt;
 }
 
+// Illustrator's operators are switched on by an Illustrator header: its
+// name on the creator line, its own comments (%AI...) or its procedure set.
+// A comment elsewhere that names it is no such header.
 bool illustrator_mode(std::string_view s) {
   const std::string_view head = s.substr(0, 8192);
-  return head.find("Adobe Illustrator") != std::string_view::npos ||
-         head.find("\n%AI") != std::string_view::npos || head.find("\r%AI") != std::string_view::npos ||
-         head.find("Adobe_Illustrator") != std::string_view::npos;
+  if (head.find("\n%AI") != std::string_view::npos || head.find("\r%AI") != std::string_view::npos ||
+      head.find("Adobe_Illustrator") != std::string_view::npos)
+    return true;
+  constexpr std::string_view kCreator = "%%Creator:";
+  for (std::size_t at = head.find(kCreator); at != std::string_view::npos; at = head.find(kCreator, at + 1)) {
+    if (at > 0 && head[at - 1] != '\n' && head[at - 1] != '\r') continue;
+    const std::size_t end = head.find_first_of("\r\n", at);
+    if (head.substr(at, end == std::string_view::npos ? end : end - at).find("Adobe Illustrator") !=
+        std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
+bool has_objects(const model::Document& doc) {
+  for (const auto& layer : doc.layers)
+    if (!layer.objects.empty()) return true;
+  return false;
 }
 
 }  // namespace
@@ -92,10 +110,13 @@ kv::Result<model::Document> read_eps(std::string_view bytes, std::string_view fo
                         (head.find('/') != std::string_view::npos && s.find("def") != std::string_view::npos);
   if (!accepted) return kv::fail("Not a readable " + upper(format) + " file.");
   const std::optional<Box> box = bounding_box(s);
-  PsRun run = run_postscript(s, illustrator_mode(s), budget);
-  if (run.painted.empty())
+  PsRun run = run_postscript(s, illustrator_mode(s), budget, kMaxPsTokens, box);
+  // Painted paths that make no object (only moves, or points past any
+  // number) are no artwork either.
+  auto doc = build_document(run.painted, box, format);
+  if (!doc.ok() || !has_objects(*doc))
     return kv::fail("No vector artwork was found in the " + upper(format) + " file. Text and images are not imported.");
-  return build_document(run.painted, box, format);
+  return doc;
 }
 
 kv::Result<std::vector<model::Document>> read_ai(std::string_view bytes, ImportBudget& budget) {

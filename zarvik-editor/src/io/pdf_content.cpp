@@ -30,6 +30,14 @@ bool hidden_content(const PdfFile& file, const std::set<std::uint32_t>& off, con
 namespace {
 
 constexpr std::size_t kMaxOperands = 64;
+
+// A page's background marked as an artifact (our PDF export marks its own
+// so): what it paints is no artwork.
+bool background_artifact(const PdfFile& file, const PdfValue& props) {
+  const PdfDict* d = file.dict(props);
+  const PdfValue* type = d ? file.get(*d, "Type") : nullptr;
+  return type && type->is_name("Background");
+}
 constexpr std::size_t kMaxSaved = 256;
 constexpr std::size_t kMaxMarked = 1024;
 constexpr int kMaxFormDepth = 16;
@@ -323,15 +331,15 @@ class Interpreter {
         push_marked(false);
       } else if (op == "BDC") {
         bool hide = false;
-        if (ops.size() >= 2 && ops[ops.size() - 2].is_name("OC")) {
-          const PdfValue& prop = ops.back();
-          if (prop.kind == PdfValue::Name) {
+        if (ops.size() >= 2 && (ops[ops.size() - 2].is_name("OC") || ops[ops.size() - 2].is_name("Artifact"))) {
+          const PdfValue* v = &ops.back();
+          if (v->kind == PdfValue::Name) {
             const PdfDict* props = sub_dict(resources, "Properties");
-            const PdfValue* v = props ? props->find(prop.text) : nullptr;
-            hide = v && hidden_content(file_, *ctx_.hidden_groups, *v);
-          } else {
-            hide = hidden_content(file_, *ctx_.hidden_groups, prop);
+            v = props ? props->find(v->text) : nullptr;
           }
+          if (!v) hide = false;
+          else if (ops[ops.size() - 2].is_name("OC")) hide = hidden_content(file_, *ctx_.hidden_groups, *v);
+          else hide = background_artifact(file_, *v);
         }
         push_marked(hide);
       } else if (op == "EMC") {

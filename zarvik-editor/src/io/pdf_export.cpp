@@ -99,12 +99,16 @@ std::string write_pdf(const model::Document& doc) {
   append_fixed(content, doc.height * 0.75, 4);
   content += " cm\n";
   if (doc.background && doc.background->a != 0) {
+    // Marked as the page's background artifact: viewers paint it, and our
+    // importer leaves it out, so reading the file back gives no page-sized
+    // object.
+    content += "/Artifact << /Type /Background >> BDC\n";
     append_rgb(content, *doc.background);
     content += " rg\n0.0000 0.0000 ";
     append_fixed(content, doc.width, 4);
     content += ' ';
     append_fixed(content, doc.height, 4);
-    content += " re\nf\n";
+    content += " re\nf\nEMC\n";
   }
   PdfPainter painter(content);
   paint_document(doc, painter);

@@ -184,9 +184,16 @@ kv::Result<std::vector<model::Document>> read_pdf(std::string_view bytes, std::s
   for (const Page& page : pages) {
     // Each page is an artboard of its own, whatever it paints.
     if (!budget.paint(0)) break;
+    // The page is the crop box cut to the media box; a crop box that misses
+    // the media box altogether leaves the media box.
+    const Box media = box_of(file, page.media).value_or(Box{0, 0, 612, 792});
     std::optional<Box> box = box_of(file, page.crop);
-    if (!box) box = box_of(file, page.media);
-    if (!box) box = Box{0, 0, 612, 792};
+    if (box) {
+      box = Box{std::max(box->x0, media.x0), std::max(box->y0, media.y0), std::min(box->x1, media.x1),
+                std::min(box->y1, media.y1)};
+      if (!(box->x1 > box->x0 && box->y1 > box->y0)) box.reset();
+    }
+    if (!box) box = media;
     double rot = 0;
     file.number(page.rotate, rot);
     const long r = ((static_cast<long>(std::fmod(rot, 360.0)) % 360) + 360) % 360;

@@ -90,6 +90,7 @@ void PsHeap::recount(PsArray& a) { settle(a, array_bytes(a)); }
 
 void PsHeap::define(PsDict& d, std::string key, PsValue v) {
   const std::size_t key_size = key.size();
+  d.note(PsDict::bit_of(key));
   const auto [at, added] = d.insert_or_assign(std::move(key), std::move(v));
   (void)at;
   if (!added) return;

@@ -30,6 +30,15 @@ constexpr double kMaxRepeat = 1000000;
 constexpr double kMaxLength = 1000000;
 constexpr std::size_t kMaxPutIndex = 65535;
 constexpr double kPi = 3.14159265358979323846;
+// The dictionaries every lookup may pass without a cost of its own (systemdict,
+// globaldict, userdict and one the program began): their probes come with the
+// token that looks the name up.
+constexpr std::size_t kFreeProbes = 4;
+// Keys up to this long hash and compare within one unit of work.
+constexpr std::size_t kShortKey = 64;
+// The page when the file gives no box: a letter page, as PostScript devices
+// start with.
+constexpr Box kLetterPage{0, 0, 612, 792};
 
 struct PsGState : PaintState {
   Matrix ctm;
@@ -38,6 +47,15 @@ struct PsGState : PaintState {
   Pt start;
   bool even_odd = false;
   PsValue space = PsValue::literal("DeviceGray");
+  // The clip in device space, as the path it was made of; none: the page.
+  std::shared_ptr<const std::vector<PathElem>> clip;
+};
+
+// A state gsave (or save) put away: the graphics state with its current path,
+// whose elements stay counted in the budget while they are kept.
+struct PsSaved {
+  PsGState gs;
+  std::vector<PathElem> path;
 };
 
 inline std::optional<Matrix> invert(const Matrix& m) {
@@ -86,8 +104,8 @@ using namespace ps_limits;
 
 class PsInterp {
  public:
-  PsInterp(bool ai, PsHeap& heap, long max_tokens)
-      : heap_(heap), budget_(heap.budget()), ai_(ai), max_tokens_(max_tokens) {
+  PsInterp(bool ai, PsHeap& heap, long max_tokens, std::optional<Box> page = std::nullopt)
+      : heap_(heap), budget_(heap.budget()), ai_(ai), max_tokens_(max_tokens), page_(page.value_or(kLetterPage)) {
     systemdict_ = heap_.dict().dict;
     for (const auto& [name, op] : builtins()) {
       PsValue v;
@@ -120,6 +138,8 @@ class PsInterp {
     return v;
   }
   void push(PsValue v) {
+    // A name is held by value: a long one costs its copy each time it moves.
+    if (v.kind == PsValue::Name && v.name.size() > kShortKey) work_bytes(v.name.size());
     if (os_.size() >= kMaxOperands) {
       work(kDropOperands);
       os_.erase(os_.begin(), os_.begin() + kDropOperands);
@@ -185,6 +205,7 @@ class PsInterp {
     std::vector<PsValue> items;
     items.reserve(proc.arr->size());
     for (const PsValue& item : *proc.arr) {
+      if (item.kind == PsValue::Name && item.name.size() > kShortKey) work_bytes(item.name.size());
       if (!item.immediate) items.push_back(item);
       else if (item.kind == PsValue::Proc) items.push_back(resolved(item));
       else if (const PsValue* found = lookup(item.name)) items.push_back(*found);
@@ -206,22 +227,29 @@ class PsInterp {
       push(v);
     }
   }
+  // The program's own definitions come first. In an Illustrator file its
+  // operators stand in for the procedures its procedure set defines under
+  // their names, but a plain value the program binds to such a name stays
+  // the program's.
   void exec_name(const std::string& name) {
-    if (ai_) {
+    const PsValue* found = lookup(name);
+    if (halt_) return;
+    if (found && found->kind == PsValue::Proc && ai_) {
       if (const PsOp op = ai_op(name)) return op(*this);
     }
-    for (auto it = dstack_.rbegin(); it != dstack_.rend(); ++it) {
-      auto f = (*it)->find(name);
-      if (f == (*it)->end()) continue;
-      const PsValue& v = f->second;
-      if (v.kind == PsValue::Proc || v.kind == PsValue::Operator) {
-        const PsValue copy = v;
+    if (found) {
+      if (found->kind == PsValue::Proc || found->kind == PsValue::Operator) {
+        const PsValue copy = *found;
         call(copy);
       } else {
-        push(v);
+        push(*found);
       }
       return;
     }
+    // Two more tables hash the name.
+    if (name.size() > kShortKey) work_bytes(2 * name.size());
+    if (ai_)
+      if (const PsOp op = ai_op(name)) return op(*this);
     if (const auto b = builtin_index().find(name); b != builtin_index().end()) return ops_[b->second](*this);
     if (!ai_)
       if (const PsOp op = ai_op(name)) op(*this);
@@ -245,17 +273,45 @@ class PsInterp {
   // one is counted for the rest of the import.
   PsValue name_value(std::string n) {
     if (n.size() > 15) budget_.charge(n.size());
+    if (n.size() > kShortKey) work_bytes(n.size());
     return PsValue::literal(std::move(n));
   }
 
   // ---- dictionaries ----
   std::shared_ptr<PsDict> top_dict() { return dstack_.back(); }
-  const PsValue* lookup(const std::string& key) {
-    for (auto it = dstack_.rbegin(); it != dstack_.rend(); ++it) {
-      auto f = (*it)->find(key);
-      if (f != (*it)->end()) return &f->second;
+  // A value as a dictionary key, counted as the copy and the hashing of a
+  // long one.
+  std::string key(const PsValue& v) {
+    std::string k = key_of(v);
+    if (k.size() > kShortKey) work_bytes(2 * k.size());
+    return k;
+  }
+  // The dictionary-stack index of the topmost dictionary holding `key`, or
+  // none. Each dictionary passed counts (past the first few), and so does
+  // hashing a long key once for each; the search ends when the budget does.
+  std::optional<std::size_t> find_dict(const std::string& key) {
+    // A long key costs its length to hash once and again in each table read.
+    const std::size_t per_probe = key.size() > kShortKey ? key.size() / kBytesPerStep : 0;
+    if (per_probe > 0) work(per_probe);
+    const unsigned bit = PsDict::bit_of(key);
+    std::size_t probes = 0;
+    for (std::size_t i = dstack_.size(); i-- > 0;) {
+      const PsDict& d = *dstack_[i];
+      const bool read = d.may_hold(bit);
+      const std::size_t units = (++probes > kFreeProbes ? 1 : 0) + (read ? per_probe : 0);
+      if (units > 0) {
+        work(units);
+        if (halt_) return std::nullopt;
+      }
+      if (read && d.count(key) > 0) return i;
     }
-    return nullptr;
+    return std::nullopt;
+  }
+  const PsValue* lookup(const std::string& key) {
+    const auto at = find_dict(key);
+    if (!at) return nullptr;
+    auto f = dstack_[*at]->find(key);
+    return f == dstack_[*at]->end() ? nullptr : &f->second;
   }
 
   // ---- path ----
@@ -287,6 +343,59 @@ class PsInterp {
     clear_path();
     gs_.has_cur = false;
   }
+  // ---- saved states ----
+  void gsave() {
+    if (saved_.size() >= kMaxSaved) return;
+    if (!take(path_.size() * sizeof(PathElem))) return;
+    work(path_.size());
+    saved_.push_back({gs_, path_});
+  }
+  void grestore() {
+    if (saved_.empty()) return;
+    clear_path();
+    gs_ = std::move(saved_.back().gs);
+    path_ = std::move(saved_.back().path);  // counted since its gsave
+    saved_.pop_back();
+  }
+  // Forgets saved states down to `depth`, their paths given back.
+  void drop_saved(std::size_t depth) {
+    while (saved_.size() > depth) {
+      budget_.give(saved_.back().path.size() * sizeof(PathElem));
+      saved_.pop_back();
+    }
+  }
+  // ---- clipping: kept as a path, so clippath can give it back ----
+  void set_clip(std::vector<PathElem> clip) {
+    const std::size_t bytes = clip.size() * sizeof(PathElem);
+    if (!take(bytes)) return;
+    work(clip.size());
+    ImportBudget* budget = &budget_;
+    gs_.clip = std::shared_ptr<const std::vector<PathElem>>(
+        new std::vector<PathElem>(std::move(clip)), [budget, bytes](const std::vector<PathElem>* c) {
+          budget->give(bytes);
+          delete c;
+        });
+  }
+  // The clip replaces the current path; the page's box when nothing clips.
+  void clippath() {
+    newpath();
+    if (!gs_.clip) {
+      move_dev({page_.x0, page_.y0});
+      line_dev({page_.x1, page_.y0});
+      line_dev({page_.x1, page_.y1});
+      line_dev({page_.x0, page_.y1});
+      close();
+      return;
+    }
+    const auto clip = gs_.clip;
+    work(clip->size());
+    for (const PathElem& e : *clip) {
+      if (e.kind == PathElem::Move) move_dev(e.a);
+      else if (e.kind == PathElem::Line) line_dev(e.a);
+      else if (e.kind == PathElem::Curve) curve_dev(e.a, e.b, e.c);
+      else close();
+    }
+  }
   void clear_path() {
     budget_.give(path_.size() * sizeof(PathElem));
     path_.clear();
@@ -302,6 +411,12 @@ class PsInterp {
 
   void arc(double x, double y, double r, double a1, double a2, bool ccw) {
     if (!std::isfinite(r) || r < 0 || !std::isfinite(a1) || !std::isfinite(a2)) return;
+    // Angles past any whole number of degrees are taken within one turn, so
+    // their difference and the start's radians stay finite.
+    if (std::fabs(a1) > 1e9 || std::fabs(a2) > 1e9) {
+      a1 = std::fmod(a1, 360.0);
+      a2 = std::fmod(a2, 360.0);
+    }
     double sweep = a2 - a1;
     if (ccw) {
       if (sweep < 0) sweep = std::fmod(sweep, 360.0) + 360;
@@ -316,7 +431,8 @@ class PsInterp {
     const Pt s = user(x + r * std::cos(t0), y + r * std::sin(t0));
     if (gs_.has_cur) line_dev(s);
     else move_dev(s);
-    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / 90 - 1e-9)));
+    if (!std::isfinite(sweep)) return;
+    const int n = std::max(1, static_cast<int>(std::ceil(std::min(std::fabs(sweep), 360.0) / 90 - 1e-9)));
     const double step = sweep / n * kPi / 180;
     const double k = 4.0 / 3.0 * std::tan(step / 4);
     double t = t0;
@@ -564,7 +680,7 @@ class PsInterp {
   std::vector<std::shared_ptr<PsDict>> dstack_;
   std::shared_ptr<PsDict> systemdict_;
   PsGState gs_;
-  std::vector<PsGState> saved_;
+  std::vector<PsSaved> saved_;
   std::vector<PathElem> path_;
   bool exit_ = false, stop_ = false, halt_ = false;
 
@@ -577,6 +693,7 @@ class PsInterp {
   ImportBudget& budget_;
   bool ai_;
   long max_tokens_;
+  Box page_;
   long tokens_ = 0;
   int depth_ = 0;
   std::vector<PsOp> ops_;

@@ -77,16 +77,40 @@ PsValue string_of(I& in, const PsValue& v) {
   return in.heap().string(std::move(s));
 }
 
-void gsave(I& in) {
-  if (in.saved_.size() < 256) {
-    in.saved_.push_back(in.gs_);
-    in.saved_.back().has_cur = in.gs_.has_cur;
+void gsave(I& in) { in.gsave(); }
+void grestore(I& in) { in.grestore(); }
+
+// save keeps the graphics state as gsave does; restore goes back to it,
+// past the states saved since.
+void save(I& in) {
+  PsValue s;
+  s.kind = PsValue::Save;
+  s.num = -1;
+  if (in.saved_.size() < kMaxSaved) {
+    s.num = static_cast<double>(in.saved_.size());
+    in.gsave();
   }
+  in.push(s);
 }
-void grestore(I& in) {
-  if (in.saved_.empty()) return;
-  in.gs_ = std::move(in.saved_.back());
-  in.saved_.pop_back();
+void restore(I& in) {
+  const PsValue s = in.pop();
+  if (s.kind != PsValue::Save || !(s.num >= 0) || s.num >= static_cast<double>(in.saved_.size())) return;
+  in.drop_saved(static_cast<std::size_t>(s.num) + 1);
+  in.grestore();
+}
+
+// rectclip's rectangle, or nothing for its array and string forms.
+void rectclip(I& in) {
+  if (!in.os_.empty() && !in.os_.back().number()) {
+    in.pop();
+    return;
+  }
+  const auto [x, y, w, h] = in.nums<4>();
+  in.set_clip({{PathElem::Move, in.user(x, y), {}, {}},
+               {PathElem::Line, in.user(x + w, y), {}, {}},
+               {PathElem::Line, in.user(x + w, y + h), {}, {}},
+               {PathElem::Line, in.user(x, y + h), {}, {}},
+               {PathElem::Close, {}, {}, {}}});
 }
 
 void dash(I& in) {
@@ -120,7 +144,7 @@ void curve_y(I& in) {
 }
 
 void key_def(I& in, const std::shared_ptr<PsDict>& d, const PsValue& key, PsValue value) {
-  in.heap().define(*d, key_of(key), std::move(value));
+  in.heap().define(*d, in.key(key), std::move(value));
 }
 
 void put(I& in) {
@@ -150,7 +174,7 @@ void get(I& in) {
   const PsValue key = in.pop();
   const PsValue target = in.pop();
   if (target.kind == PsValue::Dict) {
-    auto f = target.dict->find(key_of(key));
+    auto f = target.dict->find(in.key(key));
     if (f != target.dict->end()) in.push(f->second);
     else in.push({});
   } else if (is_array(target) && key.number() && key.num >= 0 && key.num < static_cast<double>(target.arr->size())) {
@@ -232,7 +256,7 @@ void close_array(I& in, PsValue::Kind kind) {
 void close_dict(I& in) {
   const std::size_t mark = above_mark(in);
   PsValue d = make_dict(in);
-  for (std::size_t i = mark; i + 1 < in.os_.size(); i += 2) in.heap().define(*d.dict, key_of(in.os_[i]), in.os_[i + 1]);
+  for (std::size_t i = mark; i + 1 < in.os_.size(); i += 2) in.heap().define(*d.dict, in.key(in.os_[i]), in.os_[i + 1]);
   in.os_.resize(mark == 0 ? 0 : mark - 1);
   in.push(d);
 }
@@ -255,6 +279,7 @@ void forall(I& in) {
     }
   } else if (v.kind == PsValue::Dict) {
     in.work(v.dict->size());
+    in.work_bytes(v.dict->key_bytes);
     std::vector<std::pair<std::string, PsValue>> items(v.dict->begin(), v.dict->end());
     for (auto& [k, x] : items) {
       in.push(in.name_value(k));
@@ -285,6 +310,7 @@ void copy(I& in) {
         std::vector<PsValue>(dst.arr->begin(), dst.arr->begin() + static_cast<long>(n)), dst.kind));
   } else if (dst.kind == PsValue::Dict && src.kind == PsValue::Dict) {
     in.work(src.dict->size());
+    in.work_bytes(3 * src.dict->key_bytes);  // each key copied twice and hashed
     if (src.dict != dst.dict) {
       // Copied first: defining into the destination must not disturb the
       // table being read.
@@ -303,6 +329,26 @@ void copy(I& in) {
   }
 }
 
+// Where `needle` first occurs in `hay`, in time linear in both lengths
+// whatever their bytes (Knuth, Morris and Pratt): a search costs what it is
+// counted as. `border` is the table's room, reused.
+std::size_t find_linear(std::string_view hay, std::string_view needle, std::vector<std::uint32_t>& border) {
+  if (needle.empty()) return 0;
+  if (needle.size() > hay.size()) return std::string::npos;
+  border.assign(needle.size(), 0);
+  for (std::size_t i = 1, k = 0; i < needle.size(); ++i) {
+    while (k > 0 && needle[i] != needle[k]) k = border[k - 1];
+    if (needle[i] == needle[k]) ++k;
+    border[i] = static_cast<std::uint32_t>(k);
+  }
+  for (std::size_t i = 0, k = 0; i < hay.size(); ++i) {
+    while (k > 0 && hay[i] != needle[k]) k = border[k - 1];
+    if (hay[i] == needle[k]) ++k;
+    if (k == needle.size()) return i + 1 - k;
+  }
+  return std::string::npos;
+}
+
 void search(I& in, bool anchored) {
   const PsValue seek = in.pop();
   const PsValue s = in.pop();
@@ -311,9 +357,17 @@ void search(I& in, bool anchored) {
     in.push(PsValue::boolean(false));
     return;
   }
-  in.work_bytes(s.str->size() + seek.str->size());
-  const std::size_t at = anchored ? (s.str->compare(0, seek.str->size(), *seek.str) == 0 ? 0 : std::string::npos)
-                                  : s.str->find(*seek.str);
+  in.work_bytes(2 * (s.str->size() + seek.str->size()));
+  std::size_t at = std::string::npos;
+  if (anchored) {
+    if (s.str->compare(0, seek.str->size(), *seek.str) == 0) at = 0;
+  } else {
+    const std::size_t table = seek.str->size() * sizeof(std::uint32_t);
+    if (in.halted() || !in.take(table)) return;
+    std::vector<std::uint32_t> border;
+    at = find_linear(*s.str, *seek.str, border);
+    in.heap().budget().give(table);
+  }
   if (at == std::string::npos) {
     in.push(s);
     in.push(PsValue::boolean(false));
@@ -336,19 +390,28 @@ void roll(I& in) {
   std::rotate(in.os_.end() - n, in.os_.end() - j, in.os_.end());
 }
 
+// The number a string starts with, read at the cost of its bytes.
+double number_in(I& in, const std::string& s) {
+  in.work_bytes(s.size());
+  return std::atof(s.c_str());
+}
+
 double int_part(double v) { return std::isfinite(v) ? std::clamp(std::trunc(v), -9e15, 9e15) : 0; }
 
 void compare(I& in, int kind) {
   const PsValue b = in.pop(), a = in.pop();
   bool r = false;
   if (a.kind == PsValue::String && b.kind == PsValue::String) {
+    in.work_bytes(std::min(a.str->size(), b.str->size()));
     const int c = a.str->compare(*b.str);
     r = kind == 0 ? c == 0 : kind == 1 ? c != 0 : kind == 2 ? c > 0 : kind == 3 ? c >= 0 : kind == 4 ? c < 0 : c <= 0;
   } else if ((a.number() || a.kind == PsValue::Bool) && (b.number() || b.kind == PsValue::Bool)) {
     r = kind == 0 ? a.num == b.num : kind == 1 ? a.num != b.num : kind == 2 ? a.num > b.num
       : kind == 3 ? a.num >= b.num : kind == 4 ? a.num < b.num : a.num <= b.num;
   } else if (kind <= 1) {
-    const bool same = a.kind == b.kind && key_of(a) == key_of(b) && a.arr == b.arr && a.dict == b.dict;
+    in.work_bytes(std::min(a.name.size(), b.name.size()));
+    const bool same = a.kind == b.kind && (a.kind == PsValue::Name ? a.name == b.name : key_of(a) == key_of(b)) &&
+                      a.arr == b.arr && a.dict == b.dict;
     r = kind == 0 ? same : !same;
   }
   in.push(PsValue::boolean(r));
@@ -411,11 +474,13 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
     }),
     OP("rectfill", in.rect(true)),
     OP("rectstroke", in.rect(false)),
-    OP("rectclip", { if (!in.os_.empty() && !in.os_.back().number()) in.pop(); else in.pop_n(4); }),
+    OP("rectclip", rectclip(in)),
     OP("fill", in.paint(true, false, false)),
     OP("eofill", in.paint(true, false, true)),
     OP("stroke", in.paint(false, true, false)),
-    NOP("clip"), NOP("eoclip"), NOP("initclip"), NOP("clippath"), NOP("flattenpath"), NOP("reversepath"), NOP("strokepath"),
+    OP("clip", in.set_clip(in.path_)), OP("eoclip", in.set_clip(in.path_)), OP("initclip", in.gs_.clip.reset()),
+    OP("clippath", in.clippath()),
+    NOP("flattenpath"), NOP("reversepath"), NOP("strokepath"),
     // graphics state
     OP("gsave", gsave(in)),
     OP("grestore", grestore(in)),
@@ -423,8 +488,8 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
     OP("setgstate", in.pop()),
     OP("currentgstate", { in.pop(); in.push(make_dict(in)); }),
     OP("gstate", in.push(make_dict(in))),
-    OP("save", { PsValue s; s.kind = PsValue::Save; in.push(s); }),
-    OP("restore", in.pop()),
+    OP("save", save(in)),
+    OP("restore", restore(in)),
     OP("translate", matrix_op(in, 2, translate_m)),
     OP("scale", matrix_op(in, 2, scale_m)),
     OP("rotate", matrix_op(in, 1, rotate_m)),
@@ -523,6 +588,7 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
       double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
       bool first = true;
       const Matrix inv = invert(in.gs_.ctm).value_or(Matrix{});
+      in.work(in.path_.size());
       for (const auto& e : in.path_) {
         if (e.kind == PathElem::Close) continue;
         for (const Pt* q : {&e.a, &e.b, &e.c}) {
@@ -595,8 +661,8 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
     OP("truncate", { const PsValue v = in.pop(); const double r = std::trunc(v.number() ? v.num : 0); if (v.kind == PsValue::Int) in.push(PsValue::integer(r)); else in.push_real(r); }),
     OP("floor", { const PsValue v = in.pop(); const double r = std::floor(v.number() ? v.num : 0); if (v.kind == PsValue::Int) in.push(PsValue::integer(r)); else in.push_real(r); }),
     OP("ceiling", { const PsValue v = in.pop(); const double r = std::ceil(v.number() ? v.num : 0); if (v.kind == PsValue::Int) in.push(PsValue::integer(r)); else in.push_real(r); }),
-    OP("cvi", { const PsValue v = in.pop(); double r = 0; if (v.number()) r = int_part(v.num); else if (v.kind == PsValue::String) r = int_part(std::atof(v.str->c_str())); in.push(PsValue::integer(r)); }),
-    OP("cvr", { const PsValue v = in.pop(); double r = 0; if (v.number()) r = v.num; else if (v.kind == PsValue::String) r = std::atof(v.str->c_str()); in.push_real(r); }),
+    OP("cvi", { const PsValue v = in.pop(); double r = 0; if (v.number()) r = int_part(v.num); else if (v.kind == PsValue::String) r = int_part(number_in(in, *v.str)); in.push(PsValue::integer(r)); }),
+    OP("cvr", { const PsValue v = in.pop(); double r = 0; if (v.number()) r = v.num; else if (v.kind == PsValue::String) r = number_in(in, *v.str); in.push_real(r); }),
     OP("rand", in.push(PsValue::integer(0))), POP("srand", 1), OP("rrand", in.push(PsValue::integer(0))),
     OP("eq", compare(in, 0)), OP("ne", compare(in, 1)), OP("gt", compare(in, 2)),
     OP("ge", compare(in, 3)), OP("lt", compare(in, 4)), OP("le", compare(in, 5)),
@@ -659,12 +725,13 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
     OP("store", {
       PsValue v = in.pop();
       const PsValue k = in.pop();
-      const std::string key = key_of(k);
-      for (auto it = in.dstack_.rbegin(); it != in.dstack_.rend(); ++it)
-        if ((*it)->count(key)) { (**it)[key] = std::move(v); return; }
-      key_def(in, in.top_dict(), k, std::move(v));
+      std::string key = in.key(k);
+      const auto at = in.find_dict(key);
+      if (in.halted()) return;
+      if (at) in.heap().define(*in.dstack_[*at], std::move(key), std::move(v));
+      else in.heap().define(*in.top_dict(), std::move(key), std::move(v));
     }),
-    OP("load", { const PsValue k = in.pop(); const PsValue* v = in.lookup(key_of(k)); in.push(v ? *v : PsValue{}); }),
+    OP("load", { const PsValue k = in.pop(); const PsValue* v = in.lookup(in.key(k)); in.push(v ? *v : PsValue{}); }),
     OP("begin", {
       const PsValue d = in.pop();
       if (d.kind == PsValue::Dict && in.dstack_.size() < kMaxDicts + 3) in.dstack_.push_back(d.dict);
@@ -673,19 +740,18 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
     OP("currentdict", { PsValue d; d.kind = PsValue::Dict; d.dict = in.top_dict(); in.push(d); }),
     OP("known", {
       const PsValue k = in.pop(), d = in.pop();
-      in.push(PsValue::boolean(d.kind == PsValue::Dict && d.dict->count(key_of(k)) > 0));
+      in.push(PsValue::boolean(d.kind == PsValue::Dict && d.dict->count(in.key(k)) > 0));
     }),
     OP("where", {
-      const std::string key = key_of(in.pop());
-      for (auto it = in.dstack_.rbegin(); it != in.dstack_.rend(); ++it)
-        if ((*it)->count(key)) {
-          PsValue d; d.kind = PsValue::Dict; d.dict = *it;
-          in.push(d); in.push(PsValue::boolean(true));
-          return;
-        }
+      const std::string key = in.key(in.pop());
+      if (const auto at = in.find_dict(key)) {
+        PsValue d; d.kind = PsValue::Dict; d.dict = in.dstack_[*at];
+        in.push(d); in.push(PsValue::boolean(true));
+        return;
+      }
       in.push(PsValue::boolean(false));
     }),
-    OP("undef", { const PsValue k = in.pop(), d = in.pop(); if (d.kind == PsValue::Dict) in.heap().undefine(*d.dict, key_of(k)); }),
+    OP("undef", { const PsValue k = in.pop(), d = in.pop(); if (d.kind == PsValue::Dict) in.heap().undefine(*d.dict, in.key(k)); }),
     OP("length", length(in)),
     OP("maxlength", { const PsValue d = in.pop(); in.push(PsValue::integer(d.kind == PsValue::Dict ? static_cast<double>(d.dict->size() + 1) : 0)); }),
     OP("get", get(in)),

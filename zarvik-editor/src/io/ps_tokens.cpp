@@ -88,6 +88,8 @@ constexpr Section kSections[] = {
     {"%%BeginData", "%%EndData"},       {"%%BeginBinary", "%%EndBinary"},
     {"%%BeginFont", "%%EndFont"},       {"%%BeginPreview", "%%EndPreview"},
     {"%%BeginDocument", "%%EndDocument"}, {"%AI9_PrivateDataBegin", "%AI9_PrivateDataEnd"},
+    // The page background our EPS export paints: no object of the artwork.
+    {"%KV_BeginBackground", "%KV_EndBackground"},
 };
 
 class Tokenizer {

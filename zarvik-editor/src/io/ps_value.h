@@ -4,6 +4,8 @@
 // counts them against the import's budget while they live and frees what is
 // left of them, cycles included, when the import ends.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +48,16 @@ struct PsArray : std::vector<PsValue>, PsBody {
 };
 struct PsDict : std::unordered_map<std::string, PsValue>, PsBody {
   std::size_t key_bytes = 0;
+  // One bit for each key ever defined here, chosen by its hash: a lookup
+  // through a deep dictionary stack hashes its key once and passes every
+  // dictionary whose bit is clear without reading its table.
+  std::uint64_t seen[4] = {};
+  static unsigned bit_of(const std::string& key) {
+    const std::size_t h = std::hash<std::string>{}(key);
+    return static_cast<unsigned>(h >> (sizeof(std::size_t) * 8 - 8));
+  }
+  void note(unsigned bit) { seen[bit >> 6] |= std::uint64_t{1} << (bit & 63); }
+  bool may_hold(unsigned bit) const { return (seen[bit >> 6] >> (bit & 63)) & 1; }
 };
 
 class PsHeap {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "../../src/io/ps_value.h"
 #include "io/import_fixture.h"
@@ -53,12 +56,12 @@ TEST(io_eps, our_export_reads_back_at_its_size) {
   const auto back = eps(text);
   EXPECT_NEAR(back.width, 100.5, 1e-9);
   EXPECT_NEAR(back.height, 50, 1e-9);
-  // The artboard's white, then the square, each where it was drawn.
+  // The square where it was drawn (the artboard's white is no object).
   struct Row {
     model::Color color;
     double x0, y0, x1, y1;
   };
-  const Row rows[] = {{{255, 255, 255, 255}, 0, 0, 100.5, 50}, {{0, 0, 255, 255}, 10, 5, 30, 25}};
+  const Row rows[] = {{{0, 0, 255, 255}, 10, 5, 30, 25}};
   ASSERT_EQ(back.layers.size(), std::size(rows));
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     const auto& o = object(back, i);
@@ -271,6 +274,10 @@ TEST(io_eps, refusals_are_their_sentences) {
       {"just words", false, "Not a readable EPS file."},
       {"%!PS\n(text) show\n", false, "No vector artwork was found in the EPS file. Text and images are not imported."},
       {"%!PS\n(text) show\n", true, "No vector artwork was found in the AI file. Text and images are not imported."},
+      {"%!PS\n%%BoundingBox: 0 0 72 72\n0 0 moveto stroke\n", false,
+       "No vector artwork was found in the EPS file. Text and images are not imported."},
+      {"%!PS\n0 0 moveto 5 5 moveto fill\n", false,
+       "No vector artwork was found in the EPS file. Text and images are not imported."},
       {"plain words", true, "Not an Illustrator file this importer can read."},
       {fixture("text_only.pdf"), true,
        "No vector artwork was found. If the file was saved without \"Create PDF Compatible File\", save it again "
@@ -373,6 +380,199 @@ TEST(io_eps, values_that_contain_themselves_are_freed_with_the_import) {
     EXPECT_EQ(heap.bodies(), 300003u);
   }
   EXPECT_EQ(budget.used, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// One line per painted object: its fill, its stroke and width, and the box of
+// its anchors, in the document's pixels.
+std::string summary(const model::Document& doc) {
+  std::string out;
+  char buf[160];
+  for (std::size_t i = 0; i < doc.layers.size(); ++i) {
+    const auto& o = object(doc, i);
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const auto& s : path_of(o).subpaths)
+      for (const auto& a : s.anchors) {
+        x0 = std::min(x0, a.point.x), y0 = std::min(y0, a.point.y);
+        x1 = std::max(x1, a.point.x), y1 = std::max(y1, a.point.y);
+      }
+    std::snprintf(buf, sizeof buf, "fill %d stroke %d/%.2f box %.1f %.1f %.1f %.1f\n",
+                  o.style.fill ? o.style.fill->color.r : -1, o.style.stroke ? o.style.stroke->color.r : -1,
+                  o.style.stroke ? o.style.stroke->width : 0.0, x0, y0, x1, y1);
+    out += buf;
+  }
+  return out;
+}
+
+// What an independent reader shows of small programs: the path belongs to the
+// graphics state, clippath gives the clip (the page when nothing clips), and
+// a comment naming Illustrator changes nothing.
+TEST(io_eps, programs_read_as_an_independent_reader_shows_them) {
+  struct Row {
+    std::string what, program, objects;
+  };
+  const std::string triangle = "0 0 moveto 100 0 lineto 100 100 lineto closepath\n";
+  const std::vector<Row> rows{
+      {"fill inside gsave, then stroke", fixture("eps-gsave-fill-stroke.ps"),
+       "fill 128 stroke -1/0.00 box 0.0 0.0 133.3 133.3\nfill -1 stroke 0/13.33 box 0.0 0.0 133.3 133.3\n"},
+      {"fill inside save, then stroke", "%!PS\n" + triangle + "save 0.5 setgray fill restore 10 setlinewidth stroke\n",
+       "fill 128 stroke -1/0.00 box 0.0 0.0 133.3 133.3\nfill -1 stroke 0/13.33 box 0.0 0.0 133.3 133.3\n"},
+      {"a path begun inside gsave is gone after grestore",
+       "%!PS\n0 0 moveto 50 0 lineto stroke gsave 0 0 moveto 100 100 lineto grestore stroke\n",
+       "fill -1 stroke 0/1.33 box 0.0 1.3 66.7 1.3\n"},
+      {"restore brings back the states saved after save",
+       "%!PS\n" + triangle + "save gsave gsave newpath 0.5 setgray restore fill\n",
+       "fill 0 stroke -1/0.00 box 0.0 0.0 133.3 133.3\n"},
+      {"clippath on a page without a box is the letter page", fixture("eps-clippath-pathbbox.ps"),
+       "fill -1 stroke 0/1.33 box 0.0 0.0 816.0 1056.0\n"},
+      {"clippath is the bounding box",
+       "%!PS\n%%BoundingBox: 10 20 110 70\nclippath pathbbox newpath 4 2 roll moveto lineto stroke\n",
+       "fill -1 stroke 0/1.33 box 0.0 0.0 133.3 66.7\n"},
+      {"clippath is the clip", "%!PS\n%%BoundingBox: 0 0 100 100\n10 10 moveto 50 10 lineto 50 40 lineto closepath clip "
+       "newpath clippath 0.5 setgray fill\n",
+       "fill 128 stroke -1/0.00 box 13.3 80.0 66.7 120.0\n"},
+      {"grestore brings the clip back", "%!PS\n%%BoundingBox: 0 0 100 100\ngsave 10 10 20 20 rectclip grestore "
+       "clippath fill\n",
+       "fill 0 stroke -1/0.00 box 0.0 0.0 133.3 133.3\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(summary(eps(row.program)), row.objects);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Illustrator's operators come with an Illustrator header (its creator line,
+// its comments or its procedure set), not with a comment that names it; and
+// a value the program binds to one of their names stays the program's.
+TEST(io_eps, illustrator_operators_come_with_an_illustrator_header) {
+  struct Row {
+    std::string what, program, objects;
+  };
+  const std::string stroke_g = "/g { setgray } def 0.5 g 0 0 moveto 10 10 lineto S\n";
+  const std::string five = "/N 2 def N neg 1 N { pop 0 0 moveto 10 0 lineto 10 10 lineto closepath fill } for\n";
+  std::string triangles;
+  for (int i = 0; i < 5; ++i) triangles += "fill 0 stroke -1/0.00 box 0.0 0.0 13.3 13.3\n";
+  const std::string own_g = "fill -1 stroke 128/1.33 box 0.0 0.0 13.3 13.3\n";
+  const std::string illustrator_g = "fill -1 stroke 0/1.33 box 0.0 0.0 13.3 13.3\n";
+  const std::vector<Row> rows{
+      {"a comment naming Illustrator", fixture("eps-ai-mode-shadow.ps"), triangles},
+      {"a comment naming Illustrator, own g", "%!PS\n% saved from Adobe Illustrator\n" + stroke_g, own_g},
+      {"the creator line", "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n" + stroke_g, illustrator_g},
+      {"Illustrator's comments", "%!PS-Adobe-3.0\n%AI5_FileFormat 3\n" + stroke_g, illustrator_g},
+      {"the procedure set", "%!PS-Adobe-3.0\n%%BeginResource: procset Adobe_Illustrator_AI5 1.3 0\n%%EndResource\n" +
+       stroke_g, illustrator_g},
+      {"a number bound to N in an Illustrator file", "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n" + five,
+       triangles},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(summary(eps(row.program)), row.objects);
+  }
+}
+
+// Work whose cost grows with the dictionary stack or with a string's length
+// is counted as that cost: a lookup by every dictionary it passes (the base
+// ones and one begun dictionary come with the token), a long key by its
+// bytes each time it is hashed, compared strings and names by their bytes.
+TEST(io_eps, lookups_and_string_work_count_what_they_cost) {
+  struct Row {
+    std::string what, program;
+    std::uint64_t at_least;
+  };
+  const std::string deep = "/a 100000 string def 10 { 1 dict begin } repeat ";
+  const std::vector<Row> rows{
+      {"names found under 1000 dictionaries", "1000 { 1 dict begin } repeat 1000 { 1 pop } repeat", 990'000},
+      {"load of a long key through 10 dictionaries", deep + "10 { a load pop } repeat", 10 * 100000 / 4},
+      {"where of a long key through 10 dictionaries", deep + "10 { a where pop } repeat", 10 * 100000 / 4},
+      {"store of a long key through 10 dictionaries",
+       "/a 100000 string def userdict a 0 put 10 { 1 dict begin } repeat 10 { a 1 store } repeat", 10 * 100000 / 4},
+      {"a procedure recursing through begin",
+       "/r { 1 dict begin /n exch def n 0 gt { n 1 sub r } if end } def 100 r", 30'000},
+      {"long strings compared", "/a 100000 string def /b 100000 string def 100 { a b eq pop } repeat",
+       100 * 100000 / 4},
+      {"long strings as keys", "/a 100000 string def /d 10 dict def 100 { d a 1 put d a get pop d a known pop } repeat",
+       3 * 100 * 100000 / 4},
+      {"long names compared", "/a 100000 string def /n a cvn def 100 { /n load dup eq pop } repeat", 100 * 100000 / 4},
+      {"a long name pushed", "/n 100000 string cvn def 100 { n pop } repeat", 100 * 100000 / 4},
+      {"long keys of a dictionary copied", "/s 1 dict def s 100000 string 1 put /t 1 dict def 100 { s t copy pop } repeat",
+       100 * 100000 / 4},
+      {"long keys of a dictionary run through",
+       "/s 1 dict def s 100000 string 1 put 100 { s { pop pop } forall } repeat", 100 * 100000 / 4},
+      {"numbers read from long strings", "/a 100000 string def 100 { a cvr pop a cvi pop } repeat", 2 * 100 * 100000 / 4},
+      {"the box of a long path", "0 0 moveto 10000 { 1 1 rlineto } repeat 100 { pathbbox pop pop pop pop } repeat",
+       100 * 10000},
+      {"a long path saved", "0 0 moveto 10000 { 1 1 rlineto } repeat 100 { gsave grestore } repeat", 100 * 10000},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    imports::ImportBudget budget;
+    imports::run_postscript(kLine + row.program + "\n", false, budget);
+    EXPECT_GE(budget.steps, row.at_least);
+    EXPECT_FALSE(budget.spent);
+  }
+}
+
+// Files that ran for a very long time on lookups through deep dictionary
+// stacks, long string keys, comparisons and searches: each ends within the
+// import's budget, with what it drew or the sentence for a file that drew
+// nothing.
+TEST(io_eps, hostile_lookups_and_strings_end_within_the_budget) {
+  struct Row {
+    std::string file;
+    std::size_t objects;  // 0: nothing drawn
+    bool partial;         // the budget ended the program
+  };
+  const std::vector<Row> rows{
+      {"eps-dictstack-1000.eps", 0, true},
+      {"eps-dictstack-load-bigkey.eps", 0, true},
+      {"eps-dictstack-where-bigkey.eps", 0, true},
+      {"eps-fuzz-recursive-proc-dictstack.eps", 0, true},
+      {"eps-search-quadratic.eps", 1, false},
+      {"eps-string-eq-uncounted.eps", 0, true},
+      {"eps-string-key-uncounted.eps", 0, true},
+      {"eps-fuzz-cairo-lookup-slow.eps", 99, true},
+      {"eps-arc-sweep-overflow-nan.eps", 2, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    std::ifstream in(std::string(KV_FIXTURES) + "/../../../fuzz/regressions/eps/" + row.file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    imports::ImportBudget budget;
+    const auto r = imports::read_eps(bytes, "eps", budget);
+    EXPECT_LE(budget.used, budget.limit);
+    EXPECT_EQ(budget.partial, row.partial);
+    if (row.objects == 0) {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.message(), "No vector artwork was found in the EPS file. Text and images are not imported.");
+      continue;
+    }
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r->layers.size(), row.objects);
+  }
+}
+
+// Angles far past a turn still give an arc on the circle.
+TEST(io_eps, arcs_with_huge_angles_stay_on_their_circle) {
+  const std::vector<std::string> arcs{"50 50 10 1e308 -1e308 arc", "50 50 10 -1e308 1e308 arcn",
+                                      "50 50 10 1e300 1e308 arc", "50 50 10 0 1e308 arc"};
+  for (const auto& a : arcs) {
+    SCOPED_TRACE(a);
+    const auto doc = eps("%!PS\n%%BoundingBox: 0 0 100 100\n" + a + " stroke\n");
+    ASSERT_EQ(doc.layers.size(), 1u);
+    for (const auto& s : path_of(object(doc, 0)).subpaths)
+      for (const auto& an : s.anchors) {
+        const double r = std::hypot(an.point.x - 50 * 4.0 / 3, an.point.y - 50 * 4.0 / 3);
+        EXPECT_NEAR(r, 10 * 4.0 / 3, 1e-6);
+      }
+  }
 }
 
 }  // namespace

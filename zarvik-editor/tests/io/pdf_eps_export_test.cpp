@@ -3,6 +3,8 @@
 #include "io_fixture.h"
 #include "zarvik-editor/io/eps_export.h"
 #include "zarvik-editor/io/pdf_export.h"
+#include "zarvik-editor/io/eps.h"
+#include "zarvik-editor/io/pdf.h"
 
 namespace {
 
@@ -115,6 +117,56 @@ TEST(IoEpsExport, HeaderAndFillThenStroke) {
   EXPECT_NE(eps.find("closepath\n1.0000 0.0000 0.0000 setrgbcolor\ngsave fill grestore\n0.0000 0.0000 1.0000 setrgbcolor\n"
                      "[] 0 setdash\n2.0000 setlinewidth\nstroke\n"),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Our PDF and EPS still paint the page's background for every other reader,
+// and read back with exactly the document's objects: no page-sized object
+// for the background.
+TEST(IoPdfEpsExport, OurExportsReadBackWithTheDocumentsObjects) {
+  struct Row {
+    std::string what;
+    std::optional<model::Color> background;
+  };
+  const std::vector<Row> rows{
+      {"no background", std::nullopt},
+      {"white", model::Color{255, 255, 255, 255}},
+      {"a colour", model::Color{200, 10, 10, 255}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto doc = page(200, 100);
+    doc.background = row.background;
+    auto square = rect(10, 10, 30, 30);
+    square.style.fill = model::Fill{{0, 0, 255, 255}};
+    add(doc, square);
+    auto outline = rect(50, 20, 40, 40);
+    outline.style.stroke = model::Stroke{{0, 128, 0, 255}, 2};
+    add(doc, outline);
+    const std::string pdf = pdf_text(doc);
+    const std::string eps = exports::to_eps(doc, {});
+    if (row.background) {
+      EXPECT_NE(pdf.find(" re\nf\n"), std::string::npos);
+      EXPECT_NE(eps.find("setrgbcolor\nfill\n"), std::string::npos);
+    }
+    imports::ImportBudget budget;
+    const auto from_pdf = imports::read_pdf(pdf, "pdf", budget);
+    ASSERT_TRUE(from_pdf.ok()) << from_pdf.message();
+    const auto from_eps = imports::read_eps(eps, "eps", budget);
+    ASSERT_TRUE(from_eps.ok()) << from_eps.message();
+    for (const model::Document* back : {&from_pdf->at(0), &*from_eps}) {
+      ASSERT_EQ(back->layers.size(), 2u);
+      const auto& first = back->layers[0].objects.at(0);
+      const auto& second = back->layers[1].objects.at(0);
+      ASSERT_TRUE(first.style.fill);
+      EXPECT_EQ(first.style.fill->color, (model::Color{0, 0, 255, 255}));
+      ASSERT_TRUE(second.style.stroke);
+      EXPECT_EQ(second.style.stroke->color, (model::Color{0, 128, 0, 255}));
+    }
+  }
 }
 
 }  // namespace

@@ -469,3 +469,40 @@ TEST(io_pdf, load_says_when_it_imported_only_part) {
 }
 
 }  // namespace
+
+namespace {
+
+// A crop box reaching past the media box is cut to it, as viewers show the
+// page; one wholly outside it leaves the media box.
+TEST(io_pdf, the_crop_box_is_cut_to_the_media_box) {
+  struct Row {
+    std::string what, pdf;
+    double width, height;
+  };
+  const auto page = [](const std::string& boxes) {
+    return "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+           "2 0 obj << /Type /Pages /Kids [3 0 R] >> endobj\n"
+           "3 0 obj << /Type /Page " + boxes + " /Contents 4 0 R >> endobj\n"
+           "4 0 obj << >> stream\n10 10 m 20 20 l S\nendstream endobj\n"
+           "trailer << /Root 1 0 R >>\n";
+  };
+  const std::vector<Row> rows{
+      {"a crop box around the media box", fixture("pdf-cropbox-outside-mediabox.pdf"), 200 * 4.0 / 3, 100 * 4.0 / 3},
+      {"a crop box across an edge", page("/MediaBox [0 0 200 100] /CropBox [50 -20 300 80]"), 150 * 4.0 / 3,
+       80 * 4.0 / 3},
+      {"a crop box inside", page("/MediaBox [0 0 200 100] /CropBox [10 10 60 30]"), 50 * 4.0 / 3, 20 * 4.0 / 3},
+      {"a crop box outside", page("/MediaBox [0 0 200 100] /CropBox [300 300 400 400]"), 200 * 4.0 / 3,
+       100 * 4.0 / 3},
+      {"a crop box around the default page", page("/CropBox [-10 -10 700 900]"), 612 * 4.0 / 3, 792 * 4.0 / 3},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    imports::ImportBudget budget;
+    const auto pages = imports::read_pdf(row.pdf, "pdf", budget);
+    ASSERT_TRUE(pages.ok()) << pages.message();
+    EXPECT_NEAR(pages->at(0).width, row.width, 1e-9);
+    EXPECT_NEAR(pages->at(0).height, row.height, 1e-9);
+  }
+}
+
+}  // namespace
