@@ -23,7 +23,9 @@ using model::Transform;
 // millions of copies of it.
 constexpr int kMaxUseDepth = 16;
 constexpr std::size_t kMaxUseVisits = 100000;
-constexpr std::size_t kMaxUseElements = 1'000'000;
+// The element cap is above what an editor import's own budget lets in, so
+// that budget is what ends a long path's copies there.
+constexpr std::size_t kMaxUseElements = 4'000'000;
 
 Transform multiply(const Transform& m, const Transform& n) {
   return {m[0] * n[0] + m[2] * n[1],        m[1] * n[0] + m[3] * n[1],

@@ -498,7 +498,7 @@ std::size_t anchors_of(const model::Document& doc) {
 }
 
 // Uses that copy a long path count what they copy: ten uses of ten uses of
-// a path of 20,000 segments would be two million anchors.
+// ten uses of a path of 20,000 segments would be twenty million anchors.
 TEST(SvgDocument, UsesCountTheElementsTheyCopy) {
   std::string d = "M0 0";
   for (int i = 0; i < 20000; ++i) d += " l1 1";
@@ -506,12 +506,14 @@ TEST(SvgDocument, UsesCountTheElementsTheyCopy) {
   for (int i = 0; i < 10; ++i) body += "<use href=\"#p\"/>";
   body += "</g><g id=\"h\">";
   for (int i = 0; i < 10; ++i) body += "<use href=\"#g\"/>";
-  body += "</g></defs><use href=\"#h\"/><rect width=\"1\" height=\"1\"/>";
+  body += "</g><g id=\"k\">";
+  for (int i = 0; i < 10; ++i) body += "<use href=\"#h\"/>";
+  body += "</g></defs><use href=\"#k\"/><rect width=\"1\" height=\"1\"/>";
   const auto reading = svg::read_svg(wrap(body), 96);
   ASSERT_TRUE(reading.ok());
   EXPECT_TRUE(reading->partial);
   EXPECT_GT(anchors_of(reading->document), 0u);
-  EXPECT_LE(anchors_of(reading->document), 1'000'000u);
+  EXPECT_LE(anchors_of(reading->document), 4'000'000u);
   // What follows the uses is still read.
   const auto& last = reading->document.layers.back().objects.back();
   EXPECT_EQ(last.name, "rect");
