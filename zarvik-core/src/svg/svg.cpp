@@ -268,7 +268,7 @@ class Walker {
     if (const std::string* t = xml::attribute(el, "transform")) ctx.world = multiply(parent.world, parse_transform(*t));
     ctx.opacity = element_opacity(el, parent.opacity);
     if (el.local == "rect" && xml::attribute(el, "data-kv-background")) {
-      if (!shown(ctx)) return;
+      if (!ctx.displayed) return;
       auto fill = style_from(ctx.props, ctx.frame, &ids_).fill;
       doc_.background = fill ? std::optional<model::Color>(fill->color) : std::nullopt;
       return;

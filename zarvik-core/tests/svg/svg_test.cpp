@@ -642,6 +642,10 @@ TEST(SvgDocument, Background) {
       {"fill=\"red\"", Color{255, 0, 0, 255}},
       {"fill=\"none\"", std::nullopt},
       {"", Color{0, 0, 0, 255}},
+      // A marker that is not displayed leaves the white artboard; one merely
+      // hidden still gives its colour, as before.
+      {"fill=\"red\" display=\"none\"", model::kWhite},
+      {"fill=\"red\" visibility=\"hidden\"", Color{255, 0, 0, 255}},
   };
   for (const auto& row : rows) {
     auto doc = import_ok(
