@@ -90,13 +90,21 @@ void orient_even_odd(std::vector<SubPath>& subs) {
   for (std::size_t i = 0; i < rings.size(); ++i)
     if (rings[i].pts.size() >= 3) by_left.push_back(i);
   std::sort(by_left.begin(), by_left.end(), [&](std::size_t a, std::size_t b) { return rings[a].x0 < rings[b].x0; });
+  // The furthest right any of the first k rings reaches: walking back from
+  // the last ring that starts left of a point, the walk ends where none of
+  // the rings before can reach it.
+  std::vector<double> reach(by_left.size());
+  for (std::size_t k = 0; k < by_left.size(); ++k)
+    reach[k] = k == 0 ? rings[by_left[0]].x1 : std::max(reach[k - 1], rings[by_left[k]].x1);
   std::uint64_t work = 0;
   for (std::size_t i : by_left) {
     const model::Point p = rings[i].pts[0];
+    const auto after = std::upper_bound(by_left.begin(), by_left.end(), p.x,
+                                        [&](double x, std::size_t j) { return x < rings[j].x0; });
     int depth = 0;
-    for (std::size_t j : by_left) {
+    for (std::size_t k = static_cast<std::size_t>(after - by_left.begin()); k-- > 0 && reach[k] >= p.x;) {
+      const std::size_t j = by_left[k];
       const Ring& r = rings[j];
-      if (!(r.x0 <= p.x)) break;
       if (++work > kMaxWork) return;
       if (j == i || p.x > r.x1 || p.y < r.y0 || p.y > r.y1) continue;
       work += r.pts.size();
