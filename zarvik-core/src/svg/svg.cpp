@@ -381,13 +381,11 @@ class Walker {
     if (target.local == "symbol" || target.local == "svg") {
       Context inner = declared(target, down);
       if (not_displayed(inner.props)) inner.displayed = false;
-      {
-        inner.opacity = element_opacity(target, down.opacity);
-        // A symbol takes no transform of its own (SVG 1.1, and what browsers draw).
-        if (const std::string* t = xml::attribute(target, "transform"); t && target.local == "svg")
-          inner.world = multiply(down.world, parse_transform(*t));
-        viewport(target, inner, target, len.get("width", Axis::X), len.get("height", Axis::Y));
-      }
+      inner.opacity = element_opacity(target, down.opacity);
+      // A symbol takes no transform of its own (SVG 1.1, and what browsers draw).
+      if (const std::string* t = xml::attribute(target, "transform"); t && target.local == "svg")
+        inner.world = multiply(down.world, parse_transform(*t));
+      viewport(target, inner, target, len.get("width", Axis::X), len.get("height", Axis::Y));
     } else {
       visit(target, down);
     }
@@ -570,10 +568,10 @@ kv::Result<Reading> read_svg(std::string_view text, double dpi, const Admit& adm
   if (from_content) {
     std::optional<curve::Rect> box;
     for (const model::Layer& layer : doc.layers)
-      for (const model::Object& o : layer.objects)
-        if (!o.visible) continue;
-        else if (auto b = curve::bounding_box(object_paths::world_path(o)))
-          box = box ? curve::union_rect(*box, *b) : *b;
+      for (const model::Object& o : layer.objects) {
+        if (!o.visible) continue;  // what is not shown gives the drawing no size
+        if (auto b = curve::bounding_box(object_paths::world_path(o))) box = box ? curve::union_rect(*box, *b) : *b;
+      }
     if (box && std::isfinite(box->x1) && std::isfinite(box->y1)) {
       doc.width = std::max(box->x1, 1.0);
       doc.height = std::max(box->y1, 1.0);
