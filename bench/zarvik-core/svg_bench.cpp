@@ -32,6 +32,17 @@ void BM_SvgImportTraced(benchmark::State& state) {
 }
 BENCHMARK(BM_SvgImportTraced)->Unit(benchmark::kMillisecond);
 
+// One element of 30,000 attributes (some 320 KB): the reader's work on a
+// tag grows with its length, not with the square of it.
+void BM_SvgImportManyAttributes(benchmark::State& state) {
+  std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><rect";
+  for (int i = 0; i < 30000; ++i) text += " a" + std::to_string(i) + "=\"1\"";
+  text += " width=\"1\" height=\"1\"/></svg>";
+  for (auto _ : state) benchmark::DoNotOptimize(svg::import_svg(text));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_SvgImportManyAttributes)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 //   import_tools_bench core-svg FILE      the core SVG reader alone (svg::import_svg)
 //   import_tools_bench editor-svg FILE    loadSvg natively: the reader and the editor taking the document
 //   import_tools_bench editor-dxf FILE    loadDxf natively
+//   import_tools_bench editor-fragment FILE  importSvgFragment natively, into an empty artboard
 //   import_tools_bench write-dxf FILE N   a DXF of N LINE entities
 // Each prints one short line; the script reads the times and peak memory.
 #include <cstdio>
@@ -63,18 +64,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   editor::Editor ed(1000, 800);
-  kv::Result<imports::Imported> imported = kv::Error("unknown reader");
-  if (!std::strcmp(what, "editor-svg")) {
-    imported = imports::load_svg(ed, text, 96, true, std::string("paths.svg"));
-  } else if (!std::strcmp(what, "editor-dxf")) {
-    imported = imports::load_dxf(ed, text, std::string("lines.dxf"));
-  } else {
-    return 2;
-  }
-  if (!imported.ok()) {
-    std::fprintf(stderr, "%s\n", imported.message().c_str());
+  kv::Result<imports::Imported> status = imports::Imported{};
+  if (!std::strcmp(what, "editor-svg")) status = imports::load_svg(ed, text, 96, true, std::string("paths.svg"));
+  else if (!std::strcmp(what, "editor-dxf")) status = imports::load_dxf(ed, text, std::string("lines.dxf"));
+  else if (!std::strcmp(what, "editor-fragment")) status = imports::import_svg_fragment(ed, text, R"({"kind":"traced"})");
+  else return 2;
+  if (!status.ok()) {
+    std::fprintf(stderr, "%s\n", status.message().c_str());
     return 1;
   }
-  std::printf("%zu objects\n", objects(ed.document()));
+  std::printf("%zu objects%s\n", objects(ed.document()), status->partial ? ", imported in part" : "");
   return 0;
 }

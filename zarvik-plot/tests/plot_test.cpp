@@ -4,6 +4,7 @@
 
 #include "plot_fixtures.h"
 #include "zarvik-core/json/json.h"
+#include "zarvik-core/svg/svg.h"
 #include "zarvik-plot/hpgl.h"
 
 namespace {
@@ -56,6 +57,23 @@ TEST(PlotEntry, HiddenLayerSelectionPlansNothing) {
   auto preview = plot::plot_preview(project_text(d), std::nullopt, Selection{{1}});
   ASSERT_TRUE(preview.ok()) << preview.message();
   EXPECT_NE(preview->find("\"segments\":[]"), std::string::npos);
+}
+
+// Shapes an SVG does not show come in as hidden objects; the cutter's job
+// is the same as for the file without them.
+TEST(PlotEntry, HiddenShapesOfAnImportAreNotCut) {
+  const auto job = [](const std::string& body) {
+    auto doc = svg::import_svg(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                               R"(<rect x="10" y="10" width="20" height="20"/>)" + body + "</svg>");
+    EXPECT_TRUE(doc.ok());
+    auto hpgl = plot::generate_hpgl(project_text(doc.value()), std::nullopt, std::nullopt);
+    EXPECT_TRUE(hpgl.ok()) << hpgl.message();
+    return hpgl.ok() ? hpgl.value() : std::string();
+  };
+  const std::string alone = job("");
+  EXPECT_EQ(job(R"(<rect x="50" y="50" width="20" height="20" visibility="hidden"/>)"), alone);
+  EXPECT_EQ(job(R"(<g display="none"><circle cx="80" cy="20" r="5"/></g>)"), alone);
+  EXPECT_NE(job(R"(<rect x="50" y="50" width="20" height="20"/>)"), alone);
 }
 
 TEST(PlotEntry, JobLanguageAndMachineErrors) {

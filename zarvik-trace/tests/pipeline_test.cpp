@@ -292,6 +292,15 @@ TEST(Outline, SvgOutline) {
   EXPECT_EQ(two->width, 100);
   EXPECT_EQ(svg_outline(R"(<svg xmlns="http://www.w3.org/2000/svg"/>)").message(), "tracing produced no outline");
   EXPECT_FALSE(svg_outline("not xml <").ok());
+  // Shapes the drawing does not show are no part of its outline.
+  auto shown = svg_outline(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="50">)"
+                           R"(<rect width="10" height="10"/><rect width="5" height="5" visibility="hidden"/>)"
+                           R"(<g display="none"><circle r="3"/></g></svg>)");
+  ASSERT_TRUE(shown.ok()) << shown.message();
+  EXPECT_EQ(std::count(shown->d.begin(), shown->d.end(), 'M'), 1);
+  EXPECT_EQ(svg_outline(R"(<svg xmlns="http://www.w3.org/2000/svg" display="none"><rect width="1" height="1"/></svg>)")
+                .message(),
+            "tracing produced no outline");
 }
 
 }  // namespace

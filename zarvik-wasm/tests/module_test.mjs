@@ -279,3 +279,27 @@ test('the writers and readers cross: text as strings, PDF and STL as bytes, refu
   }
   ed.delete();
 });
+
+// The page's one engine holds every tab: a fragment whose uses copy one long
+// path a thousand times stops at the import's budget, keeps what it read,
+// leaves the imported-in-part note, and the engine goes on answering.
+test('a fragment of uses of a long path stops at the import budget', () => {
+  const ed = new mod.Editor(100, 100);
+  let d = 'M0 0';
+  for (let i = 0; i < 20000; i++) d += ' l1 1';
+  let body = `<defs><path id="u0" d="${d}"/>`;
+  for (let level = 1; level <= 3; level++) {
+    body += `<g id="u${level}">` + `<use href="#u${level - 1}"/>`.repeat(10) + '</g>';
+  }
+  const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">${body}</defs><use href="#u3"/></svg>`;
+  ed.importSvgFragment(svg, '{"kind":"traced"}');
+  assert.equal(ed.takeError(), undefined);
+  assert.match(ed.importNote(), /^The file was imported only in part/);
+  const objects = parsed(ed.objectSummaries()).length;
+  assert.ok(objects > 0 && objects < 1000, `${objects} objects`);
+  assert.doesNotThrow(() => JSON.parse(text(ed.toJson())));
+  ed.importSvgFragment('<svg xmlns="http://www.w3.org/2000/svg"><rect width="4" height="4"/></svg>', '{"kind":"traced"}');
+  assert.equal(ed.importNote(), undefined);
+  assert.equal(parsed(ed.objectSummaries()).length, objects + 1);
+  ed.delete();
+});

@@ -5,6 +5,7 @@ import { RefreshCw, X } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { libraryCatalog } from '../bridge/commands';
 import { failureText } from '../bridge/invoke';
+import { useShowFileNote } from '../shell/FileErrorDialog';
 import type { EditorStore } from '../store/editorStore';
 import { useEditorStore, useStore } from '../store/EditorProvider';
 import { fields } from '../store/slices';
@@ -67,6 +68,7 @@ function LibraryPanel({ store }: { store: EditorStore }) {
   const [inserting, setInserting] = useState<string | null>(null);
   const [insertError, setInsertError] = useState<string | null>(null);
   const close = () => store.setDialogOpen('libraryOpen', false);
+  const showNote = useShowFileNote();
   // The pictures live while the window shows them; the native side keeps the artwork for the next opening.
   useEffect(() => () => dropThumbnails(), []);
 
@@ -78,8 +80,9 @@ function LibraryPanel({ store }: { store: EditorStore }) {
     setInserting(item.id);
     setInsertError(null);
     try {
-      await insertElement(store, item);
+      const note = await insertElement(store, item);
       close();
+      if (note) showNote(`Inserted \u201c${item.title}\u201d`, note);
     } catch (failure) {
       setInsertError(insertFailure(failureText(failure)));
       setInserting(null);

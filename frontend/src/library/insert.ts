@@ -8,8 +8,11 @@ export const NOTHING_TO_INSERT = 'The element had nothing to insert.';
 
 export const insertFailure = (error: string) => `Couldn’t insert that. ${error}`;
 
-/** Inserts the element and selects it; throws the failure's sentence and leaves the document as it was. */
-export async function insertElement(store: EditorStore, item: LibraryItem): Promise<void> {
+/**
+ * Inserts the element and selects it; answers the sentence the import left when it could read only part of
+ * the artwork. Throws the failure's sentence and leaves the document as it was.
+ */
+export async function insertElement(store: EditorStore, item: LibraryItem): Promise<string | undefined> {
   const { svg, hash } = await libraryArtwork(item.id);
   const editor = store.editor;
   const before = new Set(editor.objectSummaries().map((o) => o.id));
@@ -19,6 +22,7 @@ export async function insertElement(store: EditorStore, item: LibraryItem): Prom
   let kept = false;
   try {
     editor.importSvgFragment(svg, { kind: 'library', title: item.title, id: item.id, hash });
+    const note = editor.importNote();
     const added = editor.objectSummaries().map((o) => o.id).filter((id) => !before.has(id));
     if (added.length === 0) throw new Error(NOTHING_TO_INSERT);
     const box = [Infinity, Infinity, -Infinity, -Infinity];
@@ -43,6 +47,7 @@ export async function insertElement(store: EditorStore, item: LibraryItem): Prom
     kept = true;
     store.bump();
     store.setSelection(selection);
+    return note;
   } finally {
     if (!kept) editor.endPreview(false);
   }

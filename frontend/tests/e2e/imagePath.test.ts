@@ -92,6 +92,29 @@ describe('image path dialog', () => {
     expect(await kv<number[]>(page, 'kv.editor.objectSummaries().map((o) => o.id)')).toEqual(added);
     await page.close();
   });
+
+  it('inserts what fits of a pattern too large to read whole and says it was read only in part', async () => {
+    const { page, dialog } = await openOnRect({ x: 400, y: 100, w: 10, h: 10 }, { hold: ['halftone_from_png'] });
+    await expect.poll(() => heldCount(page, 'halftone_from_png'), { timeout: 15_000 }).toBe(1);
+    // One path of 20,000 segments placed by ten uses of ten uses: more than one import takes in.
+    const big = '<svg xmlns="http://www.w3.org/2000/svg" width="26" height="26"><defs>'
+      + `<path id="p" fill="none" stroke="#000" d="M0 0${' l1 1'.repeat(20000)}"/><g id="g">${'<use href="#p"/>'.repeat(10)}</g>`
+      + `<g id="h">${'<use href="#g"/>'.repeat(10)}</g></defs><use href="#h"/></svg>`;
+    await settleNewest(page, 'halftone_from_png', { svg: big, strokes: 100, nodes: 2_000_100 });
+    await expect.poll(() => dialog.getByTestId('trace-status').textContent()).toMatch(/^100 strokes/);
+    await dialog.getByRole('button', { name: 'Insert' }).click();
+    const note = page.getByRole('dialog', { name: 'Inserted the pattern' });
+    await note.waitFor();
+    expect(await dialog.count()).toBe(0);
+    expect(await note.locator('.pm-dialog-text').textContent()).toBe('The file was imported only in part: it holds more '
+      + 'than the importer reads in one go, so some artwork is missing (simplify or split the file and import it again).');
+    const added = await kv<number[]>(page, 'kv.state.selectedIds');
+    expect(added.length).toBeGreaterThan(1);
+    expect(added.length).toBeLessThan(100);
+    await note.getByRole('button', { name: 'Close' }).click();
+    await note.waitFor({ state: 'detached' });
+    await page.close();
+  });
 });
 
 describe('image path through the real renderer', () => {

@@ -112,6 +112,34 @@ describe('opening from the Start screen', () => {
     await page.close();
   });
 
+  // What the drawing does not show comes in hidden: listed with its eye
+  // closed, not painted, and shown again with one click.
+  it('an SVG\'s hidden shapes open as hidden objects', async () => {
+    const svg = '<svg xmlns="http://www.w3.org/2000/svg" width="300" height="150">'
+      + '<rect x="20" y="20" width="30" height="30" fill="#dc2626"/>'
+      + '<rect x="100" y="20" width="30" height="30" fill="#16a34a" visibility="hidden"/>'
+      + '<g display="none"><rect x="200" y="20" width="30" height="30" fill="#2563eb"/></g></svg>';
+    const page = await startScreen();
+    await openFromStart(page, '/w/hidden.svg', svg);
+    await page.waitForSelector('.pm-start', { state: 'detached' });
+    const panel = page.locator('.pm-objects');
+    await panel.getByRole('button', { name: 'Show', exact: true }).nth(1).waitFor();
+    expect(await panel.getByRole('button', { name: 'Show', exact: true }).count()).toBe(2);
+    expect(await panel.getByRole('button', { name: 'Hide', exact: true }).count()).toBe(1);
+    await kv(page, 'kv.redraw()');
+    await page.screenshot({ path: '/tmp/imports-svg-hidden.png' });
+    const white = [255, 255, 255, 255];
+    expect(await canvasPixel(page, 25, 25)).toEqual([220, 38, 38, 255]);
+    expect(await canvasPixel(page, 105, 25)).toEqual(white);
+    expect(await canvasPixel(page, 205, 25)).toEqual(white);
+    await panel.getByRole('button', { name: 'Show', exact: true }).first().click();
+    await panel.getByRole('button', { name: 'Show', exact: true }).nth(1).waitFor({ state: 'detached' });
+    await kv(page, 'kv.redraw()');
+    const shown = [await canvasPixel(page, 105, 25), await canvasPixel(page, 205, 25)];
+    expect(shown.filter((px) => px.join() !== white.join()).length).toBe(1);
+    await page.close();
+  });
+
   it.each([
     ['PDF', '/w/round trip.pdf', 'Array.from(kv.editor.toPdf([]))'],
     ['EPS', '/w/round trip.eps', 'Array.from(new TextEncoder().encode(kv.editor.toEps([])))'],

@@ -2,6 +2,8 @@
 // and counts, search, the stale and failed lists, pictures as blob images
 // (their scripts never run), inserting centred and grouped, and a long list
 // that asks only for the pictures on screen.
+import os from 'node:os';
+import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { fakeCalls, kv, openWithProject, pageSuite } from './harness';
@@ -121,6 +123,35 @@ describe('library window', () => {
     expect(got.undo).toBe(true);
     await kv(page, 'kv.store.undo()');
     expect(await kv<number>(page, 'kv.editor.objectSummaries().length')).toBe(1);
+    await page.close();
+  });
+
+  it('inserts what fits of an element too large to read whole and says it was read only in part', async () => {
+    // One path of 20,000 segments placed by ten uses of ten uses: more than one import takes in.
+    const d = 'M0 0' + ' l1 1'.repeat(20000);
+    const big = SVG(`<defs><path id="p" d="${d}" fill="none" stroke="#000"/><g id="g">${'<use href="#p"/>'.repeat(10)}</g>`
+      + `<g id="h">${'<use href="#g"/>'.repeat(10)}</g></defs><use href="#h"/>`);
+    const list = catalog();
+    list.items.push(item('big', 'Big pattern', 'shapes'));
+    const page = await openWithProject(suite, board, { fake: { answers: { library_catalog: list }, byArg: {
+      library_item_svg: { ...pictures, answers: { ...pictures.answers, big: { svg: big, hash: 'hb' } } } } } });
+    const dialog = await openLibrary(page);
+    await dialog.locator('.pm-library-tile[data-id=big]').click();
+    const note = page.getByRole('dialog', { name: 'Inserted \u201cBig pattern\u201d' });
+    await note.waitFor();
+    expect(await dialog.count()).toBe(0);
+    expect(await note.locator('.pm-dialog-text').textContent()).toBe('The file was imported only in part: it holds more '
+      + 'than the importer reads in one go, so some artwork is missing (simplify or split the file and import it again).');
+    await page.screenshot({ path: path.join(process.env.KV_SHOT_DIR ?? os.tmpdir(), 'library-in-part.png') });
+    const objects = await kv<number>(page, 'kv.editor.objectSummaries().length');
+    expect(objects).toBeGreaterThan(1);
+    expect(objects).toBeLessThan(101);
+    await note.getByRole('button', { name: 'Close' }).click();
+    await note.waitFor({ state: 'detached' });
+    // The engine every tab shares still answers, and the insert is one undo step.
+    await kv(page, 'kv.store.undo()');
+    expect(await kv<number>(page, 'kv.editor.objectSummaries().length')).toBe(1);
+    expect(JSON.parse(await kv<string>(page, 'kv.editor.toJson()')).sheets.length).toBe(1);
     await page.close();
   });
 

@@ -175,6 +175,31 @@ describe('vectorize dialog', () => {
     await page.close();
   });
 
+  it('inserts what fits of a trace too large to read whole and says it was read only in part', async () => {
+    // One path of 20,000 segments placed by ten uses of ten uses: more than one import takes in.
+    const big = '<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><defs>'
+      + `<path id="p" fill="#dc1e1e" d="M0 0${' l1 1'.repeat(20000)}"/><g id="g">${'<use href="#p"/>'.repeat(10)}</g>`
+      + `<g id="h">${'<use href="#g"/>'.repeat(10)}</g></defs><use href="#h"/></svg>`;
+    const { page, dialog } = await openVectorize({
+      answers: { 'plugin:dialog|open': '/img/two.png', read_binary_file: [...twoTone], image_has_transparent_background: false,
+        vectorize_image: { svg: big, paths: 100, nodes: 2_000_100, palette: [] }, file_digest: 'ab12' },
+    });
+    await dialog.getByRole('button', { name: 'Choose image…' }).click();
+    await expect.poll(() => status(dialog)).toMatch(/^100 paths/);
+    await dialog.getByRole('button', { name: 'Insert' }).click();
+    const note = page.getByRole('dialog', { name: 'Inserted the trace' });
+    await note.waitFor();
+    expect(await dialog.count()).toBe(0);
+    expect(await note.locator('.pm-dialog-text').textContent()).toBe('The file was imported only in part: it holds more '
+      + 'than the importer reads in one go, so some artwork is missing (simplify or split the file and import it again).');
+    const objects = await kv<number>(page, 'kv.editor.objectSummaries().length');
+    expect(objects).toBeGreaterThan(0);
+    expect(objects).toBeLessThan(100);
+    await note.getByRole('button', { name: 'Close' }).click();
+    await note.waitFor({ state: 'detached' });
+    await page.close();
+  });
+
   it('keeps the file, options and result after Cancel without tracing again', async () => {
     const { page, dialog } = await openVectorize({
       answers: { 'plugin:dialog|open': '/img/two.png', read_binary_file: [...twoTone], image_has_transparent_background: false,

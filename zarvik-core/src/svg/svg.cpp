@@ -17,10 +17,15 @@ namespace {
 using model::Transform;
 
 // A use inside what a use placed, and so on, at most this deep; and at most
-// this many elements drawn through uses in one file, so that uses of uses
-// cannot multiply a small file into millions of shapes.
+// this many elements visited, and this many outline elements (anchors and
+// subpaths) copied, through uses in one file, so that uses of uses cannot
+// multiply a small file into millions of shapes or one long path into
+// millions of copies of it.
 constexpr int kMaxUseDepth = 16;
 constexpr std::size_t kMaxUseVisits = 100000;
+// The element cap is above what an editor import's own budget lets in, so
+// that budget is what ends a long path's copies there.
+constexpr std::size_t kMaxUseElements = 4'000'000;
 
 Transform multiply(const Transform& m, const Transform& n) {
   return {m[0] * n[0] + m[2] * n[1],        m[1] * n[0] + m[3] * n[1],
@@ -37,6 +42,28 @@ bool never_rendered(std::string_view name) {
       "filter", "style",    "script", "title",         "desc",    "metadata", "font",           "font-face",
       "cursor", "view",     "text",   "foreignObject", "solidColor"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+// The elements a switch may choose: those SVG draws, or that hold what it
+// draws.
+bool switch_candidate(const xml::Node& el) {
+  static constexpr std::string_view kNames[] = {"a",        "circle", "ellipse", "foreignObject", "g",    "image",
+                                                "line",     "path",   "polygon", "polyline",      "rect", "svg",
+                                                "switch",   "text",   "use"};
+  if (!el.namespace_uri.empty() && el.namespace_uri != xml::kSvgNamespace) return false;
+  return std::find(std::begin(kNames), std::end(kNames), el.local) != std::end(kNames);
+}
+
+// The elements an object's outline holds, as an import counts them: its
+// anchors and each subpath once more; a shape of its own kind, as the path
+// of four or five anchors it stands for.
+std::size_t outline_elements(const model::Geometry& g) {
+  if (const auto* vp = std::get_if<model::VectorPath>(&g.value)) {
+    std::size_t n = vp->subpaths.size();
+    for (const auto& sub : vp->subpaths) n += sub.anchors.size();
+    return n;
+  }
+  return 5;
 }
 
 struct Lengths {
@@ -58,21 +85,22 @@ std::optional<double> dpi_value(const std::string* v) {
   return std::nullopt;
 }
 
-std::optional<std::string_view> style_opacity(const xml::Node& el) {
+std::optional<std::string> style_opacity(const xml::Node& el) {
   if (const std::string* style = xml::attribute(el, "style")) {
-    std::string_view rest = *style;
+    const std::string plain = without_css_comments(*style);
+    std::string_view rest = plain;
     while (true) {
       std::size_t semi = rest.find(';');
       std::string_view piece = rest.substr(0, semi);
       std::size_t colon = piece.find(':');
       if (colon != std::string_view::npos && trim(piece.substr(0, colon)) == "opacity") {
-        return trim(piece.substr(colon + 1));
+        return std::string(trim(piece.substr(colon + 1)));
       }
       if (semi == std::string_view::npos) break;
       rest.remove_prefix(semi + 1);
     }
   }
-  if (const std::string* v = xml::attribute(el, "opacity")) return std::string_view(*v);
+  if (const std::string* v = xml::attribute(el, "opacity")) return *v;
   return std::nullopt;
 }
 
@@ -183,6 +211,7 @@ bool conditions_hold(const xml::Node& el) {
 // What an element hands down to its children.
 struct Context {
   Transform world = model::kIdentity;
+  bool displayed = true;  // false below an element of display: none
   double opacity = 1.0;
   Properties props;  // the inherited presentation properties
   LengthFrame frame;
@@ -190,7 +219,7 @@ struct Context {
 
 class Walker {
  public:
-  Walker(const xml::Node& root, model::Document& doc) : doc_(doc) { index(root); }
+  Walker(const xml::Node& root, model::Document& doc, const Admit& admit) : doc_(doc), admit_(admit) { index(root); }
 
   // A cap ended part of the drawing.
   bool partial() const { return partial_; }
@@ -226,16 +255,20 @@ class Walker {
   bool on_path(const xml::Node* n) const { return std::find(path_.begin(), path_.end(), n) != path_.end(); }
 
   void visit(const xml::Node& el, const Context& parent) {
-    if (use_depth_ > 0 && ++use_visits_ > kMaxUseVisits) {
-      partial_ = true;
+    if (stopped_) return;
+    if (use_depth_ > 0 && (uses_spent_ || ++use_visits_ > kMaxUseVisits)) {
+      uses_spent_ = partial_ = true;
       return;
     }
     if (!conditions_hold(el)) return;
     Context ctx = declared(el, parent);
-    if (not_displayed(ctx.props) || never_rendered(el.local)) return;
+    if (never_rendered(el.local)) return;
+    // What is not displayed is kept, hidden, with all it holds.
+    if (not_displayed(ctx.props)) ctx.displayed = false;
     if (const std::string* t = xml::attribute(el, "transform")) ctx.world = multiply(parent.world, parse_transform(*t));
     ctx.opacity = element_opacity(el, parent.opacity);
     if (el.local == "rect" && xml::attribute(el, "data-kv-background")) {
+      if (!ctx.displayed) return;
       auto fill = style_from(ctx.props, ctx.frame, &ids_).fill;
       doc_.background = fill ? std::optional<model::Color>(fill->color) : std::nullopt;
       return;
@@ -244,16 +277,18 @@ class Walker {
     if (el.local == "use") return use(el, ctx);
     if (el.local == "svg") return viewport(el, ctx, el, std::nullopt, std::nullopt);
     if (el.local == "switch") return choose(el, ctx);
-    if (auto shape = shape_of(el, ctx.frame); shape && !hidden(ctx.props)) {
+    if (auto shape = shape_at(el, ctx.frame)) {
       model::Object obj;
-      obj.id = doc_.next_id++;
       obj.name = el.local;
       obj.transform = multiply(ctx.world, translate(shape->px, shape->py));
       obj.geometry = std::move(shape->geometry);
       obj.style = style_from(ctx.props, ctx.frame, &ids_);
+      if (auto* vp = std::get_if<model::VectorPath>(&obj.geometry.value); vp && obj.style.fill && even_odd(ctx.props))
+        path::orient_even_odd(vp->subpaths);
+      obj.visible = shown(ctx);
       obj.opacity = ctx.opacity;
       obj.origin = model::Origin{model::Origin::Imported{"svg", std::nullopt, std::nullopt}};
-      model::Layer::from_object(doc_, std::move(obj));
+      if (!add(std::move(obj))) return;
     }
     Context down = ctx;
     down.props = inherited_part(ctx.props);
@@ -262,20 +297,52 @@ class Walker {
 
   void image(const xml::Node& el, const Context& ctx) {
     const std::string* href = href_of(el);
-    if (!href || hidden(ctx.props)) return;
+    if (!href) return;
     const Lengths len{el, ctx.frame};
     auto h = len.get("height", Axis::Y);
     double w = len.or_zero("width", Axis::X);
     if (!h || !(w > 0) || !(*h > 0)) return;
     model::Object obj;
-    obj.id = doc_.next_id++;
     obj.name = "Image";
     obj.geometry.value = model::Primitive{model::Primitive::Rect{w, *h}};
     obj.image = model::ImageRef{*href, w, *h};
     obj.transform = multiply(ctx.world, translate(len.or_zero("x", Axis::X), len.or_zero("y", Axis::Y)));
+    obj.visible = shown(ctx);
     obj.opacity = ctx.opacity;
     obj.origin = model::Origin{model::Origin::Image{}};
+    add(std::move(obj));
+  }
+
+  static bool shown(const Context& ctx) { return ctx.displayed && !hidden(ctx.props); }
+
+  // The object as a layer of its own, when the caller's budget and the cap
+  // on what uses copy let it in; false once the reading must end.
+  bool add(model::Object obj) {
+    const std::size_t elements = outline_elements(obj.geometry);
+    if (use_depth_ > 0) {
+      use_elements_ += elements;
+      if (use_elements_ > kMaxUseElements) {
+        uses_spent_ = partial_ = true;
+        return false;
+      }
+    }
+    if (admit_ && !admit_(elements)) {
+      stopped_ = partial_ = true;
+      return false;
+    }
+    obj.id = doc_.next_id++;
     model::Layer::from_object(doc_, std::move(obj));
+    return true;
+  }
+
+  // The shape of an element. Paths and point lists reached through uses are
+  // read once, however many uses place them.
+  std::optional<Shape> shape_at(const xml::Node& el, const LengthFrame& frame) {
+    const bool listed = el.local == "path" || el.local == "polygon" || el.local == "polyline";
+    if (use_depth_ == 0 || !listed) return shape_of(el, frame);
+    auto [it, fresh] = read_once_.try_emplace(&el);
+    if (fresh) it->second = shape_of(el, frame);
+    return it->second;
   }
 
   // A switch draws the first of its children whose conditions hold, and
@@ -284,7 +351,7 @@ class Walker {
     ctx.props = inherited_part(ctx.props);
     path_.push_back(&el);
     for (const xml::Node& child : el.children)
-      if (child.is_element() && conditions_hold(child)) {
+      if (child.is_element() && switch_candidate(child) && conditions_hold(child)) {
         visit(child, ctx);
         break;
       }
@@ -313,13 +380,12 @@ class Walker {
     path_.push_back(&el);
     if (target.local == "symbol" || target.local == "svg") {
       Context inner = declared(target, down);
-      if (!not_displayed(inner.props)) {
-        inner.opacity = element_opacity(target, down.opacity);
-        // A symbol takes no transform of its own (SVG 1.1, and what browsers draw).
-        if (const std::string* t = xml::attribute(target, "transform"); t && target.local == "svg")
-          inner.world = multiply(down.world, parse_transform(*t));
-        viewport(target, inner, target, len.get("width", Axis::X), len.get("height", Axis::Y));
-      }
+      if (not_displayed(inner.props)) inner.displayed = false;
+      inner.opacity = element_opacity(target, down.opacity);
+      // A symbol takes no transform of its own (SVG 1.1, and what browsers draw).
+      if (const std::string* t = xml::attribute(target, "transform"); t && target.local == "svg")
+        inner.world = multiply(down.world, parse_transform(*t));
+      viewport(target, inner, target, len.get("width", Axis::X), len.get("height", Axis::Y));
     } else {
       visit(target, down);
     }
@@ -355,10 +421,15 @@ class Walker {
   }
 
   model::Document& doc_;
+  const Admit& admit_;
   IdIndex ids_;
+  std::unordered_map<const xml::Node*, std::optional<Shape>> read_once_;
   std::vector<const xml::Node*> path_;
   int use_depth_ = 0;
   std::size_t use_visits_ = 0;
+  std::size_t use_elements_ = 0;
+  bool uses_spent_ = false;  // the caps on uses were reached: no more uses are drawn
+  bool stopped_ = false;     // the caller's budget said no: nothing more is read
   bool partial_ = false;
 };
 
@@ -369,6 +440,8 @@ Context root_context(const xml::Node& root, const Transform& world, double opaci
   base.opacity = opacity;
   base.frame = frame;
   Context ctx = Walker::declared(root, base);
+  // A root that is not displayed shows none of its content.
+  ctx.displayed = !not_displayed(ctx.props);
   ctx.world = world;
   ctx.opacity = opacity;
   ctx.props = inherited_part(ctx.props);
@@ -437,8 +510,8 @@ model::Transform parse_transform(std::string_view text) {
 kv::Result<xml::Document> parse_xml(std::string_view text) { return xml::parse(text); }
 
 bool import_document(const xml::Node& element, const model::Transform& parent, double opacity,
-                     model::Document& doc) {
-  Walker walker(element, doc);
+                     model::Document& doc, const Admit& admit) {
+  Walker walker(element, doc, admit);
   const std::string* vb_text = xml::attribute(element, "viewBox");
   const auto vb = vb_text ? parse_view_box(*vb_text) : std::nullopt;
   const LengthFrame frame = vb ? frame_of(vb->width, vb->height) : frame_of(doc.width, doc.height);
@@ -446,7 +519,7 @@ bool import_document(const xml::Node& element, const model::Transform& parent, d
   return walker.partial();
 }
 
-kv::Result<Reading> read_svg(std::string_view text, double dpi) {
+kv::Result<Reading> read_svg(std::string_view text, double dpi, const Admit& admit) {
   KV_TRY(xml::Document tree, parse_xml(text));
   const xml::Node& root = tree.root;
   double res = 96.0;
@@ -490,14 +563,15 @@ kv::Result<Reading> read_svg(std::string_view text, double dpi) {
     world = view_box_transform(*vb, 0, 0, *w, *h, par ? trim(*par) : "");
     frame = frame_of(vb->width, vb->height);
   }
-  Walker walker(root, doc);
+  Walker walker(root, doc, admit);
   if (conditions_hold(root)) walker.children(root, root_context(root, world, 1.0, frame));
   if (from_content) {
     std::optional<curve::Rect> box;
     for (const model::Layer& layer : doc.layers)
-      for (const model::Object& o : layer.objects)
-        if (auto b = curve::bounding_box(object_paths::world_path(o)))
-          box = box ? curve::union_rect(*box, *b) : *b;
+      for (const model::Object& o : layer.objects) {
+        if (!o.visible) continue;  // what is not shown gives the drawing no size
+        if (auto b = curve::bounding_box(object_paths::world_path(o))) box = box ? curve::union_rect(*box, *b) : *b;
+      }
     if (box && std::isfinite(box->x1) && std::isfinite(box->y1)) {
       doc.width = std::max(box->x1, 1.0);
       doc.height = std::max(box->y1, 1.0);

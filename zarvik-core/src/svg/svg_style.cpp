@@ -14,12 +14,13 @@ namespace {
 constexpr std::string_view kPresentation[] = {
     "fill",           "stroke",          "stroke-width",    "fill-opacity", "stroke-opacity",
     "stroke-dasharray", "stroke-linecap", "stroke-linejoin", "color",        "visibility",
-    "display",        "font-size"};
+    "display",        "font-size",       "fill-rule"};
 
 // What children take from their parent when they declare nothing.
 constexpr std::string_view kInherited[] = {
     "fill",           "stroke",          "stroke-width",    "fill-opacity", "stroke-opacity",
-    "stroke-dasharray", "stroke-linecap", "stroke-linejoin", "color",        "visibility"};
+    "stroke-dasharray", "stroke-linecap", "stroke-linejoin", "color",        "visibility",
+    "fill-rule"};
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -199,7 +200,9 @@ std::optional<model::Color> keyword(std::string_view lower_name) {
                       static_cast<std::uint8_t>(it->rgb & 0xff), 255};
 }
 
-void read_declarations(std::string_view style, Properties& into, const Properties& inherited) {
+void read_declarations(std::string_view text, Properties& into, const Properties& inherited) {
+  const std::string plain = without_css_comments(text);
+  std::string_view style = plain;
   while (true) {
     const std::size_t semi = style.find(';');
     const std::string_view piece = style.substr(0, semi);
@@ -262,6 +265,28 @@ model::StrokeJoin join_of(const std::string* v) {
 }
 
 }  // namespace
+
+std::string without_css_comments(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t open = text.find("/*", pos);
+    if (open == std::string_view::npos) break;
+    out.append(text.substr(pos, open - pos));
+    out += ' ';  // a comment parts the tokens on either side
+    const std::size_t close = text.find("*/", open + 2);
+    if (close == std::string_view::npos) return out;  // runs to the end
+    pos = close + 2;
+  }
+  out.append(text.substr(pos));
+  return out;
+}
+
+bool even_odd(const Properties& props) {
+  const std::string* v = props.get("fill-rule");
+  return v && *v == "evenodd";
+}
 
 const std::string* Properties::get(std::string_view name) const {
   for (const auto& [n, v] : entries)

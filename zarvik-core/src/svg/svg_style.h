@@ -37,6 +37,13 @@ using IdIndex = std::unordered_map<std::string, const xml::Node*>;
 // pattern draws its fallback colour, or nothing.
 model::Style style_from(const Properties& props, const LengthFrame& frame, const IdIndex* ids);
 
+// The text of a style attribute with its CSS comments each turned into a
+// space; a comment left open runs to the end.
+std::string without_css_comments(std::string_view text);
+
+// fill-rule: evenodd.
+bool even_odd(const Properties& props);
+
 // display: none.
 bool not_displayed(const Properties& own);
 // visibility: hidden or collapse.

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace xml {
@@ -27,6 +28,35 @@ struct Entity {
 struct RawAttribute {
   std::string name;
   std::string value;
+};
+
+// The namespace prefixes in scope: each prefix's declarations, innermost
+// last, and the order they were made in, so that an element's own are
+// undone when it ends. Lookups take the same time however many there are.
+class Scopes {
+ public:
+  std::size_t mark() const { return order_.size(); }
+  void declare(std::string prefix, std::string uri) {
+    auto& stack = by_prefix_[prefix];
+    stack.push_back(std::move(uri));
+    order_.push_back(std::move(prefix));
+  }
+  void undo_to(std::size_t mark) {
+    while (order_.size() > mark) {
+      auto it = by_prefix_.find(order_.back());
+      it->second.pop_back();
+      if (it->second.empty()) by_prefix_.erase(it);
+      order_.pop_back();
+    }
+  }
+  const std::string* find(std::string_view prefix) const {
+    auto it = by_prefix_.find(std::string(prefix));
+    return it == by_prefix_.end() ? nullptr : &it->second.back();
+  }
+
+ private:
+  std::unordered_map<std::string, std::vector<std::string>> by_prefix_;
+  std::vector<std::string> order_;
 };
 
 // One element being read, with the namespace declarations it brought.
@@ -322,11 +352,7 @@ class Parser {
   }
 
   // --- elements -----------------------------------------------------------
-  const std::string* lookup_prefix(std::string_view prefix) const {
-    for (std::size_t i = scopes_.size(); i-- > 0;)
-      if (scopes_[i].first == prefix) return &scopes_[i].second;
-    return nullptr;
-  }
+  const std::string* lookup_prefix(std::string_view prefix) const { return scopes_.find(prefix); }
 
   static std::pair<std::string_view, std::string_view> split_name(std::string_view qname) {
     const std::size_t colon = qname.find(':');
@@ -339,6 +365,10 @@ class Parser {
     const std::size_t tag_at = pos_ - 1;
     KV_TRY(std::string_view qname, name());
     std::vector<RawAttribute> raw;
+    // The names given so far, once there are enough that looking through
+    // them one by one would make a long tag cost the square of its length.
+    std::unordered_set<std::string> given;
+    constexpr std::size_t kScanned = 16;
     for (;;) {
       const bool spaced = !at_end() && is_space(s_[pos_]);
       skip_space();
@@ -361,8 +391,15 @@ class Parser {
       skip_space();
       const std::size_t value_at = pos_ + 1;
       KV_TRY(std::string_view av, quoted());
-      for (const auto& r : raw)
-        if (r.name == an) return error_at(attr_at, "the attribute '" + std::string(an) + "' is given twice");
+      bool twice = false;
+      if (raw.size() < kScanned) {
+        for (const auto& r : raw) twice = twice || r.name == an;
+      } else {
+        if (given.empty())
+          for (const auto& r : raw) given.insert(r.name);
+        twice = !given.insert(std::string(an)).second;
+      }
+      if (twice) return error_at(attr_at, "the attribute '" + std::string(an) + "' is given twice");
       RawAttribute a{std::string(an), {}};
       // Sized once: grown a character at a time, a long path's data would
       // hold up to twice its length for as long as the tree lives.
@@ -372,10 +409,10 @@ class Parser {
     }
 
     Open open;
-    open.scope_mark = scopes_.size();
+    open.scope_mark = scopes_.mark();
     for (const auto& a : raw) {
-      if (a.name == "xmlns") scopes_.emplace_back("", a.value);
-      else if (a.name.rfind("xmlns:", 0) == 0) scopes_.emplace_back(a.name.substr(6), a.value);
+      if (a.name == "xmlns") scopes_.declare("", a.value);
+      else if (a.name.rfind("xmlns:", 0) == 0) scopes_.declare(a.name.substr(6), a.value);
     }
     Node& node = open.node;
     node.name = std::string(qname);
@@ -421,7 +458,7 @@ class Parser {
     bool self_closing = false;
     KV_TRY(Open root, start_tag(self_closing));
     if (self_closing) {
-      scopes_.resize(root.scope_mark);
+      scopes_.undo_to(root.scope_mark);
       return std::move(root.node);
     }
     stack.push_back(std::move(root));
@@ -473,7 +510,7 @@ class Parser {
                                       parent.name + ">");
         Open done = std::move(stack.back());
         stack.pop_back();
-        scopes_.resize(done.scope_mark);
+        scopes_.undo_to(done.scope_mark);
         if (stack.empty()) return std::move(done.node);
         stack.back().node.children.push_back(std::move(done.node));
       } else {
@@ -484,7 +521,7 @@ class Parser {
                                       std::to_string(limits_.max_depth) + " deep");
         KV_TRY(Open child, start_tag(self_closing));
         if (self_closing) {
-          scopes_.resize(child.scope_mark);
+          scopes_.undo_to(child.scope_mark);
           parent.children.push_back(std::move(child.node));
         } else {
           stack.push_back(std::move(child));
@@ -500,7 +537,7 @@ class Parser {
   bool seen_doctype_ = false;
   std::size_t entity_bytes_ = 0;
   std::unordered_map<std::string, Entity> entities_;
-  std::vector<std::pair<std::string, std::string>> scopes_;  // prefix -> namespace
+  Scopes scopes_;
 };
 
 void collect_text(const Node& node, std::string& out) {

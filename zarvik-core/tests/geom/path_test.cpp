@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using model::Anchor;
@@ -138,3 +140,50 @@ TEST(Path, ThereAndBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A square subpath, drawn one way round or the other.
+model::SubPath square_sub(double x, double y, double side, bool reversed = false) {
+  std::vector<model::Point> pts{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+  if (reversed) std::reverse(pts.begin(), pts.end());
+  model::SubPath sub;
+  sub.closed = true;
+  for (auto p : pts) sub.anchors.push_back({p, std::nullopt, std::nullopt});
+  return sub;
+}
+
+}  // namespace
+
+// After the turning, filling by the non-zero rule leaves open what the
+// even-odd rule would.
+TEST(Path, OrientEvenOdd) {
+  struct Row {
+    const char* what;
+    std::vector<model::SubPath> subs;
+    std::vector<curve::Point> filled, open;
+  };
+  std::vector<Row> rows = {
+      {"a ring drawn one way round", {square_sub(0, 0, 10), square_sub(2, 2, 6)}, {{1, 1}}, {{5, 5}}},
+      {"a ring already drawn both ways", {square_sub(0, 0, 10), square_sub(2, 2, 6, true)}, {{1, 1}}, {{5, 5}}},
+      {"the hole first", {square_sub(2, 2, 6), square_sub(0, 0, 10)}, {{1, 1}}, {{5, 5}}},
+      {"three deep", {square_sub(0, 0, 30), square_sub(5, 5, 20), square_sub(10, 10, 10)}, {{1, 1}, {15, 15}}, {{7, 7}}},
+      {"side by side", {square_sub(0, 0, 10), square_sub(20, 0, 10, true)}, {{5, 5}, {25, 5}}, {{15, 5}}},
+  };
+  // Twenty thousand rings in a row, every hole drawn the same way as its
+  // ring: each hole opens, however long the row.
+  Row row{"a long row of rings", {}, {}, {}};
+  for (int i = 0; i < 20000; ++i) {
+    row.subs.push_back(square_sub(i * 20.0, 0, 10));
+    row.subs.push_back(square_sub(i * 20.0 + 2, 2, 6));
+  }
+  row.filled = {{1, 1}, {19999 * 20.0 + 1, 1}};
+  row.open = {{5, 5}, {19999 * 20.0 + 5, 5}, {10000 * 20.0 + 5, 5}};
+  rows.push_back(std::move(row));
+  for (Row& r : rows) {
+    path::orient_even_odd(r.subs);
+    const curve::BezPath bez = path::to_bezpath(model::VectorPath{r.subs});
+    for (auto p : r.filled) EXPECT_NE(curve::winding(bez, p), 0) << r.what << " at " << p.x << "," << p.y;
+    for (auto p : r.open) EXPECT_EQ(curve::winding(bez, p), 0) << r.what << " at " << p.x << "," << p.y;
+  }
+}

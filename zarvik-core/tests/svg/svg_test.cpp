@@ -1,5 +1,8 @@
 #include "zarvik-core/svg/svg.h"
 
+#include "zarvik-core/geom/curve.h"
+#include "zarvik-core/geom/object_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -246,33 +249,118 @@ TEST(SvgDocument, LengthsWithUnits) {
 }
 
 TEST(SvgDocument, WhatIsNeverDrawn) {
+  // What is not shown comes in as hidden objects, as the file keeps it;
+  // what is never drawn (definitions, failed conditions) does not come in.
   struct Row {
     std::string body;
-    std::size_t objects;
+    std::size_t shown, hidden;
   };
   const std::vector<Row> rows = {
-      {"<defs><rect width=\"5\" height=\"5\"/></defs>", 0},
-      {"<clipPath><rect width=\"5\" height=\"5\"/></clipPath>", 0},
-      {"<mask><rect width=\"5\" height=\"5\"/></mask>", 0},
-      {"<symbol><rect width=\"5\" height=\"5\"/></symbol>", 0},
-      {"<marker><path d=\"M0 0 L5 5\"/></marker>", 0},
-      {"<pattern><circle r=\"3\"/></pattern>", 0},
-      {"<g display=\"none\"><rect width=\"5\" height=\"5\"/></g>", 0},
-      {"<g style=\"display:none\"><rect width=\"5\" height=\"5\"/></g>", 0},
-      {"<rect width=\"5\" height=\"5\" visibility=\"hidden\"/>", 0},
-      {"<g visibility=\"hidden\"><rect width=\"5\" height=\"5\" visibility=\"visible\"/></g>", 1},
-      {"<rect width=\"5\" height=\"5\" systemLanguage=\"en-GB, fr\"/>", 1},
-      {"<rect width=\"5\" height=\"5\" systemLanguage=\"ru-RU\"/>", 0},
-      {"<rect width=\"5\" height=\"5\" requiredExtensions=\"urn:x\"/>", 0},
+      {"<defs><rect width=\"5\" height=\"5\"/></defs>", 0, 0},
+      {"<clipPath><rect width=\"5\" height=\"5\"/></clipPath>", 0, 0},
+      {"<mask><rect width=\"5\" height=\"5\"/></mask>", 0, 0},
+      {"<symbol><rect width=\"5\" height=\"5\"/></symbol>", 0, 0},
+      {"<marker><path d=\"M0 0 L5 5\"/></marker>", 0, 0},
+      {"<pattern><circle r=\"3\"/></pattern>", 0, 0},
+      {"<g display=\"none\"><rect width=\"5\" height=\"5\"/></g>", 0, 1},
+      {"<g style=\"display:none\"><rect width=\"5\" height=\"5\"/></g>", 0, 1},
+      // Nothing inside what is not displayed shows, whatever it declares.
+      {"<g display=\"none\"><g display=\"inline\"><rect width=\"5\" height=\"5\" visibility=\"visible\"/></g></g>",
+       0, 1},
+      {"<rect width=\"5\" height=\"5\" display=\"none\"/><rect width=\"5\" height=\"5\"/>", 1, 1},
+      {"<rect width=\"5\" height=\"5\" visibility=\"hidden\"/>", 0, 1},
+      {"<rect width=\"5\" height=\"5\" style=\"visibility:collapse\"/>", 0, 1},
+      {"<g visibility=\"hidden\"><rect width=\"5\" height=\"5\" visibility=\"visible\"/></g>", 1, 0},
+      {"<g visibility=\"hidden\"><rect width=\"5\" height=\"5\"/><circle r=\"2\"/></g>", 0, 2},
+      {"<defs><rect id=\"r\" width=\"5\" height=\"5\"/></defs><use href=\"#r\" display=\"none\"/>"
+       "<use href=\"#r\" visibility=\"hidden\"/><use href=\"#r\"/>",
+       1, 2},
+      {"<rect width=\"5\" height=\"5\" systemLanguage=\"en-GB, fr\"/>", 1, 0},
+      {"<rect width=\"5\" height=\"5\" systemLanguage=\"ru-RU\"/>", 0, 0},
+      {"<rect width=\"5\" height=\"5\" requiredExtensions=\"urn:x\"/>", 0, 0},
       {"<switch><rect width=\"5\" height=\"5\" systemLanguage=\"ru\"/><rect width=\"6\" height=\"6\"/>"
-       "<rect width=\"7\" height=\"7\"/></switch>", 1},
+       "<rect width=\"7\" height=\"7\"/></switch>", 1, 0},
   };
   for (const Row& row : rows) {
     auto doc = import_ok(wrap(row.body));
-    EXPECT_EQ(placed(doc).size(), row.objects) << row.body;
+    std::size_t shown = 0, hidden = 0;
+    for (const auto& l : doc.layers)
+      for (const auto& o : l.objects) ++(o.visible ? shown : hidden);
+    EXPECT_EQ(shown, row.shown) << row.body;
+    EXPECT_EQ(hidden, row.hidden) << row.body;
   }
   // A drawing whose root is for another language draws nothing.
   EXPECT_TRUE(import_ok(wrap("<rect width=\"5\" height=\"5\"/>", "systemLanguage=\"ru-RU\"")).layers.empty());
+  // Hidden content does not count towards the size taken from the content.
+  auto sized = import_ok(wrap("<rect width=\"50\" height=\"40\"/><rect width=\"500\" height=\"400\" "
+                              "visibility=\"hidden\"/>", "width=\"0\" height=\"0\""));
+  EXPECT_DOUBLE_EQ(sized.width, 50);
+  EXPECT_DOUBLE_EQ(sized.height, 40);
+}
+
+// Small files that an independent reader draws as the comment says.
+TEST(SvgDocument, ReaderCases) {
+  const Color green{0, 128, 0, 255};
+  struct Row {
+    std::string file;
+    std::size_t shown, hidden;
+    std::optional<Color> fill;  // of the one shown object
+  };
+  const Row rows[] = {
+      // Nothing drawn: the root is not displayed; its content stays, hidden.
+      {"display_none_root.svg", 0, 1, std::nullopt},
+      // The rectangle, not the unknown element before it.
+      {"switch_unknown_child.svg", 1, 0, green},
+      // A green fill past a comment in the style attribute.
+      {"style_comment.svg", 1, 0, green},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const auto doc = import_ok(read_fixture(row.file));
+    std::vector<const model::Object*> shown;
+    std::size_t hidden = 0;
+    for (const auto& l : doc.layers)
+      for (const auto& o : l.objects) {
+        if (o.visible) shown.push_back(&o);
+        else ++hidden;
+      }
+    ASSERT_EQ(shown.size(), row.shown);
+    EXPECT_EQ(hidden, row.hidden);
+    if (row.fill) {
+      ASSERT_TRUE(shown[0]->style.fill);
+      EXPECT_EQ(shown[0]->style.fill->color, *row.fill);
+    }
+  }
+}
+
+TEST(SvgDocument, SwitchPicksTheFirstKnownChildThatApplies) {
+  // The width of the rectangle drawn, 0 for none.
+  struct Row {
+    std::string children;
+    double width;
+  };
+  const Row rows[] = {
+      {"<foo/><rect width=\"2\" height=\"1\"/>", 2},
+      {"<foo systemLanguage=\"en\"><rect width=\"9\" height=\"1\"/></foo><rect width=\"2\" height=\"1\"/>", 2},
+      {"<x:rect xmlns:x=\"urn:other\" width=\"9\" height=\"1\"/><rect width=\"2\" height=\"1\"/>", 2},
+      {"<g systemLanguage=\"ru\"><rect width=\"9\" height=\"1\"/></g><g><rect width=\"3\" height=\"1\"/></g>", 3},
+      {"<rect width=\"4\" height=\"1\" requiredFeatures=\"http://www.w3.org/TR/SVG11/feature#Shape\"/>", 4},
+      // A known element that draws nothing is still the one chosen.
+      {"<text>a</text><rect width=\"2\" height=\"1\"/>", 0},
+      {"<foo/><bar/>", 0},
+  };
+  for (const Row& row : rows) {
+    auto doc = import_ok(wrap("<switch>" + row.children + "</switch>"));
+    if (row.width == 0) {
+      EXPECT_TRUE(doc.layers.empty()) << row.children;
+      continue;
+    }
+    const auto* rect = std::get_if<model::Primitive>(&only_object(doc).geometry.value);
+    ASSERT_TRUE(rect) << row.children;
+    const auto* r = std::get_if<model::Primitive::Rect>(&rect->value);
+    ASSERT_TRUE(r) << row.children;
+    EXPECT_DOUBLE_EQ(r->width, row.width) << row.children;
+  }
 }
 
 TEST(SvgDocument, UsePlacesItsReference) {
@@ -371,6 +459,101 @@ TEST(SvgDocument, CapsMarkTheImportPartial) {
   }
 }
 
+// A ring of two subpaths drawn the same way round: under the even-odd rule
+// its hole stays open, under the default non-zero rule it is filled.
+TEST(SvgDocument, FillRuleOfPaths) {
+  const std::string ring = "d=\"M0 0H10V10H0Z M2 2H8V8H2Z\"";
+  const std::string three = "d=\"M0 0H30V30H0Z M5 5H25V25H5Z M10 10H20V20H10Z\"";
+  struct Row {
+    std::string body;
+    std::vector<curve::Point> filled, open;
+  };
+  const Row rows[] = {
+      {"<path " + ring + "/>", {{1, 1}, {5, 5}}, {}},
+      {"<path fill-rule=\"nonzero\" " + ring + "/>", {{1, 1}, {5, 5}}, {}},
+      {"<path fill-rule=\"evenodd\" " + ring + "/>", {{1, 1}}, {{5, 5}}},
+      {"<path style=\"fill-rule: evenodd\" " + ring + "/>", {{1, 1}}, {{5, 5}}},
+      {"<g fill-rule=\"evenodd\"><path " + ring + "/></g>", {{1, 1}}, {{5, 5}}},
+      {"<g fill-rule=\"evenodd\"><path fill-rule=\"nonzero\" " + ring + "/></g>", {{1, 1}, {5, 5}}, {}},
+      {"<path fill-rule=\"evenodd\" " + three + "/>", {{1, 1}, {15, 15}}, {{7, 7}}},
+      // Subpaths already drawn the other way round stay so.
+      {"<path fill-rule=\"evenodd\" d=\"M0 0H10V10H0Z M2 2V8H8V2Z\"/>", {{1, 1}}, {{5, 5}}},
+      {"<polygon fill-rule=\"evenodd\" points=\"0,0 10,0 10,10 0,10\"/>", {{5, 5}}, {}},
+  };
+  for (const Row& row : rows) {
+    const auto doc = import_ok(wrap(row.body));
+    const curve::BezPath path = object_paths::world_path(only_object(doc));
+    for (auto p : row.filled) EXPECT_NE(curve::winding(path, p), 0) << row.body << " at " << p.x << "," << p.y;
+    for (auto p : row.open) EXPECT_EQ(curve::winding(path, p), 0) << row.body << " at " << p.x << "," << p.y;
+  }
+}
+
+std::size_t anchors_of(const model::Document& doc) {
+  std::size_t n = 0;
+  for (const auto& l : doc.layers)
+    for (const auto& o : l.objects)
+      if (const auto* vp = std::get_if<model::VectorPath>(&o.geometry.value))
+        for (const auto& sub : vp->subpaths) n += sub.anchors.size();
+  return n;
+}
+
+// Uses that copy a long path count what they copy: ten uses of ten uses of
+// ten uses of a path of 20,000 segments would be twenty million anchors.
+TEST(SvgDocument, UsesCountTheElementsTheyCopy) {
+  std::string d = "M0 0";
+  for (int i = 0; i < 20000; ++i) d += " l1 1";
+  std::string body = "<defs><path id=\"p\" d=\"" + d + "\"/><g id=\"g\">";
+  for (int i = 0; i < 10; ++i) body += "<use href=\"#p\"/>";
+  body += "</g><g id=\"h\">";
+  for (int i = 0; i < 10; ++i) body += "<use href=\"#g\"/>";
+  body += "</g><g id=\"k\">";
+  for (int i = 0; i < 10; ++i) body += "<use href=\"#h\"/>";
+  body += "</g></defs><use href=\"#k\"/><rect width=\"1\" height=\"1\"/>";
+  const auto reading = svg::read_svg(wrap(body), 96);
+  ASSERT_TRUE(reading.ok());
+  EXPECT_TRUE(reading->partial);
+  EXPECT_GT(anchors_of(reading->document), 0u);
+  EXPECT_LE(anchors_of(reading->document), 4'000'000u);
+  // What follows the uses is still read.
+  const auto& last = reading->document.layers.back().objects.back();
+  EXPECT_EQ(last.name, "rect");
+}
+
+// The caller's budget is asked before each object with the elements it
+// holds; once it says no, the reading ends there and is partial.
+TEST(SvgDocument, TheCallersBudgetEndsTheReading) {
+  const std::string body =
+      "<rect width=\"1\" height=\"1\"/><path d=\"M0 0L1 1L2 0Z\"/><polyline points=\"0,0 1,1\"/>"
+      "<circle r=\"1\"/><rect width=\"2\" height=\"2\"/>";
+  struct Row {
+    std::size_t allowed;  // objects the budget lets in
+    bool partial;
+  };
+  for (const Row row : {Row{0, true}, Row{2, true}, Row{3, true}, Row{5, false}}) {
+    std::vector<std::size_t> asked;
+    const svg::Admit admit = [&](std::size_t elements) {
+      asked.push_back(elements);
+      return asked.size() <= row.allowed;
+    };
+    const auto reading = svg::read_svg(wrap(body), 96, admit);
+    ASSERT_TRUE(reading.ok());
+    EXPECT_EQ(reading->partial, row.partial) << row.allowed;
+    EXPECT_EQ(placed(reading->document).size(), row.allowed);
+    // Asked once more than it allowed, and not again after saying no.
+    EXPECT_EQ(asked.size(), std::min<std::size_t>(row.allowed + 1, 5)) << row.allowed;
+    if (asked.size() >= 3) {
+      EXPECT_EQ(asked[1], 4u) << "three anchors and their subpath";
+      EXPECT_EQ(asked[2], 3u);
+    }
+    auto tree = svg::parse_xml(wrap(body));
+    ASSERT_TRUE(tree.ok());
+    model::Document doc;
+    asked.clear();
+    EXPECT_EQ(svg::import_document(tree->root, model::kIdentity, 1.0, doc, admit), row.partial);
+    EXPECT_EQ(placed(doc).size(), row.allowed);
+  }
+}
+
 TEST(SvgStyle, InheritedPaint) {
   const Color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
   struct Row {
@@ -459,6 +642,10 @@ TEST(SvgDocument, Background) {
       {"fill=\"red\"", Color{255, 0, 0, 255}},
       {"fill=\"none\"", std::nullopt},
       {"", Color{0, 0, 0, 255}},
+      // A marker that is not displayed leaves the white artboard; one merely
+      // hidden still gives its colour, as before.
+      {"fill=\"red\" display=\"none\"", model::kWhite},
+      {"fill=\"red\" visibility=\"hidden\"", Color{255, 0, 0, 255}},
   };
   for (const auto& row : rows) {
     auto doc = import_ok(
@@ -479,6 +666,7 @@ TEST(SvgDocument, Opacity) {
       {"", "opacity=\"-1\"", 0.0},
       {"opacity=\"0.5\"", "opacity=\"abc\"", 0.5},
       {"", "style=\"opacity:0.2;opacity:0.9\" opacity=\"0.7\"", 0.2},
+      {"", "style=\"/* o */opacity:0.5\"", 0.5},
   };
   for (const auto& row : rows) {
     auto doc = import_ok(
@@ -585,6 +773,13 @@ TEST(SvgStyle, FillAndStroke) {
       {"stroke=\"red\" stroke-opacity=\"0.5\" stroke-width=\"3\"", black, Color{255, 0, 0, 128}, 3},
       {"fill=\"green\" style=\"fill:red;stroke:blue\"", Color{255, 0, 0, 255}, Color{0, 0, 255, 255}, 1},
       {"style=\"fill:red;fill:blue;junk\"", Color{0, 0, 255, 255}, std::nullopt, 0},
+      // Comments are no part of a declaration.
+      {"style=\"/* c */ fill:#0f0\"", Color{0, 255, 0, 255}, std::nullopt, 0},
+      {"style=\"fill:/* c */#0f0\"", Color{0, 255, 0, 255}, std::nullopt, 0},
+      {"style=\"fill:#0f0; /* fill:red; */\"", Color{0, 255, 0, 255}, std::nullopt, 0},
+      {"style=\"fill:#0f0/*;fill:red*/\"", Color{0, 255, 0, 255}, std::nullopt, 0},
+      {"style=\"fi/**/ll:#0f0\"", black, std::nullopt, 0},
+      {"style=\"stroke:blue /* unclosed\"", black, Color{0, 0, 255, 255}, 1},
   };
   for (const auto& row : rows) {
     auto s = style_of(row.attrs);

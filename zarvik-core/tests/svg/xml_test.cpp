@@ -71,6 +71,28 @@ TEST(Xml, PrefixesAreScopedToTheirElement) {
   EXPECT_EQ(doc->root.namespace_uri, "");
 }
 
+// An element of many attributes and prefixes: each is kept in order, a name
+// given twice is found however far apart the two are, and prefixed names
+// resolve to their nearest declaration.
+TEST(Xml, ManyAttributesOnOneElement) {
+  std::string tag = "<a xmlns:q='urn:outer'><b";
+  for (int i = 0; i < 3000; ++i) tag += " xmlns:p" + std::to_string(i) + "='urn:" + std::to_string(i) + "'";
+  for (int i = 0; i < 3000; ++i) tag += " p" + std::to_string(i) + ":k='" + std::to_string(i) + "'";
+  for (int i = 0; i < 3000; ++i) tag += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+  tag += " q:k='outer'";
+  const auto doc = xml::parse(tag + "/></a>");
+  ASSERT_TRUE(doc.ok()) << doc.message();
+  const xml::Node& b = *elements(doc->root)[0];
+  ASSERT_EQ(b.attributes.size(), 6001u);
+  EXPECT_EQ(b.attributes[0].name, "p0:k");
+  EXPECT_EQ(*xml::attribute_ns(b, "urn:2999", "k"), "2999");
+  EXPECT_EQ(*xml::attribute_ns(b, "urn:outer", "k"), "outer");
+  EXPECT_EQ(*xml::attribute(b, "a2999"), "2999");
+  const auto twice = xml::parse(tag + " a0='again'/></a>");
+  ASSERT_FALSE(twice.ok());
+  EXPECT_NE(twice.message().find("the attribute 'a0' is given twice"), std::string::npos) << twice.message();
+}
+
 TEST(Xml, AttributeValuesAndLineEnds) {
   const auto doc = xml::parse("<a v=\"x\ty\r\nz&#10;\">one\r\ntwo\rthree</a>");
   ASSERT_TRUE(doc.ok()) << doc.message();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "zarvik-core/geom/path.h"
+
 namespace imports {
 namespace {
 
@@ -39,71 +41,6 @@ void grow(std::optional<Box>& box, const Pt& p) {
   box->y0 = std::min(box->y0, p.y);
   box->x1 = std::max(box->x1, p.x);
   box->y1 = std::max(box->y1, p.y);
-}
-
-// Flattened outline of a subpath, for orientation and nesting.
-std::vector<model::Point> outline(const SubPath& s) {
-  std::vector<model::Point> pts;
-  const std::size_t n = s.anchors.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const Anchor& a = s.anchors[i];
-    pts.push_back(a.point);
-    const Anchor& b = s.anchors[(i + 1) % n];
-    if (i + 1 == n && !s.closed) break;
-    if (a.handle_out || b.handle_in) {
-      const model::Point p0 = a.point, p1 = a.handle_out.value_or(a.point),
-                         p2 = b.handle_in.value_or(b.point), p3 = b.point;
-      for (int k = 1; k < 8; ++k) {
-        const double t = k / 8.0, u = 1 - t;
-        pts.push_back({u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,
-                       u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y});
-      }
-    }
-  }
-  return pts;
-}
-
-double signed_area(const std::vector<model::Point>& pts) {
-  double a = 0;
-  for (std::size_t i = 0, n = pts.size(); i < n; ++i) {
-    const auto& p = pts[i];
-    const auto& q = pts[(i + 1) % n];
-    a += p.x * q.y - q.x * p.y;
-  }
-  return a / 2;
-}
-
-bool inside(const std::vector<model::Point>& poly, model::Point p) {
-  bool in = false;
-  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-    const auto& a = poly[i];
-    const auto& b = poly[j];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
-  }
-  return in;
-}
-
-void reverse(SubPath& s) {
-  std::reverse(s.anchors.begin(), s.anchors.end());
-  for (auto& a : s.anchors) std::swap(a.handle_in, a.handle_out);
-}
-
-// Under non-zero filling, a subpath inside an odd number of others must run
-// opposite to those inside an even number to show the even-odd picture.
-void orient_by_depth(std::vector<SubPath>& subs) {
-  std::vector<std::vector<model::Point>> outlines;
-  for (const auto& s : subs) outlines.push_back(outline(s));
-  std::vector<bool> flip(subs.size(), false);
-  for (std::size_t i = 0; i < subs.size(); ++i) {
-    if (outlines[i].size() < 3) continue;
-    int depth = 0;
-    for (std::size_t j = 0; j < subs.size(); ++j)
-      if (j != i && outlines[j].size() >= 3 && inside(outlines[j], outlines[i][0])) ++depth;
-    const bool positive = signed_area(outlines[i]) >= 0;
-    flip[i] = positive != (depth % 2 == 0);
-  }
-  for (std::size_t i = 0; i < subs.size(); ++i)
-    if (flip[i]) reverse(subs[i]);
 }
 
 }  // namespace
@@ -191,7 +128,7 @@ kv::Result<model::Document> build_document(const std::vector<PaintedPath>& paint
       kept.push_back(std::move(s));
     }
     if (kept.empty()) continue;
-    if (p->fill && p->even_odd) orient_by_depth(kept);
+    if (p->fill && p->even_odd) path::orient_even_odd(kept);
     model::Object obj;
     obj.name = name;
     obj.geometry.value = model::VectorPath{std::move(kept)};

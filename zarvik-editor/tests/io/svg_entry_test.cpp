@@ -73,6 +73,73 @@ TEST(IoSvgEntry, ACutShortImportSaysSo) {
   EXPECT_FALSE(ed.import_note());
 }
 
+// A path of 20,000 segments placed through three levels of ten uses each: a
+// thousand copies, some five gigabytes as a document.
+std::string amplified_path() {
+  std::string d = "M0 0";
+  for (int i = 0; i < 20000; ++i) d += " l1 1";
+  std::string body = "<defs><path id=\"u0\" d=\"" + d + "\"/>";
+  for (int level = 1; level <= 3; ++level) {
+    body += "<g id=\"u" + std::to_string(level) + "\">";
+    for (int k = 0; k < 10; ++k) body += "<use href=\"#u" + std::to_string(level - 1) + "\"/>";
+    body += "</g>";
+  }
+  return R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)" + body +
+         "</defs><use href=\"#u3\"/></svg>";
+}
+
+// What the document's objects cost as the import's budget counts them.
+std::size_t artwork_of(const model::Document& doc, std::uint64_t from_id = 0) {
+  std::size_t bytes = 0;
+  for (const auto& layer : doc.layers)
+    for (const auto& o : layer.objects) {
+      if (o.id < from_id) continue;
+      std::size_t elements = 5;
+      if (const auto* vp = std::get_if<model::VectorPath>(&o.geometry.value)) {
+        elements = vp->subpaths.size();
+        for (const auto& sub : vp->subpaths) elements += sub.anchors.size();
+      }
+      bytes += imports::kPaintedPathBytes + elements * imports::kPathElemBytes;
+    }
+  return bytes;
+}
+
+// Copies made through uses count against the import's document budget, in a
+// file opened and in a fragment added to the page's artwork alike: each stops
+// within it, keeps what it read and says it is only part.
+TEST(IoSvgEntry, UsesOfALongPathStopAtTheImportsBudget) {
+  const std::string text = amplified_path();
+  {
+    editor::Editor ed(100, 100);
+    const auto cut = imports::load_svg(ed, text, 96, true, "uses.svg");
+    ASSERT_TRUE(cut.ok()) << cut.message();
+    EXPECT_TRUE(cut->partial);
+    EXPECT_EQ(ed.import_note(), std::optional<std::string>(imports::kImportedInPart));
+    EXPECT_GT(ed.document().layers.size(), 0u);
+    EXPECT_LE(artwork_of(ed.document()), imports::kImportArtworkBytes);
+  }
+  {
+    editor::Editor ed(100, 100);
+    ASSERT_TRUE(imports::import_svg_fragment(ed, R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="5" height="5"/></svg>)",
+                                             R"({"kind":"traced"})").ok());
+    EXPECT_FALSE(ed.import_note());
+    const model::Document before = ed.document();
+    const auto cut = imports::import_svg_fragment(ed, text, R"({"kind":"traced"})");
+    ASSERT_TRUE(cut.ok()) << cut.message();
+    EXPECT_TRUE(cut->partial);
+    EXPECT_EQ(ed.import_note(), std::optional<std::string>(imports::kImportedInPart));
+    ASSERT_GT(ed.document().layers.size(), 1u);
+    EXPECT_EQ(ed.document().layers[0], before.layers[0]);
+    EXPECT_LE(artwork_of(ed.document(), before.next_id), imports::kImportArtworkBytes);
+    // The next fragment read whole clears the note.
+    const auto whole = imports::import_svg_fragment(
+        ed, R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="5" height="5"/></svg>)", R"({"kind":"traced"})");
+    ASSERT_TRUE(whole.ok());
+    EXPECT_FALSE(whole->partial);
+    EXPECT_FALSE(ed.import_note());
+  }
+}
+
 TEST(IoSvgEntry, FragmentMarksOnlyNewObjects) {
   editor::Editor ed(100, 100);
   ASSERT_TRUE(imports::import_svg_fragment(ed, R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="5" height="5"/></svg>)",

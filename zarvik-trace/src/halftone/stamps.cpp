@@ -53,7 +53,8 @@ kv::Result<std::vector<curve::BezPath>> custom_outlines(const StampSource& sourc
     if (!doc) return kv::fail("could not read the selected objects: " + doc.message());
     curve::BezPath joined;
     for (const auto& layer : doc.value().layers)
-      for (const auto& object : layer.objects) joined.append(object_paths::world_path(object));
+      for (const auto& object : layer.objects)
+        if (object.visible) joined.append(object_paths::world_path(object));
     if (!joined.empty()) out.push_back(std::move(joined));
   }
   return out;

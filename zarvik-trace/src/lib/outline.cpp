@@ -34,6 +34,7 @@ kv::Result<ClipOutline> svg_outline(std::string_view svg) {
   curve::BezPath all;
   for (const auto& layer : doc.layers)
     for (const auto& object : layer.objects) {
+      if (!object.visible) continue;  // kept by the import, but not drawn
       auto p = object_paths::world_path(object);
       all.els.insert(all.els.end(), p.els.begin(), p.els.end());
     }

@@ -48,6 +48,15 @@ TEST(StampOutlines, SourcesByStampKind) {
   std::size_t moves = 0;
   for (const auto& el : c->front().els) moves += el.kind == curve::ElKind::move_to;
   EXPECT_EQ(moves, 2u);
+  // A stamp is what its drawing shows.
+  custom.svgs = {R"(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0L10 0"/>)"
+                 R"(<path d="M0 5L10 5" visibility="hidden"/></svg>)"};
+  auto shown = halftone::stamp_outlines(StampShape::custom, custom);
+  ASSERT_TRUE(shown.ok()) << shown.message();
+  ASSERT_EQ(shown->size(), 1u);
+  moves = 0;
+  for (const auto& el : shown->front().els) moves += el.kind == curve::ElKind::move_to;
+  EXPECT_EQ(moves, 1u);
 
   custom.svgs = {"not xml"};
   auto bad = halftone::stamp_outlines(StampShape::custom, custom);

@@ -2,6 +2,7 @@ import clsx from 'clsx';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { halftoneFromImage, halftoneFromPng } from '../../bridge/commands';
 import { failureText } from '../../bridge/invoke';
+import { useShowFileNote } from '../../shell/FileErrorDialog';
 import { openDialog } from '../../bridge/plugins';
 import { useEditorStore, useStore } from '../../store/EditorProvider';
 import { selectedOf } from '../../store/slices';
@@ -160,19 +161,21 @@ function ImagePathBody({ selected, store }: { selected: number[]; store: EditorS
   };
 
   const close = () => store.setDialogOpen('imagePathOpen', false);
+  const showNote = useShowFileNote();
 
   const insert = async () => {
     if (!s.result || !s.source) return;
     setInserting(true);
     setError(null);
     try {
-      const ids = await insertPattern(store, s.result.svg, s.source, s.removeSource);
+      const { ids, note } = await insertPattern(store, s.result.svg, s.source, s.removeSource);
       store.bump();
       store.setSelection(ids);
       if (s.fitArtboard && store.fitArtboardToArtwork()) store.zoomToFit();
       else if (s.source.kind === 'file') store.zoomToObjects(ids);
       kept = { ...s, source: null, result: null, resultKey: null, lastKey: null, seconds: null };
       close();
+      if (note) showNote('Inserted the pattern', note);
     } catch (failure) {
       setError(failureText(failure));
       setInserting(false);

@@ -2,6 +2,7 @@ import clsx from 'clsx';
 import { type ReactNode, useEffect, useMemo, useRef, useState } from 'react';
 import { imageHasTransparentBackground, vectorizeImage } from '../../bridge/commands';
 import { failureText } from '../../bridge/invoke';
+import { useShowFileNote } from '../../shell/FileErrorDialog';
 import { openDialog } from '../../bridge/plugins';
 import { useEditorStore, useStore } from '../../store/EditorProvider';
 import { fields } from '../../store/slices';
@@ -122,13 +123,14 @@ function VectorizeBody() {
   };
 
   const close = () => store.setDialogOpen('vectorizeOpen', false);
+  const showNote = useShowFileNote();
 
   const insert = async () => {
     if (!s.result || s.path === null) return;
     setInserting(true);
     setError(null);
     try {
-      const ids = await insertTrace(store, { path: s.path, svg: s.result.svg, outline, embed: s.embed, source: s.source });
+      const { ids, note } = await insertTrace(store, { path: s.path, svg: s.result.svg, outline, embed: s.embed, source: s.source });
       store.bump();
       store.setSelection(ids);
       if (s.fitArtboard && store.fitArtboardToArtwork()) store.zoomToFit();
@@ -136,6 +138,7 @@ function VectorizeBody() {
       const layering = s.openLayering && s.ui === 'color' && ids.length > 0;
       kept = { ...s, path: null, result: null, resultKey: null, lastKey: null, seconds: null, source: null, transparent: null };
       close();
+      if (note) showNote('Inserted the trace', note);
       // Cut Layering mounts on this flag once its dialog is built.
       if (layering) store.setDialogOpen('colorLayersOpen', true);
     } catch (failure) {

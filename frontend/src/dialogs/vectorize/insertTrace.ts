@@ -12,6 +12,12 @@ export function addedSince(editor: Editor, before: ReadonlySet<number>): number[
   return idsOf(editor).filter((id) => !before.has(id));
 }
 
+/** The objects an insert added, and the sentence its import left when it could read only part of the artwork. */
+export interface Inserted {
+  ids: number[];
+  note?: string;
+}
+
 export interface TraceInsert {
   path: string;
   svg: string;
@@ -21,17 +27,19 @@ export interface TraceInsert {
 }
 
 /**
- * Inserts the trace and answers the new objects' ids. With the bitmap in
+ * Inserts the trace and answers the new objects' ids, with the import's note when it read only part of
+ * the trace. With the bitmap in
  * Outline mode, one image clipped to the traced outline; otherwise the image
  * locked under black outlines, all grouped. Failures throw their sentence and
  * leave the document as the engine left it.
  */
-export async function insertTrace(store: EditorStore, t: TraceInsert): Promise<number[]> {
+export async function insertTrace(store: EditorStore, t: TraceInsert): Promise<Inserted> {
   const editor = store.editor;
   const before = new Set(idsOf(editor));
   const origin = await fileOrigin(t.path);
   const bitmapOrigin = { kind: 'image', ...origin };
   const tracedOrigin = { kind: 'traced', ...origin };
+  let note: string | undefined;
   if (t.embed && t.outline) {
     const clip = await svgClip(t.svg);
     const url = t.source?.url ?? await imageDataUrl(t.path);
@@ -40,6 +48,7 @@ export async function insertTrace(store: EditorStore, t: TraceInsert): Promise<n
     const source = t.source ?? await readSourceImage(t.path);
     const image = editor.addImage(0, 0, source.width, source.height, source.url, bitmapOrigin);
     editor.importSvgFragment(t.svg, tracedOrigin);
+    note = editor.importNote();
     const added = addedSince(editor, before);
     for (const id of added) {
       if (id === image) continue;
@@ -50,6 +59,7 @@ export async function insertTrace(store: EditorStore, t: TraceInsert): Promise<n
     if (added.length >= 2) editor.groupObjects(added);
   } else {
     editor.importSvgFragment(t.svg, tracedOrigin);
+    note = editor.importNote();
   }
-  return addedSince(editor, before);
+  return { ids: addedSince(editor, before), note };
 }

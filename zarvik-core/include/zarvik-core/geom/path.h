@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace path {
 
@@ -45,5 +46,12 @@ std::uint64_t anchor_count(const model::VectorPath& path);
 // kMergeDistance of the first, the first takes the last's handle_in and the
 // last goes. Shared by the conversion's close and the shape builders.
 void merge_closing_anchor(model::SubPath& sub);
+
+// Turns subpaths round so that filling them by the non-zero rule shows the
+// even-odd picture: one inside an odd number of others runs opposite to one
+// inside an even number. Nesting is judged by each subpath's first point.
+// Past a bound on the work (countless subpaths piled on one another) the
+// rest keep the direction they were drawn in.
+void orient_even_odd(std::vector<model::SubPath>& subs);
 
 }  // namespace path

@@ -19,7 +19,10 @@ kv::Result<Imported> load_svg(editor::Editor& ed, std::string_view text, double 
 // loadDxf.
 kv::Result<Imported> load_dxf(editor::Editor& ed, std::string_view text, const std::optional<std::string>& file_name);
 // importSvgFragment: `origin` is the record's JSON text; the new objects
-// get it. History is the caller's.
-kv::Status import_svg_fragment(editor::Editor& ed, std::string_view text, std::string_view origin);
+// get it. History is the caller's. It reads within the same budget as a
+// file's import; one cut short keeps what it read and leaves the same note
+// (a whole one clears it), so the engine that holds every open tab's work
+// never takes more than one import may.
+kv::Result<Imported> import_svg_fragment(editor::Editor& ed, std::string_view text, std::string_view origin);
 
 }  // namespace imports
