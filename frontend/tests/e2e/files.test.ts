@@ -296,6 +296,33 @@ describe('closing the window', () => {
     await page.close();
   });
 
+  it.each([
+    ['one dirty document', 'Save', [snapshot.projects[0]], ['/w/sign.kv']],
+    ['two dirty documents', 'Save all', snapshot.projects, ['/w/sign.kv', '/w/back.kv']],
+  ])('keeps the work of %s on Enter: the close prompt opens on %s', async (_what, label, projects, written) => {
+    const page = await suite.open({ prefs: { tourAutoStart: 'false' },
+      fake: { answers: { read_recovery: { ...snapshot, projects }, 'plugin:dialog|save': '/w/back.kv' } } });
+    await page.getByRole('button', { name: 'Restore' }).click();
+    await page.waitForFunction((n) => document.querySelectorAll('.pm-project-tab').length === n, projects.length);
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { listeners(e: string): number } }).__KV_FAKE__.listeners('app-close-requested') > 0);
+    await emitClose(page);
+    const dialog = page.getByRole('dialog', { name: 'Save before closing?' });
+    await dialog.waitFor();
+    await page.waitForFunction(() => document.activeElement?.closest('[role=dialog]'));
+    expect.soft(await page.evaluate(() => document.activeElement?.textContent)).toBe(label);
+    const shots = path.join(distDir(), '..', 'test-screens');
+    fs.mkdirSync(shots, { recursive: true });
+    await page.screenshot({ path: path.join(shots, `close-prompt-${projects.length}.png`) });
+    const before = (await order(page)).length;
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { calls(c: string): unknown[] } }).__KV_FAKE__.calls('confirm_close').length > 0);
+    // Saved first, and only then closed: the snapshot is emptied because nothing is left unsaved.
+    expect((await calls(page, 'write_text_file')).map((c) => c.path)).toEqual(written);
+    expect((await order(page)).slice(before)).toEqual(['write_recovery', 'confirm_close']);
+    expect(await lastRecovery(page)).toEqual([]);
+    await page.close();
+  });
+
   it('"Don\'t save" clears the snapshot before the window closes', async () => {
     const page = await suite.open({ prefs: { tourAutoStart: 'false' }, fake: { answers: { read_recovery: snapshot } } });
     await restored(page);
