@@ -32,10 +32,10 @@ describe('opening and importing', () => {
     await answer(page, 'plugin:dialog|open', '/w/drawing.SVG');
     await answer(page, 'read_text_file', SVG);
     await choose(page, 'Open…');
-    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 3);
-    expect(await tabNames(page)).toEqual(['Untitled 1', 'fixture.kv', 'Untitled 2']);
-    expect(await kv(page, 'kv.state.activeProject')).toBe(2);
-    expect(await kv(page, 'kv.state.projects[2].dirty')).toBe(true);
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
+    expect(await tabNames(page)).toEqual(['fixture.kv', 'Untitled 2']);
+    expect(await kv(page, 'kv.state.activeProject')).toBe(1);
+    expect(await kv(page, 'kv.state.projects[1].dirty')).toBe(true);
     const openFilters = (await calls(page, 'plugin:dialog|open'))[0].options as { filters: { name: string }[] };
     expect(openFilters.filters.map((f) => f.name)).toEqual(['All supported', 'Korvantile', 'SVG', 'DXF', 'PDF', 'EPS',
       'Adobe Illustrator', 'Images', '3D models']);
@@ -48,7 +48,7 @@ describe('opening and importing', () => {
     const dialog = page.getByRole('dialog', { name: 'Could not open \u201cnotes.txt\u201d' });
     await dialog.waitFor();
     expect(await dialog.locator('.pm-error-line').textContent()).toBe(engineSays);
-    expect(await tabNames(page)).toEqual(['Untitled 1', 'fixture.kv', 'Untitled 2']);
+    expect(await tabNames(page)).toEqual(['fixture.kv', 'Untitled 2']);
     await page.close();
   });
 
@@ -258,13 +258,13 @@ describe('project tabs', () => {
     const dialog = page.getByRole('dialog', { name: 'New document' });
     await dialog.getByLabel('Size', { exact: true }).selectOption({ label: 'A4' });
     await dialog.getByRole('button', { name: 'Create' }).click();
-    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 3);
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
     await page.getByRole('button', { name: 'New project' }).click();
-    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 4);
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 3);
     const [w, h, unit] = await kv<[number, number, string]>(page, '[kv.editor.width, kv.editor.height, kv.store.unit]');
     expect([w * 25.4 / 96, h * 25.4 / 96, unit]).toEqual([expect.closeTo(210, 9), expect.closeTo(297, 9), 'mm']);
-    await page.locator('.pm-project-tab').nth(3).dragTo(page.locator('.pm-project-tab').nth(2));
-    expect(await tabNames(page)).toEqual(['Untitled 1', 'fixture.kv', 'Untitled 3', 'Untitled 2']);
+    await page.locator('.pm-project-tab').nth(2).dragTo(page.locator('.pm-project-tab').nth(1));
+    expect(await tabNames(page)).toEqual(['fixture.kv', 'Untitled 3', 'Untitled 2']);
     await page.close();
   });
 });
