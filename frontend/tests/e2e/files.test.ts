@@ -269,6 +269,28 @@ describe('project tabs', () => {
   });
 });
 
+describe('the tab strip', () => {
+  it('scrolls each new tab into sight once the tabs overflow it', async () => {
+    const page = await openWithProject(suite, rects, { viewport: { width: 960, height: 640 } });
+    const strip = page.locator('.pm-project-tabs');
+    const outside: string[] = [];
+    for (let n = 2; n <= 14; n++) {
+      await page.getByRole('button', { name: 'New project' }).click();
+      await page.waitForFunction((k) => document.querySelectorAll('.pm-project-tab').length === k, n);
+      const seen = await strip.evaluate((el) => {
+        const s = el.getBoundingClientRect();
+        const t = el.querySelector('.pm-project-tab-active')!.getBoundingClientRect();
+        return { whole: t.left >= s.left - 0.5 && t.right <= s.right + 0.5, overflows: el.scrollWidth > el.clientWidth,
+          name: el.querySelector('.pm-project-tab-active .pm-project-tab-name')!.textContent! };
+      });
+      if (!seen.whole) outside.push(seen.name);
+      if (n === 14) expect(seen.overflows).toBe(true);
+    }
+    expect(outside).toEqual([]);
+    await page.close();
+  });
+});
+
 describe('closing the window', () => {
   const emitClose = (page: Page) => page.evaluate(() =>
     (window as unknown as { __KV_FAKE__: { emit(e: string, p: unknown): number } }).__KV_FAKE__.emit('app-close-requested', null));
