@@ -224,6 +224,23 @@ describe('array panel keys', () => {
 });
 
 describe('tool options', () => {
+  it.each([
+    [960, 640], [1280, 640], [1280, 832],
+  ])('leave the canvas where it is at %ix%i, whichever tool shows them', async (width, height) => {
+    const page = await openWithProject(suite, empty, { viewport: { width, height } });
+    const top = async () => (await page.locator('.pm-canvas-container').boundingBox())!.y;
+    const before = await top();
+    const moved: string[] = [];
+    for (const [key, name] of [['m', 'marker'], ['e', 'eraser'], ['g', 'polygon'], ['x', 'star'], ['w', 'profile']]) {
+      await page.keyboard.press(key);
+      await expect.poll(() => kv(page, 'kv.state.tool')).toBe(name);
+      await settled(page);
+      if ((await top()) !== before) moved.push(`${name}: ${(await top()) - before} px`);
+    }
+    expect(moved).toEqual([]);
+    await page.close();
+  });
+
   it('clamps typed sides and keeps them as a preference', async () => {
     const page = await openFlat();
     await tool(page, 'polygon');
