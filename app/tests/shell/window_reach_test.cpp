@@ -104,7 +104,15 @@ bool serve(Display* d, const std::string& display, const TestDir& dir, Window ma
       std::istringstream(b + " " + c + " " + more) >> x >> y >> bw >> bh;
       std::string key = a;
       std::replace(key.begin(), key.end(), '_', ' ');
-      looked[key] = light_pixels(d, main, x, y, bw, bh, (shots / ("screen-" + a + ".ppm")).string());
+      // The screen is looked at again until the entries are drawn there, a few seconds at most: the page's
+      // frame may reach the screen a moment after the page has laid it out.
+      const std::string picture = (shots / ("screen-" + a + ".ppm")).string();
+      const auto until = std::chrono::steady_clock::now() + 5s;
+      do {
+        looked[key] = light_pixels(d, main, x, y, bw, bh, picture);
+        if (looked[key] > 20) break;
+        std::this_thread::sleep_for(100ms);
+      } while (std::chrono::steady_clock::now() < until);
       ok = looked[key] >= 0;
     } else if (what == "wheel") {
       // Three notches over the rail; button 5 turns the wheel down, 4 up.

@@ -1,8 +1,10 @@
 // The help as a user meets it: the guide window from an error link, the
 // floating mascot and its chat, and the About box.
+import fs from 'node:fs';
+import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { openWithProject, pageSuite, type PageSetup } from './harness';
+import { distDir, openWithProject, pageSuite, type PageSetup } from './harness';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -34,6 +36,11 @@ describe('the guide window', () => {
       await chapters.nth(i).click();
       await win.locator('.pm-help-section').first().waitFor();
       expect(await win.locator('.pm-legal-img-missing').count()).toBe(0);
+      if ((await chapters.nth(i).textContent())?.includes('Keyboard shortcuts')) {
+        const dir = path.join(distDir(), '..', 'test-screens');
+        fs.mkdirSync(dir, { recursive: true });
+        await page.screenshot({ path: path.join(dir, 'guide-keyboard-shortcuts.png') });
+      }
       // Each figure decoded from a hashed file under /assets/, a "@2x" one declared at double density.
       shown.push(...await win.locator('figure.pm-legal-figure img.pm-legal-img').evaluateAll((imgs) =>
         Promise.all((imgs as HTMLImageElement[]).map(async (img) => {
