@@ -58,13 +58,14 @@ inline std::optional<int> wait_exit(pid_t pid, std::chrono::seconds limit = std:
 }
 
 // Xvfb picks a free display itself and reports it once it accepts clients.
+// `screen` is its one screen's size and depth, as Xvfb's -screen takes it.
 struct Xvfb {
   pid_t pid = -1;
   std::string display;
-  explicit Xvfb(const TestDir& dir) {
+  explicit Xvfb(const TestDir& dir, const std::string& screen = "1920x1080x24") {
     int fds[2];
     if (::pipe(fds) != 0) return;
-    pid = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24", "-nolisten",
+    pid = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
                  "tcp"},
                 dir / "xvfb.log", {}, "");
     ::close(fds[1]);

@@ -2,8 +2,9 @@
 // prefix the install checks filled (KV_INSTALL_PREFIX, set by ctest), with a
 // project file as the desktop entry's %F hands it over. Its window must carry
 // the desktop id as its class, so that the launcher's entry owns it, and the
-// project must open in a tab of its own. The snapshot stays in the build
-// folder (installed-window/window.png) for a person to look at.
+// project must open in the only tab, the untouched untitled one giving way.
+// The snapshot stays in the build folder (installed-window/window.png) for a
+// person to look at.
 #include <gtest/gtest.h>
 
 #if defined(KV_PAGE_SHOT_DIR) && defined(KV_APP_HAS_ENGINE)
@@ -61,7 +62,7 @@ TEST(InstalledWindow, OpensTheProjectNamedOnItsCommandLine) {
   auto answer = json::parse(slurp((shots / "probe.json").string()));
   ASSERT_TRUE(answer) << answer.message() << "\n" << slurp(log);
   EXPECT_EQ(json::to_json_compact(*answer),
-            R"({"opened":true,"tabs":["Untitled 1","Sign order.kv"],"active":"Sign order.kv","objects":["Ellipse","Rectangle"],)"
+            R"({"opened":true,"tabs":["Sign order.kv"],"active":"Sign order.kv","objects":["Ellipse","Rectangle"],)"
             R"("crash":null})")
       << slurp(log);
   const std::string png = slurp((shots / "window.png").string());

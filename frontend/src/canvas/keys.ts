@@ -56,6 +56,22 @@ function handleFileKey(e: KeyboardEvent, field: boolean): boolean {
   return false;
 }
 
+/** Escape and Enter of a floating panel whose preview is live on the canvas, while it is open. */
+export interface PanelKeyActions {
+  cancel: () => void;
+  apply: () => void;
+}
+
+let panelKeys: PanelKeyActions | null = null;
+
+/** Registers the open panel's keys; answers the teardown, which leaves a later panel's keys in place. */
+export function setPanelKeyActions(actions: PanelKeyActions): () => void {
+  panelKeys = actions;
+  return () => {
+    if (panelKeys === actions) panelKeys = null;
+  };
+}
+
 function inDialog(el: Element | null): boolean {
   return !!el?.closest('[role="dialog"], [role="alertdialog"], dialog');
 }
@@ -148,18 +164,36 @@ function commitNudges(rt: CanvasRuntime): void {
 
 const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'Meta']);
 
+/**
+ * The element a key press was sent to. A control's own handler may have
+ * acted on the key and closed its dialog before the press reaches the
+ * window, so the focus then sits on the body: the press still belongs to the
+ * element that had it.
+ */
+function keyTarget(e: KeyboardEvent): Element | null {
+  return e.target instanceof Element ? e.target : document.activeElement;
+}
+
 /** Handles one key press; true when it acted (the caller then prevents the default). */
 export function handleKey(rt: CanvasRuntime, e: KeyboardEvent): boolean {
   const { store } = rt;
-  const target = document.activeElement;
+  const target = keyTarget(e);
   if (!(e.key in ARROWS) && !MODIFIERS.has(e.key)) commitNudges(rt);
   if (e.key === ' ' && !inField(target)) rt.spaceDown = true;
   if (handleFileKey(e, inField(target))) return true;
+  // A key a dialog, menu or field has used (it prevented the default, or its
+  // element is gone with the dialog it closed) is not the canvas's.
+  if (e.defaultPrevented || (target !== null && target !== document.activeElement && !target.isConnected)) return false;
   if (inDialog(target)) return false;
   const state = store.getState();
   if (state.modelPanel.open) return false;
   const field = inField(target);
   if (handleToolKey(rt, e, field)) return true;
+  if (panelKeys && !field && (e.key === 'Escape' || (e.key === 'Enter' && !enterIgnoredOn(target)))) {
+    if (e.key === 'Escape') panelKeys.cancel();
+    else panelKeys.apply();
+    return true;
+  }
   const ctrl = e.ctrlKey || e.metaKey;
   const key = e.key.length === 1 ? e.key.toLowerCase() : e.key;
   if (!field && ctrl) {

@@ -1,6 +1,7 @@
 import clsx from 'clsx';
 import { Plus, X } from 'lucide-react';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
+import { useTabInSight } from '../shell/tabInSight';
 import { ConfirmDialog } from '../shell/ConfirmDialog';
 import { useEditorStore, useStore } from '../store/EditorProvider';
 import { unitOf } from '../store/slices';
@@ -19,6 +20,10 @@ export function ProjectTabs() {
     tabs: s.projects.map(tabOf), activeProject: s.activeProject }));
   const [asking, setAsking] = useState<Tab | null>(null);
   const [dragged, setDragged] = useState<number | null>(null);
+  // A new tab, or one chosen from the keyboard, is scrolled into sight when the tabs overflow the strip.
+  const strip = useRef<HTMLDivElement>(null);
+  const activeId = tabs[activeProject]?.id;
+  useTabInSight(strip, '.pm-project-tab-active', `${activeId}/${tabs.length}`);
 
   const close = (p: Tab) => {
     const i = store.getState().projects.findIndex((q) => q.id === p.id);
@@ -29,7 +34,7 @@ export function ProjectTabs() {
   };
 
   return (
-    <div className="pm-project-tabs" data-tour="project-tabs" role="tablist">
+    <div ref={strip} className="pm-project-tabs" data-tour="project-tabs" role="tablist">
       {tabs.map((p, i) => (
         <div key={p.id} role="tab" tabIndex={0} aria-selected={i === activeProject} title={p.docPath ?? p.name}
           className={clsx('pm-project-tab', i === activeProject && 'pm-project-tab-active')}

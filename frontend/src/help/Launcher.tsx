@@ -20,7 +20,7 @@ interface Gesture {
 
 function useWindowLayout(): { w: number; h: number; canvas: { left: number; bottom: number; width: number } | null } {
   const measure = () => {
-    const r = document.querySelector('.pm-canvas-area')?.getBoundingClientRect();
+    const r = document.querySelector('.pm-canvas-container')?.getBoundingClientRect();
     return { w: window.innerWidth, h: window.innerHeight, canvas: r ? { left: r.left, bottom: r.bottom, width: r.width } : null };
   };
   const [layout, setLayout] = useState(measure);
@@ -32,7 +32,7 @@ function useWindowLayout(): { w: number; h: number; canvas: { left: number; bott
       return same ? old : next;
     });
     const observer = new ResizeObserver(update);
-    const area = document.querySelector('.pm-canvas-area');
+    const area = document.querySelector('.pm-canvas-container');
     if (area) observer.observe(area);
     observer.observe(document.documentElement);
     window.addEventListener('resize', update);

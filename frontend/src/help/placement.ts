@@ -14,7 +14,7 @@ export interface Box {
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(Math.max(v, lo), Math.max(lo, hi));
 
-/** The mascot's top-left corner: a stored spot from the edges it names, else near the canvas area's bottom left. */
+/** The mascot's top-left corner: a stored spot from the edges it names, else near the drawing surface's bottom left (above the artboard tabs, beside the ruler). */
 export function mascotPosition(
   spot: MascotSpot | null,
   canvas: { left: number; bottom: number; width: number } | null,

@@ -41,11 +41,11 @@ export function ToolOptions() {
   if (tool === 'marker' || tool === 'eraser') {
     return (
       <div className="pm-tool-options">
-        <span>{tool === 'marker' ? 'Marker' : 'Eraser'} ⌀</span>
+        <span><span className="pm-option-word">{tool === 'marker' ? 'Marker' : 'Eraser'} </span>⌀</span>
         <NumberField label="Tool diameter" title={`Tool diameter (${unit})`} value={length(state.markerDiameter)} step={lenStep}
           onCommit={positive(store.setMarkerDiameter)} />
         <span>{unit}</span>
-        <span>Smoothing</span>
+        <span className="pm-option-word">Smoothing</span>
         <NumberField label="Smoothing" title="How much hand jitter to smooth away (0 keeps every drawn point)" min={0} max={100}
           step={5} value={state.markerSmoothing} onCommit={store.setMarkerSmoothing} />
       </div>
@@ -54,7 +54,7 @@ export function ToolOptions() {
   if (tool === 'polygon') {
     return (
       <div className="pm-tool-options">
-        <span>Sides</span>
+        <span className="pm-option-word">Sides</span>
         <NumberField label="Sides" title="Sides of the next polygon (3–64)" min={3} max={64} step={1}
           value={state.polygonSides} onCommit={store.setPolygonSides} />
       </div>
@@ -63,10 +63,10 @@ export function ToolOptions() {
   if (tool === 'star') {
     return (
       <div className="pm-tool-options">
-        <span>Points</span>
+        <span className="pm-option-word">Points</span>
         <NumberField label="Points" title="Points of the next star (2–64)" min={2} max={64} step={1}
           value={state.starPoints} onCommit={store.setStarPoints} />
-        <span>Inner</span>
+        <span className="pm-option-word">Inner</span>
         <NumberField label="Inner" title="How far the points cut in, as a percentage of the outer radius. Lower is spikier."
           min={5} max={95} step={5} value={Math.round(state.starInnerRatio * 100)} onCommit={(v) => store.setStarInnerRatio(v / 100)} />
         <span>%</span>

@@ -1,10 +1,11 @@
 import clsx from 'clsx';
 import { Plus } from 'lucide-react';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { ContextMenu } from '../canvas/ContextMenu';
 import { useEditorStore, useStore } from '../store/EditorProvider';
 import { fields } from '../store/slices';
 import { ConfirmDialog } from './ConfirmDialog';
+import { useTabInSight } from './tabInSight';
 import './artboardStrip.css';
 
 const MENU_EDGE_PX = 6;
@@ -13,6 +14,8 @@ const MENU_EDGE_PX = 6;
 export function ArtboardStrip() {
   const store = useStore();
   const { sheetNames, activeSheet } = useEditorStore(fields('sheetNames', 'activeSheet'));
+  const strip = useRef<HTMLDivElement>(null);
+  useTabInSight(strip, '.pm-sheet-tab-active', `${activeSheet}/${sheetNames.length}`);
   const [editing, setEditing] = useState<number | null>(null);
   const [menu, setMenu] = useState<{ x: number; y: number; index: number } | null>(null);
   const [asking, setAsking] = useState<number | null>(null);
@@ -40,7 +43,7 @@ export function ArtboardStrip() {
   ];
 
   return (
-    <div className="pm-sheet-tabs" data-tour="sheet-tabs" role="tablist" aria-label="Artboards">
+    <div ref={strip} className="pm-sheet-tabs" data-tour="sheet-tabs" role="tablist" aria-label="Artboards">
       {sheetNames.map((name, i) => (
         <div key={`${i}:${name}`} role="tab" tabIndex={0} aria-selected={i === activeSheet} title={name}
           className={clsx('pm-sheet-tab', i === activeSheet && 'pm-sheet-tab-active')}

@@ -19,6 +19,7 @@ export function CloseGuard({ store }: { store: EditorStore }) {
   const [error, setError] = useState<string | null>(null);
   const storeRef = useRef(store);
   storeRef.current = store;
+  const saveButton = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
     let armed = false;
@@ -82,7 +83,11 @@ export function CloseGuard({ store }: { store: EditorStore }) {
     <Dialog.Root open={open} onOpenChange={(next) => !next && cancel()}>
       <Dialog.Portal>
         <Dialog.Overlay className="pm-scrim" />
-        <Dialog.Content className="pm-dialog pm-close-dialog">
+        <Dialog.Content className="pm-dialog pm-close-dialog" onOpenAutoFocus={(e) => {
+          // Save holds the focus from the start: Enter keeps the work, and no key press throws it away.
+          e.preventDefault();
+          saveButton.current?.focus();
+        }}>
           <Dialog.Title className="pm-dialog-title">Save before closing?</Dialog.Title>
           <Dialog.Description className="pm-dialog-text">{text}</Dialog.Description>
           {error && <p className="pm-error-line">{error}</p>}
@@ -91,7 +96,8 @@ export function CloseGuard({ store }: { store: EditorStore }) {
               Don&apos;t save
             </button>
             <button type="button" className="pm-button" disabled={saving} onClick={cancel}>Cancel</button>
-            <button type="button" className="pm-button pm-button-primary" disabled={saving} onClick={saveAll}>
+            <button ref={saveButton} type="button" className="pm-button pm-button-primary" disabled={saving}
+              onClick={saveAll}>
               {saving ? 'Saving…' : dirty.length > 1 ? 'Save all' : 'Save'}
             </button>
           </div>

@@ -5,6 +5,7 @@ import {
   SquaresUnite, Star, Type, Unlink, Waypoints, ZoomIn, ZoomOut,
 } from 'lucide-react';
 import { type ReactNode, useEffect, useRef, useState } from 'react';
+import { createPortal } from 'react-dom';
 import { pairOf, TOOLS, toolInfo, tooltip, VARIANT_PAIRS } from '../canvas/tools';
 import { booleanItems } from '../dialogs/cutops/booleanItems';
 import { NODE_TOOLS, nodeToolEnabled } from '../canvas/tools/nodeTools';
@@ -36,26 +37,58 @@ function useWindowHeight(): number {
   return height;
 }
 
+/** Whether a window point lies in an element's box. */
+function within(el: HTMLElement | null, x: number, y: number): boolean {
+  if (!el) return false;
+  const r = el.getBoundingClientRect();
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
 /**
- * A rail button with its fly-out, shown while the pointer or the focus is on
- * either (a style rule, so disabled entries keep it open too). The fly-out is
- * placed in window coordinates beside the button, measured each time the
- * pointer or the focus arrives (the rail may have scrolled), so the rail's
- * scrolling never clips it and it stays inside the window.
+ * A rail button with its fly-out, shown while the pointer is over either or
+ * the focus is in either. The fly-out is drawn outside the rail, on the
+ * page's body, placed in window coordinates beside the button and measured
+ * each time it opens (the rail may have scrolled): a list inside the
+ * scrolling rail is clipped by it in the shipped webview even when it is
+ * placed fixed. Whether the pointer is still there is read from its position
+ * against both boxes, so disabled entries keep the list open too.
  */
 function RailPair({ tour, label, button, children }: { tour?: string; label: string; button: ReactNode;
   children: ReactNode }) {
   const pair = useRef<HTMLDivElement>(null);
   const list = useRef<HTMLDivElement>(null);
-  const [here, setHere] = useState(false);
-  const style = usePlacement(here, pair, list, placeBeside);
-  const arrive = () => setHere(true);
-  const leave = () => setHere(false);
+  const [pointed, setPointed] = useState(false);
+  const [focused, setFocused] = useState(false);
+  const open = pointed || focused;
+  const style = usePlacement(open, pair, list, placeBeside);
+  useEffect(() => {
+    if (!pointed) return;
+    const move = (e: PointerEvent) => {
+      if (!within(pair.current, e.clientX, e.clientY) && !within(list.current, e.clientX, e.clientY)) setPointed(false);
+    };
+    const gone = () => setPointed(false);
+    window.addEventListener('pointermove', move);
+    document.documentElement.addEventListener('pointerleave', gone);
+    return () => {
+      window.removeEventListener('pointermove', move);
+      document.documentElement.removeEventListener('pointerleave', gone);
+    };
+  }, [pointed]);
+  const inside = (node: EventTarget | null) =>
+    node instanceof Node && (!!pair.current?.contains(node) || !!list.current?.contains(node));
+  const focusHandlers = {
+    onFocus: () => setFocused(true),
+    onBlur: (e: React.FocusEvent) => { if (!inside(e.relatedTarget)) setFocused(false); },
+  };
   return (
-    <div ref={pair} className="pm-rail-pair" data-tour={tour} onPointerEnter={arrive} onPointerLeave={leave}
-      onFocus={arrive} onBlur={(e) => { if (!pair.current?.contains(e.relatedTarget as Node | null)) leave(); }}>
+    <div ref={pair} className="pm-rail-pair" data-tour={tour} data-flyout={label}
+      onPointerEnter={() => setPointed(true)} onPointerDown={() => setPointed(true)} {...focusHandlers}>
       {button}
-      <div ref={list} className="pm-flyout" role="menu" aria-label={label} style={style}>{children}</div>
+      {createPortal(
+        <div ref={list} className={clsx('pm-flyout', open && 'pm-flyout-open')} role="menu" aria-label={label}
+          style={style} onPointerEnter={() => setPointed(true)}>{children}</div>,
+        document.body,
+      )}
     </div>
   );
 }

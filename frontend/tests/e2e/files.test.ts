@@ -32,10 +32,10 @@ describe('opening and importing', () => {
     await answer(page, 'plugin:dialog|open', '/w/drawing.SVG');
     await answer(page, 'read_text_file', SVG);
     await choose(page, 'Open…');
-    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 3);
-    expect(await tabNames(page)).toEqual(['Untitled 1', 'fixture.kv', 'Untitled 2']);
-    expect(await kv(page, 'kv.state.activeProject')).toBe(2);
-    expect(await kv(page, 'kv.state.projects[2].dirty')).toBe(true);
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
+    expect(await tabNames(page)).toEqual(['fixture.kv', 'Untitled 2']);
+    expect(await kv(page, 'kv.state.activeProject')).toBe(1);
+    expect(await kv(page, 'kv.state.projects[1].dirty')).toBe(true);
     const openFilters = (await calls(page, 'plugin:dialog|open'))[0].options as { filters: { name: string }[] };
     expect(openFilters.filters.map((f) => f.name)).toEqual(['All supported', 'Korvantile', 'SVG', 'DXF', 'PDF', 'EPS',
       'Adobe Illustrator', 'Images', '3D models']);
@@ -48,7 +48,7 @@ describe('opening and importing', () => {
     const dialog = page.getByRole('dialog', { name: 'Could not open \u201cnotes.txt\u201d' });
     await dialog.waitFor();
     expect(await dialog.locator('.pm-error-line').textContent()).toBe(engineSays);
-    expect(await tabNames(page)).toEqual(['Untitled 1', 'fixture.kv', 'Untitled 2']);
+    expect(await tabNames(page)).toEqual(['fixture.kv', 'Untitled 2']);
     await page.close();
   });
 
@@ -258,13 +258,35 @@ describe('project tabs', () => {
     const dialog = page.getByRole('dialog', { name: 'New document' });
     await dialog.getByLabel('Size', { exact: true }).selectOption({ label: 'A4' });
     await dialog.getByRole('button', { name: 'Create' }).click();
-    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 3);
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
     await page.getByRole('button', { name: 'New project' }).click();
-    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 4);
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 3);
     const [w, h, unit] = await kv<[number, number, string]>(page, '[kv.editor.width, kv.editor.height, kv.store.unit]');
     expect([w * 25.4 / 96, h * 25.4 / 96, unit]).toEqual([expect.closeTo(210, 9), expect.closeTo(297, 9), 'mm']);
-    await page.locator('.pm-project-tab').nth(3).dragTo(page.locator('.pm-project-tab').nth(2));
-    expect(await tabNames(page)).toEqual(['Untitled 1', 'fixture.kv', 'Untitled 3', 'Untitled 2']);
+    await page.locator('.pm-project-tab').nth(2).dragTo(page.locator('.pm-project-tab').nth(1));
+    expect(await tabNames(page)).toEqual(['fixture.kv', 'Untitled 3', 'Untitled 2']);
+    await page.close();
+  });
+});
+
+describe('the tab strip', () => {
+  it('scrolls each new tab into sight once the tabs overflow it', async () => {
+    const page = await openWithProject(suite, rects, { viewport: { width: 960, height: 640 } });
+    const strip = page.locator('.pm-project-tabs');
+    const outside: string[] = [];
+    for (let n = 2; n <= 14; n++) {
+      await page.getByRole('button', { name: 'New project' }).click();
+      await page.waitForFunction((k) => document.querySelectorAll('.pm-project-tab').length === k, n);
+      const seen = await strip.evaluate((el) => {
+        const s = el.getBoundingClientRect();
+        const t = el.querySelector('.pm-project-tab-active')!.getBoundingClientRect();
+        return { whole: t.left >= s.left - 0.5 && t.right <= s.right + 0.5, overflows: el.scrollWidth > el.clientWidth,
+          name: el.querySelector('.pm-project-tab-active .pm-project-tab-name')!.textContent! };
+      });
+      if (!seen.whole) outside.push(seen.name);
+      if (n === 14) expect(seen.overflows).toBe(true);
+    }
+    expect(outside).toEqual([]);
     await page.close();
   });
 });
@@ -293,6 +315,33 @@ describe('closing the window', () => {
     await dialog.getByRole('button', { name: 'Cancel' }).click();
     await page.waitForFunction((n) => (window as unknown as { __KV_FAKE__: { calls(c: string): unknown[] } }).__KV_FAKE__.calls('write_recovery').length > n, before);
     expect((await lastRecovery(page)).map((p) => p.docPath)).toEqual([null]);
+    await page.close();
+  });
+
+  it.each([
+    ['one dirty document', 'Save', [snapshot.projects[0]], ['/w/sign.kv']],
+    ['two dirty documents', 'Save all', snapshot.projects, ['/w/sign.kv', '/w/back.kv']],
+  ])('keeps the work of %s on Enter: the close prompt opens on %s', async (_what, label, projects, written) => {
+    const page = await suite.open({ prefs: { tourAutoStart: 'false' },
+      fake: { answers: { read_recovery: { ...snapshot, projects }, 'plugin:dialog|save': '/w/back.kv' } } });
+    await page.getByRole('button', { name: 'Restore' }).click();
+    await page.waitForFunction((n) => document.querySelectorAll('.pm-project-tab').length === n, projects.length);
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { listeners(e: string): number } }).__KV_FAKE__.listeners('app-close-requested') > 0);
+    await emitClose(page);
+    const dialog = page.getByRole('dialog', { name: 'Save before closing?' });
+    await dialog.waitFor();
+    await page.waitForFunction(() => document.activeElement?.closest('[role=dialog]'));
+    expect.soft(await page.evaluate(() => document.activeElement?.textContent)).toBe(label);
+    const shots = path.join(distDir(), '..', 'test-screens');
+    fs.mkdirSync(shots, { recursive: true });
+    await page.screenshot({ path: path.join(shots, `close-prompt-${projects.length}.png`) });
+    const before = (await order(page)).length;
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { calls(c: string): unknown[] } }).__KV_FAKE__.calls('confirm_close').length > 0);
+    // Saved first, and only then closed: the snapshot is emptied because nothing is left unsaved.
+    expect((await calls(page, 'write_text_file')).map((c) => c.path)).toEqual(written);
+    expect((await order(page)).slice(before)).toEqual(['write_recovery', 'confirm_close']);
+    expect(await lastRecovery(page)).toEqual([]);
     await page.close();
   });
 

@@ -49,7 +49,7 @@ describe('document dialogs', () => {
     const second = await page.evaluate(() => JSON.parse(localStorage.getItem('pelmorastix.documentSizes')!));
     expect(second).toEqual([{ id: first[0].id, name: 'letter', w: 9, h: 11, unit: 'in' }]);
     await dialog.getByRole('button', { name: 'Create' }).click();
-    expect(await kv(page, '[kv.editor.width, kv.editor.height, kv.state.projects.length]')).toEqual([864, 1056, 3]);
+    expect(await kv(page, '[kv.editor.width, kv.editor.height, kv.state.projects.length]')).toEqual([864, 1056, 2]);
     await page.close();
     // The next start reads what the dialog stored (the test pages begin from given storage).
     const next = await suite.open({ prefs: { tourAutoStart: 'false', documentSizes: JSON.stringify(second) } });

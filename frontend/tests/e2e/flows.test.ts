@@ -117,9 +117,8 @@ describe('files from the command line', () => {
         answers: { take_pending_open_files: ['/work/sign.kv', '/work/notes.txt'], read_text_file: project('Front') },
       },
     });
-    // notes.txt has no reader of its own and opens as a project file.
-    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 3);
-    expect(await page.locator('.pm-project-tab-name').allTextContents()).toEqual(['Untitled 1', 'sign.kv', 'notes.txt']);
+    // notes.txt has no reader of its own and opens as a project file. The untouched untitled tab gives way.
+    await expect.poll(() => page.locator('.pm-project-tab-name').allTextContents()).toEqual(['sign.kv', 'notes.txt']);
     expect(await page.locator('.pm-start').count()).toBe(0);
     await page.close();
 
@@ -133,6 +132,23 @@ describe('files from the command line', () => {
   });
 });
 
+describe('a drawing named on the command line of a fresh start', () => {
+  const svg = '<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80"><rect x="5" y="5" width="40" height="30"/></svg>';
+  it.each([
+    ['an SVG drawing', '/work/drawing.svg', svg, true],
+    ['a project', '/work/sign.kv', project('Front'), false],
+  ])('opens %s in the only tab: the untouched untitled one gives way', async (_what, file, text, dirty) => {
+    const page = await suite.open({ prefs: { tourAutoStart: 'false' },
+      fake: { answers: { take_pending_open_files: [file], read_text_file: text } } });
+    await page.waitForSelector('.pm-start', { state: 'detached' });
+    // The drawing's tab, named after the file or untitled (an import), is the only one.
+    await expect.poll(() => page.locator('.pm-project-tab-name').allTextContents()).toEqual([dirty ? 'Untitled 2' : 'sign.kv']);
+    await expect.poll(() => page.locator('.pm-objects .pm-object-row').count()).toBe(1);
+    expect(await page.locator('.pm-project-tab').count()).toBe(1);
+    await page.close();
+  });
+});
+
 describe('a file from the command line with work to recover', () => {
   it('keeps the file open beside the restored tabs, each with its own artwork', async () => {
     const page = await suite.open({
@@ -141,7 +157,7 @@ describe('a file from the command line with work to recover', () => {
     });
     const prompt = page.getByRole('dialog', { name: 'Recover unsaved work?' });
     await prompt.waitFor();
-    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
+    await expect.poll(() => page.locator('.pm-project-tab-name').allTextContents()).toEqual(['poster.kv']);
     await page.getByRole('button', { name: 'Restore' }).click();
     await prompt.waitFor({ state: 'detached' });
     await expect.poll(() => page.locator('.pm-project-tab-name').allTextContents()).toEqual(['poster.kv', 'sign.kv', 'Untitled 2']);

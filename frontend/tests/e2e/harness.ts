@@ -305,15 +305,22 @@ export async function nextFrame(page: Page, canvas = 'pm-canvas'): Promise<DrawC
   return lastFrame(page, canvas);
 }
 
-/** Opens a project file in a new tab the way the shell hands files over at start. */
+/**
+ * Opens a project file the way the shell hands files over at start: it takes
+ * the place of the untouched untitled tab, so it is the only tab.
+ */
 export async function openWithProject(suite: PageSuite, text: string, setup: PageSetup = {}): Promise<Page> {
+  const answers = { take_pending_open_files: ['/work/fixture.kv'], read_text_file: text, ...(setup.fake?.answers ?? {}) };
   const page = await suite.open({
     ...setup,
     prefs: { tourAutoStart: 'false', ...(setup.prefs ?? {}) },
-    fake: { ...setup.fake, answers: { take_pending_open_files: ['/work/fixture.kv'], read_text_file: text,
-      ...(setup.fake?.answers ?? {}) } },
+    fake: { ...setup.fake, answers },
   });
-  await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
+  const name = (answers.take_pending_open_files as string[])[0].split('/').pop();
+  await page.waitForFunction((n) => {
+    const tabs = document.querySelectorAll('.pm-project-tab-name');
+    return tabs.length === 1 && tabs[0].textContent === n;
+  }, name);
   await page.waitForFunction(() => (window as unknown as { __kv?: unknown }).__kv !== undefined);
   return page;
 }

@@ -1,8 +1,10 @@
 // The help as a user meets it: the guide window from an error link, the
 // floating mascot and its chat, and the About box.
+import fs from 'node:fs';
+import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { openWithProject, pageSuite, type PageSetup } from './harness';
+import { distDir, openWithProject, pageSuite, type PageSetup } from './harness';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -34,6 +36,11 @@ describe('the guide window', () => {
       await chapters.nth(i).click();
       await win.locator('.pm-help-section').first().waitFor();
       expect(await win.locator('.pm-legal-img-missing').count()).toBe(0);
+      if ((await chapters.nth(i).textContent())?.includes('Keyboard shortcuts')) {
+        const dir = path.join(distDir(), '..', 'test-screens');
+        fs.mkdirSync(dir, { recursive: true });
+        await page.screenshot({ path: path.join(dir, 'guide-keyboard-shortcuts.png') });
+      }
       // Each figure decoded from a hashed file under /assets/, a "@2x" one declared at double density.
       shown.push(...await win.locator('figure.pm-legal-figure img.pm-legal-img').evaluateAll((imgs) =>
         Promise.all((imgs as HTMLImageElement[]).map(async (img) => {
@@ -131,9 +138,29 @@ describe('the floating mascot', () => {
     return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
   });
 
-  it('sits at the canvas area\'s lower left and opens its chat above itself', async () => {
+  it('covers none of the window\'s controls in its first place: the artboard tabs and the rulers stay free', async () => {
+    const page = await open({ viewport: { width: 1280, height: 832 } });
+    await page.locator('.pm-launcher').waitFor();
+    const mascot = await box(page, '.pm-launcher');
+    const hit = await page.evaluate(() => ['.pm-sheet-tab', '.pm-ruler', '.pm-ruler-corner', '.pm-project-tab', 'button']
+      .flatMap((sel) => Array.from(document.querySelectorAll(sel)))
+      .filter((el) => !el.closest('.pm-launcher'))
+      .map((el) => ({ el, r: el.getBoundingClientRect() }))
+      .filter(({ r }) => r.width > 0)
+      .map(({ el, r }) => ({ name: el.className || el.tagName, r: [r.left, r.top, r.right, r.bottom] })));
+    const overlapping = hit.filter(({ r }) => r[0] < mascot.right && r[2] > mascot.left && r[1] < mascot.bottom && r[3] > mascot.top);
+    expect(overlapping).toEqual([]);
+    // The first artboard tab takes its own click.
+    const tab = page.locator('.pm-sheet-tab').first();
+    const t = (await tab.boundingBox())!;
+    expect(await page.evaluate(([x, y]) => !!document.elementFromPoint(x, y)?.closest('.pm-sheet-tab'),
+      [t.x + t.width / 2, t.y + t.height / 2])).toBe(true);
+    await page.close();
+  });
+
+  it('sits at the canvas\'s lower left and opens its chat above itself', async () => {
     const page = await open();
-    const area = await box(page, '.pm-canvas-area');
+    const area = await box(page, '.pm-canvas-container');
     const mascot = await box(page, '.pm-launcher');
     expect(mascot.left - area.left).toBe(12);
     expect(area.bottom - mascot.top).toBe(78);

@@ -44,7 +44,7 @@ describe('imports in a worker', () => {
     await page.screenshot({ path: '/tmp/import-worker-aborted.png' });
     await page.keyboard.press('Escape');
     await dialog.waitFor({ state: 'detached' });
-    expect(await tabNames(page)).toEqual(['Untitled 1', 'fixture.kv']);
+    expect(await tabNames(page)).toEqual(['fixture.kv']);
 
     // The project tab: its rectangle is picked with the mouse and nudged with a key.
     await page.mouse.click(...(await artboardPoint(page, 140, 130)));
@@ -53,10 +53,11 @@ describe('imports in a worker', () => {
     const moved = await kv<number[]>(page, 'Array.from(kv.editor.objectBounds(1))');
     expect(moved[0]).toBeCloseTo(106, 6);
     // A nudge is one undo step once the keys rest.
-    await expect.poll(() => kv(page, 'kv.state.projects[1].dirty')).toBe(true);
+    await expect.poll(() => kv(page, 'kv.state.projects[0].dirty')).toBe(true);
 
-    // The other tab: a rectangle drawn with the Rectangle tool's key and a click.
-    await page.locator('.pm-project-tab').filter({ hasText: 'Untitled 1' }).click();
+    // A new tab: a rectangle drawn with the Rectangle tool's key and a click.
+    await page.getByRole('button', { name: 'New project' }).click();
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
     expect(await objectCount(page)).toBe(0);
     await page.mouse.click(...(await artboardPoint(page, 300, 300)));
     await page.keyboard.press('r');
@@ -76,11 +77,16 @@ describe('imports in a worker', () => {
     const page = await openWithProject(suite, far, { viewport: { width: 1280, height: 860 } });
     // The rulers and the grid are drawn by a bounded count of steps.
     await page.getByRole('button', { name: 'Toggle grid' }).click();
-    await expect.poll(() => kv(page, 'kv.state.projects[1].view.showGrid')).toBe(true);
+    await expect.poll(() => kv(page, 'kv.state.projects[0].view.showGrid')).toBe(true);
     await page.mouse.move(600, 400);
     await page.mouse.wheel(0, 200);
     await page.screenshot({ path: '/tmp/import-far-coordinates.png' });
-    await page.locator('.pm-project-tab').filter({ hasText: 'Untitled 1' }).click();
+    // A new Letter document beside it edits as usual.
+    await page.getByRole('button', { name: 'New', exact: true }).click();
+    const dialog = page.getByRole('dialog', { name: 'New document' });
+    await dialog.getByLabel('Size', { exact: true }).selectOption({ label: 'Letter' });
+    await dialog.getByRole('button', { name: 'Create' }).click();
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
     await page.keyboard.press('r');
     await page.mouse.click(...(await artboardPoint(page, 200, 200)));
     expect(await objectCount(page)).toBe(1);
@@ -104,7 +110,7 @@ describe('imports in a worker', () => {
     await progress.getByRole('button', { name: 'Cancel' }).click();
     await progress.waitFor({ state: 'detached' });
     expect(await page.getByRole('dialog').count()).toBe(0);
-    expect(await tabNames(page)).toEqual(['Untitled 1', 'fixture.kv']);
+    expect(await tabNames(page)).toEqual(['fixture.kv']);
     expect(await kv<string>(page, 'kv.editor.toJson()')).toBe(before);
     expect(await kv(page, 'kv.state.importing')).toBeNull();
     await (held as Route | null)?.abort();

@@ -231,7 +231,7 @@ describe('File → Import', () => {
       fake.setAnswer('read_text_file', svg);
     }, side);
     await fileMenu(page, 'SVG…', 'Import');
-    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 3, undefined, { timeout: 240_000 });
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2, undefined, { timeout: 240_000 });
     expect(await objectCount(page)).toBe(side * side);
     expect(await page.getByRole('dialog', { name: /^Opened/ }).count()).toBe(0);
     await page.screenshot({ path: '/tmp/imports-squares.png' });
@@ -241,7 +241,7 @@ describe('File → Import', () => {
     await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { calls(c: string): unknown[] } })
       .__KV_FAKE__.calls('write_text_file').length === 1, undefined, { timeout: 120_000 });
     // The file is the project as written by the engine, indented; it opens
-    // again as a fourth tab with every square.
+    // again as a third tab with every square.
     expect(await page.evaluate(() => {
       const fake = (window as unknown as { __KV_FAKE__: {
         calls(c: string): { args: { path: string; contents: string } }[]; setAnswer(c: string, v: unknown): void } }).__KV_FAKE__;
@@ -251,7 +251,7 @@ describe('File → Import', () => {
       return [written, contents.startsWith('{\n  "korvantile": 2,\n')];
     })).toEqual(['/w/squares.kv', true]);
     await fileMenu(page, 'Open…');
-    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 4, undefined, { timeout: 240_000 });
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 3, undefined, { timeout: 240_000 });
     expect(await objectCount(page)).toBe(side * side);
     await page.close();
   }, 600_000);
@@ -262,8 +262,8 @@ describe('File → Import', () => {
     await fakeAnswer(page, 'plugin:dialog|open', '/w/line.dxf');
     await fakeAnswer(page, 'read_text_file', LINE_DXF);
     await fileMenu(page, 'DXF…', 'Import');
-    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 3);
-    expect(await kv(page, '[kv.state.activeProject, kv.editor.width, kv.editor.height]')).toEqual([2, 10, 5]);
+    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
+    expect(await kv(page, '[kv.state.activeProject, kv.editor.width, kv.editor.height]')).toEqual([1, 10, 5]);
     expect(await sheetTabs(page)).toEqual(['Artboard 1']);
     await page.close();
   });
@@ -295,7 +295,7 @@ describe('File → Import', () => {
     await note.waitFor();
     expect(await note.locator('.pm-dialog-text').textContent()).toBe('The file was imported only in part: it holds more '
       + 'than the importer reads in one go, so some artwork is missing (simplify or split the file and import it again).');
-    expect(await projectTabs(page)).toBe(3);
+    expect(await projectTabs(page)).toBe(2);
     const layers = await kv<number>(page, 'JSON.parse(kv.editor.toJson()).sheets[0].doc.layers.length');
     if (drawn) expect(layers).toBeGreaterThan(0);
     else expect(layers).toBe(0);

@@ -121,7 +121,8 @@ describe('the tool rail', () => {
       }
       const from = await centre(button);
       await page.mouse.move(...from);
-      const list = pair.getByRole('menu');
+      // The fly-out is drawn on the page's body, named as the pair names it.
+      const list = page.getByRole('menu', { name: (await pair.getAttribute('data-flyout'))!, exact: true });
       await expect.poll(() => list.isVisible()).toBe(true);
       names.push((await list.getAttribute('aria-label'))!);
       const entries = list.getByRole('menuitem');
@@ -144,7 +145,8 @@ describe('the tool rail', () => {
     const page = await openWithProject(suite, doc, { viewport: { width: 1280, height: 832 } });
     const pair = page.locator('[data-tour="tool-ellipse"]').locator('xpath=..');
     await page.mouse.move(...(await centre(pair.locator(':scope > button'))));
-    await page.mouse.click(...(await centre(pair.getByRole('menuitem', { name: 'Circle (O)' }))));
+    await page.mouse.click(...(await centre(page.getByRole('menu', { name: 'Ellipse and Circle' })
+      .getByRole('menuitem', { name: 'Circle (O)' }))));
     await expect.poll(() => page.locator('[data-tour="tool-ellipse"]').getAttribute('aria-label')).toBe('Circle');
     await page.close();
   });

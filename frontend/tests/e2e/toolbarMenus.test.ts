@@ -78,7 +78,7 @@ describe('menus', () => {
       .toEqual(['Ctrl+O', 'Ctrl+S', '\u21e7Ctrl+S']);
     await page.addInitScript(() => Object.defineProperty(Navigator.prototype, 'platform', { get: () => 'MacIntel' }));
     await page.reload();
-    await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2);
+    await page.waitForFunction(() => document.querySelector('.pm-project-tab-name')?.textContent === 'fixture.kv');
     await menuButton(page, 'File').click();
     expect([await hintOf(page, 'Save'), await hintOf(page, 'Save As…')]).toEqual(['\u2318S', '\u21e7\u2318S']);
     await page.close();

@@ -4,7 +4,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { distDir, kv, openWithProject, pageSuite } from './harness';
+import { distDir, kv, openWithProject, pageSuite, settled } from './harness';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -139,7 +139,108 @@ describe('shape tools', () => {
   });
 });
 
+describe('keys a dialog used', () => {
+  // Two overlapping squares, drawn after an ellipse so that Enter on the canvas would bring the ellipse tool back.
+  const pair = project(1152, 1152, [[{ id: 1, x: 100, y: 100, w: 200, h: 200 }], [{ id: 2, x: 200, y: 200, w: 200, h: 200 }]]);
+  it.each([
+    ['Knockout, from the Boolean fly-out', async (page: Page) => {
+      await page.getByRole('button', { name: 'Boolean' }).hover();
+      await page.getByRole('menuitem', { name: 'Knockout' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Knockout' });
+      await dialog.getByLabel(/^Gap/).click();
+      return dialog;
+    }],
+    ['Offset path, from the right-click menu', async (page: Page) => {
+      await page.mouse.click(...(await at(page, 250, 250)), { button: 'right' });
+      await page.getByRole('menuitem', { name: 'Offset path…' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Offset path' });
+      await dialog.getByLabel(/^Distance/).click();
+      // Enter keeps the preview, once there is one.
+      await dialog.getByText('Growing outward.').waitFor();
+      return dialog;
+    }],
+  ])('Enter that confirms %s leaves the tool alone', async (_what, openDialog) => {
+    const page = await openFlat(pair);
+    await page.keyboard.press('o');
+    await drag(page, await at(page, 600, 600), await at(page, 700, 680));
+    await expect.poll(() => kv(page, 'kv.state.tool')).toBe('select');
+    await page.mouse.click(...(await at(page, 150, 150)));
+    await page.keyboard.down('Shift');
+    await page.mouse.click(...(await at(page, 350, 350)));
+    await page.keyboard.up('Shift');
+    await expect.poll(() => kv<number[]>(page, 'kv.state.selectedIds')).toHaveLength(2);
+    const dialog = await openDialog(page);
+    await page.keyboard.press('Enter');
+    await dialog.waitFor({ state: 'detached' });
+    expect(await kv(page, 'kv.state.tool')).toBe('select');
+    // The next click on empty canvas draws nothing.
+    const before = (await objects(page)).length;
+    await page.mouse.click(...(await at(page, 900, 900)));
+    await settled(page);
+    expect((await objects(page)).length).toBe(before);
+    await page.close();
+  });
+});
+
+describe('array panel keys', () => {
+  const square = project(1152, 1152, [[{ id: 1, x: 100, y: 100, w: 50, h: 50 }]]);
+  const openArray = async () => {
+    const page = await openFlat(square);
+    await page.mouse.click(...(await at(page, 125, 125)));
+    await page.keyboard.press('a');
+    const panel = page.getByRole('dialog', { name: 'Array' });
+    // The grid's three live copies are on the canvas.
+    await expect.poll(() => objects(page).then((o) => o.length)).toBe(4);
+    return { page, panel };
+  };
+
+  it.each([
+    ['on the canvas', false],
+    ['in the panel', true],
+  ])('Escape %s cancels the live copies and keeps the selection', async (_where, inPanel) => {
+    const { page, panel } = await openArray();
+    if (inPanel) await panel.getByLabel('Rows').click();
+    await page.keyboard.press('Escape');
+    await panel.waitFor({ state: 'detached' });
+    expect((await objects(page)).map((o) => o.id)).toEqual([1]);
+    expect(await kv(page, 'kv.state.selectedIds')).toEqual([1]);
+    await page.close();
+  });
+
+  it.each([
+    ['on the canvas', false],
+    ['in the panel', true],
+  ])('Enter %s creates the copies and leaves the tool alone', async (_where, inPanel) => {
+    const { page, panel } = await openArray();
+    if (inPanel) await panel.getByLabel('Rows').click();
+    await page.keyboard.press('Enter');
+    await panel.waitFor({ state: 'detached' });
+    expect((await objects(page)).length).toBe(4);
+    expect(await kv<number[]>(page, 'kv.state.selectedIds')).toHaveLength(4);
+    expect(await kv(page, 'kv.state.tool')).toBe('select');
+    expect(await kv(page, 'kv.editor.canUndo()')).toBe(true);
+    await page.close();
+  });
+});
+
 describe('tool options', () => {
+  it.each([
+    [960, 640], [1280, 640], [1280, 832],
+  ])('leave the canvas where it is at %ix%i, whichever tool shows them', async (width, height) => {
+    const page = await openWithProject(suite, empty, { viewport: { width, height } });
+    const top = async () => (await page.locator('.pm-canvas-container').boundingBox())!.y;
+    const before = await top();
+    const moved: string[] = [];
+    for (const [key, name] of [['m', 'marker'], ['e', 'eraser'], ['g', 'polygon'], ['x', 'star'], ['w', 'profile']]) {
+      await page.keyboard.press(key);
+      await expect.poll(() => kv(page, 'kv.state.tool')).toBe(name);
+      await settled(page);
+      if ((await top()) !== before) moved.push(`${name}: ${(await top()) - before} px`);
+    }
+    expect(moved).toEqual([]);
+    await page.close();
+  });
+
   it('clamps typed sides and keeps them as a preference', async () => {
     const page = await openFlat();
     await tool(page, 'polygon');

@@ -1,5 +1,6 @@
 import { CircleDashed, Grid3x3, MoveHorizontal, MoveVertical, Spline } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { type KeyboardEvent, useEffect, useRef, useState } from 'react';
+import { setPanelKeyActions } from '../../canvas/keys';
 import { useEditorStore, useStore } from '../../store/EditorProvider';
 import { unitOf } from '../../store/slices';
 import type { ArrayType } from '../../store/state';
@@ -38,19 +39,27 @@ function ArrayPanelBody() {
   const [error, setError] = useState<string | null>(null);
   const [copies, setCopies] = useState(0);
 
+  // The preview of the values last changed; `pending` while their 140 ms have not yet passed.
+  const pending = useRef(true);
+  const rebuild = () => {
+    pending.current = false;
+    const cap = captured.current!;
+    removePreview(editor, cap, preview.current);
+    preview.current = null;
+    const r = buildPreview(editor, type, cap, { ...fields, pathId }, unit);
+    if ('error' in r) { setError(r.error); setCopies(0); } else {
+      preview.current = r.preview;
+      setError(null);
+      setCopies(r.preview.copies.length);
+    }
+    store.refresh();
+    return r;
+  };
+  const rebuildNow = useRef(rebuild);
+  rebuildNow.current = rebuild;
   useEffect(() => {
-    const timer = setTimeout(() => {
-      const cap = captured.current!;
-      removePreview(editor, cap, preview.current);
-      preview.current = null;
-      const r = buildPreview(editor, type, cap, { ...fields, pathId }, unit);
-      if ('error' in r) { setError(r.error); setCopies(0); } else {
-        preview.current = r.preview;
-        setError(null);
-        setCopies(r.preview.copies.length);
-      }
-      store.refresh();
-    }, PREVIEW_DELAY_MS);
+    pending.current = true;
+    const timer = setTimeout(() => rebuildNow.current(), PREVIEW_DELAY_MS);
     return () => clearTimeout(timer);
   }, [editor, store, type, fields, pathId, unit]);
 
@@ -61,13 +70,29 @@ function ArrayPanelBody() {
     store.refresh();
   };
   const create = () => {
+    // Values typed just before Enter are built first, so what is created is what the fields say.
+    const built = pending.current ? rebuild() : null;
     const p = preview.current;
-    if (!p || !p.copies.length) { setError(error ?? 'Nothing to create. Check the values.'); return; }
+    if (!p || !p.copies.length) {
+      setError((built && 'error' in built ? built.error : error) ?? 'Nothing to create. Check the values.');
+      return;
+    }
     const kept = captured.current!.ids.filter((id) => type !== 'path' || id !== pathId);
     preview.current = null;
     store.setSelection([...kept, ...p.copies]);
     store.bump();
     store.setArrayOpen(false);
+  };
+  // Escape cancels and Enter creates, in the panel (Enter on a button is the button's) and on the canvas.
+  const keys = useRef({ cancel, apply: create });
+  keys.current = { cancel, apply: create };
+  useEffect(() => setPanelKeyActions({ cancel: () => keys.current.cancel(), apply: () => keys.current.apply() }), []);
+  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    const onControl = e.target instanceof Element && !!e.target.closest('button, select, a');
+    if (e.key === 'Escape') cancel();
+    else if (e.key === 'Enter' && !onControl) create();
+    else return;
+    e.preventDefault();
   };
   const num = (key: keyof typeof fields, count = false) => (e: React.ChangeEvent<HTMLInputElement>) => {
     const v = e.target.value.trim() === '' ? Number.NaN : Number(e.target.value);
@@ -82,7 +107,8 @@ function ArrayPanelBody() {
   const pathName = pathId !== null ? (editor.objectRenderItem(pathId) as { name?: string } | undefined)?.name : undefined;
   const notes = error ? [] : arrayNotes(type, fields, unit, copies, captured.current.ids.filter((id) => id !== pathId).length);
   return (
-    <FloatingPanel label="Array" title={`Array${copies ? `: ${copies} copies` : ''}`} closeLabel="Cancel" onClose={cancel}>
+    <FloatingPanel label="Array" title={`Array${copies ? `: ${copies} copies` : ''}`} closeLabel="Cancel" onClose={cancel}
+      onKeyDown={onKeyDown}>
       <div className="pm-array-types">
         {TYPES.map((t) => (
           <button key={t.type} type="button" title={t.title} aria-pressed={type === t.type}
