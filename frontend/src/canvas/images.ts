@@ -4,6 +4,18 @@ import type { Editor } from '../engine/editor';
 
 const hrefs = new Map<string, string>();
 
+/**
+ * Whether an image object's address may be handed to the page to draw: its
+ * own data (a data: image or a blob: of this page), never an address the
+ * page would fetch. An imported file may name any address at all (another
+ * machine, a local file, the application's own call routes); such an image
+ * keeps its address in the document but is not drawn.
+ */
+export function isDrawableHref(href: string): boolean {
+  const head = href.slice(0, 16).trimStart().toLowerCase();
+  return head.startsWith('data:image/') || head.startsWith('blob:');
+}
+
 export function imageHref(editor: Editor, key: string): string | undefined {
   let href = hrefs.get(key);
   if (href === undefined) {
@@ -11,6 +23,12 @@ export function imageHref(editor: Editor, key: string): string | undefined {
     if (href !== undefined) hrefs.set(key, href);
   }
   return href;
+}
+
+/** The object's address when the page may draw it (see `isDrawableHref`). */
+export function drawableImageHref(editor: Editor, key: string): string | undefined {
+  const href = imageHref(editor, key);
+  return href !== undefined && isDrawableHref(href) ? href : undefined;
 }
 
 export class ImageCache {
@@ -24,7 +42,7 @@ export class ImageCache {
   get(editor: Editor, key: string): HTMLImageElement | undefined {
     let img = this.images.get(key);
     if (!img) {
-      const href = imageHref(editor, key);
+      const href = drawableImageHref(editor, key);
       if (!href) return undefined;
       img = new Image();
       img.onload = () => {
