@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/commands/args.h"
+#include "zarvik-core/base/unicode.h"
 #include "app/shell/config.h"
 #include "app/devices/device_json.h"
 #include "app/commands/dispatch.h"
@@ -382,7 +383,11 @@ Reply send_support_request(App& app, Decoder& d) {
 
 // ---- Glue from bindings to the index ----------------------------------------
 
-void answer(command::Call& call, Reply r) { call.reply(r ? std::move(r).value() : command::error_answer(r.message())); }
+// A sentence may quote a name the filesystem gave in bytes that are not
+// UTF-8 (a command-line name's own): the page gets it as text.
+command::Answer failure(const std::string& sentence) { return command::error_answer(unicode::decode_lossy(sentence)); }
+
+void answer(command::Call& call, Reply r) { call.reply(r ? std::move(r).value() : failure(r.message())); }
 
 // The last catch of every command: bodies answer their failures as values,
 // but a failed allocation (or a library that throws) must still answer the
@@ -414,7 +419,7 @@ void run_job(App& app, command::Call& call) {
   if (!job) return answer(call, std::move(job).error());
   command::Responder reply = call.reply;
   tasks::run_blocking<Answer>(std::move(job).value(), [reply](kv::Result<Answer> r) {
-    reply(r ? std::move(r).value() : command::error_answer(r.message()));
+    reply(r ? std::move(r).value() : failure(r.message()));
   });
 }
 
