@@ -1,6 +1,7 @@
 // Bitmaps of image objects by key: the data URL is asked of the engine once
 // per key for the life of the page; each canvas keeps its own loaded bitmaps.
 import type { Editor } from '../engine/editor';
+import { sizeRefusal } from '../files/imageData';
 
 const hrefs = new Map<string, string>();
 
@@ -25,10 +26,37 @@ export function imageHref(editor: Editor, key: string): string | undefined {
   return href;
 }
 
-/** The object's address when the page may draw it (see `isDrawableHref`). */
+// Enough of a file for its header, a JPEG's frame header after its metadata included.
+const HEADER_BYTES = 1 << 16;
+
+/**
+ * The refusal of a data: image whose header states a size past the image
+ * bounds (see `sizeRefusal`), read before the page decodes it; null for
+ * any other address or an image within them.
+ */
+export function hrefSizeRefusal(href: string): string | null {
+  const comma = href.indexOf(',');
+  if (!href.trimStart().toLowerCase().startsWith('data:') || comma < 0) return null;
+  if (!/;base64$/i.test(href.slice(0, comma))) return null;
+  const head = href.slice(comma + 1, comma + 1 + (HEADER_BYTES / 3) * 4).replace(/[^A-Za-z0-9+/]/g, '');
+  let binary: string;
+  try {
+    binary = atob(head.slice(0, head.length - (head.length % 4)));
+  } catch {
+    return null;
+  }
+  return sizeRefusal(Uint8Array.from(binary, (c) => c.charCodeAt(0)));
+}
+
+const refusals = new Map<string, boolean>();
+
+/** The object's address when the page may draw it (see `isDrawableHref`, `hrefSizeRefusal`). */
 export function drawableImageHref(editor: Editor, key: string): string | undefined {
   const href = imageHref(editor, key);
-  return href !== undefined && isDrawableHref(href) ? href : undefined;
+  if (href === undefined || !isDrawableHref(href)) return undefined;
+  let refused = refusals.get(key);
+  if (refused === undefined) refusals.set(key, (refused = hrefSizeRefusal(href) !== null));
+  return refused ? undefined : href;
 }
 
 export class ImageCache {
