@@ -256,7 +256,12 @@ bool glyph_within_bound(const OpenFace& face, hb_codepoint_t glyph) {
 kv::Result<std::vector<std::uint8_t>> preview_face_bytes(const std::string& family, std::uint16_t weight,
                                                          bool italic) {
   KV_TRY(SharedFace data, resolve_face(family, weight, italic));
-  KV_TRY(OpenFace face, cached_face(data, family));
+  // Opened apart from the faces kept open for outlines (a font list previews
+  // many faces once each); a face the shaper cannot open has no outlines to
+  // measure, and its bytes go as they always have.
+  auto opened = open_face(data, family);
+  if (!opened) return data->bytes;
+  const OpenFace& face = *opened;
   // The missing-glyph glyph stands in for every letter the face lacks.
   if (!glyph_within_bound(face, 0)) return kv::fail(font_outlines_too_large);
   for (hb_codepoint_t c = 0x20; c < 0x7f; ++c) {

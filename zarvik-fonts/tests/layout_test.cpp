@@ -311,6 +311,14 @@ TEST(PreviewFace, RefusesAFaceOfEnormousLetters) {
   EXPECT_EQ(*plain, dejavu("DejaVuSans.ttf"));
   EXPECT_EQ(sentence(preview_face_bytes("KvLayout None At All", 400, false)).rfind("font family 'KvLayout None", 0),
             0u);
+  // A file the shaper cannot open has no outlines to measure: its bytes go as they are.
+  static TempDir dir;
+  const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'};
+  write_bytes((dir.path / "garbage.ttf").string(), garbage);
+  register_font_file("KvPreview Garbage", 400, false, (dir.path / "garbage.ttf").string());
+  auto unopened = preview_face_bytes("KvPreview Garbage", 400, false);
+  ASSERT_TRUE(unopened) << unopened.message();
+  EXPECT_EQ(*unopened, garbage);
 }
 
 }  // namespace

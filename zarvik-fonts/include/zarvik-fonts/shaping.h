@@ -88,7 +88,8 @@ kv::Result<ShapedLine> shape_line(std::string_view line, const ShapeParams& para
 // once its missing-glyph glyph and its printable ASCII letters are found
 // within max_glyph_points: the page draws whatever letters a face has, and
 // none of them may hold it. Fails as resolve_face does, or with
-// font_outlines_too_large.
+// font_outlines_too_large; a file the shaper cannot open is handed over as
+// it is.
 kv::Result<std::vector<std::uint8_t>> preview_face_bytes(const std::string& family, std::uint16_t weight,
                                                          bool italic);
 
