@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { chooseFromFileMenu, fakeCalls, fakeAnswer, kv, openWithProject, pageSuite } from './harness';
+import { chooseFromFileMenu, distDir, fakeCalls, fakeAnswer, kv, openWithProject, pageSuite } from './harness';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -25,6 +25,9 @@ describe('Import → Image… of a strip of 10^8 x 1 pixels', () => {
     await dialog.waitFor();
     expect(await dialog.locator('.pm-error-line').textContent())
       .toBe('This image is too large (100000000 x 1 pixels): a side may be at most 32,768 pixels.');
+    const screens = path.join(distDir(), '..', 'test-screens');
+    fs.mkdirSync(screens, { recursive: true });
+    await page.screenshot({ path: path.join(screens, 'image-strip-refused.png') });
     expect(await objectCount(page)).toBe(1);
     expect(await fakeCalls(page, 'transparent_cutout')).toEqual([]);
     await page.close();
