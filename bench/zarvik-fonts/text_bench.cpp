@@ -1,7 +1,14 @@
 // Cost of a text outline as the front end asks for it: a warm short line, a
-// warm block of lines, a first outline from a CJK collection, and the family
-// listing over every installed face.
+// warm block of lines, a first outline from a CJK collection, the family
+// listing over every installed face, and the outlines of a font of heavy
+// letters: the largest answer allowed and a damaged font's refusal.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "../../zarvik-fonts/tests/heavy_font.h"
 
 #include "zarvik-fonts/layout.h"
 #include "zarvik-fonts/listing.h"
@@ -63,6 +70,39 @@ void ListFamilies(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(zarvik_fonts::list_families());
 }
 BENCHMARK(ListFamilies)->Unit(benchmark::kMillisecond);
+
+// The built fonts' files, removed when the run ends.
+struct BuiltFiles {
+  std::vector<std::string> paths;
+  ~BuiltFiles() {
+    for (const auto& p : paths) std::remove(p.c_str());
+  }
+};
+
+// A built font of `triangles` triangles a letter, registered once per size.
+std::string heavy_family(std::uint16_t triangles) {
+  static BuiltFiles built;
+  const std::string family = "Bench Heavy " + std::to_string(triangles);
+  if (zarvik_fonts::registered_entries(family)) return family;
+  const std::string path = "/tmp/kv-bench-heavy-" + std::to_string(getpid()) + "-" + std::to_string(triangles) + ".ttf";
+  const auto bytes = heavy_font::font_of_triangles(triangles);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<std::streamsize>(bytes.size()));
+  built.paths.push_back(path);
+  zarvik_fonts::register_font_file(family, 400, false, path);
+  return family;
+}
+
+// 119 letters of 5,000 points: just inside the answer's bound of 600,000.
+void OutlineLargestAnswer(benchmark::State& state) { run_outline(state, request(std::string(119, 'A'), heavy_family(1000))); }
+BENCHMARK(OutlineLargestAnswer)->Unit(benchmark::kMillisecond);
+
+// 80 letters of 25,000 points each: refused at the first letter.
+void OutlineRefusedDamagedFont(benchmark::State& state) {
+  const auto req = request(std::string(80, 'A'), heavy_family(5000));
+  for (auto _ : state) benchmark::DoNotOptimize(zarvik_fonts::text_outline(req, std::nullopt, std::nullopt));
+}
+BENCHMARK(OutlineRefusedDamagedFont)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

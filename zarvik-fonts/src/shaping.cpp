@@ -122,7 +122,9 @@ kv::Result<OpenFace> face_for(const ShapeParams& params) {
   return cached_face(data, params.family);
 }
 
-ShapedLine shape_with(const OpenFace& face, std::string_view line, const ShapeParams& params) {
+// `spent`: the outline points of the request so far, lines before this one included.
+kv::Result<ShapedLine> shape_with(const OpenFace& face, std::string_view line, const ShapeParams& params,
+                                  std::size_t& spent) {
   Hb<hb_buffer_t> buffer(hb_buffer_create());
   hb_buffer_add_utf8(buffer.get(), line.data(), static_cast<int>(line.size()), 0, static_cast<int>(line.size()));
   hb_buffer_guess_segment_properties(buffer.get());
@@ -161,6 +163,9 @@ ShapedLine shape_with(const OpenFace& face, std::string_view line, const ShapePa
     }
     GlyphPathBuilder builder{{}, pen + pos.x_offset * scale * w, -(pos.y_offset * scale), scale, w, skew};
     hb_font_get_glyph_shape(face.font.get(), infos[i].codepoint, draw_funcs(), &builder);
+    if (builder.over) return kv::fail(font_outlines_too_large);
+    spent += builder.points;
+    if (spent > max_text_points) return kv::fail(outlines_too_large);
     out.glyphs.push_back(ShapedGlyph{std::move(builder.path), pen, advance});
     pen += advance;
   }
@@ -177,13 +182,15 @@ ShapeParams shape_params(const TextReq& req) {
 
 kv::Result<ShapedLine> shape_line(std::string_view line, const ShapeParams& params) {
   KV_TRY(OpenFace face, face_for(params));
-  return shape_with(face, line, params);
+  std::size_t spent = 0;
+  return shape_with(face, line, params, spent);
 }
 
 kv::Result<ShapedText> shape_lines(std::string_view text, const ShapeParams& params) {
   // Every line is shaped in the same face: it is found once.
   KV_TRY(OpenFace face, face_for(params));
   ShapedText out;
+  std::size_t spent = 0;
   ShapeParams line_params = params;
   std::size_t position = 0;
   std::size_t begin = 0;
@@ -197,13 +204,72 @@ kv::Result<ShapedText> shape_lines(std::string_view text, const ShapeParams& par
     if (position >= params.kerning.size()) line_params.kerning.clear();
     position += n + 1;
 
-    ShapedLine shaped = shape_with(face, line, line_params);
+    KV_TRY(ShapedLine shaped, shape_with(face, line, line_params, spent));
     if (shaped.width > out.width) out.width = shaped.width;  // NaN never wins
     out.lines.push_back(std::move(shaped));
     if (end == text.size()) break;
     begin = end + 1;
   }
   return out;
+}
+
+namespace {
+
+// Counts a glyph's outline points (a close counting one) without building it.
+struct PointCount {
+  std::size_t points = 0;
+};
+
+void add(void* count, std::size_t n) { static_cast<PointCount*>(count)->points += n; }
+
+hb_draw_funcs_t* count_funcs() {
+  static hb_draw_funcs_t* funcs = [] {
+    hb_draw_funcs_t* f = hb_draw_funcs_create();
+    hb_draw_funcs_set_move_to_func(
+        f, [](hb_draw_funcs_t*, void* c, hb_draw_state_t*, float, float, void*) { add(c, 1); }, nullptr, nullptr);
+    hb_draw_funcs_set_line_to_func(
+        f, [](hb_draw_funcs_t*, void* c, hb_draw_state_t*, float, float, void*) { add(c, 1); }, nullptr, nullptr);
+    hb_draw_funcs_set_quadratic_to_func(
+        f, [](hb_draw_funcs_t*, void* c, hb_draw_state_t*, float, float, float, float, void*) { add(c, 2); },
+        nullptr, nullptr);
+    hb_draw_funcs_set_cubic_to_func(
+        f, [](hb_draw_funcs_t*, void* c, hb_draw_state_t*, float, float, float, float, float, float, void*) {
+          add(c, 3);
+        },
+        nullptr, nullptr);
+    hb_draw_funcs_set_close_path_func(
+        f, [](hb_draw_funcs_t*, void* c, hb_draw_state_t*, void*) { add(c, 1); }, nullptr, nullptr);
+    hb_draw_funcs_make_immutable(f);
+    return f;
+  }();
+  return funcs;
+}
+
+bool glyph_within_bound(const OpenFace& face, hb_codepoint_t glyph) {
+  PointCount count;
+  hb_font_get_glyph_shape(face.font.get(), glyph, count_funcs(), &count);
+  return count.points <= max_glyph_points;
+}
+
+}  // namespace
+
+kv::Result<std::vector<std::uint8_t>> preview_face_bytes(const std::string& family, std::uint16_t weight,
+                                                         bool italic) {
+  KV_TRY(SharedFace data, resolve_face(family, weight, italic));
+  // Opened apart from the faces kept open for outlines (a font list previews
+  // many faces once each); a face the shaper cannot open has no outlines to
+  // measure, and its bytes go as they always have.
+  auto opened = open_face(data, family);
+  if (!opened) return data->bytes;
+  const OpenFace& face = *opened;
+  // The missing-glyph glyph stands in for every letter the face lacks.
+  if (!glyph_within_bound(face, 0)) return kv::fail(font_outlines_too_large);
+  for (hb_codepoint_t c = 0x20; c < 0x7f; ++c) {
+    hb_codepoint_t glyph = 0;
+    if (hb_font_get_nominal_glyph(face.font.get(), c, &glyph) && glyph != 0 && !glyph_within_bound(face, glyph))
+      return kv::fail(font_outlines_too_large);
+  }
+  return data->bytes;
 }
 
 }  // namespace zarvik_fonts

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "font_files.h"
+#include "heavy_font.h"
 #include "zarvik-core/model/model_json.h"
 #include "zarvik-core/svg/svgpath.h"
 #include "zarvik-fonts/baseline.h"
@@ -229,6 +230,95 @@ TEST(TextOutline, DistortionAfterLayoutAndItsErrors) {
   EXPECT_EQ(bad_shape.message().rfind("invalid shape path: ", 0), 0u) << bad_shape.message();
 
   EXPECT_FALSE(json::from_json<model::TextDistort>(R"({"type":"warp","style":3,"bend":50})"));
+}
+
+// A family registered from a built font of `triangles` triangles a glyph,
+// once per size and test program.
+std::string heavy_family(std::uint16_t triangles) {
+  static TempDir dir;
+  static std::set<std::uint16_t> done;
+  const std::string family = "KvHeavy " + std::to_string(triangles);
+  if (done.insert(triangles).second) {
+    const std::string path = (dir.path / (std::to_string(triangles) + ".ttf")).string();
+    write_bytes(path, heavy_font::font_of_triangles(triangles));
+    register_font_file(family, 400, false, path);
+  }
+  return family;
+}
+
+template <class T>
+std::string sentence(const kv::Result<T>& r) {
+  return r ? "<answered>" : r.message();
+}
+
+std::string repeated(const std::string& unit, std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += unit;
+  return s;
+}
+
+// Outlines are bounded by their size as well as by the characters: a font
+// whose letters are each enormous (a damaged or hostile file) is refused at
+// its first such letter, in a sentence about the font; a text whose letters
+// together pass the answer's budget, in the sentence about the text. Every
+// layout and both commands answer alike; plain lettering stays well inside.
+TEST(TextOutline, BoundedByTheSizeOfTheOutlines) {
+  struct Row {
+    std::string family, text;
+    const char* refused;  // nullptr: answered
+  };
+  const std::string plain = request("").family;
+  const Row rows[] = {
+      // 5,000 triangles: 25,000 outline points in one letter.
+      {heavy_family(5000), "A", font_outlines_too_large},
+      {heavy_family(5000), "\xe4\xb8\x80 missing glyphs", font_outlines_too_large},
+      // 1,000 triangles: 5,000 points a letter, so 121 letters pass 600,000.
+      {heavy_family(1000), "AAAA", nullptr},
+      {heavy_family(1000), repeated("A", 121), outlines_too_large},
+      {heavy_family(1000), repeated("AAAAAAAAAA\n", 13), outlines_too_large},
+      {plain, repeated("The quick brown fox jumps over the lazy dog. ", 200), nullptr},
+  };
+  const std::vector<std::optional<model::TextLayout>> layouts = {
+      std::nullopt, decode<model::TextLayout>(R"({"type":"arc","radius":500,"sweep_deg":180,"align":"start"})"),
+      decode<model::TextLayout>(R"({"type":"path","d":"M0,0 L100000,0","align":"start"})")};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.family + ": " + std::to_string(row.text.size()) + " bytes");
+    TextReq req = request(row.text, 24);
+    req.family = row.family;
+    std::vector<kv::Result<std::string>> answers;
+    for (const auto& layout : layouts) answers.push_back(text_outline(req, layout, std::nullopt));
+    answers.push_back(text_to_paths(req));
+    for (const auto& a : answers) {
+      if (row.refused) {
+        EXPECT_EQ(sentence(a), row.refused);
+      } else {
+        ASSERT_TRUE(a) << a.message();
+        EXPECT_FALSE(a->empty());
+      }
+    }
+  }
+}
+
+// The page draws a face for its previews from the face's bytes: a face whose
+// letters or missing-glyph glyph are too heavy to draw is not handed over.
+TEST(PreviewFace, RefusesAFaceOfEnormousLetters) {
+  EXPECT_EQ(sentence(preview_face_bytes(heavy_family(5000), 400, false)), font_outlines_too_large);
+  auto fine = preview_face_bytes(heavy_family(1000), 400, false);
+  ASSERT_TRUE(fine) << fine.message();
+  EXPECT_EQ(fine->size(), heavy_font::font_of_triangles(1000).size());
+  auto plain = preview_face_bytes(request("").family, 400, false);
+  ASSERT_TRUE(plain) << plain.message();
+  EXPECT_EQ(*plain, dejavu("DejaVuSans.ttf"));
+  EXPECT_EQ(sentence(preview_face_bytes("KvLayout None At All", 400, false)).rfind("font family 'KvLayout None", 0),
+            0u);
+  // A file the shaper cannot open has no outlines to measure: its bytes go as they are.
+  static TempDir dir;
+  const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'};
+  write_bytes((dir.path / "garbage.ttf").string(), garbage);
+  register_font_file("KvPreview Garbage", 400, false, (dir.path / "garbage.ttf").string());
+  auto unopened = preview_face_bytes("KvPreview Garbage", 400, false);
+  ASSERT_TRUE(unopened) << unopened.message();
+  EXPECT_EQ(*unopened, garbage);
 }
 
 }  // namespace

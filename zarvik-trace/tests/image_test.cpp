@@ -278,6 +278,57 @@ TEST(ImageDecode, HeaderFirstCap) {
   }
 }
 
+// Headers of images within the pixel count but of an extreme shape, a side
+// far longer than any artwork: refused from the header, by every format
+// that can state such a side (GIF and JPEG sides end at 65,535).
+TEST(ImageDecode, RefusesAnExtremeSideFromTheHeader) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* size;
+  };
+  auto png_sized = [](std::uint32_t w, std::uint32_t h) {
+    Bytes b = huge_png();
+    for (auto [at, v] : {std::pair{16, w}, {20, h}}) {
+      const auto x = be32(v);
+      std::copy(x.begin(), x.end(), b.begin() + at);
+    }
+    return b;
+  };
+  auto gif_sized = [](std::uint32_t w, std::uint32_t h) {
+    return Bytes{'G', 'I', 'F', '8', '9', 'a', Bytes::value_type(w), Bytes::value_type(w >> 8), Bytes::value_type(h),
+                 Bytes::value_type(h >> 8), 0, 0, 0, ';'};
+  };
+  auto jpeg_sized = [](std::uint32_t w, std::uint32_t h) {
+    auto b = testimg::jpeg(testimg::solid(8, 8, 0, 0, 0));
+    for (std::size_t i = 2; i + 9 < b.size(); ++i)
+      if (b[i] == 0xff && b[i + 1] == 0xc0) {
+        b[i + 5] = Bytes::value_type(h >> 8), b[i + 6] = Bytes::value_type(h);
+        b[i + 7] = Bytes::value_type(w >> 8), b[i + 8] = Bytes::value_type(w);
+        break;
+      }
+    return b;
+  };
+  const Case cases[] = {
+      {"png 10^8 x 1", png_sized(100'000'000, 1), "100000000 x 1"},
+      {"png 1 x 10^8", png_sized(1, 100'000'000), "1 x 100000000"},
+      {"png 40,000 x 2", png_sized(40'000, 2), "40000 x 2"},
+      {"gif 60,000 x 1", gif_sized(60'000, 1), "60000 x 1"},
+      {"jpeg 1 x 65,000", jpeg_sized(1, 65'000), "1 x 65000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string refused = std::string("failed to decode image: image is too large (") + c.size +
+                                " pixels): a side may be at most 32,768 pixels";
+    EXPECT_EQ(image::decode(c.bytes).message(), refused);
+    EXPECT_EQ(image::probe(c.bytes).message(), refused);
+  }
+  // The largest side allowed still decodes.
+  auto edge = image::decode(testimg::png(testimg::solid(image::max_side, 1, 1, 2, 3)));
+  ASSERT_TRUE(edge.ok()) << edge.message();
+  EXPECT_EQ(edge->width, image::max_side);
+}
+
 // A small PNG whose header claims 8,000 x 8,000 pixels: its data could not
 // fill that even at deflate's greatest ratio, so nothing is allocated for it.
 TEST(ImageDecode, PngTooShortForItsSize) {

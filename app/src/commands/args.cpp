@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/shell/open_files.h"
 #include "zarvik-core/base/unicode.h"
 
 namespace args {
@@ -325,15 +326,18 @@ namespace {
 constexpr std::string_view kNulInPath = "the path holds a NUL character (U+0000)";
 }  // namespace
 
+// A path names the file by the bytes the filesystem knows it by: a
+// command-line name that is not UTF-8 came to the page as text with U+FFFD.
 kv::Result<std::string> Decoder::path(std::string_view key) {
   KV_TRY(std::string p, required<std::string>(key));
   if (p.find('\0') != std::string::npos) return invalid(key, kNulInPath);
-  return p;
+  return open_files::filesystem_path(p);
 }
 
 kv::Result<std::optional<std::string>> Decoder::optional_path(std::string_view key) {
   KV_TRY(std::optional<std::string> p, optional<std::string>(key));
   if (p && p->find('\0') != std::string::npos) return invalid(key, kNulInPath);
+  if (p) *p = open_files::filesystem_path(*p);
   return p;
 }
 

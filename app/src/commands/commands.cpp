@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/commands/args.h"
+#include "zarvik-core/base/unicode.h"
 #include "app/shell/config.h"
 #include "app/devices/device_json.h"
 #include "app/commands/dispatch.h"
@@ -33,6 +34,7 @@
 #include "zarvik-fonts/layout.h"
 #include "zarvik-fonts/listing.h"
 #include "zarvik-fonts/registry.h"
+#include "zarvik-fonts/shaping.h"
 
 // Bindings of subsystems not built yet decode values their bodies will use.
 #pragma GCC diagnostic ignored "-Wunused-variable"
@@ -134,7 +136,8 @@ Reply font_bytes(App&, Decoder& d) {
   KV_TRY(Text family, d.required<Text>("family"));
   KV_TRY(auto weight, d.optional<std::uint16_t>("weight"));
   KV_TRY(auto italic, d.optional<bool>("italic"));
-  return as_bytes(zarvik_fonts::face_bytes(family, weight.value_or(400), italic.value_or(false)));
+  // The page draws its previews with these bytes: a face it could not draw is not handed over.
+  return as_bytes(zarvik_fonts::preview_face_bytes(family, weight.value_or(400), italic.value_or(false)));
 }
 Reply downloaded_font_bytes(App& app, Decoder& d) {
   KV_TRY(Text path, d.path("path"));
@@ -380,7 +383,11 @@ Reply send_support_request(App& app, Decoder& d) {
 
 // ---- Glue from bindings to the index ----------------------------------------
 
-void answer(command::Call& call, Reply r) { call.reply(r ? std::move(r).value() : command::error_answer(r.message())); }
+// A sentence may quote a name the filesystem gave in bytes that are not
+// UTF-8 (a command-line name's own): the page gets it as text.
+command::Answer failure(const std::string& sentence) { return command::error_answer(unicode::decode_lossy(sentence)); }
+
+void answer(command::Call& call, Reply r) { call.reply(r ? std::move(r).value() : failure(r.message())); }
 
 // The last catch of every command: bodies answer their failures as values,
 // but a failed allocation (or a library that throws) must still answer the
@@ -412,11 +419,12 @@ void run_job(App& app, command::Call& call) {
   if (!job) return answer(call, std::move(job).error());
   command::Responder reply = call.reply;
   tasks::run_blocking<Answer>(std::move(job).value(), [reply](kv::Result<Answer> r) {
-    reply(r ? std::move(r).value() : command::error_answer(r.message()));
+    reply(r ? std::move(r).value() : failure(r.message()));
   });
 }
 
-constexpr Mode sync = Mode::sync, device = Mode::device, async = Mode::async, blocking = Mode::blocking;
+constexpr Mode sync = Mode::sync, device = Mode::device, text = Mode::text, async = Mode::async,
+               blocking = Mode::blocking;
 
 const Command commands[] = {
     {"app_version", "", sync, run<app_version>},
@@ -424,13 +432,13 @@ const Command commands[] = {
     {"take_pending_open_files", "", sync, run<take_pending_open_files>},
     {"arm_close_guard", "armed", sync, run<arm_close_guard>},
     {"confirm_close", "", sync, run<confirm_close>},
-    {"font_bytes", "family,weight,italic", sync, run<font_bytes>},
-    {"downloaded_font_bytes", "path", sync, run<downloaded_font_bytes>},
-    {"list_downloaded_fonts", "", sync, run<list_downloaded_fonts>},
-    {"list_font_families", "", sync, run<list_font_families>},
-    {"list_font_faces", "family", sync, run<list_font_faces>},
-    {"text_outline", "req,layout,distort", sync, run<text_outline>},
-    {"text_to_paths", "req", sync, run<text_to_paths>},
+    {"font_bytes", "family,weight,italic", text, run<font_bytes>},
+    {"downloaded_font_bytes", "path", text, run<downloaded_font_bytes>},
+    {"list_downloaded_fonts", "", text, run<list_downloaded_fonts>},
+    {"list_font_families", "", text, run<list_font_families>},
+    {"list_font_faces", "family", text, run<list_font_faces>},
+    {"text_outline", "req,layout,distort", text, run<text_outline>},
+    {"text_to_paths", "req", text, run<text_to_paths>},
     {"google_fonts_available", "", sync, run<google_fonts_available>},
     {"google_fonts_catalog", "forceRefresh", async, run<google_fonts_catalog>},
     {"download_google_font", "family,variant", async, run<download_google_font>},

@@ -25,6 +25,9 @@ bool invoke_dispatcher(App& app, command::Call& call) {
     case Mode::device:
       tasks::on_device_thread([&app, run, call = std::move(call)]() mutable { run(app, call); });
       break;
+    case Mode::text:
+      tasks::on_text_thread([&app, run, call = std::move(call)]() mutable { run(app, call); });
+      break;
     case Mode::async:
     case Mode::blocking:
       tasks::spawn([&app, run, call = std::move(call)]() mutable { run(app, call); });

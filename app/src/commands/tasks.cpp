@@ -90,11 +90,18 @@ Queue& device() {
   return *q;
 }
 
+Queue& text() {
+  static Queue* q = new Queue(1, "kv-text");
+  return *q;
+}
+
 }  // namespace
 
 void spawn(std::function<void()> task) { workers().push(std::move(task)); }
 
 void on_device_thread(std::function<void()> task) { device().push(std::move(task)); }
+
+void on_text_thread(std::function<void()> task) { text().push(std::move(task)); }
 
 void on_blocking_pool(std::function<void()> job) {
   in_flight().add();

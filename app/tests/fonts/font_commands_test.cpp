@@ -4,12 +4,16 @@
 
 #include <filesystem>
 #include <future>
+#include <mutex>
+#include <thread>
 
 #include "app/commands/dispatch.h"
 #include "app/commands/tasks.h"
 #include "dispatch_call.h"
 #include "testdir.h"
+#include "../../../zarvik-fonts/tests/heavy_font.h"
 #include "zarvik-fonts/registry.h"
+#include "zarvik-fonts/shaping.h"
 
 namespace {
 
@@ -160,6 +164,81 @@ TEST(TextCommands, LongTextsAreRefused) {
       EXPECT_EQ(a.kind == Answer::Kind::json, row.answered) << name;
       if (!row.answered) EXPECT_EQ(a.text, refused) << name;
     }
+  }
+}
+
+
+// The font and text commands shape, outline and read font files: none runs
+// on the thread that delivers the call (the window's), they answer in the
+// order they were called, and a device command holding its own thread (a
+// plot being streamed) never holds them up.
+TEST(FontCommands, RunOffTheCallingThreadInOrderBesideTheDeviceThread) {
+  TestDir dir;
+  Commands cmd;
+  zarvik_fonts::register_font_file("KvText Lane", 400, false, copy_font(dir, "DejaVuSans.ttf", "lane.ttf"));
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> holding;
+  tasks::on_device_thread([&holding, released] {
+    holding.set_value();
+    released.wait();
+  });
+  holding.get_future().wait();
+
+  const std::vector<std::pair<std::string, std::string>> calls = {
+      {"list_font_families", "{}"},
+      {"list_font_faces", R"({"family":"KvText Lane"})"},
+      {"font_bytes", R"({"family":"KvText Lane"})"},
+      {"text_outline", R"({"req":{"text":"Lane","family":"KvText Lane","size":20}})"},
+      {"text_to_paths", R"({"req":{"text":"Lane","family":"KvText Lane","size":20}})"},
+      {"downloaded_font_bytes", R"({"path":"/nonexistent/font.ttf"})"},
+      {"list_downloaded_fonts", "{}"},
+  };
+  std::mutex mutex;
+  std::vector<std::string> order;
+  std::vector<std::future<std::thread::id>> answered;
+  for (const auto& [name, args] : calls) {
+    auto done = std::make_shared<std::promise<std::thread::id>>();
+    answered.push_back(done->get_future());
+    command::Call call;
+    call.name = name;
+    call.payload.json = args;
+    call.reply = command::Responder([done, &mutex, &order, name = name](Answer) {
+      {
+        std::lock_guard lock(mutex);
+        order.push_back(name);
+      }
+      done->set_value(std::this_thread::get_id());
+    });
+    ASSERT_TRUE(dispatch::invoke_dispatcher(cmd.app, call)) << name;
+  }
+  for (std::size_t i = 0; i < answered.size(); ++i) {
+    // A guard against a hang (an answer queued behind the held device thread), not a speed bound.
+    ASSERT_EQ(answered[i].wait_for(std::chrono::seconds(60)), std::future_status::ready) << calls[i].first;
+    EXPECT_NE(answered[i].get(), std::this_thread::get_id()) << calls[i].first;
+  }
+  std::vector<std::string> names;
+  for (const auto& c : calls) names.push_back(c.first);
+  EXPECT_EQ(order, names);
+  release.set_value();
+  tasks::drain();
+}
+
+// A font whose letters are enormous (a damaged or hostile file) is neither
+// outlined nor handed to the page for its previews, with one sentence.
+TEST(FontCommands, AFontOfEnormousLettersIsRefusedWithASentence) {
+  TestDir dir;
+  Commands cmd;
+  const std::string path = dir / "heavy.ttf";
+  const auto font = heavy_font::font_of_triangles(5000);
+  spit(path, std::string(font.begin(), font.end()));
+  zarvik_fonts::register_font_file("KvText Heavy", 400, false, path);
+  const std::string req = R"({"req":{"text":"A missing letter: \u4e00","family":"KvText Heavy","size":20}})";
+  for (const auto& [name, args] : std::vector<std::pair<std::string, std::string>>{
+           {"text_outline", req}, {"text_to_paths", req}, {"font_bytes", R"({"family":"KvText Heavy"})"}}) {
+    const Answer a = cmd.call(name, args);
+    EXPECT_EQ(a.kind, Answer::Kind::error) << name;
+    EXPECT_EQ(a.text, zarvik_fonts::font_outlines_too_large) << name;
   }
 }
 

@@ -7,6 +7,8 @@
 #include "app/shell/open_files.h"
 #include "app/shell/paths.h"
 #include "app/shell/shutdown.h"
+#include "dispatch_call.h"
+#include "zarvik-core/json/json.h"
 #include "testdir.h"
 
 namespace {
@@ -90,6 +92,45 @@ TEST(PendingOpens, KeepsExistingRegularFilesAsGiven) {
   std::filesystem::current_path(cwd);
   EXPECT_EQ(files, (std::vector<std::string>{"a.txt", "b.txt", "./a.txt", "link.txt", "bad\xef\xbf\xbd.txt", "a.txt"}));
   EXPECT_TRUE(open_files::pending_opens_from_args(1, argv).empty());
+}
+
+// A name that is not UTF-8 (Latin-1 "café" from an old archive) reaches the
+// page as text with U+FFFD in place of its bad byte, the way the page shows
+// it, and every file command given that text back works on the file of the
+// name's own bytes: the project opens, saves over itself and is traced.
+TEST(PendingOpens, ANameThatIsNotUtf8OpensAndSavesUnderItsOwnBytes) {
+  TestDir dir;
+  const std::string raw = dir / "caf\xe9.kv";
+  const std::string shown = dir / "caf\xef\xbf\xbd.kv";
+  spit(raw, "{\"korvantile\":2}");
+  spit(dir / "other\xff.kv", "other");
+  const std::string other_raw = dir / "other\xff.kv";
+  const char* argv[] = {"korvantile", raw.c_str(), other_raw.c_str()};
+  static config::AppContext context = config::generated_context(assets::Table{});
+  open_files::PendingOpens pending(open_files::pending_opens_from_args(3, argv));
+  dispatch::App app{&context, nullptr, &pending, nullptr};
+  auto text = [&](const std::string& name, const std::string& args) {
+    auto a = dispatch_call(app, name, args);
+    return a ? a->text : "<unhandled>";
+  };
+  const std::string listed = text("take_pending_open_files", "{}");
+  EXPECT_EQ(listed, "[" + json::to_json_compact(shown) + "," + json::to_json_compact(dir / "other\xef\xbf\xbd.kv") + "]");
+
+  const std::string path = json::to_json_compact(shown);
+  EXPECT_EQ(text("read_text_file", R"({"path":)" + path + "}"), R"("{\"korvantile\":2}")");
+  EXPECT_EQ(text("write_text_file", R"({"path":)" + path + R"(,"contents":"{\"korvantile\":2,\"saved\":1}"})"), "null");
+  EXPECT_EQ(slurp(raw), R"({"korvantile":2,"saved":1})");
+  EXPECT_FALSE(std::filesystem::exists(shown));
+  EXPECT_EQ(text("read_text_file", R"({"path":)" + json::to_json_compact(dir / "other\xef\xbf\xbd.kv") + "}"),
+            R"("other")");
+  // A sentence about the file names it as the page shows it.
+  std::filesystem::remove(raw);
+  EXPECT_EQ(text("read_text_file", R"({"path":)" + path + "}"),
+            "Could not read " + shown + ": No such file or directory (os error 2)");
+  // A text that was never such a name is the filesystem's as it stands.
+  EXPECT_EQ(text("read_text_file", R"({"path":)" + json::to_json_compact(dir / "caf\xc3\xa9.kv") + "}")
+                .rfind("Could not read ", 0),
+            0u);
 }
 
 TEST(PendingOpens, TakenOnce) {

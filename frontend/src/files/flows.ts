@@ -11,7 +11,7 @@ import { type FileAction, fileActionText, quotedName } from '../shell/FileErrorD
 import { fileKind, openIntoNewTab, savePathFor } from '../shell/files';
 import { entriesToSave } from '../shell/recovery';
 import { exportIds, withExtension } from './exportPath';
-import { CUTOUT_KINDS, dataUrl, fileOrigin, naturalSize } from './imageData';
+import { CUTOUT_KINDS, dataUrl, fileOrigin, naturalSize, sizeRefusal } from './imageData';
 
 export interface FileContext {
   store: EditorStore;
@@ -43,7 +43,10 @@ async function cutoutFor(path: string, kind: string, wanted: boolean) {
 /** Places an image file into the active document, clipped to its cut-out when there is one. */
 export async function placeImage(store: EditorStore, path: string): Promise<number> {
   const kind = fileKind(path);
-  const url = dataUrl(await readBinaryFile(path), kind);
+  const bytes = await readBinaryFile(path);
+  const refused = sizeRefusal(bytes);
+  if (refused) throw refused;
+  const url = dataUrl(bytes, kind);
   const size = await naturalSize(url);
   const origin = { kind: 'image', ...(await fileOrigin(path)) };
   const cut = await cutoutFor(path, kind, store.getState().autoTraceCutouts);

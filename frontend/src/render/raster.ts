@@ -4,7 +4,7 @@
 import { encodeWebp } from '../bridge/commands';
 import type { Affine, RenderItem } from '../engine/records';
 import type { Editor } from '../engine/editor';
-import { imageHref } from '../canvas/images';
+import { hrefSizeRefusal, imageHref, isDrawableHref } from '../canvas/images';
 import { PathCache, paintItem, paintItemSolid } from '../canvas/paint';
 
 export type RasterMime = 'image/png' | 'image/jpeg' | 'image/webp';
@@ -126,6 +126,9 @@ async function loadImages(editor: Editor, items: readonly RenderItem[]): Promise
   await Promise.all(keys.map(async (key) => {
     const href = imageHref(editor, key);
     if (!href) throw new Error(imageLoadFailure(key));
+    if (!isDrawableHref(href)) throw new Error(imageLoadFailure(href));
+    const refused = hrefSizeRefusal(href);
+    if (refused) throw new Error(refused);
     loaded.set(key, await loadImage(href));
   }));
   return loaded;

@@ -2,10 +2,12 @@
 // Fonts menu as a user meets them: the real engine, the fake bridge with
 // held outline answers (or the real dispatcher through the native route).
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { distDir, fakeCalls, kv, openWithProject, type PageSetup, pageSuite } from './harness';
+import { heavyFont } from './fixtures/heavyFont';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -328,6 +330,32 @@ describe('font picker and Fonts menu', () => {
     await page.getByRole('menu', { name: 'Fonts' }).getByRole('menuitem', { name: 'Beta' }).click();
     await expect.poll(async () => (await textRecord(page)).family).toBe('Beta');
     expect(JSON.parse((await page.evaluate(() => localStorage.getItem('pelmorastix.fonts.recent')))!)[0]).toBe('Beta');
+  });
+
+  it('refuses a font of enormous letters with the sentence below the panel and keeps the outline', async () => {
+    // The font locator of the native route sees the installed fonts and one
+    // damaged font, whose every letter is 20,005 outline points.
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kv-damaged-font-'));
+    fs.mkdirSync(path.join(dir, 'fonts'));
+    fs.writeFileSync(path.join(dir, 'fonts', 'Kv Damaged.ttf'), heavyFont(4001));
+    fs.writeFileSync(path.join(dir, 'fonts.conf'), `<?xml version="1.0"?><fontconfig>
+      <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+      <dir>${dir}/fonts</dir><cachedir>${dir}/cache</cachedir></fontconfig>`);
+    const page = await withText('AB', {
+      fake: { native: ['text_outline'], answers: { list_font_families: ['DejaVu Sans', 'Kv Damaged'] } },
+      nativeEnv: { FONTCONFIG_FILE: path.join(dir, 'fonts.conf') },
+    });
+    const panel = textPanel(page);
+    const before = await objects(page);
+    await panel.locator('.pm-font-button').click();
+    await page.getByRole('option', { name: 'Kv Damaged' }).click();
+    await expect.poll(() => panel.getByRole('alert').textContent(), NATIVE)
+      .toBe('This font\'s letters are too complex to outline (more than 20,000 points in one letter): the font file may be damaged.');
+    await page.screenshot({ path: path.join(screens(), 'text-damaged-font.png') });
+    // The text keeps the outline it had.
+    expect((await objects(page)).map((o) => o.geometry)).toEqual(before.map((o) => o.geometry));
+    await page.close();
+    fs.rmSync(dir, { recursive: true, force: true });
   });
 });
 

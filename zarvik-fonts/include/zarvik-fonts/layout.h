@@ -44,8 +44,6 @@ kv::Result<std::string> text_outline_paths(std::string_view text, const ShapePar
 inline constexpr std::size_t max_text_chars = 20000;
 inline constexpr std::size_t max_outline_elements = std::size_t{1} << 21;
 inline constexpr const char* text_too_long = "This text is too long to outline (at most 20,000 characters).";
-inline constexpr const char* outlines_too_large =
-    "The outlines of this text are too large (use fewer characters or a simpler font).";
 
 // The two text commands' bodies over a decoded request.
 kv::Result<std::string> text_outline(const TextReq& req, const std::optional<model::TextLayout>& layout,

@@ -3,6 +3,7 @@
 // text request the text commands receive, the shaping parameters taken from
 // it and the shaped lines. Geometry is in the unit of the request's size,
 // x to the right and y downwards, the baseline at y = 0.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,6 +42,19 @@ struct ShapeParams {
   bool italic = false;
 };
 
+// What one request may build, in outline points (a close counts as one): a
+// letter past the first bound comes from a damaged or hostile font (a
+// TrueType letter holds at most 65,535 points, and lettering a cutter cuts
+// holds a few hundred); a text past the second makes an answer the page
+// cannot take in. Plain lettering spends about 20 points a character.
+inline constexpr std::size_t max_glyph_points = 20'000;
+inline constexpr std::size_t max_text_points = 600'000;
+inline constexpr const char* font_outlines_too_large =
+    "This font's letters are too complex to outline (more than 20,000 points in one letter): the font file may be "
+    "damaged.";
+inline constexpr const char* outlines_too_large =
+    "The outlines of this text are too large (use fewer characters or a simpler font).";
+
 // Field for field; the width factor is width / 100, unclamped.
 ShapeParams shape_params(const TextReq& req);
 
@@ -66,12 +80,23 @@ kv::Result<ShapedText> shape_lines(std::string_view text, const ShapeParams& par
 
 // One line as one run; the kerning list is indexed by this line's characters.
 // Fails with the face resolution's sentences, "failed to parse font '{family}':
-// {description}" or "failed to load font '{family}' for shaping".
+// {description}" or "failed to load font '{family}' for shaping", or past
+// the bounds above (the text's bound counts every line of shape_lines).
 kv::Result<ShapedLine> shape_line(std::string_view line, const ShapeParams& params);
+
+// A copy of the face's whole file for the page to draw its previews with,
+// once its missing-glyph glyph and its printable ASCII letters are found
+// within max_glyph_points: the page draws whatever letters a face has, and
+// none of them may hold it. Fails as resolve_face does, or with
+// font_outlines_too_large; a file the shaper cannot open is handed over as
+// it is.
+kv::Result<std::vector<std::uint8_t>> preview_face_bytes(const std::string& family, std::uint16_t weight,
+                                                         bool italic);
 
 // One glyph's outline from font units (y up) into line coordinates (y down):
 // X = ox + x scale w + y scale skew, Y = oy - y scale. Quadratics stay
-// quadratic.
+// quadratic. Past `limit` points the rest of the outline is dropped and
+// `over` is set.
 struct GlyphPathBuilder {
   curve::BezPath path;
   double origin_x = 0;
@@ -79,17 +104,33 @@ struct GlyphPathBuilder {
   double scale = 1;
   double width_factor = 1;
   double skew = 0;
+  std::size_t limit = max_glyph_points;
+  std::size_t points = 0;
+  bool over = false;
 
   curve::Point map(float x, float y) const {
     return {origin_x + x * scale * width_factor + y * scale * skew, origin_y - y * scale};
   }
-  void move_to(float x, float y) { path.move_to(map(x, y)); }
-  void line_to(float x, float y) { path.line_to(map(x, y)); }
-  void quad_to(float x1, float y1, float x, float y) { path.quad_to(map(x1, y1), map(x, y)); }
-  void cubic_to(float x1, float y1, float x2, float y2, float x, float y) {
-    path.curve_to(map(x1, y1), map(x2, y2), map(x, y));
+  bool take(std::size_t n) {
+    if (over || points + n > limit) return !(over = true);
+    points += n;
+    return true;
   }
-  void close() { path.close_path(); }
+  void move_to(float x, float y) {
+    if (take(1)) path.move_to(map(x, y));
+  }
+  void line_to(float x, float y) {
+    if (take(1)) path.line_to(map(x, y));
+  }
+  void quad_to(float x1, float y1, float x, float y) {
+    if (take(2)) path.quad_to(map(x1, y1), map(x, y));
+  }
+  void cubic_to(float x1, float y1, float x2, float y2, float x, float y) {
+    if (take(3)) path.curve_to(map(x1, y1), map(x2, y2), map(x, y));
+  }
+  void close() {
+    if (take(1)) path.close_path();
+  }
 };
 
 }  // namespace zarvik_fonts

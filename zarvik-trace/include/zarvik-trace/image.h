@@ -22,6 +22,9 @@ struct Raster {
 // 100 megapixels (400 MB of RGBA): far above any artwork, below what a few
 // parallel traces can hold.
 inline constexpr std::uint64_t max_pixels = 100'000'000;
+// The longest side: a strip of a side far beyond any artwork costs the
+// tracers and renderers far more than its pixel count says.
+inline constexpr std::uint32_t max_side = 32'768;
 // A regular file above this is refused before it is read.
 inline constexpr std::uint64_t max_file_bytes = std::uint64_t{1} << 30;
 

@@ -58,11 +58,16 @@ kv::Error failed(const std::string& why) { return kv::fail("failed to decode ima
 
 // Whether a w x h image stays inside the pixel cap, for the readers that
 // must answer before they can build a sentence (inside a jump frame).
-bool within_cap(std::uint64_t w, std::uint64_t h) { return w <= max_pixels && h <= max_pixels && w * h <= max_pixels; }
+bool within_cap(std::uint64_t w, std::uint64_t h) { return w <= max_side && h <= max_side && w * h <= max_pixels; }
+
+static_assert(max_side == 32'768, "the sentence below names the side");
 
 kv::Result<Size> checked(std::uint64_t w, std::uint64_t h) {
-  if (!within_cap(w, h))
-    return failed("image is too large (" + std::to_string(w) + " x " + std::to_string(h) + " pixels)");
+  if (!within_cap(w, h)) {
+    const std::string size = std::to_string(w) + " x " + std::to_string(h) + " pixels";
+    if (w > max_pixels || h > max_pixels || w * h > max_pixels) return failed("image is too large (" + size + ")");
+    return failed("image is too large (" + size + "): a side may be at most 32,768 pixels");
+  }
   return Size{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
 }
 

@@ -15,9 +15,11 @@ namespace dispatch {
 // sync: answered within the call, on the delivering thread. device: the
 // shell's one device thread, one call at a time in arrival order (commands
 // that wait on devices, printers or long computations must not freeze the
-// window). async: a task on a worker. blocking: a task whose work runs on
-// the blocking pool through run_blocking.
-enum class Mode { sync, device, async, blocking };
+// window). text: the same, on the text thread of its own, for the font and
+// outline commands (a font's outlines can be large, and a font file slow to
+// read). async: a task on a worker. blocking: a task whose work runs on the
+// blocking pool through run_blocking.
+enum class Mode { sync, device, text, async, blocking };
 
 // What bodies reach through the application handle.
 struct App {

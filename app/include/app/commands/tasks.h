@@ -1,7 +1,9 @@
 #pragma once
 // The task runtime: worker threads for asynchronous commands, a blocking pool
-// for heavy jobs, and one device thread on which the slow synchronous
-// commands run one at a time in arrival order, off the window's thread.
+// for heavy jobs, one device thread on which the slow synchronous commands
+// run one at a time in arrival order, off the window's thread, and a text
+// thread that does the same for the font and outline commands, so lettering
+// never waits behind a device (a plot being streamed takes minutes).
 #include <exception>
 #include <functional>
 #include <optional>
@@ -14,6 +16,7 @@ namespace tasks {
 // Created on first use and shared by the whole process.
 void spawn(std::function<void()> task);         // a worker
 void on_device_thread(std::function<void()> task);
+void on_text_thread(std::function<void()> task);
 
 // Runs a job on the blocking pool (a thread of its own while it runs).
 void on_blocking_pool(std::function<void()> job);

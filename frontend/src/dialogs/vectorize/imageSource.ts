@@ -1,6 +1,6 @@
 // The picture a tracing dialog starts from, read through the shell.
 import { readBinaryFile } from '../../bridge/commands';
-import { naturalSize, toBase64 } from '../../files/imageData';
+import { naturalSize, sizeRefusal, toBase64 } from '../../files/imageData';
 import { imageMime } from './fields';
 
 export interface SourceImage {
@@ -12,8 +12,12 @@ export interface SourceImage {
 /** The open dialog's filter for the images the tracers read. */
 export const TRACE_IMAGE_FILTER = { name: 'Images', extensions: ['png', 'jpg', 'jpeg', 'bmp'] };
 
+/** The file as a data address; throws the sentence when its header states a size past the bounds. */
 export async function imageDataUrl(path: string): Promise<string> {
-  return `data:${imageMime(path)};base64,${toBase64(await readBinaryFile(path))}`;
+  const bytes = await readBinaryFile(path);
+  const refused = sizeRefusal(bytes);
+  if (refused) throw refused;
+  return `data:${imageMime(path)};base64,${toBase64(bytes)}`;
 }
 
 /** The file as a data address with its pixel size; throws the sentence when it does not decode. */
