@@ -1,5 +1,6 @@
 // The real window started with a project whose file name is not UTF-8 (a
-// Latin-1 "café" from an old archive): the project opens in its own tab,
+// Latin-1 "café" from an old archive): the project opens in the tab the
+// untouched untitled one gives way to,
 // named with U+FFFD in place of the bad byte, and is read from the file of
 // the name's own bytes.
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST(WindowOpenName, ANameThatIsNotUtf8OpensInItsTab) {
   auto answer = json::parse(slurp((shots / "probe.json").string()));
   ASSERT_TRUE(answer) << answer.message() << "\n" << slurp(log);
   EXPECT_EQ(json::to_json_compact(*answer),
-            "{\"opened\":true,\"tabs\":[\"Untitled 1\",\"caf\xef\xbf\xbd.kv\"],\"active\":\"caf\xef\xbf\xbd.kv\","
+            "{\"opened\":true,\"tabs\":[\"caf\xef\xbf\xbd.kv\"],\"active\":\"caf\xef\xbf\xbd.kv\","
             "\"objects\":[\"Ellipse\",\"Rectangle\"],\"crash\":null}")
       << slurp(log);
 }
