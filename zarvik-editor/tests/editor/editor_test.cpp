@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "zarvik-core/json/json.h"
 #include "zarvik-core/model/model_json.h"
+#include "zarvik-editor/edit/create.h"
+#include "zarvik-editor/edit/objects.h"
+#include "golden.h"
 
 namespace {
 
@@ -345,6 +349,80 @@ TEST(EditorTest, ReplaceProjectWithNothingKeepsTheProject) {
   auto before = ed.to_json();
   EXPECT_FALSE(ed.replace_project({}));
   EXPECT_EQ(ed.to_json(), before);
+}
+
+// Every layer's id and name, then every object's id, name and position,
+// in stack order.
+struct Seen {
+  char kind;
+  std::uint64_t id;
+  std::string name;
+  double x = 0, y = 0;
+  bool operator==(const Seen&) const = default;
+};
+
+std::vector<Seen> contents(const model::Document& doc) {
+  std::vector<Seen> out;
+  for (const auto& l : doc.layers) {
+    out.push_back({'l', l.id, l.name});
+    for (const auto& o : l.objects) out.push_back({'o', o.id, o.name, o.transform[4], o.transform[5]});
+  }
+  return out;
+}
+
+// Layers are looked up among layers and objects among objects.
+bool ids_unique(const model::Document& doc) {
+  std::set<std::uint64_t> layers, objects;
+  for (const auto& l : doc.layers) {
+    if (!layers.insert(l.id).second) return false;
+    for (const auto& o : l.objects)
+      if (!objects.insert(o.id).second) return false;
+  }
+  return true;
+}
+
+std::vector<Seen> without(std::vector<Seen> all, const std::set<std::uint64_t>& objects, std::uint64_t layer) {
+  std::erase_if(all, [&](const Seen& s) { return s.kind == 'o' ? objects.count(s.id) > 0 : s.id == layer; });
+  return all;
+}
+
+// Projects whose ids repeat or whose counter lags behind its ids: objects
+// drawn after opening one, and the group made of them, take ids nothing
+// else has, so renaming, moving, grouping and deleting them touch them
+// alone, and the saved project reads back as it was written.
+TEST(EditorTest, ObjectsAddedToAProjectWithStaleIdsAreEditedAlone) {
+  for (const char* name : {"duplicate_ids.kv", "next_id_low.kv"}) {
+    Editor ed(100, 100);
+    ASSERT_TRUE(ed.load_json(golden::read_fixture(name)).ok()) << name;
+    EXPECT_TRUE(ids_unique(ed.document())) << name;
+    const std::vector<Seen> before = contents(ed.document());
+    auto& doc = ed.document_mut();
+    const std::uint64_t a = edit::add_rect(doc, 700, 500, 50, 50), b = edit::add_rect(doc, 800, 500, 50, 50);
+    const std::optional<std::uint64_t> group = edit::group_objects(doc, {a, b});
+    ASSERT_TRUE(group) << name;
+    edit::set_object_name(doc, a, "new a");
+    edit::set_object_name(doc, b, "new b");
+    edit::translate_object(doc, a, 10, 20);
+    edit::translate_object(doc, b, 10, 20);
+    edit::set_layer_name(doc, *group, "new group");
+    ed.commit();
+    EXPECT_TRUE(ids_unique(ed.document())) << name;
+    const std::vector<Seen> after = contents(ed.document());
+    EXPECT_EQ(without(after, {a, b}, *group), before) << name;
+    const std::vector<Seen> added = {{'l', *group, "new group"}, {'o', a, "new a", 710, 520}, {'o', b, "new b", 810, 520}};
+    EXPECT_EQ(std::vector<Seen>(after.end() - 3, after.end()), added) << name;
+
+    const std::string saved = ed.to_json();
+    Editor reopened(100, 100);
+    ASSERT_TRUE(reopened.load_json(saved).ok()) << name;
+    EXPECT_EQ(reopened.to_json(), saved) << name;
+    EXPECT_EQ(contents(reopened.document()), after) << name;
+
+    edit::remove_object(ed.document_mut(), a);
+    edit::remove_object(ed.document_mut(), b);
+    ed.commit();
+    EXPECT_EQ(contents(ed.document()), before) << name;
+  }
 }
 
 }  // namespace
