@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <malloc.h>
 #include <set>
 
 #include "zarvik-core/json/json.h"
@@ -422,6 +423,46 @@ TEST(EditorTest, ObjectsAddedToAProjectWithStaleIdsAreEditedAlone) {
     edit::remove_object(ed.document_mut(), b);
     ed.commit();
     EXPECT_EQ(contents(ed.document()), before) << name;
+  }
+}
+
+// Bytes the heap has handed out and not had back.
+std::size_t heap_in_use() {
+#if defined(__GLIBC__)
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#else
+  const struct mallinfo m = mallinfo();
+  return static_cast<std::size_t>(static_cast<unsigned>(m.uordblks));
+#endif
+}
+
+// A project holding a photo as a data URL of some megabytes keeps about two
+// copies of it (the object and its text in the history), opened, moved and
+// written out alike, not one for every step that handled it.
+TEST(EditorTest, AnEmbeddedImageIsHeldAboutTwice) {
+  const std::size_t url = std::size_t{8} << 20;
+  std::string text = R"({"korvantile":2,"active":0,"sheets":[{"name":"A","doc":{"width":100,"height":100,"layers":[)"
+                     R"({"id":1,"name":"L","objects":[{"id":2,"name":"photo","transform":[1,0,0,1,0,0],)"
+                     R"("geometry":["primitive","rect",10,10],"style":{},"image":{"href":"data:image/png;base64,)";
+  text.append(url, 'A');
+  text += R"(","width":10,"height":10}}]}],"next_id":3}}]})";
+  const std::size_t before = heap_in_use();
+  {
+    Editor ed(100, 100);
+    ASSERT_TRUE(ed.load_json(text).ok());
+    EXPECT_LT(heap_in_use() - before, url * 5 / 2) << "opened";
+    edit::translate_object(ed.document_mut(), 2, 5, 5);
+    ed.commit();
+    EXPECT_LT(heap_in_use() - before, url * 5 / 2) << "moved";
+    EXPECT_TRUE(ed.undo());
+    EXPECT_EQ(ed.document().layers[0].objects[0].transform[4], 0.0);
+    EXPECT_LT(heap_in_use() - before, url * 5 / 2) << "undone";
+    const std::string saved = ed.to_json();
+    EXPECT_GT(saved.size(), url);
+    Editor reopened(100, 100);
+    ASSERT_TRUE(reopened.load_json(saved).ok());
+    EXPECT_EQ(reopened.to_json(), saved);
   }
 }
 

@@ -154,7 +154,10 @@ class Editor {
   std::optional<std::string> import_note_;
   using Fingerprints = std::unordered_map<std::uint64_t, std::uint64_t>;
   struct CachedText {
+    // The object the text was written from; for a large embedded image
+    // without its data URL, which the text then holds at `href_at`.
     model::Object object;
+    std::size_t href_at = 0;  // 0: the object is kept whole
     PieceRef text;
     std::uint64_t pass = 0;
     std::optional<std::uint64_t> print;  // fingerprint of `text`, once asked for
