@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <malloc.h>
 #include <set>
 
@@ -464,6 +465,24 @@ TEST(EditorTest, AnEmbeddedImageIsHeldAboutTwice) {
     ASSERT_TRUE(reopened.load_json(saved).ok());
     EXPECT_EQ(reopened.to_json(), saved);
   }
+}
+
+// A project opens only where three times its text fits, with a margin; natively the heap has no set end, so every project fits.
+TEST(EditorTest, OpeningNeedsRoomForTwiceTheText) {
+  constexpr std::size_t MiB = std::size_t{1} << 20;
+  struct Row {
+    std::size_t text, room;
+    bool fits;
+  };
+  const Row rows[] = {
+      {100 * MiB, 332 * MiB, true},  {100 * MiB, 331 * MiB, false}, {0, 32 * MiB, true},
+      {0, 31 * MiB, false},          {1, 0, false},
+      {300 * MiB, std::numeric_limits<std::size_t>::max(), true},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(editor::opening_fits(r.text, r.room), r.fits) << r.text << " in " << r.room;
+  Editor ed(100, 100);
+  EXPECT_TRUE(ed.load_json(R"({"sheets":[]})").ok());
 }
 
 }  // namespace
