@@ -112,6 +112,15 @@ std::optional<model::SubPath> block_piece(const overlay::Ring& ring, curve::Vec2
   const std::size_t n = pts.size();
   if (n < 3) return std::nullopt;
 
+  // The corners' steps together stay within the ring's budget.
+  double turn = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const curve::Vec2 a = outward(pts[(i + n - 1) % n], pts[i]), b = outward(pts[i], pts[(i + 1) % n]);
+    turn += std::fabs(trig::atan2(curve::cross(a, b), curve::dot(a, b)));
+  }
+  if (e > 0 && step_max > 0 && turn / step_max > static_cast<double>(kMaxRingSteps))
+    step_max = turn / static_cast<double>(kMaxRingSteps);
+
   std::vector<Sample> samples;
   samples.reserve(n * 3);
   for (std::size_t i = 0; i < n; ++i) {

@@ -224,4 +224,32 @@ TEST(ShadowTest, ObjectPiecesFollowTheirOwnShapeAndShadow) {
           << "round " << round << ", object " << i;
 }
 
+// A block shadow's corner arcs share one budget of steps per ring: a spiky
+// star grown far is drawn with about that many points, not a full budget
+// for every corner, while a small square's corners keep their own steps.
+TEST(ShadowTest, BlockCornersShareOneBudgetPerRing) {
+  model::Geometry star;
+  star.value = model::Primitive{model::Primitive::Star{64, 100, 1}};
+  const model::VectorPath outline = object_paths::geometry_vector_path(star);
+  struct Row {
+    const model::VectorPath* outline;
+    double expand;
+    std::size_t most, least;
+  };
+  const Row rows[] = {
+      {&outline, 1e9, shadow::kMaxRingSteps + 4 * 128, 128},
+      {&outline, 1e6, shadow::kMaxRingSteps + 4 * 128, 128},
+      {&kSquare, 2, 64, 16},
+  };
+  for (const Row& r : rows) {
+    const auto pieces = shadow::shadow_pieces(*r.outline, meta(ShadowKind{ShadowKind::Block{3, 3}}, r.expand));
+    ASSERT_FALSE(pieces.empty()) << r.expand;
+    std::size_t anchors = 0;
+    for (const auto& piece : pieces)
+      for (const auto& sub : piece.subpaths) anchors += sub.anchors.size();
+    EXPECT_LE(anchors, r.most) << r.expand;
+    EXPECT_GE(anchors, r.least) << r.expand;
+  }
+}
+
 }  // namespace
