@@ -5,7 +5,9 @@
 // resident size and the answer. The child's address space is capped at
 // 4 GiB so a runaway file cannot take the machine with it.
 //   build/bench/hostile_imports_bench FILE_OR_FOLDER...
-// The kind follows the extension, or a name starting pdf-, eps- or ai-.
+// The kind follows the extension, or a name starting pdf-, eps- or ai-. A
+// project (.kv) is opened instead, and its first render items are timed on
+// their own, as the page asks for them right after opening it.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include "zarvik-editor/editor/editor.h"
 #include "zarvik-editor/io/import_load.h"
 #include "zarvik-editor/io/svg_entry.h"
+#include "zarvik-editor/render/render_items.h"
 
 namespace {
 
@@ -36,13 +39,32 @@ std::string kind_of(const fs::path& p) {
   if (ext == ".ai" || name.rfind("ai-", 0) == 0) return "ai";
   if (ext == ".eps" || name.rfind("eps-", 0) == 0) return "eps";
   if (ext == ".svg") return "svg";
+  if (ext == ".kv") return "kv";
   return "";
+}
+
+// In the child: opens the project, draws it once and writes the times to `fd`.
+[[noreturn]] void open_one(const std::string& bytes, int fd) {
+  editor::Editor ed(100, 100);
+  const auto start = std::chrono::steady_clock::now();
+  const kv::Status s = ed.load_json(bytes);
+  const auto loaded = std::chrono::steady_clock::now();
+  const std::size_t items = s.ok() ? render_items::render_items_json(ed).size() : 0;
+  const auto drawn = std::chrono::steady_clock::now();
+  using ms = std::chrono::duration<double, std::milli>;
+  char line[1024];
+  int n = s.ok() ? std::snprintf(line, sizeof line, "open %.1f ms, renderItems %.0f ms (%zu bytes)",
+                                 ms(loaded - start).count(), ms(drawn - loaded).count(), items)
+                 : std::snprintf(line, sizeof line, "refused: %s", s.message().c_str());
+  if (n > 0) (void)!write(fd, line, static_cast<std::size_t>(std::min(n, 1023)));
+  _exit(0);
 }
 
 // In the child: imports and writes "ms layers answer" to `fd`.
 [[noreturn]] void import_one(const fs::path& file, const std::string& kind, int fd) {
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (kind == "kv") open_one(bytes, fd);
   editor::Editor ed(100, 100);
   const std::optional<std::string> name = file.filename().string();
   const auto start = std::chrono::steady_clock::now();

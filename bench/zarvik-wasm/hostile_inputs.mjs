@@ -7,6 +7,8 @@
 //   node --no-experimental-fetch bench/zarvik-wasm/hostile_inputs.mjs build/wasm/zarvik-wasm FILE_OR_FOLDER...
 // Prints one line per file: name, ms and processor ms of the import, heap MiB after import, after the compact project text,
 // and "refused: sentence", "N layer(s)", "aborted" or "over the time limit".
+// A project (.kv) is opened instead, and its first renderItems is timed on
+// its own, as the page asks for them right after opening it.
 import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -16,7 +18,29 @@ import { spawnSync } from 'node:child_process';
 const [dir, ...inputs] = process.argv.slice(2);
 const LIMIT_S = Number(process.env.KV_HOSTILE_LIMIT_S ?? 60);
 
+async function open(file) {
+  const { mod, state } = await quietEngine(dir);
+  const ed = new mod.Editor(100, 100);
+  const text = readFileSync(file, 'utf8');
+  const start = performance.now();
+  let answer;
+  try {
+    ed.loadJson(text);
+    const error = ed.takeError();
+    const loaded = performance.now();
+    if (error) answer = `refused: ${error}`;
+    else {
+      ed.renderItems();
+      answer = `open ${(loaded - start).toFixed(1)} ms, renderItems ${(performance.now() - loaded).toFixed(0)} ms`;
+    }
+  } catch (e) {
+    answer = `aborted (${String(e)})`;
+  }
+  console.log(JSON.stringify({ project: true, answer: state.aborted ? 'aborted' : answer, heap: mod.HEAP8.length }));
+}
+
 async function one(file) {
+  if (file.endsWith('.kv')) return open(file);
   const { mod, state } = await quietEngine(dir);
   const bytes = new Uint8Array(readFileSync(file));
   const ed = new mod.Editor(100, 100);
@@ -58,7 +82,7 @@ if (process.env.KV_HOSTILE_ONE) {
     if (statSync(input).isDirectory()) {
       for (const name of readdirSync(input).sort()) {
         const path = join(input, name);
-        if (statSync(path).isFile() && loaderOf(path)) files.push(path);
+        if (statSync(path).isFile() && (loaderOf(path) || path.endsWith('.kv'))) files.push(path);
       }
     } else {
       files.push(input);
@@ -76,7 +100,8 @@ if (process.env.KV_HOSTILE_ONE) {
     else {
       try {
         const v = JSON.parse(line);
-        out = `${v.ms.toFixed(0)} ms (processor ${v.cpuMs.toFixed(0)} ms), heap ${mib(v.heapImport)} MiB, after toJson ${mib(v.heapJson)} MiB, ${v.answer}`;
+        if (v.project) out = `${v.answer}, heap ${mib(v.heap)} MiB`;
+        else out = `${v.ms.toFixed(0)} ms (processor ${v.cpuMs.toFixed(0)} ms), heap ${mib(v.heapImport)} MiB, after toJson ${mib(v.heapJson)} MiB, ${v.answer}`;
       } catch {
         out = `ended without an answer (status ${r.status}) ${(r.stderr || '').split('\n').slice(-3).join(' ')}`;
       }

@@ -42,7 +42,10 @@ val RawEditor::toJsonChunks() const {
   });
   return chunks;
 }
-val RawEditor::toJsonCompact() const { return bulk(ed_.to_json(false)); }
+val RawEditor::toJsonCompact() const {
+  releaseBulk();  // the text before is not held beside the new one
+  return bulk(ed_.to_json(false));
+}
 
 void RawEditor::loadJson(const std::string& text) {
   auto status = ed_.load_json(text);

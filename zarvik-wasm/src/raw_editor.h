@@ -27,6 +27,10 @@ class RawEditor {
   // The failure of the last call that failed, once: undefined, the message,
   // or an Error carrying it when a record argument could not be read.
   val takeError() { return crossing::take(failure_); }
+  // Lets the last bulk answer go once the page has copied it: a project's
+  // text may run to hundreds of megabytes, and every open tab would
+  // otherwise hold its last one until its next bulk answer.
+  void releaseBulk() const { std::string().swap(bulk_); }
 
   // Document, artboards and settings
   void reset(double widthPx, double heightPx);

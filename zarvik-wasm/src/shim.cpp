@@ -35,7 +35,7 @@ EMSCRIPTEN_BINDINGS(zarvik) {
       .constructor<double, double>()
       .property("width", &RawEditor::width)
       .property("height", &RawEditor::height)
-      M(takeError)
+      M(takeError) M(releaseBulk)
       // Document, artboards and settings
       M(reset) M(setSize) M(background) M(setBackground) M(toJson) M(toJsonChunks) M(toJsonCompact) M(loadJson) M(loadJsonBytes) M(activeSheet) M(sheetCount)
       M(sheetNames) M(setActiveSheet) M(addSheet) M(duplicateSheet) M(removeSheet) M(renameSheet)

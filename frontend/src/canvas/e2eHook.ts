@@ -11,6 +11,8 @@ import { Autosave } from '../shell/autosave';
 import { snapshotPreparer } from '../shell/snapshotMaker';
 import { nodeAt, readNodes } from './tools/nodes';
 import { setRestMs } from './tools/nodeDrag';
+import { initEngine } from '../engine/loader';
+import { stopEngineForTests } from '../engine/binding';
 
 export function exposeForTests(store: EditorStore, rt: CanvasRuntime): void {
   if (import.meta.env.MODE !== 'e2e') return;
@@ -32,5 +34,7 @@ export function exposeForTests(store: EditorStore, rt: CanvasRuntime): void {
     flush: () => rt.flush(),
     setView: (v: CanvasRuntime['view']) => rt.setView(v),
     setNodeRest: setRestMs,
+    // The engine as after an abort (out of memory), every tab still open.
+    stopEngine: () => initEngine().then(stopEngineForTests),
   };
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { bindEditor, bindModule, NONE_ID, NONE_SMALL, type RawEditor, type RawModule } from './binding';
+import { bindEditor, bindModule, ENGINE_STOPPED, NONE_ID, NONE_SMALL, type RawEditor, type RawModule } from './binding';
+import { projectText, savedText } from '../store/latestRequest';
 
 // A raw instance shaped like the emscripten binding: records in as JSON text,
 // bulk results out as UTF-8 views into its heap, other heap views out,
@@ -157,5 +158,82 @@ describe('bindEditor', () => {
     expect(loaded).toEqual([[[1], 'stl']]);
     slicer.free();
     expect(() => slicer.clear()).toThrow();
+  });
+});
+
+// A module whose editors answer project text until the test makes one abort
+// (as an engine that cannot have the memory it asks for does).
+function stoppingModule() {
+  let abortNext = false;
+  const raws: { calls: string[]; released: number }[] = [];
+  class Editor {
+    width = 10;
+    height = 10;
+    private text = '{"korvantile":2,"sheets":[]}';
+    private readonly log = { calls: [] as string[], released: 0 };
+    constructor() { raws.push(this.log); }
+    private call(name: string) {
+      this.log.calls.push(name);
+      if (abortNext) {
+        abortNext = false;
+        throw new WebAssembly.RuntimeError('Aborted(). Build with -s ASSERTIONS=1 for more info.');
+      }
+    }
+    takeError() { return undefined; }
+    releaseBulk() { this.log.released += 1; }
+    loadJson(t: string) { this.call('loadJson'); this.text = t; }
+    toJsonCompact() { this.call('toJsonCompact'); return new TextEncoder().encode(this.text); }
+    toJsonChunks() { this.call('toJsonChunks'); return [new TextEncoder().encode(this.text)]; }
+    translateObject() { this.call('translateObject'); }
+    renderItems() { this.call('renderItems'); return '[]'; }
+    delete() {}
+  }
+  const module = { Editor, ModelSlicer: class {}, core_version: () => '1' } as unknown as RawModule;
+  return { engine: bindModule(module), raws, abortNext: () => { abortNext = true; } };
+}
+
+describe('an engine that stops', () => {
+  it('says so once for every editor, and calls it no more', () => {
+    const { engine, raws, abortNext } = stoppingModule();
+    const a = engine.createEditor(10, 10), b = engine.createEditor(10, 10);
+    expect(engine.stopped?.()).toBeUndefined();
+    abortNext();
+    expect(() => b.translateObject(1, 2, 3)).toThrow(ENGINE_STOPPED);
+    expect(engine.stopped?.()).toBe(ENGINE_STOPPED);
+    const before = raws[0].calls.length;
+    expect(() => a.renderItems()).toThrow(ENGINE_STOPPED);
+    expect(() => a.toJsonCompact()).toThrow(ENGINE_STOPPED);
+    expect(raws[0].calls.length).toBe(before);
+  });
+
+  it.each([
+    ['opened', (ed: ReturnType<ReturnType<typeof stoppingModule>['engine']['createEditor']>, text: string) => ed.loadJson(text)],
+    ['written', (ed: ReturnType<ReturnType<typeof stoppingModule>['engine']['createEditor']>, text: string) => {
+      ed.loadJson(text);
+      ed.translateObject(2, 1, 1);
+      ed.toJsonCompact();
+    }],
+  ])('keeps the text a tab last %s, for saving and autosave after a stop', async (_how, use) => {
+    const { engine, abortNext } = stoppingModule();
+    const tabs = [engine.createEditor(10, 10), engine.createEditor(10, 10)];
+    const texts = tabs.map((_, i) => `{"korvantile":2,"sheets":[{"name":"Tab ${i}","doc":{"layers":[],"next_id":1}}]}`);
+    tabs.forEach((ed, i) => use(ed, texts[i]));
+    abortNext();
+    expect(() => tabs[0].renderItems()).toThrow(ENGINE_STOPPED);
+    for (const [i, ed] of tabs.entries()) {
+      expect(await savedText(ed).text()).toBe(texts[i]);
+      expect(await projectText(ed).doc.text()).toBe(texts[i]);
+    }
+  });
+
+  it('lets a large bulk answer go once it is copied', () => {
+    const { engine, raws } = stoppingModule();
+    const ed = engine.createEditor(10, 10);
+    ed.toJsonCompact();
+    expect(raws[0].released).toBe(0);
+    ed.loadJson(`{"name":"${'A'.repeat(2 << 20)}"}`);
+    const bytes = ed.toJsonCompact();
+    expect(bytes.length).toBeGreaterThan(2 << 20);
+    expect(raws[0].released).toBe(1);
   });
 });

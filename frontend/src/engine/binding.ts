@@ -8,17 +8,52 @@
 // (a throw from inside the engine would skip its clean-up); it leaves its
 // failure for `takeError`, and the facade throws that: the message string,
 // or an Error for a record it could not read.
-import type { Editor, Engine, ModelSlicer } from './editor';
+import type { Editor, Engine, KeptText, ModelSlicer } from './editor';
 import { EDITOR_METHODS, QUERY_METHODS, SLICER_METHODS, splitKinds } from './methods';
 import type { ExportPreset } from './records';
 
 export const NONE_ID = 9007199254740991;
 export const NONE_SMALL = 16777215;
 
+/**
+ * What every call answers once the engine has aborted (it fails that way on
+ * an allocation it cannot have): a module that aborted is never called again.
+ */
+export const ENGINE_STOPPED =
+  'The drawing engine ran out of memory and stopped. Each tab keeps its text from just before: save your tabs, then restart the editor.';
+
+/** Whether the engine module's instances still answer; shared by all of them. */
+export class EngineHealth {
+  private failure: string | undefined;
+  private readonly listeners = new Set<(sentence: string) => void>();
+
+  get stopped(): string | undefined { return this.failure; }
+
+  stop(): void {
+    if (this.failure) return;
+    this.failure = ENGINE_STOPPED;
+    for (const listener of this.listeners) listener(ENGINE_STOPPED);
+  }
+
+  onStop(listener: (sentence: string) => void): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+}
+
+/** An abort or a trap: the module's memory and state are past trusting. */
+const isEngineFailure = (thrown: unknown) =>
+  typeof WebAssembly !== 'undefined' && thrown instanceof WebAssembly.RuntimeError;
+
+/** Bulk answers larger than this are let go in the engine once copied out. */
+const BULK_KEPT = 1 << 20;
+
 /** A raw instance: embind's class with `delete` and, on the real module, `takeError`. */
 export interface RawInstance {
   delete(): void;
   takeError?(): unknown;
+  /** Lets the last bulk answer go (the module keeps it until its next one otherwise). */
+  releaseBulk?(): void;
   [method: string]: unknown;
 }
 
@@ -132,64 +167,114 @@ export function convertResult(kind: string, value: unknown): unknown {
   }
 }
 
+const TEXT_TYPE = 'text/plain;charset=utf-8';
+
+/** The project text a call handed in or out, as a Blob of its UTF-8 text. */
+function projectTextOf(name: string, given: unknown[], answer: unknown): Blob | undefined {
+  switch (name) {
+    case 'loadJson': return new Blob([String(given[0] ?? '')], { type: TEXT_TYPE });
+    case 'loadJsonBytes':
+    case 'toJsonCompact': {
+      const bytes = name === 'toJsonCompact' ? answer : given[0];
+      return bytes instanceof Uint8Array ? new Blob([bytes as BlobPart], { type: TEXT_TYPE }) : undefined;
+    }
+    case 'toJsonChunks': return Array.isArray(answer) ? new Blob(answer as BlobPart[], { type: TEXT_TYPE }) : undefined;
+    case 'toJson': return typeof answer === 'string' ? new Blob([answer], { type: TEXT_TYPE }) : undefined;
+    default: return undefined;
+  }
+}
+
 /**
  * Wraps one raw instance by a method table; a call after `free` throws, and
  * so does a method the module does not offer (a module built apart from
- * this front end).
+ * this front end). Once any instance of the module aborted, every call
+ * throws ENGINE_STOPPED without reaching it; each editor keeps the project
+ * text it was last given or gave (`lastText`), so its tab can still be saved.
  */
 function bindInstance(raw: RawInstance, table: Record<string, string>,
-  facade: Record<string, unknown>): () => RawInstance {
+  facade: Record<string, unknown>, health: EngineHealth): () => RawInstance {
   let live: RawInstance | null = raw;
   const target = (): RawInstance => {
     if (!live) throw new Error('This engine instance has been released.');
     return live;
   };
   facade.free = () => {
-    if (live) live.delete();
+    // A module that stopped is not called again, not even to let go.
+    if (live && !health.stopped) live.delete();
     live = null;
   };
   let changes = 0;
+  let kept: KeptText | undefined;
   Object.defineProperty(facade, 'changeCount', { get: () => changes });
+  facade.lastText = () => kept;
   for (const [name, kinds] of Object.entries(table)) {
     const { args, result } = splitKinds(kinds);
     const edits = !QUERY_METHODS.has(name);
     facade[name] = (...given: unknown[]) => {
       const self = target();
+      if (health.stopped) throw health.stopped;
       if (edits) changes += 1;
       const method = self[name];
       if (typeof method !== 'function') throw new Error(`The engine module has no method ${name}.`);
       // embind refuses short calls: every declared argument is passed.
       const passed = Array.from(args, (kind, i) => convertArg(kind, given[i]));
-      const answer = fromHeap(result, method.apply(self, passed));
-      const failure = self.takeError?.();
+      let raw: unknown;
+      let answer: unknown;
+      let failure: unknown;
+      try {
+        raw = method.apply(self, passed);
+        answer = fromHeap(result, raw);
+        failure = self.takeError?.();
+      } catch (thrown) {
+        if (!isEngineFailure(thrown)) throw thrown;
+        health.stop();
+        throw health.stopped;
+      }
       if (failure !== undefined) throw failure;
-      return convertResult(result, answer);
+      const out = convertResult(result, answer);
+      if (ArrayBuffer.isView(raw) && raw.byteLength > BULK_KEPT) self.releaseBulk?.();
+      if (name === 'reset') kept = undefined;
+      const text = projectTextOf(name, given, out);
+      if (text) kept = { doc: text, changes };
+      return out;
     };
   }
   return target;
 }
 
-export function bindEditor(raw: RawEditor): Editor {
+export function bindEditor(raw: RawEditor, health = new EngineHealth()): Editor {
   const facade: Record<string, unknown> = {};
-  const target = bindInstance(raw, EDITOR_METHODS, facade) as () => RawEditor;
+  const target = bindInstance(raw, EDITOR_METHODS, facade, health) as () => RawEditor;
   Object.defineProperty(facade, 'width', { get: () => target().width });
   Object.defineProperty(facade, 'height', { get: () => target().height });
   return facade as unknown as Editor;
 }
 
-export function bindSlicer(raw: RawInstance): ModelSlicer {
+export function bindSlicer(raw: RawInstance, health = new EngineHealth()): ModelSlicer {
   const facade: Record<string, unknown> = {};
-  bindInstance(raw, SLICER_METHODS, facade);
+  bindInstance(raw, SLICER_METHODS, facade, health);
   return facade as unknown as ModelSlicer;
 }
 
+const healthOf = new WeakMap<Engine, EngineHealth>();
+
+/** For page tests: the engine acts as one that aborted, without its memory running out. */
+export function stopEngineForTests(engine: Engine): void {
+  healthOf.get(engine)?.stop();
+}
+
 export function bindModule(module: RawModule): Engine {
-  return {
+  const health = new EngineHealth();
+  const engine: Engine = {
     standIn: false,
-    createEditor: (w, h) => bindEditor(new module.Editor(w, h)),
-    createModelSlicer: () => bindSlicer(new module.ModelSlicer()),
+    stopped: () => health.stopped,
+    onStop: (listener) => health.onStop(listener),
+    createEditor: (w, h) => bindEditor(new module.Editor(w, h), health),
+    createModelSlicer: () => bindSlicer(new module.ModelSlicer(), health),
     coreVersion: () => module.core_version(),
     exportPresets: () => JSON.parse(module.exportPresets()) as ExportPreset[],
     hatchPreview: (hatch, w, h) => module.hatchPreview(JSON.stringify(hatch), w, h),
   };
+  healthOf.set(engine, health);
+  return engine;
 }

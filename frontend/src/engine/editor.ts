@@ -16,8 +16,20 @@ import type {
 type Ids = Float64Array | readonly number[];
 type Id = number;
 
+/** A tab's project text as the engine last took or gave it, and the change count it was at. */
+export interface KeptText {
+  doc: Blob;
+  changes: number;
+}
+
 export interface Editor {
   free(): void;
+  /**
+   * The project text this editor was last given (loadJson) or gave (toJson,
+   * toJsonChunks, toJsonCompact), kept outside the engine: what its tab can
+   * still be saved as after the engine stopped. None before any, and after `reset`.
+   */
+  lastText?(): KeptText | undefined;
   readonly width: number;
   readonly height: number;
   /** Advances on every call that may change the document; queries leave it. */
@@ -303,4 +315,8 @@ export interface Engine {
   hatchPreview(hatch: EngineRecord, width: number, height: number): string;
   /** True for the stand-in engine used until the WebAssembly one is built. */
   readonly standIn: boolean;
+  /** The sentence the engine stopped with (it aborted), or none while it answers. */
+  stopped?(): string | undefined;
+  /** Calls `listener` once, when the engine stops; answers the unsubscribe. */
+  onStop?(listener: (sentence: string) => void): () => void;
 }

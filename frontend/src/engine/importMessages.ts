@@ -3,6 +3,7 @@
 // file: the page sends one request, the worker tells when the importer
 // starts and answers once, with the project text (UTF-8 bytes) or a sentence.
 import type { CompiledEngine } from './loader';
+import { ENGINE_STOPPED } from './binding';
 
 /** The formats an import worker reads. */
 export type ImportKind = 'svg' | 'dxf' | 'pdf' | 'eps' | 'ai';
@@ -57,9 +58,11 @@ export const IMPORTER_UNAVAILABLE = 'This file could not be imported: the import
 /**
  * A failed import as its sentence: an engine failure is the engine's own
  * sentence; an engine that aborted (it fails every allocation it cannot
- * have that way) ran out of memory; an exhausted stack was nested too deep.
+ * have that way, and the facade then answers ENGINE_STOPPED) ran out of memory; an exhausted stack was nested too deep.
  */
 export function importFailureText(thrown: unknown): string {
+  // The facade's word for an engine that aborted.
+  if (thrown === ENGINE_STOPPED) return TOO_MUCH_MEMORY;
   if (typeof thrown === 'string') return thrown;
   if (thrown instanceof WebAssembly.RuntimeError) {
     return thrown.message.startsWith('Aborted(') ? TOO_MUCH_MEMORY : IMPORTER_STOPPED;

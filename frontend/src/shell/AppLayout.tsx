@@ -24,6 +24,7 @@ import { ImagePathDialog } from '../dialogs/imagePath/ImagePathDialog';
 import { FileErrorProvider } from './FileErrorDialog';
 import { HelpLayer } from '../help/HelpLayer';
 import { ImportProgress } from './ImportProgress';
+import { EngineStoppedNotice } from './EngineStoppedNotice';
 import { PendingFiles } from './PendingFiles';
 import { readOfferedSnapshot } from './recovery';
 import { RecoveryPrompt } from './RecoveryPrompt';
@@ -123,6 +124,7 @@ export function AppLayout() {
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
         <ImportProgress />
+        <EngineStoppedNotice />
         <Tour />
         <HelpLayer />
         {recovery.kind === 'found' && (

@@ -4,7 +4,8 @@
 // replaces or frees engine documents. Operations complete synchronously.
 import type { Editor, Engine } from '../engine/editor';
 import { importInWorker, type ImportOptions } from '../engine/importClient';
-import type { ImportedProject, ImportJob, ImportKind } from '../engine/importMessages';
+import { type ImportedProject, type ImportJob, type ImportKind, TOO_MUCH_MEMORY } from '../engine/importMessages';
+import { ENGINE_STOPPED } from '../engine/binding';
 import type {
   DocSettings, EngineGuide, EngineRecord, ExportPreset, GridStyle, RegMarkSettings, Unit, ViewSettings,
 } from '../engine/records';
@@ -326,7 +327,8 @@ export class EditorStore {
       else editor.loadJsonBytes(text);
     } catch (failure) {
       editor.free();
-      throw failure;
+      // An engine that aborted on the way ran out of memory with this file.
+      throw failure === ENGINE_STOPPED ? TOO_MUCH_MEMORY : failure;
     }
     const isProject = kind === 'kv';
     const project = this.makeProject(editor, {

@@ -3,6 +3,7 @@
 // answer to a request that was superseded is dropped.
 import type { Editor } from '../engine/editor';
 import { compactHasContent } from '../shell/snapshotContent';
+import { ENGINE_STOPPED } from '../engine/binding';
 
 export class LatestRequest<T> {
   private running = false;
@@ -65,10 +66,26 @@ export function projectText(editor: Editor): ProjectText {
   const changes = editor.changeCount;
   const hit = textCache.get(editor);
   if (hit && hit.changes === changes) return hit.text;
-  const bytes = editor.toJsonCompact();
-  const text = { doc: new Blob([bytes as BlobPart], { type: TEXT_TYPE }), content: compactHasContent(bytes) };
+  let bytes: Uint8Array;
+  try {
+    bytes = editor.toJsonCompact();
+  } catch (failure) {
+    // An engine that stopped: the text the tab last had, taken as holding work.
+    const kept = stoppedText(editor, failure);
+    return { doc: kept, content: true };
+  }
+  const kept = editor.lastText?.();
+  const doc = kept && kept.changes === editor.changeCount ? kept.doc : new Blob([bytes as BlobPart], { type: TEXT_TYPE });
+  const text = { doc, content: compactHasContent(bytes) };
   textCache.set(editor, { changes, text });
   return text;
+}
+
+/** After the engine stopped, the text the editor last had; any other failure is passed on. */
+function stoppedText(editor: Editor, failure: unknown): Blob {
+  const kept = failure === ENGINE_STOPPED ? editor.lastText?.() : undefined;
+  if (!kept) throw failure;
+  return kept.doc;
 }
 
 /** The project text the native commands read (`docJson`). */
@@ -78,7 +95,11 @@ export function docJson(editor: Editor): Blob {
 
 /** The project file's text, indented as a project file is written, as bytes in a Blob of text. */
 export function savedText(editor: Editor): Blob {
-  return new Blob(editor.toJsonChunks() as BlobPart[], { type: TEXT_TYPE });
+  try {
+    return new Blob(editor.toJsonChunks() as BlobPart[], { type: TEXT_TYPE });
+  } catch (failure) {
+    return stoppedText(editor, failure);
+  }
 }
 
 /** What a keyed request ended with, as its consumer sees it. */

@@ -357,3 +357,22 @@ describe('closing the window', () => {
     await page.close();
   });
 });
+
+describe('an engine that stopped', () => {
+  it('says so, draws on without a crash screen and saves each tab as it last was', async () => {
+    const page = await openWithProject(suite, rects);
+    await page.evaluate(() => (window as unknown as { __kv: { stopEngine(): Promise<void> } }).__kv.stopEngine());
+    const notice = page.getByRole('alert').filter({ hasText: 'The drawing engine ran out of memory and stopped.' });
+    await notice.waitFor();
+    expect(await notice.textContent()).toBe(
+      'The drawing engine ran out of memory and stopped. Each tab keeps its text from just before: save your tabs, then restart the editor.');
+    await page.mouse.move(400, 300);
+    await page.mouse.wheel(0, 120);
+    await page.screenshot({ path: '/tmp/files-engine-stopped.png' });
+    expect(await page.locator('.pm-crash').count()).toBe(0);
+    await page.keyboard.press('Control+s');
+    await page.waitForFunction(() => (window as unknown as { __KV_FAKE__: { calls(c: string): unknown[] } }).__KV_FAKE__.calls('write_text_file').length > 0);
+    expect(await calls(page, 'write_text_file')).toEqual([{ path: '/work/fixture.kv', contents: rects }]);
+    await page.close();
+  });
+});

@@ -20,6 +20,17 @@ constexpr std::uint32_t kSeedCap = 4000;
 constexpr std::uint32_t kSplitIterations = 6;
 constexpr std::uint32_t kRelaxAfterSplit = 2;
 constexpr double kCellFlatten = 0.05;
+// Relaxation work of one fill, in seeds times rounds: every round builds a
+// whole diagram, so a fill at the seed cap asking for a thousand rounds would
+// hold the drawing for seconds. The editor offers up to 20 rounds, which
+// this keeps exact up to 2,000 seeds; at the 4,000 seed cap a fill is
+// relaxed 10 rounds. The fill and its plot are drawn alike from it.
+constexpr std::uint64_t kRelaxBudget = 40000;
+
+std::uint32_t relax_rounds(std::uint32_t asked, std::size_t seeds) {
+  const std::uint64_t most = std::max<std::uint64_t>(1, kRelaxBudget / std::max<std::size_t>(seeds, 1));
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(asked, most));
+}
 
 curve::Point cp(const voronoi::Point& p) { return {p.x, p.y}; }
 
@@ -64,8 +75,8 @@ HatchGeometry voronoi_pattern(const Outline& outline, const model::HatchMeta& me
   const double min_size = std::isnan(vm.min_size) ? 0.0 : std::max(vm.min_size, 0.0);
   std::vector<voronoi::Point> seeds = voronoi::random_seeds(box, n, min_size, generator, inside);
   if (seeds.size() < 3) return {};
-  // lloyd_relax caps the count and stops once an iteration changes nothing.
-  seeds = voronoi::lloyd_relax(seeds, box, vm.relax, inside);
+  // lloyd_relax stops once an iteration changes nothing.
+  seeds = voronoi::lloyd_relax(seeds, box, relax_rounds(vm.relax, seeds.size()), inside);
   if (vm.max_size > 0 && seeds.size() < kSeedCap) {
     const std::size_t before = seeds.size();
     seeds = voronoi::split_large_cells(seeds, box, vm.max_size, kSplitIterations, inside);

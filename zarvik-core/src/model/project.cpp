@@ -1,8 +1,10 @@
 #include "zarvik-core/model/project.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <unordered_set>
 
 namespace model {
 namespace {
@@ -66,6 +68,52 @@ void move_legacy_rotation(Project& p) {
   }
 }
 
+// Layers and objects take their ids from the document's one counter, and
+// every edit finds its object, or its layer, by id: a file whose object ids
+// (or layer ids) repeat, or whose counter lags behind them, would have an
+// edit of one object land on another. The first holder of an id keeps it; a
+// later one gets a fresh id, and the counter ends past every id in use. At
+// the last id the counter stays put (as `Layer::from_object` does) and fresh
+// ids are the free ones from 1 up.
+void make_ids_unique(Document& doc) {
+  std::unordered_set<std::uint64_t> used;  // layers' and objects' ids alike
+  std::uint64_t largest = 0;
+  bool repeats = false;
+  {
+    std::unordered_set<std::uint64_t> layers, objects;
+    for (const auto& layer : doc.layers) {
+      repeats |= !layers.insert(layer.id).second;
+      used.insert(layer.id);
+      largest = std::max(largest, layer.id);
+      for (const auto& object : layer.objects) {
+        repeats |= !objects.insert(object.id).second;
+        used.insert(object.id);
+        largest = std::max(largest, object.id);
+      }
+    }
+  }
+  constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
+  if (!used.empty() && doc.next_id <= largest) doc.next_id = largest == kLast ? kLast : largest + 1;
+  if (!repeats) return;
+  std::uint64_t low = 1;  // where the search for a free id goes on from
+  auto fresh = [&]() {
+    if (doc.next_id != kLast) return doc.next_id++;
+    while (used.count(low)) ++low;
+    return low++;
+  };
+  std::unordered_set<std::uint64_t> layers, objects;
+  auto claim = [&](std::unordered_set<std::uint64_t>& seen, std::uint64_t& id) {
+    if (seen.insert(id).second) return;
+    id = fresh();
+    used.insert(id);
+    seen.insert(id);
+  };
+  for (auto& layer : doc.layers) {
+    claim(layers, layer.id);
+    for (auto& object : layer.objects) claim(objects, object.id);
+  }
+}
+
 }  // namespace
 
 std::string artboard_name(std::size_t number) { return "Artboard " + std::to_string(number); }
@@ -102,6 +150,7 @@ void Project::normalize() {
   move_legacy_rotation(*this);
   if (sheets.empty()) sheets.push_back(default_artboard());
   if (active >= sheets.size()) active = 0;
+  for (auto& sheet : sheets) make_ids_unique(sheet.doc);
   for (std::size_t i = 0; i < sheets.size(); ++i)
     if (is_blank(sheets[i].name)) sheets[i].name = artboard_name(i + 1);
   view.normalize();

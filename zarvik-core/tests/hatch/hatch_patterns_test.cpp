@@ -317,6 +317,31 @@ TEST(VoronoiPattern, HugeRelaxCountReturns) {
   EXPECT_FALSE(fill(square100(), m).empty());
 }
 
+// Relaxation rounds are bounded by the work they take (seeds times rounds),
+// so a fill asking for many rounds of many seeds draws as the most rounds
+// its seed count is given; the counts the editor offers (up to 20 rounds)
+// are drawn exactly up to 2,000 seeds.
+TEST(VoronoiPattern, RelaxationWorkIsBoundedBySeedsTimesRounds) {
+  struct Row {
+    std::uint32_t seeds, relax, other_relax;
+    bool same;
+  };
+  const Row rows[] = {
+      {4000, 1000, 10, true},
+      {4000, 11, 10, true},
+      {4000, 10, 9, false},
+      {2000, 20, 19, false},
+      {2000, 21, 20, true},
+  };
+  for (const Row& r : rows) {
+    model::HatchMeta a = voronoi_meta(r.seeds, 3), b = a;
+    a.voronoi.relax = r.relax;
+    b.voronoi.relax = r.other_relax;
+    EXPECT_EQ(fill(square100(), a) == fill(square100(), b), r.same)
+        << r.seeds << " seeds, " << r.relax << " against " << r.other_relax << " rounds";
+  }
+}
+
 TEST(VoronoiPattern, DrawingModes) {
   const model::VectorPath disc = testpaths::of({testpaths::circle(50, 50, 50)});
   struct Row {

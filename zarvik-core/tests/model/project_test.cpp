@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -126,6 +128,78 @@ TEST(ProjectModel, LegacyRotationMovesIntoAnUnturnedCamera) {
       EXPECT_FALSE(std::signbit(o.extrude->legacy_rot_x));
       EXPECT_EQ(o.extrude->legacy_rot_y, 0.0);
     }
+  }
+}
+
+// The ids of a document in file order: each layer's, then its objects'.
+std::vector<std::uint64_t> ids_of(const Document& doc) {
+  std::vector<std::uint64_t> out;
+  for (const auto& layer : doc.layers) {
+    out.push_back(layer.id);
+    for (const auto& o : layer.objects) out.push_back(o.id);
+  }
+  return out;
+}
+
+// Layers and objects draw their ids from one counter, so a file whose
+// object ids (or layer ids) repeat, or whose counter lags behind them, would
+// hand out ids in use; the load gives a later repeat a fresh id and moves the
+// counter past them all. A layer may share an id with an object: each kind
+// is looked up among its own.
+TEST(ProjectModel, LoadMakesIdsUniqueAndTheCounterPassesThem) {
+  auto doc_text = [](std::string layers, std::uint64_t next_id) {
+    return R"({"korvantile":2,"active":0,"sheets":[{"name":"A","doc":{"width":10,"height":10,"layers":[)" + layers +
+           R"(],"next_id":)" + std::to_string(next_id) + "}}]}";
+  };
+  auto layer = [](std::uint64_t id, std::string objects) {
+    return R"({"id":)" + std::to_string(id) + R"(,"name":"L","objects":[)" + objects + "]}";
+  };
+  auto object = [](std::uint64_t id) {
+    return R"({"id":)" + std::to_string(id) + R"(,"name":"o","transform":[1,0,0,1,0,0],"geometry":["primitive","rect",1,1],"style":{}})";
+  };
+  struct Row {
+    const char* what;
+    std::string layers;
+    std::uint64_t next_id;
+    std::vector<std::uint64_t> want_ids;
+    std::uint64_t want_next;
+  };
+  const std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
+  const Row rows[] = {
+      {"unique ids and a counter past them stay", layer(1, object(2)) + "," + layer(3, object(4)), 9, {1, 2, 3, 4}, 9},
+      {"a lagging counter moves past the largest id", layer(5, object(6)) + "," + layer(7, object(8)), 1,
+       {5, 6, 7, 8}, 9},
+      {"a repeated object id", layer(1, object(2) + "," + object(2)) + "," +
+       layer(2, object(3)), 1, {1, 2, 4, 2, 3}, 5},
+      {"a repeated layer id", layer(4, object(1)) + "," + layer(4, object(2)), 3, {4, 1, 5, 2}, 6},
+      {"the counter at the last id finds free ids below it", layer(1, object(top) + "," + object(top)), top, {1, top, 2}, top},
+  };
+  for (const auto& r : rows) {
+    auto p = Project::from_json(doc_text(r.layers, r.next_id));
+    ASSERT_TRUE(p.ok()) << r.what << ": " << p.message();
+    EXPECT_EQ(ids_of(p->sheets[0].doc), r.want_ids) << r.what;
+    EXPECT_EQ(p->sheets[0].doc.next_id, r.want_next) << r.what;
+  }
+}
+
+// Each artboard is its own id space: the same ids on two artboards stay.
+TEST(ProjectModel, ArtboardsKeepTheirOwnIds) {
+  Project p;
+  for (int i = 0; i < 2; ++i) {
+    Sheet s = sheet("S");
+    Object o;
+    o.id = 2;
+    model::Layer l;
+    l.id = 1;
+    l.objects.push_back(o);
+    s.doc.layers.push_back(l);
+    s.doc.next_id = 3;
+    p.sheets.push_back(s);
+  }
+  p.normalize();
+  for (const auto& s : p.sheets) {
+    EXPECT_EQ(ids_of(s.doc), (std::vector<std::uint64_t>{1, 2}));
+    EXPECT_EQ(s.doc.next_id, 3u);
   }
 }
 

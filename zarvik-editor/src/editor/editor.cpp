@@ -4,11 +4,17 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 #include "zarvik-core/json/json.h"
 #include "zarvik-core/model/model_json.h"
 #include "zarvik-core/base/numeric.h"
 #include "editor/text_safe.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/heap.h>
+#include <malloc.h>
+#endif
 
 namespace editor {
 namespace {
@@ -29,7 +35,25 @@ int hex_digit(char c) {
   return -1;
 }
 
+// Bytes the heap may still hand out: up to its largest size, less what is in use.
+std::size_t heap_room() {
+#ifdef __EMSCRIPTEN__
+  const std::size_t most = emscripten_get_heap_max();
+  const struct mallinfo m = mallinfo();
+  const std::size_t used = static_cast<unsigned>(m.uordblks);
+  return most > used ? most - used : 0;
+#else
+  return std::numeric_limits<std::size_t>::max();
+#endif
+}
+
 }  // namespace
+
+bool opening_fits(std::size_t text_bytes, std::size_t room) {
+  constexpr std::size_t kMargin = std::size_t{32} << 20;
+  if (room < kMargin) return false;
+  return text_bytes <= (room - kMargin) / 3;
+}
 
 std::uint64_t id_from_double(double v) {
   if (std::isnan(v) || v <= 0.0) return 0;
@@ -190,6 +214,7 @@ std::string Editor::compact_with_sheets(std::string head) const {
 }
 
 kv::Status Editor::load_json(std::string_view text) {
+  if (!opening_fits(text.size(), heap_room())) return kv::Error{std::string(kNeedsMoreMemory)};
   KV_TRY(model::Project project, model::Project::from_json(text));
   import_note_.reset();
   if (project.sheets.empty()) project.sheets.push_back(model::default_artboard());

@@ -44,9 +44,78 @@ class TextBuffer {
   json::Writer w_{false};
 };
 
-std::string compact_text(const model::Object& o) {
+// An embedded image's data URL is nearly all of its object's text and may
+// run to hundreds of megabytes. Such an object is written without the URL,
+// which is then spliced in where its empty text stands: the text is made
+// once at its own size, not in a buffer grown past it and copied out. The
+// object's kept copy leaves the URL out too, and is compared with it where
+// the text holds it, so the URL is held twice (the object, its text), not
+// four or five times.
+constexpr std::size_t kLargeHref = std::size_t{1} << 16;
+constexpr std::string_view kHrefKey = "\"image\":{\"href\":";
+
+bool large_href(const model::Object& o) { return o.image && o.image->href.size() >= kLargeHref; }
+
+model::Object without_href(const model::Object& o) {
+  // Every member by name: a member added to the object stops the build here.
+  const auto& [id, name, transform, geometry, style, visible, locked, text, image, plot, stroke_profile, extrude,
+               shadow, hatch, opacity, origin] = o;
+  model::Object r;
+  r.id = id;
+  r.name = name;
+  r.transform = transform;
+  r.geometry = geometry;
+  r.style = style;
+  r.visible = visible;
+  r.locked = locked;
+  r.text = text;
+  if (image) r.image = model::ImageRef{std::string(), image->width, image->height};
+  r.plot = plot;
+  r.stroke_profile = stroke_profile;
+  r.extrude = extrude;
+  r.shadow = shadow;
+  r.hatch = hatch;
+  r.opacity = opacity;
+  r.origin = origin;
+  return r;
+}
+
+struct ObjectText {
+  std::string text;
+  std::size_t href_at = 0;  // where the URL stands in `text` unescaped; 0 if not so
+};
+
+ObjectText compact_text(const model::Object& o) {
+  if (large_href(o)) {
+    std::string rest = json::to_json_compact(without_href(o));
+    const std::size_t key = rest.find(std::string(kHrefKey) + "\"\"");
+    if (key != std::string::npos) {
+      const std::string& href = o.image->href;
+      const std::size_t quote = key + kHrefKey.size();
+      std::string out;
+      // The escaper writes a block at a time into room for its worst case.
+      out.reserve(rest.size() + href.size() + 6 * 4096 + 64);
+      out.append(rest, 0, quote);
+      json::append_string(out, href);
+      const bool plain = out.size() == quote + href.size() + 2;
+      out.append(rest, quote + 2, std::string::npos);
+      return {std::move(out), plain ? quote + 1 : 0};
+    }
+  }
   thread_local TextBuffer buffer;
-  return buffer.write(o);
+  return {buffer.write(o), 0};
+}
+
+// Whether the kept object and text are those of `o`.
+bool kept_is(const model::Object& kept, std::size_t href_at, const Piece* text, const model::Object& o) {
+  if (href_at == 0) return kept == o;
+  if (!large_href(o) || !text || !text->whole()) return false;
+  const std::string& whole = *text->whole();
+  const std::string& href = o.image->href;
+  if (whole.size() <= href_at + href.size() || whole.compare(href_at, href.size(), href) != 0 ||
+      whole[href_at + href.size()] != '"')
+    return false;
+  return kept == without_href(o);
 }
 
 }  // namespace
@@ -56,16 +125,18 @@ PieceRef Editor::piece(std::string text) const { return std::make_shared<Piece>(
 PieceRef Editor::object_text(const model::Object& o) const {
   auto [it, fresh] = texts_.try_emplace(o.id);
   CachedText& c = it->second;
-  if (!fresh && c.object == o) {
+  if (!fresh && kept_is(c.object, c.href_at, c.text.get(), o)) {
     c.pass = text_pass_;
     return c.text;
   }
   // Another object with this id was written in this pass: its text stays.
-  if (!fresh && c.pass == text_pass_) return shared_id_texts_.emplace_back(piece(compact_text(o)));
-  PieceRef now = piece(compact_text(o));
+  if (!fresh && c.pass == text_pass_) return shared_id_texts_.emplace_back(piece(compact_text(o).text));
+  ObjectText written = compact_text(o);
+  PieceRef now = piece(std::move(written.text));
   // Older steps that hold the text this object had keep only its change.
   if (c.text && c.text.use_count() > 1) c.text->keep_as_change_of(now);
-  c.object = o;
+  c.object = written.href_at ? without_href(o) : o;
+  c.href_at = written.href_at;
   c.text = std::move(now);
   c.print.reset();
   c.pass = text_pass_;

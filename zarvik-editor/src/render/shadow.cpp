@@ -6,11 +6,14 @@
 
 #include "zarvik-core/geom/corner.h"
 #include "zarvik-core/geom/curve.h"
+#include "zarvik-core/geom/curve_flatten.h"
 #include "zarvik-core/geom/extrude.h"
 #include "zarvik-core/geom/object_paths.h"
 #include "zarvik-core/geom/offset.h"
 #include "zarvik-core/geom/path.h"
 #include "zarvik-core/base/trig.h"
+#include "zarvik-core/json/json.h"
+#include "zarvik-core/model/model_json.h"
 
 namespace shadow {
 namespace {
@@ -109,6 +112,15 @@ std::optional<model::SubPath> block_piece(const overlay::Ring& ring, curve::Vec2
   const std::size_t n = pts.size();
   if (n < 3) return std::nullopt;
 
+  // The corners' steps together stay within the ring's budget.
+  double turn = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const curve::Vec2 a = outward(pts[(i + n - 1) % n], pts[i]), b = outward(pts[i], pts[(i + 1) % n]);
+    turn += std::fabs(trig::atan2(curve::cross(a, b), curve::dot(a, b)));
+  }
+  if (e > 0 && step_max > 0 && turn / step_max > static_cast<double>(kMaxRingSteps))
+    step_max = turn / static_cast<double>(kMaxRingSteps);
+
   std::vector<Sample> samples;
   samples.reserve(n * 3);
   for (std::size_t i = 0; i < n; ++i) {
@@ -182,10 +194,78 @@ std::vector<model::VectorPath> cast_pieces(const model::VectorPath& base, const 
   return out;
 }
 
+// How far the hull's grown edge may stand off the true grown outline.
+constexpr double kHullSag = 0.01;
+constexpr double kHullFlatten = 0.01;
+
+// The convex hull of every point of the outline, counter-clockwise (y up),
+// by the monotone chain; collinear points are left out.
+std::vector<curve::Point> hull_of(const model::VectorPath& outline) {
+  std::vector<curve::Point> pts;
+  for (const curve::Polyline& line : curve::flatten_polylines(path::to_bezpath(outline), kHullFlatten))
+    for (const curve::Point& p : line.points)
+      if (std::isfinite(p.x) && std::isfinite(p.y)) pts.push_back(p);
+  std::sort(pts.begin(), pts.end(), [](curve::Point a, curve::Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  if (pts.size() < 3) return {};
+  std::vector<curve::Point> hull(2 * pts.size());
+  std::size_t k = 0;
+  auto turn = [&](curve::Point p) {
+    return curve::cross(hull[k - 1] - hull[k - 2], p - hull[k - 2]);
+  };
+  for (const curve::Point& p : pts) {
+    while (k >= 2 && turn(p) <= 0) --k;
+    hull[k++] = p;
+  }
+  for (std::size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && turn(pts[i]) <= 0) --k;
+    hull[k++] = pts[i];
+  }
+  hull.resize(k - 1);
+  return hull;
+}
+
+// An outline grown by e is the set within e of it. When e is large against
+// the outline, that is its convex hull grown, but for a sag of at most
+// (longest hull edge)^2 / (8 e) along each hull edge: every notch is filled
+// long before. Grown by the general offset, every spike of such an outline
+// adds an arc that crosses all the others, and the union of them all takes
+// seconds; the hull grown directly is a handful of arcs and edges. None when
+// e is not that large.
+std::optional<model::VectorPath> far_grown(const model::VectorPath& outline, double e) {
+  if (!(e > 0) || !std::isfinite(e)) return std::nullopt;
+  const std::vector<curve::Point> hull = hull_of(outline);
+  const std::size_t n = hull.size();
+  if (n < 3) return std::nullopt;
+  double longest = 0;
+  for (std::size_t i = 0; i < n; ++i) longest = std::max(longest, curve::distance(hull[i], hull[(i + 1) % n]));
+  if (!(longest * longest / (8 * e) <= kHullSag)) return std::nullopt;
+  // The arcs take the steps of the general offset's round joins.
+  const double step = std::clamp(offset::round_step(e), trig::pi / 100, trig::pi / 4);
+  model::SubPath sub;
+  sub.closed = true;
+  auto put = [&](curve::Point p) { sub.anchors.push_back({{p.x, p.y}, {}, {}}); };
+  for (std::size_t i = 0; i < n; ++i) {
+    const curve::Point prev = hull[(i + n - 1) % n], v = hull[i], next = hull[(i + 1) % n];
+    // Outward of a counter-clockwise ring is on the right of each edge.
+    const curve::Vec2 n_in = -outward(prev, v), n_out = -outward(v, next);
+    const double from = trig::atan2(n_in.y, n_in.x);
+    const double turn = trig::atan2(curve::cross(n_in, n_out), curve::dot(n_in, n_out));
+    const auto steps = static_cast<std::size_t>(std::max(1.0, std::ceil(std::fabs(turn) / step)));
+    put(v + n_in * e);
+    for (std::size_t j = 1; j < steps; ++j) {
+      const double phi = from + turn * static_cast<double>(j) / static_cast<double>(steps);
+      put(v + curve::Vec2{trig::cos(phi), trig::sin(phi)} * e);
+    }
+    put(v + n_out * e);
+  }
+  return model::VectorPath{{std::move(sub)}};
+}
+
 }  // namespace
 
 model::VectorPath grown(model::VectorPath outline, double e) {
   if (e == 0) return outline;
+  if (auto far = far_grown(outline, e)) return std::move(*far);
   return offset::offset_path(outline, e, kRoundJoin);
 }
 
@@ -238,9 +318,56 @@ std::vector<model::VectorPath> shadow_pieces(const model::VectorPath& outline, c
       meta.kind.value);
 }
 
+namespace {
+
+// The pieces last made, by the text of what they are made from (the object's
+// own geometry and its shadow without the colour): copies of one shape in a
+// step and repeat, and an object restyled or selected, share their shadow,
+// which may take a tenth of a second for a spiky outline grown and rounded.
+// Bounded in entries and in anchors kept.
+struct KeptPieces {
+  std::string key;
+  std::vector<model::VectorPath> pieces;
+  std::size_t anchors = 0;
+};
+constexpr std::size_t kKeptShadows = 32;
+constexpr std::size_t kKeptAnchors = 400000;
+thread_local std::vector<KeptPieces> kept_pieces;  // most recent last
+
+std::size_t anchors_of(const std::vector<model::VectorPath>& pieces) {
+  std::size_t n = 0;
+  for (const auto& piece : pieces)
+    for (const auto& sub : piece.subpaths) n += sub.anchors.size();
+  return n;
+}
+
+}  // namespace
+
 std::vector<model::VectorPath> shadow_pieces(const model::Object& object) {
   if (!object.shadow) return {};
-  return shadow_pieces(object_paths::geometry_vector_path(object.geometry), *object.shadow);
+  model::ShadowMeta shape = *object.shadow;
+  shape.color = {};
+  std::string key = json::to_json_compact(object.geometry);
+  key += json::to_json_compact(shape);
+  auto& kept = kept_pieces;
+  for (std::size_t i = kept.size(); i-- > 0;) {
+    if (kept[i].key != key) continue;
+    std::rotate(kept.begin() + static_cast<std::ptrdiff_t>(i), kept.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                kept.end());
+    return kept.back().pieces;
+  }
+  std::vector<model::VectorPath> pieces =
+      shadow_pieces(object_paths::geometry_vector_path(object.geometry), *object.shadow);
+  const std::size_t anchors = anchors_of(pieces);
+  if (anchors > kKeptAnchors) return pieces;
+  std::size_t total = anchors;
+  for (const auto& k : kept) total += k.anchors;
+  while (!kept.empty() && (kept.size() >= kKeptShadows || total > kKeptAnchors)) {
+    total -= kept.front().anchors;
+    kept.erase(kept.begin());
+  }
+  kept.push_back({std::move(key), pieces, anchors});
+  return pieces;
 }
 
 }  // namespace shadow

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <malloc.h>
+#include <set>
 
 #include "zarvik-core/json/json.h"
 #include "zarvik-core/model/model_json.h"
+#include "zarvik-editor/edit/create.h"
+#include "zarvik-editor/edit/objects.h"
+#include "golden.h"
 
 namespace {
 
@@ -345,6 +351,138 @@ TEST(EditorTest, ReplaceProjectWithNothingKeepsTheProject) {
   auto before = ed.to_json();
   EXPECT_FALSE(ed.replace_project({}));
   EXPECT_EQ(ed.to_json(), before);
+}
+
+// Every layer's id and name, then every object's id, name and position,
+// in stack order.
+struct Seen {
+  char kind;
+  std::uint64_t id;
+  std::string name;
+  double x = 0, y = 0;
+  bool operator==(const Seen&) const = default;
+};
+
+std::vector<Seen> contents(const model::Document& doc) {
+  std::vector<Seen> out;
+  for (const auto& l : doc.layers) {
+    out.push_back({'l', l.id, l.name});
+    for (const auto& o : l.objects) out.push_back({'o', o.id, o.name, o.transform[4], o.transform[5]});
+  }
+  return out;
+}
+
+// Layers are looked up among layers and objects among objects.
+bool ids_unique(const model::Document& doc) {
+  std::set<std::uint64_t> layers, objects;
+  for (const auto& l : doc.layers) {
+    if (!layers.insert(l.id).second) return false;
+    for (const auto& o : l.objects)
+      if (!objects.insert(o.id).second) return false;
+  }
+  return true;
+}
+
+std::vector<Seen> without(std::vector<Seen> all, const std::set<std::uint64_t>& objects, std::uint64_t layer) {
+  std::erase_if(all, [&](const Seen& s) { return s.kind == 'o' ? objects.count(s.id) > 0 : s.id == layer; });
+  return all;
+}
+
+// Projects whose ids repeat or whose counter lags behind its ids: objects
+// drawn after opening one, and the group made of them, take ids nothing
+// else has, so renaming, moving, grouping and deleting them touch them
+// alone, and the saved project reads back as it was written.
+TEST(EditorTest, ObjectsAddedToAProjectWithStaleIdsAreEditedAlone) {
+  for (const char* name : {"duplicate_ids.kv", "next_id_low.kv"}) {
+    Editor ed(100, 100);
+    ASSERT_TRUE(ed.load_json(golden::read_fixture(name)).ok()) << name;
+    EXPECT_TRUE(ids_unique(ed.document())) << name;
+    const std::vector<Seen> before = contents(ed.document());
+    auto& doc = ed.document_mut();
+    const std::uint64_t a = edit::add_rect(doc, 700, 500, 50, 50), b = edit::add_rect(doc, 800, 500, 50, 50);
+    const std::optional<std::uint64_t> group = edit::group_objects(doc, {a, b});
+    ASSERT_TRUE(group) << name;
+    edit::set_object_name(doc, a, "new a");
+    edit::set_object_name(doc, b, "new b");
+    edit::translate_object(doc, a, 10, 20);
+    edit::translate_object(doc, b, 10, 20);
+    edit::set_layer_name(doc, *group, "new group");
+    ed.commit();
+    EXPECT_TRUE(ids_unique(ed.document())) << name;
+    const std::vector<Seen> after = contents(ed.document());
+    EXPECT_EQ(without(after, {a, b}, *group), before) << name;
+    const std::vector<Seen> added = {{'l', *group, "new group"}, {'o', a, "new a", 710, 520}, {'o', b, "new b", 810, 520}};
+    EXPECT_EQ(std::vector<Seen>(after.end() - 3, after.end()), added) << name;
+
+    const std::string saved = ed.to_json();
+    Editor reopened(100, 100);
+    ASSERT_TRUE(reopened.load_json(saved).ok()) << name;
+    EXPECT_EQ(reopened.to_json(), saved) << name;
+    EXPECT_EQ(contents(reopened.document()), after) << name;
+
+    edit::remove_object(ed.document_mut(), a);
+    edit::remove_object(ed.document_mut(), b);
+    ed.commit();
+    EXPECT_EQ(contents(ed.document()), before) << name;
+  }
+}
+
+// Bytes the heap has handed out and not had back.
+std::size_t heap_in_use() {
+#if defined(__GLIBC__)
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#else
+  const struct mallinfo m = mallinfo();
+  return static_cast<std::size_t>(static_cast<unsigned>(m.uordblks));
+#endif
+}
+
+// A project holding a photo as a data URL of some megabytes keeps about two
+// copies of it (the object and its text in the history), opened, moved and
+// written out alike, not one for every step that handled it.
+TEST(EditorTest, AnEmbeddedImageIsHeldAboutTwice) {
+  const std::size_t url = std::size_t{8} << 20;
+  std::string text = R"({"korvantile":2,"active":0,"sheets":[{"name":"A","doc":{"width":100,"height":100,"layers":[)"
+                     R"({"id":1,"name":"L","objects":[{"id":2,"name":"photo","transform":[1,0,0,1,0,0],)"
+                     R"("geometry":["primitive","rect",10,10],"style":{},"image":{"href":"data:image/png;base64,)";
+  text.append(url, 'A');
+  text += R"(","width":10,"height":10}}]}],"next_id":3}}]})";
+  const std::size_t before = heap_in_use();
+  {
+    Editor ed(100, 100);
+    ASSERT_TRUE(ed.load_json(text).ok());
+    EXPECT_LT(heap_in_use() - before, url * 5 / 2) << "opened";
+    edit::translate_object(ed.document_mut(), 2, 5, 5);
+    ed.commit();
+    EXPECT_LT(heap_in_use() - before, url * 5 / 2) << "moved";
+    EXPECT_TRUE(ed.undo());
+    EXPECT_EQ(ed.document().layers[0].objects[0].transform[4], 0.0);
+    EXPECT_LT(heap_in_use() - before, url * 5 / 2) << "undone";
+    const std::string saved = ed.to_json();
+    EXPECT_GT(saved.size(), url);
+    Editor reopened(100, 100);
+    ASSERT_TRUE(reopened.load_json(saved).ok());
+    EXPECT_EQ(reopened.to_json(), saved);
+  }
+}
+
+// A project opens only where three times its text fits, with a margin; natively the heap has no set end, so every project fits.
+TEST(EditorTest, OpeningNeedsRoomForTwiceTheText) {
+  constexpr std::size_t MiB = std::size_t{1} << 20;
+  struct Row {
+    std::size_t text, room;
+    bool fits;
+  };
+  const Row rows[] = {
+      {100 * MiB, 332 * MiB, true},  {100 * MiB, 331 * MiB, false}, {0, 32 * MiB, true},
+      {0, 31 * MiB, false},          {1, 0, false},
+      {300 * MiB, std::numeric_limits<std::size_t>::max(), true},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(editor::opening_fits(r.text, r.room), r.fits) << r.text << " in " << r.room;
+  Editor ed(100, 100);
+  EXPECT_TRUE(ed.load_json(R"({"sheets":[]})").ok());
 }
 
 }  // namespace

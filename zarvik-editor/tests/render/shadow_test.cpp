@@ -6,6 +6,7 @@
 
 #include "path_builders.h"
 #include "zarvik-core/geom/curve.h"
+#include "zarvik-core/geom/object_paths.h"
 #include "zarvik-core/geom/path.h"
 
 namespace {
@@ -165,6 +166,90 @@ TEST(ShadowTest, ObjectWithoutShadowHasNoPieces) {
   auto pieces = shadow::shadow_pieces(o);
   ASSERT_EQ(pieces.size(), 1u);
   expect_box(pieces[0], {6, 6, 16, 16});
+}
+
+// A spiky star (64 points, radii 100 and 1) grown far past its own size:
+// the grown outline lies between the star's hull grown and that less the
+// hull edges' sag, and it takes about the points of one circle, not one
+// arc for every spike.
+TEST(ShadowTest, FarGrownOutlineIsItsHullGrown) {
+  model::Geometry star;
+  star.value = model::Primitive{model::Primitive::Star{64, 100, 1}};
+  const model::VectorPath outline = object_paths::geometry_vector_path(star);
+  const double hull_inner = 100 * std::cos(std::acos(-1.0) / 64);
+  struct Row {
+    ShadowKind kind;
+    double expand, round;
+  };
+  const Row rows[] = {
+      {ShadowKind{ShadowKind::Drop{0, 0}}, 1e6, 0},
+      {ShadowKind{ShadowKind::Drop{0, 0}}, 1e9, 1e9},
+      {ShadowKind{ShadowKind::Drop{0, 0}}, 5e4, 0},
+  };
+  for (const Row& r : rows) {
+    const auto pieces = shadow::shadow_pieces(outline, meta(r.kind, r.expand, r.round));
+    ASSERT_EQ(pieces.size(), 1u) << r.expand;
+    std::size_t anchors = 0;
+    for (const auto& sub : pieces[0].subpaths) {
+      anchors += sub.anchors.size();
+      for (const auto& a : sub.anchors) {
+        const double d = std::hypot(a.point.x, a.point.y) - r.expand;
+        EXPECT_GT(d, hull_inner - 0.05) << r.expand << ": " << a.point.x << "," << a.point.y;
+        EXPECT_LT(d, 100.05) << r.expand << ": " << a.point.x << "," << a.point.y;
+      }
+    }
+    EXPECT_LE(anchors, 600u) << r.expand;
+  }
+}
+
+// An object's pieces are those of its outline and shadow, whatever was asked
+// for before: shapes and shadows that differ in one field, in turn and again.
+TEST(ShadowTest, ObjectPiecesFollowTheirOwnShapeAndShadow) {
+  auto object = [](double side, ShadowMeta m, model::Color color) {
+    model::Object o;
+    o.geometry.value = testpaths::of({testpaths::square(0, 0, side)});
+    m.color = color;
+    o.shadow = m;
+    return o;
+  };
+  const ShadowMeta drop = meta(ShadowKind{ShadowKind::Drop{6, 6}}), grown = meta(ShadowKind{ShadowKind::Drop{6, 6}}, 2);
+  const ShadowMeta block = meta(ShadowKind{ShadowKind::Block{6, 6}});
+  const model::Object objects[] = {object(10, drop, {1, 2, 3, 4}), object(10, drop, {9, 9, 9, 9}),
+                                   object(12, drop, {1, 2, 3, 4}), object(10, grown, {1, 2, 3, 4}),
+                                   object(10, block, {1, 2, 3, 4}), object(10, meta(ShadowKind{ShadowKind::Drop{-0.0, 6}}), {})};
+  for (int round = 0; round < 2; ++round)
+    for (std::size_t i = 0; i < std::size(objects); ++i)
+      EXPECT_EQ(shadow::shadow_pieces(objects[i]),
+                shadow::shadow_pieces(object_paths::geometry_vector_path(objects[i].geometry), *objects[i].shadow))
+          << "round " << round << ", object " << i;
+}
+
+// A block shadow's corner arcs share one budget of steps per ring: a spiky
+// star grown far is drawn with about that many points, not a full budget
+// for every corner, while a small square's corners keep their own steps.
+TEST(ShadowTest, BlockCornersShareOneBudgetPerRing) {
+  model::Geometry star;
+  star.value = model::Primitive{model::Primitive::Star{64, 100, 1}};
+  const model::VectorPath outline = object_paths::geometry_vector_path(star);
+  struct Row {
+    const model::VectorPath* outline;
+    double expand;
+    std::size_t most, least;
+  };
+  const Row rows[] = {
+      {&outline, 1e9, shadow::kMaxRingSteps + 4 * 128, 128},
+      {&outline, 1e6, shadow::kMaxRingSteps + 4 * 128, 128},
+      {&kSquare, 2, 64, 16},
+  };
+  for (const Row& r : rows) {
+    const auto pieces = shadow::shadow_pieces(*r.outline, meta(ShadowKind{ShadowKind::Block{3, 3}}, r.expand));
+    ASSERT_FALSE(pieces.empty()) << r.expand;
+    std::size_t anchors = 0;
+    for (const auto& piece : pieces)
+      for (const auto& sub : piece.subpaths) anchors += sub.anchors.size();
+    EXPECT_LE(anchors, r.most) << r.expand;
+    EXPECT_GE(anchors, r.least) << r.expand;
+  }
 }
 
 }  // namespace

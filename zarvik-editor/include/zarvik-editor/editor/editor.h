@@ -35,6 +35,16 @@ struct ColorUse {
 
 // Ids cross as doubles: truncated, saturated at the ends, NaN as 0.
 std::uint64_t id_from_double(double v);
+
+// Opening a project keeps its document and the document's text, each about
+// the size of the project text, beside the text itself, and the heap must
+// find room for them between what earlier work left free: whether three
+// times the text fits in `room` bytes with a margin to work in. Opening refuses a project that
+// does not fit the room the heap may still grow into (unbounded natively)
+// with kNeedsMoreMemory, rather than running out of memory half way.
+bool opening_fits(std::size_t text_bytes, std::size_t room);
+inline constexpr std::string_view kNeedsMoreMemory =
+    "This file could not be imported: it needs more memory than the importer allows.";
 // "#rgb", "#rgba", "#rrggbb", "#rrggbbaa", surrounding white space ignored.
 std::optional<model::Color> parse_color(std::string_view text);
 // "#rrggbb" when opaque, else "#rrggbbaa".
@@ -154,7 +164,10 @@ class Editor {
   std::optional<std::string> import_note_;
   using Fingerprints = std::unordered_map<std::uint64_t, std::uint64_t>;
   struct CachedText {
+    // The object the text was written from; for a large embedded image
+    // without its data URL, which the text then holds at `href_at`.
     model::Object object;
+    std::size_t href_at = 0;  // 0: the object is kept whole
     PieceRef text;
     std::uint64_t pass = 0;
     std::optional<std::uint64_t> print;  // fingerprint of `text`, once asked for

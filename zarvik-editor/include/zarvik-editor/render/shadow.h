@@ -16,6 +16,9 @@ inline constexpr double kMinMove = 1e-6;         // offsets and lengths at or be
 inline constexpr double kArcTolerance = 0.05;    // block corners' distance to their true circle
 inline constexpr double kMergeDistance = 1e-4;   // block piece points this close are one
 inline constexpr std::size_t kMaxCornerSteps = 1024;
+// Steps of all the corner arcs of one block ring together: a ring whose
+// corners would take more has its steps widened evenly to fit.
+inline constexpr std::size_t kMaxRingSteps = 8192;
 
 // True when the settings draw anything at all.
 bool draws(const model::ShadowMeta& meta);
