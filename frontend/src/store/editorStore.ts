@@ -32,6 +32,11 @@ export interface StoreOptions {
 
 const BYTE_KINDS = new Set(['pdf', 'eps', 'ai']);
 
+/** Resolves in a later task of its own, once the page has had its turn. */
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
 function sameNode(a: NodeRef, b: NodeRef): boolean {
   return a.si === b.si && a.ai === b.ai;
 }
@@ -330,6 +335,9 @@ export class EditorStore {
       // An engine that aborted on the way ran out of memory with this file.
       throw failure === ENGINE_STOPPED ? TOO_MUCH_MEMORY : failure;
     }
+    // A large drawing takes its own task to read and another to show (the
+    // panels and the first frame), so the page answers between the two.
+    await nextTask();
     const isProject = kind === 'kv';
     const project = this.makeProject(editor, {
       path: isProject ? path : null,
