@@ -1,5 +1,7 @@
 #include "json/json_reader.h"
 
+#include "json/json_bytes.h"
+
 #include "zarvik-core/base/numtext.h"
 #include "zarvik-core/base/unicode.h"
 
@@ -206,7 +208,9 @@ kv::Result<std::string_view> Reader::str() {
 }
 
 kv::Status Reader::ignore_str() {
+  bool high = false;  // skipped text is not checked
   for (;;) {
+    i_ += plain_prefix(p_ + i_, n_ - i_, high);
     while (i_ < n_) {
       unsigned char c = static_cast<unsigned char>(p_[i_]);
       if (c == '"' || c == '\\' || c < 0x20) break;

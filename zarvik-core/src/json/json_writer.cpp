@@ -2,6 +2,7 @@
 // element per line, "{}" and "[]" when empty) and the compact one.
 #include "zarvik-core/json/json.h"
 #include "zarvik-core/base/numtext.h"
+#include "json/json_bytes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -60,7 +61,10 @@ char* put_number(char* p, double f) {
 char* put_escaped(char* p, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
   std::size_t run = 0;
+  bool high = false;  // not asked: any byte from 0x80 up is written as it is
   for (std::size_t k = 0; k < s.size(); ++k) {
+    k += detail::plain_prefix(s.data() + k, s.size() - k, high);
+    if (k == s.size()) break;
     auto c = static_cast<unsigned char>(s[k]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     std::memcpy(p, s.data() + run, k - run);

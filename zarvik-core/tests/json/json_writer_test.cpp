@@ -110,6 +110,31 @@ TEST(JsonWriter, StringEscapesRoundTrip) {
   }
 }
 
+TEST(JsonWriter, EverySpecialByteAtEveryPlaceOfAWord) {
+  // The writer looks at eight bytes at once: each byte that must be escaped,
+  // and bytes that need not be but lie next to one in value (a space, 0x7f,
+  // the neighbours of '"' and '\\'), at each place of two words and a bit.
+  const std::pair<char, std::string> bytes[] = {
+      {'"', "\\\""},   {'\\', "\\\\"},    {'\n', "\\n"},    {'\0', "\\u0000"},
+      {'\x1f', "\\u001f"}, {' ', " "},         {'\x7f', "\x7f"}, {'!', "!"},
+      {'#', "#"},        {'[', "["},         {']', "]"},
+  };
+  for (const auto& [byte, escaped] : bytes) {
+    for (std::size_t at = 0; at < 17; ++at) {
+      std::string value(19, 'k'), want = "\"";
+      value[at] = byte;
+      for (std::size_t i = 0; i < value.size(); ++i) want += i == at ? escaped : std::string(1, 'k');
+      want += '"';
+      EXPECT_EQ(json::to_json_compact(value), want) << int(byte) << " at " << at;
+      EXPECT_EQ(json::from_json<std::string>(want).value_or("?"), value) << int(byte) << " at " << at;
+    }
+  }
+  // Bytes from 0x80 up are written as they stand (here whole UTF-8 characters).
+  const std::string wide = "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xc3\xbf\"\xc3\xa9" "abc";
+  EXPECT_EQ(json::to_json_compact(wide), "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xc3\xbf\\\"\xc3\xa9" "abc\"");
+  EXPECT_EQ(json::from_json<std::string>(json::to_json_compact(wide)).value_or("?"), wide);
+}
+
 TEST(JsonWriter, LongStringsEscapeAcrossBlocks) {
   // Escapes on either side of every 4 KiB boundary, as in a long job text.
   std::string value, want = "\"";
