@@ -8,6 +8,12 @@
 
 namespace json::detail {
 
+// Whether this byte ends a run of bytes that stand as they are.
+inline bool ends_plain_run(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u == '"' || u == '\\' || u < 0x20;
+}
+
 // Whether any of the eight bytes of `v` is '"', '\\' or below 0x20. Exact:
 // a byte with its top bit set never counts, nor borrows into the next.
 inline bool any_special(std::uint64_t v) {

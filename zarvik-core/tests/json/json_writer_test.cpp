@@ -151,6 +151,22 @@ TEST(JsonWriter, LongStringsEscapeAcrossBlocks) {
   EXPECT_EQ(json::from_json<std::string>(want).value_or(""), value);
 }
 
+TEST(JsonWriter, KeysAreEscapedLikeValues) {
+  // Plain short keys take a quicker way than keys that need escaping or are
+  // long; all read back as they were, in both layouts.
+  const std::string long_key(100, 'k');
+  const std::map<std::string, int> value = {
+      {"", 1}, {"plain", 2}, {"q\"uote", 3}, {"new\nline", 4}, {long_key, 5}, {long_key + "\\", 6}, {"\xc3\xa9t\xc3\xa9", 7}};
+  const std::string compact = json::to_json_compact(value);
+  EXPECT_EQ(compact, "{\"\":1,\"" + long_key + "\":5,\"" + long_key + "\\\\\":6,\"new\\nline\":4,\"plain\":2,"
+                     "\"q\\\"uote\":3,\"\xc3\xa9t\xc3\xa9\":7}");
+  for (const std::string& text : {compact, json::to_json_pretty(value)}) {
+    auto back = json::from_json<std::map<std::string, int>>(text);
+    ASSERT_TRUE(back.ok()) << text;
+    EXPECT_EQ(*back, value);
+  }
+}
+
 TEST(JsonWriter, PrettyAndCompactLayouts) {
   auto v = json::parse(R"({"a":[],"b":{},"c":[1,{"d":null,"e":[true,"x"]}],"f":-0.0})");
   ASSERT_TRUE(v.ok());
