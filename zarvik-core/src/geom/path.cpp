@@ -126,11 +126,11 @@ void append_piece(std::string& out, const BezPath& piece, int places) {
     svgpath::append_fixed(out, piece, places);
 }
 
-void append_data(std::string& out, const VectorPath& path, int places) {
+// `piece` is scratch room, kept by callers that write many paths.
+void append_data(std::string& out, const VectorPath& path, int places, BezPath& piece) {
   // Subpath by subpath through one small curve path, never the whole path
   // at once; the text is the same as the whole curve path's.
   const std::size_t start = out.size();
-  BezPath piece;
   for (const SubPath& sub : path.subpaths) {
     piece.els.clear();
     append_subpath(piece, sub);
@@ -148,12 +148,13 @@ std::string data_of(const BezPath& bez, int places) {
   for (const curve::PathEl& el : bez.els) points += static_cast<std::size_t>(el.point_count());
   out.reserve(bez.els.size() * 4 + points * (places < 0 ? 24 : 12));
   const std::span<const curve::PathEl> els = bez.els;
+  BezPath piece;
   for (std::size_t begin = 0; begin < els.size();) {
     std::size_t end = begin + 1;
     while (end < els.size() && els[end].kind != curve::ElKind::move_to) ++end;
-    const VectorPath piece = model_path_of(els.subspan(begin, end - begin));
-    if (!out.empty() && !is_empty(piece)) out += ' ';
-    append_data(out, piece, places);
+    const VectorPath sub_path = model_path_of(els.subspan(begin, end - begin));
+    if (!out.empty() && !is_empty(sub_path)) out += ' ';
+    append_data(out, sub_path, places, piece);
     begin = end;
   }
   return out;
@@ -164,9 +165,13 @@ std::string data_of(const BezPath& bez, int places) {
 std::string svg_data_of(const BezPath& bez) { return data_of(bez, -1); }
 std::string svg_data_of(const BezPath& bez, int places) { return data_of(bez, std::max(places, 0)); }
 
-void append_svg_data(std::string& out, const VectorPath& path) { append_data(out, path, -1); }
+void append_svg_data(std::string& out, const VectorPath& path) {
+  BezPath piece;
+  append_data(out, path, -1, piece);
+}
 void append_svg_data(std::string& out, const VectorPath& path, int places) {
-  append_data(out, path, std::max(places, 0));
+  BezPath piece;
+  append_data(out, path, std::max(places, 0), piece);
 }
 
 void apply_affine(VectorPath& path, const curve::Affine& m) {

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 namespace svgpath {
@@ -316,10 +317,24 @@ char* fixed_digits(char* end, double v, int places) {
     for (; left > 0; --left, r /= 10) *--p = static_cast<char>('0' + r % 10);
     *--p = '.';
   }
-  do {
-    *--p = static_cast<char>('0' + r % 10);
-    r /= 10;
-  } while (r != 0);
+  // The whole part two digits at a time.
+  static constexpr char pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  while (r >= 100) {
+    const std::size_t k = static_cast<std::size_t>(r % 100) * 2;
+    r /= 100;
+    *--p = pairs[k + 1];
+    *--p = pairs[k];
+  }
+  if (r >= 10) {
+    const std::size_t k = static_cast<std::size_t>(r) * 2;
+    *--p = pairs[k + 1];
+    *--p = pairs[k];
+  } else {
+    *--p = static_cast<char>('0' + r);
+  }
   if (scaled < 0 && !(p[0] == '0' && p + 1 == end)) *--p = '-';
   return p;
 }
@@ -368,13 +383,45 @@ void append(std::string& out, const BezPath& path) {
 
 void append_fixed(std::string& out, const BezPath& path, int places) {
   places = std::clamp(places, 0, kMaxFixedPlaces);
-  append_with(out, path, [places](std::string& o, double v) {
-    char buf[32];
-    char* const end = buf + sizeof buf;
-    const char* p = fixed_digits(end, v, places);
-    if (!p) return append_number(o, v);
-    o.append(p, static_cast<std::size_t>(end - p));
-  });
+  const std::size_t start = out.size();
+  const std::size_t wanted = start + path.size() * 24;
+  if (wanted > out.capacity()) out.reserve(std::max(wanted, 2 * out.capacity()));
+  // Each element is laid out on the stack and appended once; a number's
+  // digits are copied at a fixed 32 bytes (at most 19 of them count), so
+  // the buffer keeps that much room past the longest element.
+  char buf[256];
+  for (const curve::PathEl& el : path.els) {
+    std::size_t n = 0;
+    if (out.size() != start) buf[n++] = ' ';
+    switch (el.kind) {
+      case curve::ElKind::move_to: buf[n++] = 'M'; break;
+      case curve::ElKind::line_to: buf[n++] = 'L'; break;
+      case curve::ElKind::quad_to: buf[n++] = 'Q'; break;
+      case curve::ElKind::curve_to: buf[n++] = 'C'; break;
+      case curve::ElKind::close: buf[n++] = 'Z'; break;
+    }
+    auto number = [&](double v) {
+      char digits[64];
+      char* const end = digits + 32;
+      const char* p = fixed_digits(end, v, places);
+      if (!p) {  // too large for the fixed form: its own way, straight on
+        out.append(buf, n);
+        n = 0;
+        append_number(out, v);
+        return;
+      }
+      std::memcpy(buf + n, p, 32);
+      n += static_cast<std::size_t>(end - p);
+    };
+    for (int i = 0; i < el.point_count(); ++i) {
+      if (i) buf[n++] = ' ';
+      const Point p = el.p[static_cast<std::size_t>(i)];
+      number(p.x);
+      buf[n++] = ',';
+      number(p.y);
+    }
+    out.append(buf, n);
+  }
 }
 
 std::string write(const BezPath& path) {
