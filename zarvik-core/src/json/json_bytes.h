@@ -2,11 +2,21 @@
 // The bytes a JSON string holds as they stand: everything but '"', '\\' and
 // the control characters below 0x20. Scanned eight bytes at a time, as long
 // texts (path data, plotter jobs) are almost wholly such bytes.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace json::detail {
+
+// Whether a byte ends a run of bytes that stand as they are, by its
+// unsigned value: '"', '\\' and the control characters.
+inline constexpr auto kEndsPlainRun = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
+  t['"'] = t['\\'] = true;
+  return t;
+}();
 
 // Whether this byte ends a run of bytes that stand as they are.
 inline bool ends_plain_run(char c) {
