@@ -224,17 +224,23 @@ void Writer::begin_object() {
 
 void Writer::key(std::string_view k) {
   const bool first = counts_.back()++ == 0;
-  // The codecs' names are short and plain: the separators and the name in
-  // one go, without the escaping loop.
-  if (!pretty_ && k.size() <= 64 &&
-      std::none_of(k.begin(), k.end(), [](char c) { return detail::ends_plain_run(c); })) {
-    char* p = room(k.size() + 4);
+  // The codecs' names are short and plain: the separators, the indent and
+  // the name in one go, without the escaping loop.
+  if (k.size() <= 64 && std::none_of(k.begin(), k.end(), [](char c) { return detail::ends_plain_run(c); })) {
+    const std::size_t indent = pretty_ ? 2 * counts_.size() : 0;
+    char* p = room(k.size() + indent + 6);
     if (!first) *p++ = ',';
+    if (pretty_) {
+      *p++ = '\n';
+      std::memset(p, ' ', indent);
+      p += indent;
+    }
     *p++ = '"';
     std::memcpy(p, k.data(), k.size());
     p += k.size();
     *p++ = '"';
     *p++ = ':';
+    if (pretty_) *p++ = ' ';
     len_ = static_cast<std::size_t>(p - out_.data());
     after_key_ = true;
     return;
