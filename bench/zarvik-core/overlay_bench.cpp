@@ -85,6 +85,27 @@ void BM_OffsetJaggedOutline(benchmark::State& state) {
 }
 BENCHMARK(BM_OffsetJaggedOutline)->Arg(2)->Arg(-2)->Unit(benchmark::kMillisecond);
 
+// A ring of 5k or 20k nodes moved out by 4 with round joins of the step
+// whose sagitta is Clipper's arc tolerance 0.1 at that distance: the figure
+// to set beside ClipperOffset on the same ring (wavy, or jagged when the
+// second argument is 1).
+void BM_OffsetRingBy4(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const auto shapes = overlay::union_rings({state.range(1) ? jagged_outline(n) : wavy_outline(n)});
+  std::size_t points = 0;
+  for (auto _ : state) {
+    auto out = overlay::offset_shapes(shapes, 4.0, overlay::JoinKind::Round, std::sqrt(0.2));
+    points = 0;
+    for (const auto& shape : out) {
+      points += shape.outer.size();
+      for (const auto& hole : shape.holes) points += hole.size();
+    }
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["points_out"] = static_cast<double>(points);
+}
+BENCHMARK(BM_OffsetRingBy4)->ArgsProduct({{5000, 20000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 // A rough outline moved far beyond its bends: the raw offset's concave
 // corners loop back across each other by the thousand.
 void BM_OffsetJaggedOutlineFar(benchmark::State& state) {

@@ -3,6 +3,7 @@
 //   import_tools_bench editor-svg FILE    loadSvg natively: the reader and the editor taking the document
 //   import_tools_bench editor-dxf FILE    loadDxf natively
 //   import_tools_bench editor-fragment FILE  importSvgFragment natively, into an empty artboard
+//   import_tools_bench editor-pdf FILE    loadPdf natively (every page)
 //   import_tools_bench write-dxf FILE N   a DXF of N LINE entities
 // Each prints one short line; the script reads the times and peak memory.
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "zarvik-core/base/pcg32.h"
 #include "zarvik-core/svg/svg.h"
 #include "zarvik-editor/editor/editor.h"
+#include "zarvik-editor/io/import_load.h"
 #include "zarvik-editor/io/svg_entry.h"
 
 namespace {
@@ -46,7 +48,7 @@ std::size_t objects(const model::Document& doc) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: import_tools_bench core-svg|editor-svg|editor-dxf|write-dxf FILE [N]\n");
+    std::fprintf(stderr, "usage: import_tools_bench core-svg|editor-svg|editor-dxf|editor-pdf|write-dxf FILE [N]\n");
     return 2;
   }
   const char* what = argv[1];
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
   kv::Result<imports::Imported> status = imports::Imported{};
   if (!std::strcmp(what, "editor-svg")) status = imports::load_svg(ed, text, 96, true, std::string("paths.svg"));
   else if (!std::strcmp(what, "editor-dxf")) status = imports::load_dxf(ed, text, std::string("lines.dxf"));
+  else if (!std::strcmp(what, "editor-pdf")) status = imports::load_pdf(ed, text, std::string("paths.pdf"));
   else if (!std::strcmp(what, "editor-fragment")) status = imports::import_svg_fragment(ed, text, R"({"kind":"traced"})");
   else return 2;
   if (!status.ok()) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "zarvik-core/model/project.h"
@@ -19,38 +20,40 @@ int usage() {
 }
 
 // The whole file in one buffer of the size fstat gave, so the text is held
-// once; false when it cannot be opened or read.
-bool read_file(const char* path, std::string& text) {
+// once, and not zero-filled first (the read writes every byte of it); false
+// when it cannot be opened or read.
+bool read_file(const char* path, std::unique_ptr<char[]>& text, std::size_t& size) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  size = 0;
   if (ok) {
-    text.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < text.size()) {
-      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    const auto want = static_cast<std::size_t>(st.st_size);
+    text.reset(new char[want]);
+    while (size < want) {
+      const ssize_t n = ::read(fd, text.get() + size, want - size);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         ok = n == 0;
         break;
       }
-      got += static_cast<std::size_t>(n);
+      size += static_cast<std::size_t>(n);
     }
-    text.resize(got);
   }
   ::close(fd);
   return ok;
 }
 
 int read_command(const char* path) {
-  std::string text;
-  if (!read_file(path, text)) {
+  std::unique_ptr<char[]> text;
+  std::size_t size = 0;
+  if (!read_file(path, text, size)) {
     std::cerr << "cannot open " << path << "\n";
     return 1;
   }
-  auto project = model::Project::from_json(text);
-  std::string().swap(text);  // the model alone from here on
+  auto project = model::Project::from_json(std::string_view(text.get(), size));
+  text.reset();  // the model alone from here on
   if (!project) {
     std::cerr << project.message() << "\n";
     return 1;

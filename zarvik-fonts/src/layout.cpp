@@ -44,7 +44,12 @@ void for_each_placed_glyph(const ShapedText& shaped, const ShapeParams& params, 
   }
 }
 
-std::string svg_data(const curve::BezPath& path) { return path::svg_data_of(path); }
+// Outline coordinates leave with a thousandth of a unit: far finer than any
+// cutter or pen moves, and a glyph's scaled font units would otherwise carry
+// up to seventeen digits each.
+constexpr int outline_places = 3;
+
+std::string svg_data(const curve::BezPath& path) { return path::svg_data_of(path, outline_places); }
 
 std::size_t outline_elements(const ShapedText& shaped) {
   std::size_t elements = 0;
@@ -106,7 +111,7 @@ kv::Result<std::string> text_svg_document(std::string_view text, const ShapePara
     const model::VectorPath p = path::from_bezpath(placed);
     if (path::is_empty(p)) return;
     body += "  <path d=\"";
-    path::append_svg_data(body, p);
+    path::append_svg_data(body, p, outline_places);
     body += "\" fill=\"#000000\"/>\n";
   });
   const double W = shaped.width > 0 ? shaped.width : params.size;

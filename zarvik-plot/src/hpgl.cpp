@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -80,6 +81,44 @@ struct Emitter {
   const std::vector<profile::Head>& heads;
   // Split once per job: the move templates are filled for every point.
   const profile::SplitTemplate move_up, move_down;
+  // A move template with its separator, laid out for fill(): short literal
+  // pieces and the x and y fields, each copied at a fixed size. Not usable
+  // for a long literal, many pieces or another field.
+  struct Laid {
+    static constexpr std::size_t kPieces = 8;
+    struct Piece {
+      char text[sizeof(UnitsText::buf)] = {};
+      std::uint8_t size = 0;
+      std::int8_t field = -1;  // -1: the literal text; 0: x; 1: y
+    };
+    std::vector<Piece> pieces;
+    bool usable = true;
+    Laid(const profile::SplitTemplate& t, std::string_view separator, bool xy) {
+      usable = xy;
+      auto literal = [&](std::string_view s) {
+        if (s.empty()) return;
+        if (s.size() > sizeof(Piece::text)) usable = false;
+        Piece p;
+        p.size = static_cast<std::uint8_t>(std::min(s.size(), sizeof p.text));
+        std::memcpy(p.text, s.data(), p.size);
+        pieces.push_back(p);
+      };
+      for (const auto& piece : t.pieces) {
+        if (piece.field < 0) {
+          literal(piece.literal);
+        } else if (piece.field <= 1) {
+          Piece p;
+          p.field = static_cast<std::int8_t>(piece.field);
+          pieces.push_back(p);
+        } else {
+          usable = false;  // a batched draw's list
+        }
+      }
+      literal(separator);
+      usable = usable && pieces.size() <= kPieces;
+    }
+  };
+  const Laid laid_up{move_up, tokens.separator, true}, laid_down{move_down, tokens.separator, !tokens.batch_draws};
   std::string coords;  // one batched draw's coordinate list, reused
   std::optional<std::uint8_t> cut_head, draw_head;
   std::optional<double> up_speed, last_force, last_speed;
@@ -103,6 +142,25 @@ struct Emitter {
   }
   void fill(const profile::SplitTemplate& tmpl, Point q) {
     const UnitsText x = units_text(q.x), y = units_text(q.y);
+    const Laid& laid = &tmpl == &move_up ? laid_up : laid_down;
+    if (laid.usable) {
+      // Every piece copied whole at a fixed size (the buffer has the room),
+      // then the job's text lengthened once.
+      char buf[Laid::kPieces * sizeof(UnitsText::buf) + sizeof(UnitsText::buf)];
+      std::size_t n = 0;
+      for (const Laid::Piece& piece : laid.pieces) {
+        if (piece.field < 0) {
+          std::memcpy(buf + n, piece.text, sizeof piece.text);
+          n += piece.size;
+        } else {
+          const UnitsText& v = piece.field == 0 ? x : y;
+          std::memcpy(buf + n, v.buf, sizeof v.buf);
+          n += v.size;
+        }
+      }
+      text.append(buf, n);
+      return;
+    }
     const std::string_view values[] = {x.view(), y.view()};
     profile::append_filled(text, tmpl, values);
     text += tokens.separator;

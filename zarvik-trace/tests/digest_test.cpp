@@ -24,11 +24,11 @@ TEST(TraceDigest, BenchmarkPicturesKeepTheirBytes) {
     const char* digest;
   };
   const Case cases[] = {
-      {"flat colour (the benchmark's picture)", false, 1000, 750, ColorMode::color, Layering::separate, "93389fd35a26a133009e1c35aecd8cffb3a4a3670c41356020af4d8424f3276e"},
-      {"flat colour stacked", false, 400, 300, ColorMode::color, Layering::layered, "e4c46a91f61397c1cb65c50f4f56583ac2ba786a665d26bffd95f4a2f0b41ba6"},
-      {"noisy colour", true, 400, 300, ColorMode::color, Layering::separate, "668a9e9e19766e58a2b82cd268fc53fc87683e6e324212e98c2453085b81f3ef"},
-      {"noisy colour stacked", true, 400, 300, ColorMode::color, Layering::layered, "9ab6a8a81056ef86f3a76e5f2fc24966e9ab8e30cb37c3483e88496bd7f31e08"},
-      {"flat binary", false, 400, 300, ColorMode::binary, Layering::separate, "adb52791d33fd9e7e1c7c18cc4a57d39f8981f86bb8a6247909bbdd82ef886aa"},
+      {"flat colour (the benchmark's picture)", false, 1000, 750, ColorMode::color, Layering::separate, "a7c3208041122563ba6d4a479a6fe0a705253a4d6f0f6aabbd5bd486b0cb67ba"},
+      {"flat colour stacked", false, 400, 300, ColorMode::color, Layering::layered, "7fd828d7b53a22c23180115fb23a0b53405b2c3fad2ea018391d0b48642078e6"},
+      {"noisy colour", true, 400, 300, ColorMode::color, Layering::separate, "bd91493cd5c4c59b532091f0950b51c7bbddc93d9113dcc277391c75a46b522e"},
+      {"noisy colour stacked", true, 400, 300, ColorMode::color, Layering::layered, "2909865aca831b1b88b2d2a9bc5f70359893b7c51892ee317b60eb0c664ac78a"},
+      {"flat binary", false, 400, 300, ColorMode::binary, Layering::separate, "c48cb5a8e616e451f4504cf7a5045a357a1935a3ed40ba2e379c93aa42808e60"},
   };
   for (const auto& c : cases) {
     const auto bytes = testimg::png(c.noisy ? testimg::photo(c.w, c.h) : testimg::illustration(c.w, c.h));

@@ -144,16 +144,26 @@ std::pair<std::size_t, double> max_error(std::span<const Point> points, const Cu
   return worst;
 }
 
-std::vector<double> reparameterize(std::span<const Point> points, const CubicBez& bez, std::span<const double> u) {
-  std::vector<double> out(u.begin(), u.end());
+namespace {
+
+// One Newton step for each point's parameter, in place (each step reads
+// only its own point's parameter), so the fitting loop allocates nothing.
+void reparameterize_in_place(std::span<const Point> points, const CubicBez& bez, std::span<double> u) {
   for (std::size_t i = 0; i < points.size(); ++i) {
     Point q = curve::eval(bez, u[i]);
     Vec2 d1 = curve::deriv(bez, u[i]), d2 = curve::deriv2(bez, u[i]);
     Vec2 diff = q - points[i];
     double den = curve::dot(d1, d1) + curve::dot(diff, d2);
     if (std::abs(den) < kTiny) continue;
-    out[i] = std::clamp(u[i] - curve::dot(diff, d1) / den, 0.0, 1.0);
+    u[i] = std::clamp(u[i] - curve::dot(diff, d1) / den, 0.0, 1.0);
   }
+}
+
+}  // namespace
+
+std::vector<double> reparameterize(std::span<const Point> points, const CubicBez& bez, std::span<const double> u) {
+  std::vector<double> out(u.begin(), u.end());
+  reparameterize_in_place(points, bez, std::span<double>(out).first(std::min(out.size(), points.size())));
   return out;
 }
 
@@ -196,7 +206,7 @@ void fit_cubic(std::span<const Point> points, Vec2 t1, Vec2 t2, double tolerance
   }
   if (error <= 16 * limit) {
     for (int i = 0; i < kReparameterizations; ++i) {
-      u = reparameterize(points, bez, u);
+      reparameterize_in_place(points, bez, u);
       bez = generate_bezier(points, u, t1, t2);
       std::tie(worst, error) = max_error(points, bez, u);
       if (error <= limit) {

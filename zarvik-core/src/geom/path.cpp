@@ -116,37 +116,62 @@ std::string to_svg_data(const VectorPath& path) {
   return out;
 }
 
-std::string svg_data_of(const BezPath& bez) {
-  // Nothing carries over a move-to in the way back, so the path is taken
-  // one subpath at a time, never whole in the document's form.
-  std::string out;
-  std::size_t points = 0;
-  for (const curve::PathEl& el : bez.els) points += static_cast<std::size_t>(el.point_count());
-  out.reserve(bez.els.size() * 4 + points * 24);
-  const std::span<const curve::PathEl> els = bez.els;
-  for (std::size_t begin = 0; begin < els.size();) {
-    std::size_t end = begin + 1;
-    while (end < els.size() && els[end].kind != curve::ElKind::move_to) ++end;
-    const VectorPath piece = model_path_of(els.subspan(begin, end - begin));
-    if (!out.empty() && !is_empty(piece)) out += ' ';
-    append_svg_data(out, piece);
-    begin = end;
-  }
-  return out;
+namespace {
+
+// `places` below zero: the shortest digits that read back.
+void append_piece(std::string& out, const BezPath& piece, int places) {
+  if (places < 0)
+    svgpath::append(out, piece);
+  else
+    svgpath::append_fixed(out, piece, places);
 }
 
-void append_svg_data(std::string& out, const VectorPath& path) {
+// `piece` is scratch room, kept by callers that write many paths.
+void append_data(std::string& out, const VectorPath& path, int places, BezPath& piece) {
   // Subpath by subpath through one small curve path, never the whole path
   // at once; the text is the same as the whole curve path's.
   const std::size_t start = out.size();
-  BezPath piece;
   for (const SubPath& sub : path.subpaths) {
     piece.els.clear();
     append_subpath(piece, sub);
     if (piece.els.empty()) continue;
     if (out.size() != start) out += ' ';
-    svgpath::append(out, piece);
+    append_piece(out, piece, places);
   }
+}
+
+std::string data_of(const BezPath& bez, int places) {
+  // Nothing carries over a move-to in the way back, so the path is taken
+  // one subpath at a time, never whole in the document's form.
+  std::string out;
+  std::size_t points = 0;
+  for (const curve::PathEl& el : bez.els) points += static_cast<std::size_t>(el.point_count());
+  out.reserve(bez.els.size() * 4 + points * (places < 0 ? 24 : 12));
+  const std::span<const curve::PathEl> els = bez.els;
+  BezPath piece;
+  for (std::size_t begin = 0; begin < els.size();) {
+    std::size_t end = begin + 1;
+    while (end < els.size() && els[end].kind != curve::ElKind::move_to) ++end;
+    const VectorPath sub_path = model_path_of(els.subspan(begin, end - begin));
+    if (!out.empty() && !is_empty(sub_path)) out += ' ';
+    append_data(out, sub_path, places, piece);
+    begin = end;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string svg_data_of(const BezPath& bez) { return data_of(bez, -1); }
+std::string svg_data_of(const BezPath& bez, int places) { return data_of(bez, std::max(places, 0)); }
+
+void append_svg_data(std::string& out, const VectorPath& path) {
+  BezPath piece;
+  append_data(out, path, -1, piece);
+}
+void append_svg_data(std::string& out, const VectorPath& path, int places) {
+  BezPath piece;
+  append_data(out, path, std::max(places, 0), piece);
 }
 
 void apply_affine(VectorPath& path, const curve::Affine& m) {

@@ -1,5 +1,7 @@
 #include "json/json_reader.h"
 
+#include "json/json_bytes.h"
+
 #include "zarvik-core/base/numtext.h"
 #include "zarvik-core/base/unicode.h"
 
@@ -125,11 +127,16 @@ kv::Result<std::string_view> Reader::str() {
   bool copied = false;
   bool high = false;
   for (;;) {
-    while (i_ < n_) {
-      unsigned char c = static_cast<unsigned char>(p_[i_]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      high |= c >= 0x80;
-      ++i_;
+    {
+      // On locals and through a table: keys and short values are most of
+      // what a project's text holds.
+      const char* const p = p_;
+      const std::size_t n = n_;
+      std::size_t i = i_;
+      unsigned char seen = 0;
+      while (i < n && !kEndsPlainRun[static_cast<unsigned char>(p[i])]) seen |= static_cast<unsigned char>(p[i++]);
+      i_ = i;
+      high |= seen >= 0x80;
     }
     if (i_ == n_) return error("EOF while parsing a string");
     char c = p_[i_];
@@ -206,7 +213,9 @@ kv::Result<std::string_view> Reader::str() {
 }
 
 kv::Status Reader::ignore_str() {
+  bool high = false;  // skipped text is not checked
   for (;;) {
+    i_ += plain_prefix(p_ + i_, n_ - i_, high);
     while (i_ < n_) {
       unsigned char c = static_cast<unsigned char>(p_[i_]);
       if (c == '"' || c == '\\' || c < 0x20) break;

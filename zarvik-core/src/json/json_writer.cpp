@@ -2,6 +2,7 @@
 // element per line, "{}" and "[]" when empty) and the compact one.
 #include "zarvik-core/json/json.h"
 #include "zarvik-core/base/numtext.h"
+#include "json/json_bytes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -60,12 +61,18 @@ char* put_number(char* p, double f) {
 char* put_escaped(char* p, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
   std::size_t run = 0;
-  for (std::size_t k = 0; k < s.size(); ++k) {
-    auto c = static_cast<unsigned char>(s[k]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
+  bool high = false;  // not asked: any byte from 0x80 up is written as it is
+  const std::size_t n = s.size();
+  for (std::size_t k = 0; k < n;) {
+    // Whole blocks of plain bytes, then the next few one by one.
+    k += detail::plain_prefix(s.data() + k, n - k, high);
+    const std::size_t stop = std::min(n, k + 8);
+    while (k < stop && !detail::ends_plain_run(s[k])) ++k;
+    if (k == stop) continue;
+    const auto c = static_cast<unsigned char>(s[k]);
     std::memcpy(p, s.data() + run, k - run);
     p += k - run;
-    run = k + 1;
+    run = ++k;
     *p++ = '\\';
     switch (c) {
       case '"': *p++ = '"'; break;
@@ -139,6 +146,15 @@ void Writer::put(std::string_view s) {
 }
 
 void Writer::put_string(std::string_view s) {
+  if (s.size() <= kEscapeBlock) {
+    // Keys and most values: room for the whole literal at once.
+    char* p = room(6 * s.size() + 2);
+    *p++ = '"';
+    p = put_escaped(p, s);
+    *p++ = '"';
+    len_ = static_cast<std::size_t>(p - out_.data());
+    return;
+  }
   put('"');
   for (std::size_t from = 0; from < s.size(); from += kEscapeBlock) {
     const std::string_view block = s.substr(from, kEscapeBlock);
@@ -207,7 +223,29 @@ void Writer::begin_object() {
 }
 
 void Writer::key(std::string_view k) {
-  if (counts_.back()++ > 0) put(',');
+  const bool first = counts_.back()++ == 0;
+  // The codecs' names are short and plain: the separators, the indent and
+  // the name in one go, without the escaping loop.
+  if (k.size() <= 64 && std::none_of(k.begin(), k.end(), [](char c) { return detail::ends_plain_run(c); })) {
+    const std::size_t indent = pretty_ ? 2 * counts_.size() : 0;
+    char* p = room(k.size() + indent + 6);
+    if (!first) *p++ = ',';
+    if (pretty_) {
+      *p++ = '\n';
+      std::memset(p, ' ', indent);
+      p += indent;
+    }
+    *p++ = '"';
+    std::memcpy(p, k.data(), k.size());
+    p += k.size();
+    *p++ = '"';
+    *p++ = ':';
+    if (pretty_) *p++ = ' ';
+    len_ = static_cast<std::size_t>(p - out_.data());
+    after_key_ = true;
+    return;
+  }
+  if (!first) put(',');
   if (pretty_) newline_indent();
   put_string(k);
   put(pretty_ ? std::string_view(": ") : std::string_view(":"));

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 namespace svgpath {
@@ -295,17 +296,57 @@ std::string format_number(double v) {
   return s;
 }
 
-void append(std::string& out, const BezPath& path) {
+namespace {
+
+constexpr std::uint64_t kPow10[kMaxFixedPlaces + 1] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                                       100000000, 1000000000};
+
+// Writes the number ending at `end` (backwards) and returns where it starts;
+// nullptr when it does not fit the fixed form. `end` has 32 bytes before it.
+char* fixed_digits(char* end, double v, int places) {
+  const double scaled = v * static_cast<double>(kPow10[places]);
+  // Beyond 2^53 the scaled value has no fraction left to round: the
+  // shortest form says it as well, and the integer stays exact below that.
+  if (!(std::fabs(scaled) < 9007199254740992.0)) return nullptr;
+  std::uint64_t r = static_cast<std::uint64_t>(std::fabs(scaled) + 0.5);
+  char* p = end;
+  int left = places;
+  // Trailing zeros of the fraction are dropped, and the point with them.
+  while (left > 0 && r % 10 == 0) r /= 10, --left;
+  if (left > 0) {
+    for (; left > 0; --left, r /= 10) *--p = static_cast<char>('0' + r % 10);
+    *--p = '.';
+  }
+  // The whole part two digits at a time.
+  static constexpr char pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  while (r >= 100) {
+    const std::size_t k = static_cast<std::size_t>(r % 100) * 2;
+    r /= 100;
+    *--p = pairs[k + 1];
+    *--p = pairs[k];
+  }
+  if (r >= 10) {
+    const std::size_t k = static_cast<std::size_t>(r) * 2;
+    *--p = pairs[k + 1];
+    *--p = pairs[k];
+  } else {
+    *--p = static_cast<char>('0' + r);
+  }
+  if (scaled < 0 && !(p[0] == '0' && p + 1 == end)) *--p = '-';
+  return p;
+}
+
+// The element letters and separators of append(), each point through `number`.
+template <class Number>
+void append_with(std::string& out, const BezPath& path, Number&& number) {
   const std::size_t start = out.size();
   // Grown by doubling: libc++ reserves exactly what is asked, and appending
   // path after path to one long text would copy it every time.
   const std::size_t wanted = start + path.size() * 32;
   if (wanted > out.capacity()) out.reserve(std::max(wanted, 2 * out.capacity()));
-  auto point = [&](Point p) {
-    append_number(out, p.x);
-    out += ',';
-    append_number(out, p.y);
-  };
   for (const curve::PathEl& el : path.els) {
     if (out.size() != start) out += ' ';
     switch (el.kind) {
@@ -317,8 +358,69 @@ void append(std::string& out, const BezPath& path) {
     }
     for (int i = 0; i < el.point_count(); ++i) {
       if (i) out += ' ';
-      point(el.p[static_cast<std::size_t>(i)]);
+      const Point p = el.p[static_cast<std::size_t>(i)];
+      number(out, p.x);
+      out += ',';
+      number(out, p.y);
     }
+  }
+}
+
+}  // namespace
+
+void append_fixed_number(std::string& out, double v, int places) {
+  places = std::clamp(places, 0, kMaxFixedPlaces);
+  char buf[32];
+  char* const end = buf + sizeof buf;
+  const char* p = fixed_digits(end, v, places);
+  if (!p) return append_number(out, v);
+  out.append(p, static_cast<std::size_t>(end - p));
+}
+
+void append(std::string& out, const BezPath& path) {
+  append_with(out, path, [](std::string& o, double v) { append_number(o, v); });
+}
+
+void append_fixed(std::string& out, const BezPath& path, int places) {
+  places = std::clamp(places, 0, kMaxFixedPlaces);
+  const std::size_t start = out.size();
+  const std::size_t wanted = start + path.size() * 24;
+  if (wanted > out.capacity()) out.reserve(std::max(wanted, 2 * out.capacity()));
+  // Each element is laid out on the stack and appended once; a number's
+  // digits are copied at a fixed 32 bytes (at most 19 of them count), so
+  // the buffer keeps that much room past the longest element.
+  char buf[256];
+  for (const curve::PathEl& el : path.els) {
+    std::size_t n = 0;
+    if (out.size() != start) buf[n++] = ' ';
+    switch (el.kind) {
+      case curve::ElKind::move_to: buf[n++] = 'M'; break;
+      case curve::ElKind::line_to: buf[n++] = 'L'; break;
+      case curve::ElKind::quad_to: buf[n++] = 'Q'; break;
+      case curve::ElKind::curve_to: buf[n++] = 'C'; break;
+      case curve::ElKind::close: buf[n++] = 'Z'; break;
+    }
+    auto number = [&](double v) {
+      char digits[64];
+      char* const end = digits + 32;
+      const char* p = fixed_digits(end, v, places);
+      if (!p) {  // too large for the fixed form: its own way, straight on
+        out.append(buf, n);
+        n = 0;
+        append_number(out, v);
+        return;
+      }
+      std::memcpy(buf + n, p, 32);
+      n += static_cast<std::size_t>(end - p);
+    };
+    for (int i = 0; i < el.point_count(); ++i) {
+      if (i) buf[n++] = ' ';
+      const Point p = el.p[static_cast<std::size_t>(i)];
+      number(p.x);
+      buf[n++] = ',';
+      number(p.y);
+    }
+    out.append(buf, n);
   }
 }
 

@@ -110,6 +110,31 @@ TEST(JsonWriter, StringEscapesRoundTrip) {
   }
 }
 
+TEST(JsonWriter, EverySpecialByteAtEveryPlaceOfAWord) {
+  // The writer looks at eight bytes at once: each byte that must be escaped,
+  // and bytes that need not be but lie next to one in value (a space, 0x7f,
+  // the neighbours of '"' and '\\'), at each place of two words and a bit.
+  const std::pair<char, std::string> bytes[] = {
+      {'"', "\\\""},   {'\\', "\\\\"},    {'\n', "\\n"},    {'\0', "\\u0000"},
+      {'\x1f', "\\u001f"}, {' ', " "},         {'\x7f', "\x7f"}, {'!', "!"},
+      {'#', "#"},        {'[', "["},         {']', "]"},
+  };
+  for (const auto& [byte, escaped] : bytes) {
+    for (std::size_t at = 0; at < 17; ++at) {
+      std::string value(19, 'k'), want = "\"";
+      value[at] = byte;
+      for (std::size_t i = 0; i < value.size(); ++i) want += i == at ? escaped : std::string(1, 'k');
+      want += '"';
+      EXPECT_EQ(json::to_json_compact(value), want) << int(byte) << " at " << at;
+      EXPECT_EQ(json::from_json<std::string>(want).value_or("?"), value) << int(byte) << " at " << at;
+    }
+  }
+  // Bytes from 0x80 up are written as they stand (here whole UTF-8 characters).
+  const std::string wide = "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xc3\xbf\"\xc3\xa9" "abc";
+  EXPECT_EQ(json::to_json_compact(wide), "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xc3\xbf\\\"\xc3\xa9" "abc\"");
+  EXPECT_EQ(json::from_json<std::string>(json::to_json_compact(wide)).value_or("?"), wide);
+}
+
 TEST(JsonWriter, LongStringsEscapeAcrossBlocks) {
   // Escapes on either side of every 4 KiB boundary, as in a long job text.
   std::string value, want = "\"";
@@ -124,6 +149,22 @@ TEST(JsonWriter, LongStringsEscapeAcrossBlocks) {
   json::append_string(appended, value);
   EXPECT_EQ(appended, "x" + want);
   EXPECT_EQ(json::from_json<std::string>(want).value_or(""), value);
+}
+
+TEST(JsonWriter, KeysAreEscapedLikeValues) {
+  // Plain short keys take a quicker way than keys that need escaping or are
+  // long; all read back as they were, in both layouts.
+  const std::string long_key(100, 'k');
+  const std::map<std::string, int> value = {
+      {"", 1}, {"plain", 2}, {"q\"uote", 3}, {"new\nline", 4}, {long_key, 5}, {long_key + "\\", 6}, {"\xc3\xa9t\xc3\xa9", 7}};
+  const std::string compact = json::to_json_compact(value);
+  EXPECT_EQ(compact, "{\"\":1,\"" + long_key + "\":5,\"" + long_key + "\\\\\":6,\"new\\nline\":4,\"plain\":2,"
+                     "\"q\\\"uote\":3,\"\xc3\xa9t\xc3\xa9\":7}");
+  for (const std::string& text : {compact, json::to_json_pretty(value)}) {
+    auto back = json::from_json<std::map<std::string, int>>(text);
+    ASSERT_TRUE(back.ok()) << text;
+    EXPECT_EQ(*back, value);
+  }
 }
 
 TEST(JsonWriter, PrettyAndCompactLayouts) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -35,6 +36,56 @@ TEST(SvgPath, WriterLayout) {
   c.quad_to({5, -1}, {6, 0.5});
   EXPECT_EQ(svgpath::write(c), "M0,0 C1,2 3,2 4,0 Q5,-1 6,0.5");
   EXPECT_EQ(svgpath::write(curve::BezPath{}), "");
+}
+
+TEST(SvgPath, FixedNumberLayout) {
+  struct Case {
+    double value;
+    int places;
+    std::string text;
+  } cases[] = {
+      {0, 3, "0"},
+      {-0.0, 3, "0"},
+      {-0.0004, 3, "0"},  // rounds to zero: no sign
+      {-0.0005, 3, "-0.001"},
+      {12.3456789, 3, "12.346"},
+      {12.5, 3, "12.5"},
+      {-7.25, 1, "-7.3"},  // half away from zero
+      {2.5, 0, "3"},
+      {99.9996, 3, "100"},
+      {1234567.0001, 3, "1234567"},
+      {0.000123456, 9, "0.000123456"},
+      {12.34567891234, 42, "12.345678912"},  // places are clamped to nine
+      {1e300, 3, "1" + std::string(300, '0')},
+      {NAN, 3, "NaN"},
+      {-INFINITY, 3, "-inf"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "x";
+    svgpath::append_fixed_number(out, c.value, c.places);
+    EXPECT_EQ(out, "x" + c.text) << c.value << " to " << c.places;
+  }
+}
+
+TEST(SvgPath, FixedWriterKeepsTheLayoutAndReadsBackWithinHalfAStep) {
+  curve::BezPath p;
+  p.move_to({0.1234567, -0.0000001});
+  p.curve_to({1.0005, 2}, {3.25, 1e15}, {-4.99999, 0});
+  p.quad_to({5, 5}, {6, 0.33333333});
+  p.close_path();
+  std::string text;
+  svgpath::append_fixed(text, p, 3);
+  EXPECT_EQ(text, "M0.123,0 C1.001,2 3.25,1000000000000000 -5,0 Q5,5 6,0.333 Z");
+  auto back = svgpath::parse(text);
+  ASSERT_TRUE(back.ok());
+  ASSERT_EQ(back->els.size(), p.els.size());
+  for (std::size_t i = 0; i < p.els.size(); ++i) {
+    ASSERT_EQ(back->els[i].kind, p.els[i].kind);
+    for (int k = 0; k < p.els[i].point_count(); ++k) {
+      EXPECT_NEAR(back->els[i].p[k].x, p.els[i].p[k].x, 0.0005) << i;
+      EXPECT_NEAR(back->els[i].p[k].y, p.els[i].p[k].y, 0.0005) << i;
+    }
+  }
 }
 
 TEST(SvgPath, ParsesTheGrammar) {

@@ -193,6 +193,58 @@ std::optional<Candidate> place(const FreeRows& free, const Unit& unit, double m,
   return best;
 }
 
+// The lowest edge the placed parts reach.
+double used_length(const std::vector<std::pair<Unit*, curve::Affine>>& placed) {
+  double low = -INFINITY;
+  for (const auto& [u, placement] : placed) low = std::max(low, bounds(mapped(u->outline, placement)).y1);
+  return low;
+}
+
+// Every part's bounding box, long side flat when it may turn, in rows across
+// the sheet from the top: tallest first, each on the first row with room,
+// else on a new row below. `space` is kept between boxes and from the
+// sheet's edges. Nothing when a part does not fit.
+std::optional<std::vector<std::pair<Unit*, curve::Affine>>> shelf_rows(const std::vector<Unit*>& units, double w,
+                                                                     double h, double space, bool rotate) {
+  struct Item {
+    Unit* unit;
+    curve::Affine turn;
+    Box box;  // after the turn
+  };
+  std::vector<Item> items;
+  items.reserve(units.size());
+  for (Unit* u : units) {
+    const Box b = bounds(u->outline);
+    if (!(b.x1 >= b.x0 && b.y1 >= b.y0)) return std::nullopt;
+    curve::Affine turn = curve::Affine::identity();
+    if (rotate && b.y1 - b.y0 > b.x1 - b.x0) turn = turn_about(90, {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2});
+    items.push_back({u, turn, bounds(mapped(u->outline, turn))});
+  }
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Item& a, const Item& b) { return a.box.y1 - a.box.y0 > b.box.y1 - b.box.y0; });
+  struct Row {
+    double top, height, next_x;
+  };
+  std::vector<Row> rows;
+  std::vector<std::pair<Unit*, curve::Affine>> out;
+  out.reserve(items.size());
+  for (const Item& it : items) {
+    const double bw = it.box.x1 - it.box.x0, bh = it.box.y1 - it.box.y0;
+    if (space + bw > w - space) return std::nullopt;
+    auto row = std::find_if(rows.begin(), rows.end(),
+                            [&](const Row& r) { return r.next_x + bw <= w - space && bh <= r.height; });
+    if (row == rows.end()) {
+      const double top = rows.empty() ? space : rows.back().top + rows.back().height + space;
+      if (top + bh > h - space) return std::nullopt;
+      rows.push_back({top, bh, space});
+      row = rows.end() - 1;
+    }
+    out.emplace_back(it.unit, curve::Affine::translate({row->next_x - it.box.x0, row->top - it.box.y0}) * it.turn);
+    row->next_x += bw + space;
+  }
+  return out;
+}
+
 model::Transform premultiplied(const curve::Affine& p, const model::Transform& t) {
   const curve::Affine m = p * curve::Affine{t[0], t[1], t[2], t[3], t[4], t[5]};
   return {m.a, m.b, m.c, m.d, m.e, m.f};
@@ -237,15 +289,30 @@ NestReport nest_objects(model::Document& doc, const std::vector<std::uint64_t>& 
   std::stable_sort(movable.begin(), movable.end(),
                    [](const Unit* l, const Unit* r) { return l->raster->area() > r->raster->area(); });
 
+  const bool sheet_clear = g.obstacles.empty() && report.left.empty();
+  std::vector<std::pair<Unit*, curve::Affine>> placed;
+  std::vector<NestLeft> unfit;
   for (Unit* u : movable) {
     auto best = place(free, *u, m, rotate);
     if (!best) {
-      report.left.push_back({u->ids, u->name, "no_fit"});
+      unfit.push_back({u->ids, u->name, "no_fit"});
       continue;
     }
     const double dy = free.top + static_cast<double>(best->row) * c - best->raster.top;
     subtract(free, best->raster, best->offset, dy);
-    const curve::Affine placement = curve::Affine::translate({best->offset, dy}) * best->turn;
+    placed.emplace_back(u, curve::Affine::translate({best->offset, dy}) * best->turn);
+  }
+  // On a clear sheet, rows of bounding boxes are a candidate too (parts of
+  // about one height, as labels and panels are, pack better in rows than
+  // one by one): taken when they hold every part and end higher up.
+  if (sheet_clear && !movable.empty())
+    if (auto rows = shelf_rows(movable, w, h, 2 * m, rotate))
+      if (!unfit.empty() || used_length(*rows) < used_length(placed)) {
+        placed = std::move(*rows);
+        unfit.clear();
+      }
+  report.left.insert(report.left.end(), unfit.begin(), unfit.end());
+  for (const auto& [u, placement] : placed) {
     for (std::uint64_t id : u->ids)
       for (model::Layer& layer : doc.layers)
         for (model::Object& o : layer.objects)

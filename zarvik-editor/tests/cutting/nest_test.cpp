@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "cutting_fixture.h"
 #include "zarvik-core/geom/object_paths.h"
@@ -165,6 +167,70 @@ TEST(cutting_nest, LongPartLiesFlatAndGapZeroStillLeavesAHairline) {
   std::sort(xs.begin(), xs.end());
   EXPECT_GE(xs[1] - xs[0] - 10, 0.102 - 1e-9);
   EXPECT_LT(xs[1] - xs[0] - 10, 0.102 + 0.5);
+}
+
+TEST(cutting_nest, RectanglesPackAtLeastAsShortAsRowsOfTheirBoxes) {
+  // Sixty panels of a few sizes on a 24 x 12 in sheet at a gap of 3: placed
+  // one by one, largest first, they used 10 % more length than rows of
+  // their boxes, tallest first, do.
+  Fixture f;
+  f.doc.width = 24 * 96, f.doc.height = 12 * 96;
+  const double gap = 3;
+  std::vector<std::uint64_t> ids;
+  struct Box {
+    double w, h;
+  };
+  std::vector<Box> sizes;
+  for (int i = 0; i < 60; ++i) {
+    const double w = 60 + (i * 37) % 140, h = 40 + (i * 53) % 110;
+    ids.push_back(f.path("M0 0 H" + std::to_string(w) + " V" + std::to_string(h) + " H0 Z"));
+    f.obj(ids.back()).style.stroke.reset();
+    f.obj(ids.back()).transform = {1, 0, 0, 1, 2000, 900};
+    sizes.push_back({std::max(w, h), std::min(w, h)});
+  }
+  const auto report = cutting::nest_objects(f.doc, {}, gap, true, false);
+  EXPECT_EQ(report.moved.size(), ids.size());
+  EXPECT_TRUE(report.left.empty());
+
+  // Rows of the boxes, long side flat, tallest first, each on the first row
+  // with room: the length they take.
+  std::stable_sort(sizes.begin(), sizes.end(), [](const Box& a, const Box& b) { return a.h > b.h; });
+  struct Row {
+    double h, x;
+  };
+  std::vector<Row> rows;
+  for (const Box& b : sizes) {
+    auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.x + b.w <= f.doc.width && b.h <= r.h; });
+    if (it == rows.end()) rows.push_back({b.h, 0}), it = rows.end() - 1;
+    it->x += b.w + gap;
+  }
+  double rows_length = -gap;
+  for (const Row& r : rows) rows_length += r.h + gap;
+
+  double used = 0;
+  std::vector<std::vector<overlay::Ring>> outlines;
+  for (auto id : ids) {
+    outlines.push_back(cutting::object_outline(*f.ed.find(id)));
+    for (const auto& ring : outlines.back())
+      for (const auto& p : ring) {
+        ASSERT_GE(p.x, 0);
+        ASSERT_LE(p.x, f.doc.width);
+        ASSERT_GE(p.y, 0);
+        ASSERT_LE(p.y, f.doc.height);
+        used = std::max(used, p.y);
+      }
+  }
+  for (std::size_t i = 0; i < outlines.size(); ++i)
+    for (std::size_t j = i + 1; j < outlines.size(); ++j) {
+      EXPECT_FALSE(inside(outlines[j], outlines[i][0][0])) << i << " in " << j;
+      double d = INFINITY;
+      for (const Seg& s : segments(outlines[i]))
+        for (const Seg& t : segments(outlines[j])) d = std::min(d, seg_seg(s, t));
+      EXPECT_GE(d, gap) << i << " and " << j;
+    }
+  // Within the margin the packer keeps from the sheet's edge (the gap) and
+  // the hairline it adds to each gap.
+  EXPECT_LE(used, rows_length + gap + 1) << "rows of boxes take " << rows_length;
 }
 
 TEST(cutting_nest, ReportsLockedEmptyAndUnfitUnits) {

@@ -148,7 +148,11 @@ kv::Result<Postprocessed> postprocess_paths(std::string_view svg, const TraceOpt
         model::VectorPath vp = path::from_bezpath(geometry);
         if (options.blackout) vp = blackout(vp);
         vp = simplify_if_smaller(vp, options, s);
-        element = replace_svg_attr(element, "d", path::to_svg_data(vp));
+        // A thousandth of a traced pixel: the fitted curves' last digits
+        // say nothing about the picture.
+        std::string data;
+        path::append_svg_data(data, vp, 3);
+        element = replace_svg_attr(element, "d", data);
         out.nodes += path::anchor_count(vp);
       }
     }

@@ -33,6 +33,10 @@ std::string to_svg_data(const model::VectorPath& path);
 std::string svg_data_of(const curve::BezPath& bez);
 // to_svg_data() onto the end of `out`.
 void append_svg_data(std::string& out, const model::VectorPath& path);
+// The same texts with every coordinate rounded to `places` digits after the
+// point (svgpath::append_fixed), for outlines the program makes itself.
+std::string svg_data_of(const curve::BezPath& bez, int places);
+void append_svg_data(std::string& out, const model::VectorPath& path, int places);
 
 // Every anchor and handle mapped through `m`.
 void apply_affine(model::VectorPath& path, const curve::Affine& m);

@@ -34,4 +34,14 @@ void append(std::string& out, const curve::BezPath& path);
 void append_number(std::string& out, double v);
 std::string format_number(double v);
 
+// Fixed-precision path data, for outlines made by the program (glyphs,
+// traces) whose last digits carry nothing: each number rounded half away
+// from zero to `places` digits after the point (0 to 9), trailing zeros and
+// a bare point dropped, no sign on a value that rounds to zero. A value too
+// large for that (or not finite) is written as append_number writes it.
+inline constexpr int kMaxFixedPlaces = 9;
+void append_fixed_number(std::string& out, double v, int places);
+// append() with every coordinate through append_fixed_number.
+void append_fixed(std::string& out, const curve::BezPath& path, int places);
+
 }  // namespace svgpath
