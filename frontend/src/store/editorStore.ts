@@ -32,9 +32,19 @@ export interface StoreOptions {
 
 const BYTE_KINDS = new Set(['pdf', 'eps', 'ai']);
 
-/** Resolves in a later task of its own, once the page has had its turn. */
+/**
+ * Resolves in a later task of its own, once the page has had its turn. A
+ * message, not a timer: a held or throttled clock never holds it back.
+ */
 function nextTask(): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, 0));
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
 }
 
 function sameNode(a: NodeRef, b: NodeRef): boolean {
