@@ -28,7 +28,7 @@ TEST(TraceDigest, BenchmarkPicturesKeepTheirBytes) {
       {"flat colour stacked", false, 400, 300, ColorMode::color, Layering::layered, "7fd828d7b53a22c23180115fb23a0b53405b2c3fad2ea018391d0b48642078e6"},
       {"noisy colour", true, 400, 300, ColorMode::color, Layering::separate, "bd91493cd5c4c59b532091f0950b51c7bbddc93d9113dcc277391c75a46b522e"},
       {"noisy colour stacked", true, 400, 300, ColorMode::color, Layering::layered, "2909865aca831b1b88b2d2a9bc5f70359893b7c51892ee317b60eb0c664ac78a"},
-      {"flat binary", false, 400, 300, ColorMode::binary, Layering::separate, "c48cb5a8e616e451f4504cf7a5045a357a1935a3ed40ba2e379c93aa42808e60"},
+      {"flat binary", false, 400, 300, ColorMode::binary, Layering::separate, "62f704cbc277c901db19360f57d251dd5bb6150516bc906642a5b577fbe0ad85"},
   };
   for (const auto& c : cases) {
     const auto bytes = testimg::png(c.noisy ? testimg::photo(c.w, c.h) : testimg::illustration(c.w, c.h));

@@ -46,6 +46,40 @@ TEST(Masks, BackgroundReachesFromTheBorderOnly) {
   EXPECT_EQ(std::count(none.begin(), none.end(), 1), 0);
 }
 
+// Masks drawn as text, '#' set: each case before and after the clean-up.
+TEST(Masks, LonePixelsFlipAndStrokesStay) {
+  struct Case {
+    const char* name;
+    std::uint32_t w;
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"a speck on paper", 5, ".....\n..#..\n.....", ".....\n.....\n....."},
+      {"a pinhole in ink", 3, "###\n#.#\n###", "###\n###\n###"},
+      {"specks in the corners", 4, "#...\n....\n...#", "....\n....\n...."},
+      {"a one-pixel line keeps its ends", 6, "......\n.####.\n......", "......\n.####.\n......"},
+      {"a diagonal pair touches", 4, "#...\n.#..\n....", "#...\n.#..\n...."},
+      {"a one-pixel column", 3, ".#.\n.#.\n.#.", ".#.\n.#.\n.#."},
+      {"a pinhole on the edge", 3, "#.#\n###", "###\n###"},
+      {"diagonal neighbours count", 3, "#.#\n.#.\n#.#", "#.#\n.#.\n#.#"},
+  };
+  auto read = [](const char* text) {
+    Mask m;
+    for (const char* c = text; *c; ++c)
+      if (*c != '\n') m.push_back(*c == '#' ? 1 : 0);
+    return m;
+  };
+  for (const auto& c : cases) {
+    Mask m = read(c.before);
+    drop_lone_pixels(m, c.w, static_cast<std::uint32_t>(m.size() / c.w));
+    EXPECT_EQ(m, read(c.after)) << c.name;
+  }
+  Mask one = {1};
+  drop_lone_pixels(one, 1, 1);  // no neighbours to compare with: left alone
+  EXPECT_EQ(one, Mask{1});
+}
+
 TEST(Masks, DistanceFieldAndOffsets) {
   Mask one(25, 0);
   one[12] = 1;

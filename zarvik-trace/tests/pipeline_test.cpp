@@ -156,6 +156,61 @@ TEST(Pipeline, SplinesKeepHairlines) {
   }
 }
 
+// Lettering at a scanner's small print: letters 9 px high whose stems,
+// arches, serifs and bowls are one or two pixels wide, on grey paper with
+// grain and single specks of dust. The default black-and-white trace keeps
+// the strokes (recall of the ink) without filling the counters (precision),
+// and the dust stays out.
+TEST(Pipeline, SmallLetteringSurvivesTheDefaultTrace) {
+  struct Row {
+    const char* name;
+    std::uint32_t stroke;  // pixels
+  };
+  for (const Row row : {Row{"one-pixel strokes", 1}, Row{"two-pixel strokes", 2}}) {
+    const std::uint32_t w = 240, h = 40, sw = row.stroke;
+    std::vector<std::uint8_t> ink(std::size_t{w} * h, 0);
+    auto box = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+      for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x) ink[std::size_t{y} * w + x] = 1;
+    };
+    const std::uint32_t top = 14, base = 23;  // x-height 9
+    for (std::uint32_t x = 10; x + 16 < w; x += 22) {
+      // An "n": two stems under an arch, serifs at the feet.
+      box(x, top, x + sw, base), box(x + 6, top, x + 6 + sw, base), box(x, top, x + 6 + sw, top + sw);
+      box(x - 1, base - 1, x + sw + 1, base), box(x + 5, base - 1, x + 7 + sw, base);
+      // An "o": a bowl with a counter.
+      const double cx = x + 13.5, cy = (top + base) / 2.0, r = 4.5;
+      for (std::uint32_t y = top; y < base; ++y)
+        for (std::uint32_t xx = x + 9; xx < x + 18; ++xx) {
+          const double d = std::hypot(xx + 0.5 - cx, y + 0.5 - cy);
+          if (d <= r && d > r - sw) ink[std::size_t{y} * w + xx] = 1;
+        }
+    }
+    std::mt19937 rng(7);
+    std::normal_distribution<double> grain(0, 5);
+    auto scan = testimg::solid(w, h, 255, 255, 255);
+    for (std::uint32_t y = 0; y < h; ++y)
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const auto g = static_cast<std::uint8_t>(std::clamp((ink[std::size_t{y} * w + x] ? 28 : 246) + grain(rng), 0.0, 255.0));
+        testimg::set(scan, x, y, g, g, g);
+      }
+    const std::pair<std::uint32_t, std::uint32_t> dust[] = {{30, 4}, {120, 33}, {200, 6}, {77, 35}};
+    for (auto [x, y] : dust) testimg::set(scan, x, y, 60, 60, 60);
+
+    TraceOptions o;
+    o.color_mode = ColorMode::binary;
+    auto out = trace_image(testimg::png(scan), o);
+    ASSERT_TRUE(out.ok()) << row.name << ": " << out.message();
+    auto drawn = render(out->svg, w, h);
+    if (!drawn) GTEST_SKIP() << "rsvg-convert not available";
+    std::size_t both = 0, inked = 0, dark = 0;
+    for (std::size_t i = 0; i < ink.size(); ++i) both += ink[i] && (*drawn)[i], inked += ink[i], dark += (*drawn)[i];
+    EXPECT_GE(double(both) / inked, 0.93) << row.name << ": share of the ink traced";
+    EXPECT_GE(double(both) / std::max<std::size_t>(dark, 1), 0.9) << row.name << ": share of the drawing on ink";
+    for (auto [x, y] : dust) EXPECT_FALSE((*drawn)[std::size_t{y} * w + x]) << row.name << ": dust at " << x << "," << y;
+  }
+}
+
 TEST(Pipeline, SplineAndPolygonStayClose) {
   const auto src = ring();
   for (auto mode : {CurveMode::spline, CurveMode::polygon}) {

@@ -20,6 +20,10 @@ Mask background_mask(const image::Raster& r, std::uint8_t threshold);
 // 0 on set pixels, else the distance (steps 1 and 4/3) to the nearest one;
 // 1e9 where none is reached.
 std::vector<float> distance_field(const Mask& mask, std::uint32_t w, std::uint32_t h);
+// Flips every pixel none of whose eight neighbours shares its value: single
+// specks of dust on the paper and single pinholes in the ink. A stroke one
+// pixel wide keeps every pixel, its ends included.
+void drop_lone_pixels(Mask& mask, std::uint32_t w, std::uint32_t h);
 // Grows the set area by o pixels (o > 0) or shrinks it by -o.
 Mask offset_mask(const Mask& mask, std::uint32_t w, std::uint32_t h, double o);
 

@@ -74,6 +74,23 @@ std::uint8_t otsu_threshold(const std::vector<std::uint8_t>& grey) {
   return static_cast<std::uint8_t>(std::min(k + 1, 255));
 }
 
+void drop_lone_pixels(Mask& mask, std::uint32_t w, std::uint32_t h) {
+  if (w < 2 && h < 2) return;
+  // Decided on the mask as it came: flipping one speck never spares or
+  // condemns its neighbour.
+  std::vector<std::size_t> lone;
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const std::size_t i = std::size_t{y} * w + x;
+      bool alone = true;
+      for (std::uint32_t yy = y == 0 ? 0 : y - 1; alone && yy <= std::min(h - 1, y + 1); ++yy)
+        for (std::uint32_t xx = x == 0 ? 0 : x - 1; alone && xx <= std::min(w - 1, x + 1); ++xx)
+          if ((xx != x || yy != y) && (mask[std::size_t{yy} * w + xx] != 0) == (mask[i] != 0)) alone = false;
+      if (alone) lone.push_back(i);
+    }
+  for (std::size_t i : lone) mask[i] = mask[i] ? 0 : 1;
+}
+
 Mask alpha_mask(const image::Raster& r, std::uint8_t threshold) {
   Mask m(std::size_t{r.width} * r.height);
   for (std::size_t i = 0; i < m.size(); ++i) m[i] = r.rgba[i * 4 + 3] >= threshold ? 1 : 0;

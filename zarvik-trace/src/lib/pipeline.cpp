@@ -45,7 +45,10 @@ kv::Result<TraceOutput> trace_image(std::span<const std::uint8_t> bytes, const T
   }
   const bool colour = o.color_mode == ColorMode::color;
   bool only_background = false;  // removing the background left nothing to trace
-  if (o.denoise && (colour || o.color_mode == ColorMode::binary)) palette::denoise(r);
+  // The median would also erase strokes under two pixels wide, which in a
+  // black-and-white trace is the small print of a scan; binary mode cleans
+  // its noise on the thresholded mask instead (below).
+  if (o.denoise && colour) palette::denoise(r);
   const double c = std::isfinite(o.resample) ? std::clamp(o.resample, 1.0, 4.0) : 1.0;
   const double longest = std::max<double>(std::max(r.width, r.height), 1);
   const double f = std::max(1.0, std::min(c, 6000.0 / longest));
@@ -63,11 +66,10 @@ kv::Result<TraceOutput> trace_image(std::span<const std::uint8_t> bytes, const T
   if (o.color_mode == ColorMode::binary) {
     const auto grey = grey_on_white(r);
     const std::uint8_t t = o.threshold != 0 ? o.threshold : otsu_threshold(grey);
-    for (std::size_t i = 0; i < grey.size(); ++i) {
-      const std::uint8_t v = grey[i] < t ? 0 : 255;
-      r.rgba[i * 4] = r.rgba[i * 4 + 1] = r.rgba[i * 4 + 2] = v;
-      r.rgba[i * 4 + 3] = 255;
-    }
+    Mask ink(grey.size());
+    for (std::size_t i = 0; i < grey.size(); ++i) ink[i] = grey[i] < t ? 1 : 0;
+    if (o.denoise) drop_lone_pixels(ink, w, h);
+    paint_mask(r, ink);
   } else if (o.color_mode == ColorMode::alpha || o.color_mode == ColorMode::white) {
     Mask m;
     if (o.color_mode == ColorMode::alpha) {

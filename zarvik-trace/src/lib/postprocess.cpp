@@ -114,7 +114,11 @@ kv::Result<Postprocessed> postprocess_paths(std::string_view svg, const TraceOpt
   params.tolerance = std::max(0.35, std::min(20.0, std::max(0.0, options.accuracy)) / std::max(s, 1e-9));
   params.corner_angle = std::clamp(options.corner_threshold, 0, 180) * (std::numbers::pi / 180.0);
   params.corner_radius = 4.0;
-  params.smoothing = 2;
+  // Black-and-white outlines follow a scan's threshold pixel for pixel, and
+  // their strokes and counters may be a pixel or two wide: averaging over
+  // five points rounds small lettering into blobs, over three it does not.
+  // The colour modes' region borders keep the wider average.
+  params.smoothing = options.color_mode == ColorMode::binary ? 1 : 2;
   Postprocessed out;
   if (pal) out.used.assign(pal->entries.size(), 0);
   std::size_t p = 0;
