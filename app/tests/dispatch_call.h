@@ -23,3 +23,14 @@ inline std::optional<command::Answer> dispatch_call(dispatch::App& app, const st
   tasks::drain();
   return a;
 }
+
+// One dispatcher for all the tests of a binary, as a window without a screen
+// has it (no close guard armed, no files handed over).
+inline dispatch::App& headless_app() {
+  static config::AppContext context = config::generated_context(assets::Table{});
+  static shutdown::CloseGuard guard;
+  static open_files::PendingOpens pending{{}};
+  static host::Headless host;
+  static dispatch::App app{&context, &guard, &pending, &host};
+  return app;
+}

@@ -45,6 +45,17 @@ inline bool wait_for(const std::string& file, const std::string& text, std::chro
   return false;
 }
 
+// The page's numbered requests in the app's log, "<tag> <n> <words...>": the
+// words of request n once the app has written its whole line, else none yet.
+inline std::optional<std::string> logged_request(const std::string& log, const std::string& tag, int n) {
+  const std::string out = slurp(log);
+  const std::string head = tag + " " + std::to_string(n) + " ";
+  const std::size_t at = out.find(head);
+  const std::size_t eol = at == std::string::npos ? at : out.find('\n', at);
+  if (eol == std::string::npos) return std::nullopt;
+  return out.substr(at + head.size(), eol - at - head.size());
+}
+
 inline std::optional<int> wait_exit(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(30)) {
   auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {

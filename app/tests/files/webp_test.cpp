@@ -29,12 +29,7 @@ std::string json_bytes(const std::vector<int>& bytes) {
 }
 
 command::Answer call(const std::string& json) {
-  static config::AppContext context = config::generated_context(assets::Table{});
-  static shutdown::CloseGuard guard;
-  static open_files::PendingOpens pending{{}};
-  static host::Headless host;
-  static dispatch::App app{&context, &guard, &pending, &host};
-  auto a = dispatch_call(app, "encode_webp", json);
+  auto a = dispatch_call(headless_app(), "encode_webp", json);
   return a ? *a : command::error_answer("<unhandled>");
 }
 

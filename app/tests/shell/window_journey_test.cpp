@@ -106,15 +106,12 @@ bool serve(Display* d, const std::string& display, const TestDir& dir, Window ma
       exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       return true;
     }
-    const std::string out = slurp(log);
-    const std::string tag = "KV-JOURNEY " + std::to_string(next) + " ";
-    const std::size_t at = out.find(tag);
-    const std::size_t eol = at == std::string::npos ? at : out.find('\n', at);
-    if (eol == std::string::npos) {
+    const std::optional<std::string> words = logged_request(log, "KV-JOURNEY", next);
+    if (!words) {
       std::this_thread::sleep_for(50ms);
       continue;
     }
-    std::istringstream request(out.substr(at + tag.size(), eol - at - tag.size()));
+    std::istringstream request(*words);
     std::string what;
     request >> what;
     const std::string w = std::to_string(main);

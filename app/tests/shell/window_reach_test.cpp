@@ -78,15 +78,12 @@ bool serve(Display* d, const std::string& display, const TestDir& dir, Window ma
       exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       return true;
     }
-    const std::string out = slurp(log);
-    const std::string tag = "KV-REACH " + std::to_string(next) + " ";
-    const std::size_t at = out.find(tag);
-    const std::size_t eol = at == std::string::npos ? at : out.find('\n', at);
-    if (eol == std::string::npos) {
+    const std::optional<std::string> words = logged_request(log, "KV-REACH", next);
+    if (!words) {
       std::this_thread::sleep_for(50ms);
       continue;
     }
-    std::istringstream request(out.substr(at + tag.size(), eol - at - tag.size()));
+    std::istringstream request(*words);
     std::string what, a, b, c;
     request >> what >> a >> b >> c;
     bool ok = false;

@@ -21,12 +21,7 @@ std::string base64_of(const std::vector<std::uint8_t>& b) {
 
 // The JSON text of a success or the sentence of a failure.
 std::string call(const std::string& name, const std::string& json) {
-  static config::AppContext context = config::generated_context(assets::Table{});
-  static shutdown::CloseGuard guard;
-  static open_files::PendingOpens pending{{}};
-  static host::Headless host;
-  static dispatch::App app{&context, &guard, &pending, &host};
-  auto a = dispatch_call(app, name, json);
+  auto a = dispatch_call(headless_app(), name, json);
   return a ? a->text : "<unhandled>";
 }
 
