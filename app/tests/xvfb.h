@@ -56,6 +56,34 @@ inline std::optional<std::string> logged_request(const std::string& log, const s
   return out.substr(at + head.size(), eol - at - head.size());
 }
 
+// Carries out the page's numbered requests from the app's log in order, each
+// through carry_out (false: it could not be done), until the app ends (true,
+// with its exit code) or the limit passes (false, with the reason in why).
+template <class CarryOut>
+bool serve_requests(pid_t app, const std::string& log, const std::string& tag, std::chrono::seconds limit,
+                    std::string& why, std::optional<int>& exit_code, CarryOut carry_out) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (int next = 1; std::chrono::steady_clock::now() < end;) {
+    int status = 0;
+    if (::waitpid(app, &status, WNOHANG) == app) {
+      exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      return true;
+    }
+    const std::optional<std::string> words = logged_request(log, tag, next);
+    if (!words) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
+    }
+    if (!carry_out(*words)) {
+      why = "request " + std::to_string(next) + " (" + *words + ") could not be carried out";
+      return false;
+    }
+    ++next;
+  }
+  why = "the application did not finish in time";
+  return false;
+}
+
 inline std::optional<int> wait_exit(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(30)) {
   auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {

@@ -97,21 +97,9 @@ bool wait_written(const std::string& path) {
 // until the application ends; false with the reason when one cannot be.
 bool serve(Display* d, const std::string& display, const TestDir& dir, Window main, pid_t app,
            const std::string& log, std::string& why, std::optional<int>& exit_code) {
-  int next = 1;
   // Generous: on a loaded machine the whole road has taken three minutes.
-  const auto end = std::chrono::steady_clock::now() + 400s;
-  while (std::chrono::steady_clock::now() < end) {
-    int status = 0;
-    if (::waitpid(app, &status, WNOHANG) == app) {
-      exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      return true;
-    }
-    const std::optional<std::string> words = logged_request(log, "KV-JOURNEY", next);
-    if (!words) {
-      std::this_thread::sleep_for(50ms);
-      continue;
-    }
-    std::istringstream request(*words);
+  return serve_requests(app, log, "KV-JOURNEY", 400s, why, exit_code, [&](const std::string& words) {
+    std::istringstream request(words);
     std::string what;
     request >> what;
     const std::string w = std::to_string(main);
@@ -143,14 +131,8 @@ bool serve(Display* d, const std::string& display, const TestDir& dir, Window ma
       if (ok && what == "save") ok = wait_written(path);
       if (ok) ok = xdotool(display, dir, {"windowfocus", "--sync", w, "key", "shift"});
     }
-    if (!ok) {
-      why = "request " + std::to_string(next) + " (" + request.str() + ") could not be carried out";
-      return false;
-    }
-    ++next;
-  }
-  why = "the application did not finish in time";
-  return false;
+    return ok;
+  });
 }
 
 // The width of a PNG, from its header.

@@ -69,21 +69,9 @@ int light_pixels(Display* d, Window main, int x, int y, int w, int h, const std:
 bool serve(Display* d, const std::string& display, const TestDir& dir, Window main, pid_t app, const std::string& log,
            const std::filesystem::path& shots, std::map<std::string, int>& looked, std::string& why,
            std::optional<int>& exit_code) {
-  int next = 1;
-  const auto end = std::chrono::steady_clock::now() + 300s;
   const std::string w = std::to_string(main);
-  while (std::chrono::steady_clock::now() < end) {
-    int status = 0;
-    if (::waitpid(app, &status, WNOHANG) == app) {
-      exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      return true;
-    }
-    const std::optional<std::string> words = logged_request(log, "KV-REACH", next);
-    if (!words) {
-      std::this_thread::sleep_for(50ms);
-      continue;
-    }
-    std::istringstream request(*words);
+  return serve_requests(app, log, "KV-REACH", 300s, why, exit_code, [&](const std::string& words) {
+    std::istringstream request(words);
     std::string what, a, b, c;
     request >> what >> a >> b >> c;
     bool ok = false;
@@ -118,14 +106,8 @@ bool serve(Display* d, const std::string& display, const TestDir& dir, Window ma
     }
     // Done: the page waits for this key before it looks.
     if (ok) ok = xdotool(display, dir, {"windowfocus", "--sync", w, "key", "shift"});
-    if (!ok) {
-      why = "request " + std::to_string(next) + " (" + request.str() + ") could not be carried out";
-      return false;
-    }
-    ++next;
-  }
-  why = "the application did not finish in time";
-  return false;
+    return ok;
+  });
 }
 
 // One start of the application on a screen of the window's size, as a
