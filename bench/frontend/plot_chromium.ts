@@ -1,5 +1,8 @@
 // The Cut preview's wait in Chromium on the real engine: a 100,000-segment
-// answer (the packed toolpath) drawn after it arrives. Reports, asserts nothing.
+// answer (the packed toolpath) drawn after it arrives, to its pixels read
+// back, beside a floor in the same run: the same answer read in place and
+// every point stroked in the preview's styles on a bare canvas of the same
+// size. Reports, asserts nothing.
 import fs from 'node:fs';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
@@ -28,6 +31,8 @@ it('a 100,000-segment Cut preview drawn after its answer', async () => {
   const cdp = process.env.KV_PROFILE ? await page.context().newCDPSession(page) : null;
   const shown: number[] = [];
   const drawn: number[] = [];
+  const floor: number[] = [];
+  let size = '';
   for (let round = 0; round < ROUNDS; round++) {
     await page.getByRole('button', { name: 'Plot', exact: true }).click();
     await page.getByRole('dialog', { name: 'Plotter' }).waitFor();
@@ -57,7 +62,15 @@ it('a 100,000-segment Cut preview drawn after its answer', async () => {
       }
       const c = performance.now() - t;
       await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+      // The lines' pixels as a reader gets them: whatever raster is still owed is paid here.
+      const lines = document.querySelector<HTMLCanvasElement>('.pm-cut-preview-lines')!;
+      lines.getContext('2d')!.getImageData(0, 0, lines.width, lines.height);
       return [c, performance.now() - t];
+    });
+    floor.push(await page.evaluate(bareCanvasFloor));
+    size ||= await page.evaluate(() => {
+      const c = document.querySelector<HTMLCanvasElement>('.pm-cut-preview-lines')!;
+      return `${c.width} × ${c.height}`;
     });
     if (profiling) await printProfile(page, (await cdp.send('Profiler.stop')) as { profile: Profile });
     if (tracing) printTrace(JSON.parse((await page.context().browser()!.stopTracing()).toString()));
@@ -71,11 +84,64 @@ it('a 100,000-segment Cut preview drawn after its answer', async () => {
     await page.getByRole('dialog', { name: 'Plotter' }).waitFor({ state: 'detached' });
   }
   console.log(`100,000-segment Cut preview, packed answer (${(await page.evaluate(() =>
-    (window as unknown as { __answer: Uint8Array }).__answer.length / 1e6)).toFixed(1)} MB) to drawn frame: ` +
-    `median ${median(drawn).toFixed(1)} ms (${list(drawn)}; goal 100 ms)`);
-  console.log(`  answer to counts shown: median ${median(shown).toFixed(1)} ms (${list(shown)})`);
+    (window as unknown as { __answer: Uint8Array }).__answer.length / 1e6)).toFixed(1)} MB) to drawn pixels read back: ` +
+    `median ${median(drawn).toFixed(1)} ms (${list(drawn)}); floor, the answer read in place and stroked on a bare ` +
+    `canvas: median ${median(floor).toFixed(1)} ms (${list(floor)}); ratio ${(median(drawn) / median(floor)).toFixed(2)}`);
+  console.log(`  answer to counts shown: median ${median(shown).toFixed(1)} ms (${list(shown)}); lines canvas ${size} px`);
   await page.close();
 });
+
+/**
+ * The floor, run in the page: the held answer's bytes read as views, fitted
+ * as the preview fits them, every drawn point stroked in the preview's
+ * styles on a bare canvas the size of the preview's, its pixels read back.
+ */
+async function bareCanvasFloor(): Promise<number> {
+  const w = window as unknown as { __answer: Uint8Array; __kv: { toolpath: { read(b: Uint8Array): {
+    xy: Float64Array; starts: Uint32Array; flags: Uint8Array } } } };
+  const size = document.querySelector<HTMLCanvasElement>('.pm-cut-preview-lines')!;
+  const canvas = document.createElement('canvas');
+  canvas.width = size.width;
+  canvas.height = size.height;
+  document.body.append(canvas);
+  const bytes = w.__answer.slice();
+  const t = performance.now();
+  const { xy, starts, flags } = w.__kv.toolpath.read(bytes);
+  let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+  for (let j = 0; j < xy.length; j += 2) {
+    x0 = Math.min(x0, xy[j]); x1 = Math.max(x1, xy[j]); y0 = Math.min(y0, xy[j + 1]); y1 = Math.max(y1, xy[j + 1]);
+  }
+  const px = canvas.width / 680;
+  const k = Math.min(608 / (x1 - x0), 408 / (y1 - y0)) * px;
+  const e = canvas.width / 2 - ((x0 + x1) / 2) * k, f = canvas.height / 2 - ((y0 + y1) / 2) * k;
+  const ctx = canvas.getContext('2d')!;
+  const stroke = (down: number) => {
+    ctx.beginPath();
+    let batch = 0;
+    for (let i = 0; i < flags.length; i++) {
+      if ((flags[i] & 1) !== down || starts[i + 1] - starts[i] < 2) continue;
+      ctx.moveTo(xy[starts[i] * 2] * k + e, xy[starts[i] * 2 + 1] * k + f);
+      for (let j = starts[i] + 1; j < starts[i + 1]; j++) ctx.lineTo(xy[j * 2] * k + e, xy[j * 2 + 1] * k + f);
+      // The same batches as the preview's strokes.
+      batch += starts[i + 1] - starts[i];
+      if (batch >= 256) { ctx.stroke(); ctx.beginPath(); batch = 0; }
+    }
+    ctx.stroke();
+  };
+  ctx.strokeStyle = '#e6785a99';
+  ctx.lineWidth = px;
+  ctx.setLineDash([3 * px, 3 * px]);
+  stroke(0);
+  ctx.setLineDash([]);
+  ctx.strokeStyle = '#22c55e';
+  ctx.lineWidth = 1.5 * px;
+  stroke(1);
+  await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+  ctx.getImageData(0, 0, canvas.width, canvas.height);
+  const ms = performance.now() - t;
+  canvas.remove();
+  return ms;
+}
 
 function screens(): string {
   const dir = path.join(import.meta.dirname, '../../build/screens');

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { objectList, stepNumber } from '../../canvas/toolNames';
 import {
-  AREA_H, AREA_W, canvasScale, clipLabel, decodeToolpath as decodePacked, type Layout, layoutToolpath, lineCount, mapPoint,
-  placeLabels, type Polylines, type Pt, type TurnOptions, toolSequence, turnBack,
+  AREA_H, AREA_W, canvasScale, clipLabel, decodeToolpath as decodePacked, isDraw, isDrawn, type Layout, layoutToolpath,
+  mapPoint, placeLabels, type Pt, type TurnOptions, toolSequence, turnBack,
 } from './cutPreviewLayout';
 import { readPackedToolpath } from '../../bridge/packedToolpath';
 import { packToolpath } from '../../bridge/packToolpath';
@@ -12,17 +12,21 @@ type Toolpath = Parameters<typeof packToolpath>[0];
 const decodeToolpath = (tp: Toolpath) => decodePacked(readPackedToolpath(packToolpath(tp)));
 const layoutOf = (tp: Toolpath, o: TurnOptions) => layoutToolpath(decodeToolpath(tp), o);
 
-/** The lines as the drawing area shows them (rounded, so float noise and -0 compare equal). */
-function onArea(l: Layout, lines: Polylines): Pt[][] {
+/** The drawn draws (or travels) as the drawing area shows them (rounded, so float noise and -0 compare equal). */
+function onArea(l: Layout, draws: boolean): Pt[][] {
   const round = (v: number) => Math.round(v * 1e6) / 1e6 + 0;
-  return Array.from({ length: lineCount(lines) }, (_, i) => {
+  const { lines } = l;
+  const out: Pt[][] = [];
+  for (let i = 0; i < lines.flags.length; i++) {
+    if (!isDrawn(lines, i) || isDraw(lines, i) !== draws) continue;
     const pts: Pt[] = [];
     for (let j = lines.starts[i]; j < lines.starts[i + 1]; j++) {
       const [x, y] = mapPoint(l.transform, [lines.xy[j * 2], lines.xy[j * 2 + 1]]);
       pts.push([round(x), round(y)]);
     }
-    return pts;
-  });
+    out.push(pts);
+  }
+  return out;
 }
 
 describe('turning points back from the machine frame', () => {
@@ -85,11 +89,11 @@ describe('drawing', () => {
     const tp: Toolpath = { page: [[0, 0], [10, 0], [10, 10], [0, 10]], segments: [
       { pen: 'down', points: [[0, 0], [10, 10]] }, { pen: 'down', points: [[1, 1]] }, { pen: 'up', points: [[10, 10], [0, 0]] }] };
     const a = layoutOf(tp, { cut_mode: 'artboard' });
-    expect([a.drawCount, a.travelCount, lineCount(a.draws), lineCount(a.travels)]).toEqual([2, 1, 1, 1]);
+    expect([a.drawCount, a.travelCount, onArea(a, true).length, onArea(a, false).length]).toEqual([2, 1, 1, 1]);
     expect(a.outline).toHaveLength(4);
     expect(layoutOf(tp, { cut_mode: 'center' }).outline).toBeNull();
     // Fits the 608 × 408 inner area, centred.
-    expect(onArea(a, a.draws)).toEqual([[[136, 36], [544, 444]]]);
+    expect(onArea(a, true)).toEqual([[[136, 36], [544, 444]]]);
   });
 
   // A draw 10 along x and a travel 5 along y from the origin, turned back
@@ -101,7 +105,7 @@ describe('drawing', () => {
     [{ rotate: 'cw180', flip_y: true }, [[644, 88], [36, 88]], [[644, 88], [644, 392]], [644, 88]],
   ])('lines turned back by %j', (o, draw, travel, origin) => {
     const l = layoutOf({ segments: [{ pen: 'down', points: [[0, 0], [10, 0]] }, { pen: 'up', points: [[0, 0], [0, 5]] }] }, o);
-    expect([onArea(l, l.draws), onArea(l, l.travels)]).toEqual([[draw], [travel]]);
+    expect([onArea(l, true), onArea(l, false)]).toEqual([[draw], [travel]]);
     expect(l.origin.map((v) => Math.round(v * 1e6) / 1e6)).toEqual(origin);
   });
 });
@@ -146,5 +150,15 @@ describe('the lines canvas is sized to the frame it fills', () => {
     [100000, 1, 4096 / 680],
   ])('a frame %s wide at ratio %s paints at %s per unit', (width, dpr, px) => {
     expect(canvasScale(width, dpr)).toBeCloseTo(px, 12);
+  });
+});
+
+describe('the answer is read in place', () => {
+  it('the layout draws from the packed arrays themselves', () => {
+    const tp = readPackedToolpath(packToolpath({ segments: [{ pen: 'down', points: [[0, 0], [10, 10]] },
+      { pen: 'up', points: [[10, 10], [20, 0]] }] }));
+    const l = layoutToolpath(decodePacked(tp), {});
+    expect([l.lines.xy, l.lines.starts, l.lines.flags]).toEqual([tp.xy, tp.starts, tp.flags]);
+    expect(l.lines.xy).toBe(tp.xy);
   });
 });

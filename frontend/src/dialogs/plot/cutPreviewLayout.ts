@@ -67,25 +67,28 @@ export interface LabelBlock {
 }
 
 /**
- * Polylines in one flat list: line i runs over points starts[i] .. starts[i + 1] - 1,
- * x and y interleaved. Single precision is plenty for a drawing and halves a long job.
+ * The job's lines as the answer holds them, read in place: segment i runs
+ * over points starts[i] .. starts[i + 1] - 1 of `xy` (x, y interleaved),
+ * its pen down when bit 0 of flags[i] is set.
  */
-export interface Polylines {
-  xy: Float32Array;
+export interface JobLines {
+  xy: Float64Array;
   starts: Uint32Array;
+  flags: Uint8Array;
 }
 
-export const lineCount = (lines: Polylines): number => lines.starts.length - 1;
+export const isDraw = (lines: JobLines, i: number): boolean => (lines.flags[i] & 1) === 1;
+/** Segments of fewer than two points are counted but not drawn. */
+export const isDrawn = (lines: JobLines, i: number): boolean => lines.starts[i + 1] - lines.starts[i] >= 2;
 
 /**
- * A `plot_preview` answer read once into flat arrays: a long job's drawing
- * then costs no object per point, and turning or re-centring it only
- * changes a transform.
+ * A `plot_preview` answer summed up once: its lines stay the answer's own
+ * arrays, so a long job costs no copy and no object per point, and turning
+ * or re-centring it only changes a transform.
  */
 export interface DecodedToolpath {
   /** In the machine's frame, as answered. */
-  draws: Polylines;
-  travels: Polylines;
+  lines: JobLines;
   /** [minX, minY, maxX, maxY] of the drawn points, or null with none drawn. */
   box: [number, number, number, number] | null;
   parks: { at: Pt; tool: JobTool }[];
@@ -98,38 +101,23 @@ export interface DecodedToolpath {
   travelCount: number;
 }
 
-/** The packed answer split into draws and travels; segments of fewer than two points are not drawn. */
+/** Reads the packed answer's counts, box and parks; its points are left where they lie. */
 export function decodeToolpath(tp: PackedToolpath): DecodedToolpath {
   const { xy, starts, flags } = tp;
+  const lines: JobLines = { xy, starts, flags };
   const n = flags.length;
-  let drawCount = 0, drawLines = 0, drawPoints = 0, travelLines = 0, travelPoints = 0;
-  for (let i = 0; i < n; i++) {
-    const down = (flags[i] & 1) === 1;
-    if (down) drawCount++;
-    const k = starts[i + 1] - starts[i];
-    if (k < 2) continue;
-    if (down) { drawLines++; drawPoints += k; } else { travelLines++; travelPoints += k; }
-  }
-  const dxy = new Float32Array(drawPoints * 2), dstarts = new Uint32Array(drawLines + 1);
-  const txy = new Float32Array(travelPoints * 2), tstarts = new Uint32Array(travelLines + 1);
-  let dAt = 0, tAt = 0, dLine = 0, tLine = 0;
+  let drawCount = 0;
   let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
   for (let i = 0; i < n; i++) {
-    const from = starts[i] * 2, to = starts[i + 1] * 2;
-    if (to - from < 4) continue;
-    const down = (flags[i] & 1) === 1;
-    const out = down ? dxy : txy;
-    let at = down ? dAt : tAt;
-    for (let j = from; j < to; j += 2) {
+    if (isDraw(lines, i)) drawCount++;
+    if (!isDrawn(lines, i)) continue;
+    for (let j = starts[i] * 2, to = starts[i + 1] * 2; j < to; j += 2) {
       const x = xy[j], y = xy[j + 1];
-      out[at++] = x;
-      out[at++] = y;
       if (x < minX) minX = x;
       if (x > maxX) maxX = x;
       if (y < minY) minY = y;
       if (y > maxY) maxY = y;
     }
-    if (down) { dAt = at; dstarts[++dLine] = at / 2; } else { tAt = at; tstarts[++tLine] = at / 2; }
   }
   const changes = tp.changes.map((c) => normalTool(c.tool));
   const parks: { at: Pt; tool: JobTool }[] = [];
@@ -138,8 +126,7 @@ export function decodeToolpath(tp: PackedToolpath): DecodedToolpath {
     if (last - starts[c.segment] >= 1) parks.push({ at: [xy[last * 2], xy[last * 2 + 1]], tool: changes[k] });
   });
   return {
-    draws: { xy: dxy, starts: dstarts }, travels: { xy: txy, starts: tstarts },
-    box: minX <= maxX ? [minX, minY, maxX, maxY] : null, parks, page: tp.page,
+    lines, box: minX <= maxX ? [minX, minY, maxX, maxY] : null, parks, page: tp.page,
     tools: tp.tools.map(normalTool), changes, drawCount, travelCount: n - drawCount,
   };
 }
@@ -153,8 +140,7 @@ export function mapPoint([a, b, c, d, e, f]: Affine, [x, y]: Pt): Pt {
 
 export interface Layout {
   /** In the machine's frame; `transform` takes them onto the drawing area. */
-  draws: Polylines;
-  travels: Polylines;
+  lines: JobLines;
   /** Machine frame to drawing area, the turn back included. */
   transform: Affine;
   outline: Pt[] | null;
@@ -226,7 +212,7 @@ export function layoutToolpath(tp: DecodedToolpath, o: TurnOptions): Layout {
     text: clipLabel(`${stepNumber(tp.tools, t)}. ${shortName(t, 3)}`), color: t.color ?? null,
   }))));
   return {
-    draws: tp.draws, travels: tp.travels, transform, outline: outline ? outline.map((p) => mapPoint(turned, p)) : null,
+    lines: tp.lines, transform, outline: outline ? outline.map((p) => mapPoint(turned, p)) : null,
     origin: mapPoint(turned, origin), parks: mappedParks, labels, drawCount: tp.drawCount, travelCount: tp.travelCount,
   };
 }
