@@ -385,7 +385,7 @@ export const CanvasView = memo(function CanvasView() {
           onPointerCancel={onPointerUp} onPointerLeave={onPointerLeave} onContextMenu={onContextMenu}
           onDoubleClick={onDoubleClick} />
         {hint && <div className="pm-node-hint">{hint}</div>}
-        <TextEditLayer store={store} view={view} />
+        <TextEditLayer store={store} view={view} redraw={() => live.redraw()} />
         {menu && <ContextMenu menu={menu} bounds={size} onClose={() => setMenu(null)} />}
       </div>
     </div>

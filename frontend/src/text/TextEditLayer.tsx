@@ -2,6 +2,9 @@
 // where the outlines are drawn. Typing outlines the words natively 40 ms
 // after the last keystroke (the canvas redraws, nothing is committed);
 // finishing outlines them once more and commits the whole edit as one step.
+// A keystroke sizes the area from the font's advances, so it never waits
+// for the page's layout; an outline is on the canvas in the next frame, and
+// the panels hear of it after that frame.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { failureText } from '../bridge/invoke';
 import { IDENTITY, toAffine, translate } from '../canvas/matrix';
@@ -9,7 +12,7 @@ import type { Affine, Point } from '../engine/records';
 import type { EditorStore } from '../store/editorStore';
 import { NewestRequest } from '../store/latestRequest';
 import { outlineOf } from './apply';
-import { baselineOffset, cssMatrix, editorBox, editorWidth } from './editorBox';
+import { baselineOffset, cssMatrix, editorBox, editorSize } from './editorBox';
 import { defaultFamily, ensurePageFont, knownFamilies, onFontsChanged } from './fonts';
 import { cssFamily, metaRecord, newTextMeta, outlineKey, readTextMeta, type TextMeta } from './meta';
 import { type EditRequest, registerTextEditor } from './session';
@@ -30,15 +33,36 @@ function cssFont(meta: TextMeta, px: number): string {
 }
 
 let probe: CanvasRenderingContext2D | null = null;
-function lineMetrics(font: string): { ascent?: number; descent?: number } {
+function probeFor(font: string): CanvasRenderingContext2D | null {
   probe ??= document.createElement('canvas').getContext('2d');
-  if (!probe) return {};
-  probe.font = font;
-  const m = probe.measureText('Hg');
+  if (probe) probe.font = font;
+  return probe;
+}
+
+function lineMetrics(font: string): { ascent?: number; descent?: number } {
+  const ctx = probeFor(font);
+  if (!ctx) return {};
+  const m = ctx.measureText('Hg');
   return { ascent: m.fontBoundingBoxAscent, descent: m.fontBoundingBoxDescent };
 }
 
-export function TextEditLayer({ store, view }: { store: EditorStore; view: { scale: number; tx: number; ty: number } }) {
+/** A run's advance in the area's font with its letter spacing, which the page adds after every character. */
+function advances(font: string, letterSpacing: number): (run: string) => number {
+  const ctx = probeFor(font);
+  if (!ctx) return () => 0;
+  const native = 'letterSpacing' in ctx;
+  if (native) ctx.letterSpacing = `${letterSpacing}px`;
+  return (run) => ctx.measureText(run).width + (native ? 0 : letterSpacing * [...run].length);
+}
+
+interface Props {
+  store: EditorStore;
+  view: { scale: number; tx: number; ty: number };
+  /** Asks the canvas for a frame. */
+  redraw: () => void;
+}
+
+export function TextEditLayer({ store, view, redraw }: Props) {
   const [session, setSession] = useState<Session | null>(null);
   const [, setFontTick] = useState(0);
   const live = useRef<Session | null>(null);
@@ -47,6 +71,20 @@ export function TextEditLayer({ store, view }: { store: EditorStore; view: { sca
   const sent = useRef<TextMeta | null>(null);
   const storeRef = useRef(store);
   storeRef.current = store;
+  const redrawRef = useRef(redraw);
+  redrawRef.current = redraw;
+  // The panels' update after an outline, once the frame that shows it is painted.
+  const panelsDue = useRef<number | null>(null);
+  const refreshAfterFrame = (): void => {
+    redrawRef.current();
+    if (panelsDue.current !== null) return;
+    panelsDue.current = requestAnimationFrame(() => {
+      setTimeout(() => {
+        panelsDue.current = null;
+        storeRef.current.refresh();
+      }, 0);
+    });
+  };
 
   /** Stores an outline: a new text is created and selected, an existing one updated. */
   const place = (s: Session, meta: TextMeta, d: string): void => {
@@ -73,7 +111,7 @@ export function TextEditLayer({ store, view }: { store: EditorStore; view: { sca
       console.warn(`text outline: ${failureText(e)}`);
       return;
     }
-    storeRef.current.refresh();
+    refreshAfterFrame();
   }), []);
 
   const clearTimer = () => {
@@ -160,24 +198,16 @@ export function TextEditLayer({ store, view }: { store: EditorStore; view: { sca
     leading: session.meta.leading, tracking: session.meta.tracking }) : null;
   const font = session && box ? cssFont(session.meta, box.fontSize) : '';
 
-  // Sized to its content after every change.
-  useLayoutEffect(() => {
-    const el = area.current;
-    if (!el || !box) return;
-    el.style.width = '0px';
-    el.style.height = '0px';
-    el.style.width = `${editorWidth(el.scrollWidth, box.fontSize)}px`;
-    el.style.height = `${el.scrollHeight}px`;
-  });
-
   if (!session || !box) return null;
   const metrics = lineMetrics(font);
   const shift = box.fontSize - baselineOffset(box.lineHeight, metrics.ascent, metrics.descent);
+  const size = editorSize(session.meta.content, advances(font, box.letterSpacing), box.fontSize, box.lineHeight);
   return (
     <textarea ref={area} className="pm-text-edit" aria-label="Text" rows={1} wrap="off" spellCheck={false}
       value={session.meta.content}
       style={{
         font, lineHeight: `${box.lineHeight}px`, letterSpacing: `${box.letterSpacing}px`,
+        width: `${size.width}px`, height: `${size.height}px`,
         textAlign: session.meta.align, transform: cssMatrix(box.matrix, shift),
       }}
       onChange={(e) => {

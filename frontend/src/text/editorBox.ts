@@ -44,6 +44,35 @@ export function baselineOffset(lineHeight: number, ascent: number | undefined, d
 export const editorWidth = (scrollWidth: number, fontSize: number): number =>
   Math.max(scrollWidth + 2, Math.ceil(0.6 * fontSize));
 
+/** Columns between tab stops, as the text area lays tabs out. */
+const TAB_SIZE = 8;
+
+/**
+ * The text area's size for its words, worked out from the font's advances
+ * instead of read back from the laid-out page: the widest line (a tab
+ * moving to the next stop of eight spaces) and a line height for every
+ * line, the last one too when it is empty. `advance` is a run's width with
+ * its letter spacing.
+ */
+export function editorSize(content: string, advance: (run: string) => number, fontSize: number,
+  lineHeight: number): { width: number; height: number } {
+  const lines = content.split('\n');
+  let widest = 0;
+  let tab = 0;
+  for (const line of lines) {
+    let x = 0;
+    line.split('\t').forEach((run, i) => {
+      if (i > 0) {
+        tab ||= TAB_SIZE * advance(' ');
+        x = tab > 0 ? (Math.floor(x / tab + 1e-9) + 1) * tab : x;
+      }
+      if (run) x += advance(run);
+    });
+    widest = Math.max(widest, x);
+  }
+  return { width: editorWidth(Math.ceil(widest), fontSize), height: lines.length * lineHeight };
+}
+
 export function cssMatrix(m: Affine, shift: number): string {
   return `matrix(${m.join(', ')}) translate(0px, ${shift}px)`;
 }

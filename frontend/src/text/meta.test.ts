@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { styleOptions } from '../panels/text/TextPanel';
-import { baselineOffset, editorBox, editorWidth } from './editorBox';
+import { baselineOffset, editorBox, editorSize, editorWidth } from './editorBox';
 import { withPicked } from './canvasText';
 import { emptyListText, pickerRows } from './fonts';
 import {
@@ -94,6 +94,27 @@ describe('in-place editor box', () => {
     expect(baselineOffset(100, undefined, undefined)).toBe(80);
     expect(editorWidth(0, 96)).toBe(58);
     expect(editorWidth(200, 96)).toBe(202);
+  });
+
+  // Advances of 10 per character, so widths read as tenths of columns.
+  const monospace = (run: string) => run.length * 10;
+  it.each([
+    ['', 58, 1],
+    ['abc', 58, 1],
+    ['abcdefghij', 102, 1],
+    ['ab\nabcdefghijkl', 122, 2],
+    ['abc\n', 58, 2],
+    // A tab moves to the next stop of eight columns: "a" then a tab ends at column 8, "ab" past it at 10.
+    ['a\tab', 102, 1],
+    ['abcdefgh\tx', 172, 1],
+    ['\t\t', 162, 1],
+  ])('sizes %j from its advances: %d wide, %d lines', (content, width, lines) => {
+    // The words' width and 2 px for the caret, at least 0.6 of the 96 px font.
+    expect(editorSize(content, monospace, 96, 120)).toEqual({ width, height: lines * 120 });
+  });
+
+  it('rounds the words up to a whole pixel', () => {
+    expect(editorSize('abc', (run) => run.length * 33.4, 10, 12).width).toBe(103);
   });
 });
 

@@ -6,7 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { distDir, fakeCalls, kv, openWithProject, type PageSetup, pageSuite } from './harness';
+import { distDir, fakeCalls, kv, openWithProject, type PageSetup, pageSuite, settled } from './harness';
 import { heavyFont } from './fixtures/heavyFont';
 import { project } from './fixtures/projects';
 
@@ -361,6 +361,116 @@ describe('font picker and Fonts menu', () => {
 
 // The real dispatcher starts once per call and reads the installed fonts: seconds on a busy machine.
 const NATIVE = { timeout: 30_000 };
+
+/**
+ * The canvas as the page painted it against a full repaint of every item
+ * (the e2e hook's `redraw`): pixels apart by more than two levels, and the
+ * dark pixels (letters) inside a box of canvas pixels.
+ */
+async function againstFullRepaint(page: Page, box: number[]): Promise<{ apart: number; ink: number; inkRight: number }> {
+  return page.evaluate(([x0, y0, x1, y1]) => {
+    const canvas = document.querySelector<HTMLCanvasElement>('canvas.pm-canvas')!;
+    const read = () => canvas.getContext('2d')!.getImageData(0, 0, canvas.width, canvas.height).data;
+    const shown = read();
+    (window as never as { __kv: { redraw(): void } }).__kv.redraw();
+    const full = read();
+    let apart = 0, ink = 0, inkRight = -Infinity;
+    for (let i = 0; i < shown.length; i++) if (Math.abs(shown[i] - full[i]) > 2) apart++;
+    const r = devicePixelRatio;
+    for (let y = Math.floor(y0 * r); y < y1 * r; y++) for (let x = Math.floor(x0 * r); x < x1 * r; x++) {
+      const i = (y * canvas.width + x) * 4;
+      if (shown[i] < 90 && shown[i + 1] < 90 && shown[i + 2] < 90 && shown[i + 3] > 200) {
+        ink++;
+        inkRight = Math.max(inkRight, (x + 1) / r);
+      }
+    }
+    return { apart, ink, inkRight };
+  }, box);
+}
+
+describe('typing with real keys', () => {
+  it('the box follows the words, the letters drawn match a full repaint, and undo brings the words back', async () => {
+    const page = await open(empty, { fake: { hold: [], native: ['text_outline'] } });
+    // The file's pages share a context whose clock earlier tests hold; here the pause before each outline is real.
+    await page.clock.resume();
+    await setTool(page, 'text');
+    await page.mouse.click(...(await canvasPoint(page, 200, 200)));
+    await expect.poll(() => editorArea(page).count()).toBe(1);
+    const area = () => editorArea(page).evaluate((el: HTMLTextAreaElement) => ({
+      width: el.getBoundingClientRect().width, right: el.getBoundingClientRect().right, left: el.getBoundingClientRect().left,
+      scrollLeft: el.scrollLeft, fits: el.scrollWidth <= el.clientWidth, caret: el.selectionStart, length: el.value.length,
+    }));
+    // Layout read back by the page while a typed letter goes in (its input event and the editor's update
+    // in the microtasks after it): after the keystroke's style writes, each read forces a layout.
+    await page.evaluate(() => {
+      const w = window as never as { __layoutReads: number };
+      w.__layoutReads = 0;
+      let typing = false;
+      window.addEventListener('input', () => { typing = true; }, true);
+      window.addEventListener('input', () => queueMicrotask(() => queueMicrotask(() => { typing = false; })));
+      const rect = Element.prototype.getBoundingClientRect;
+      Element.prototype.getBoundingClientRect = function (this: Element) {
+        if (typing) w.__layoutReads++;
+        return rect.call(this);
+      };
+      for (const [proto, name] of [[Element.prototype, 'scrollWidth'], [Element.prototype, 'scrollHeight'],
+        [Element.prototype, 'clientWidth'], [Element.prototype, 'clientHeight'], [HTMLElement.prototype, 'offsetWidth'],
+        [HTMLElement.prototype, 'offsetHeight']] as const) {
+        const get = Object.getOwnPropertyDescriptor(proto, name)!.get!;
+        Object.defineProperty(proto, name, { configurable: true, get(this: Element) {
+          if (typing) w.__layoutReads++;
+          return get.call(this);
+        } });
+      }
+    });
+    const layoutReads = () => page.evaluate(() => {
+      const w = window as never as { __layoutReads: number };
+      const n = w.__layoutReads;
+      w.__layoutReads = 0;
+      return n;
+    });
+    const widths: number[] = [];
+    for (const key of 'Wave') {
+      await layoutReads();
+      await page.keyboard.press(key);
+      expect(await layoutReads(), `layout read while typing ${key}`).toBe(0);
+      const a = await area();
+      widths.push(a.width);
+      // The words fit the box as the page lays them out, nothing scrolled, the caret after the last letter.
+      expect(a).toMatchObject({ scrollLeft: 0, fits: true, caret: a.length });
+    }
+    expect(widths.every((w, i) => i === 0 || w > widths[i - 1]), `${widths}`).toBe(true);
+    await expect.poll(async () => (await objects(page))[0]?.text?.content, NATIVE).toBe('Wave');
+    await settled(page);
+    const canvas = (await page.locator('canvas.pm-canvas').boundingBox())!;
+    const typed = await area();
+    // The letters lie between the press and the box's right edge, the box 2 px past the last letter's ink at most a little.
+    const seen = await againstFullRepaint(page, [200, 100, 200 + typed.width + 40, 300]);
+    await page.screenshot({ path: path.join(screens(), 'text-typed-in-place.png') });
+    expect(seen.apart).toBe(0);
+    expect(seen.ink).toBeGreaterThan(1000);
+    expect(Math.abs(canvas.x + seen.inkRight - (typed.right - 2))).toBeLessThan(8);
+
+    await page.keyboard.press('Escape');
+    await expect.poll(() => kv(page, 'kv.editor.canUndo()'), NATIVE).toBe(true);
+    const id = (await objects(page))[0].id;
+    const bounds = await kv<number[]>(page, `Array.from(kv.editor.selectionBounds([${id}]))`);
+    await page.mouse.dblclick(...(await canvasPoint(page, (bounds[0] + bounds[2]) / 2, (bounds[1] + bounds[3]) / 2 + 10)));
+    await expect.poll(() => editorArea(page).inputValue()).toBe('Wave');
+    await page.keyboard.press('End');
+    await page.keyboard.press('s');
+    await page.keyboard.press('Escape');
+    await expect.poll(async () => (await objects(page))[0]?.text?.content, NATIVE).toBe('Waves');
+    await page.keyboard.press('Control+z');
+    await expect.poll(async () => (await objects(page))[0]?.text?.content).toBe('Wave');
+    await settled(page);
+    const undone = await againstFullRepaint(page, [200, 100, 200 + typed.width + 40, 300]);
+    expect(undone.apart).toBe(0);
+    expect(Math.abs(undone.inkRight - seen.inkRight)).toBeLessThan(1);
+    expect(Math.abs(undone.ink - seen.ink)).toBeLessThan(seen.ink * 0.02);
+    await page.close();
+  });
+});
 
 describe('text outlined natively', () => {
   it('stores the real outline of "AB" in DejaVu Sans, and lays a word on an arc', async () => {
