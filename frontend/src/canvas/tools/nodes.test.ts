@@ -86,6 +86,7 @@ describe.skipIf(!engineModuleDir)('nodes kept through a node drag', () => {
         { si: 0, ai: 1, side: 'out', x: 52, y: 18, mirror: true },
         { si: 0, ai: 2, side: 'out', x: 100, y: 60, mirror: true },
         { si: 0, ai: 2, side: 'in', x: 80, y: 30, mirror: false },
+        { si: 0, ai: 1, side: 'in', x: 30, y: 16, mirror: true },
       ];
       for (const row of rows) {
         readNodes(ed, id);
