@@ -126,8 +126,9 @@ export function drawNodeDragFrame(canvas: HTMLCanvasElement, f: FrameInput, stam
       ctx.beginPath();
       ctx.rect(region[0], region[1], region[2] - region[0], region[3] - region[1]);
       ctx.clip();
-      ctx.clearRect(region[0], region[1], region[2] - region[0], region[3] - region[1]);
-      ctx.drawImage(k.picture, 0, 0);
+      const [x0, y0, x1, y1] = region;
+      ctx.clearRect(x0, y0, x1 - x0, y1 - y0);
+      ctx.drawImage(k.picture, x0, y0, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
       targets = drawOverItems(ctx, f, doc, moving, 'moving');
       drawToolOverlay(ctx, rt, f.dpr, true);
       ctx.restore();

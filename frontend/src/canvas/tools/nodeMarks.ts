@@ -56,14 +56,14 @@ function drawnOf(sp: Subpath, si: number, s: MarkSetup): Uint8Array {
   return out;
 }
 
-/** Adds one subpath's marks to the paths. */
-function addMarks(paths: MarkPaths, sp: Subpath, si: number, s: MarkSetup): void {
+/** Adds the marks of anchors `from` to `to` (exclusive) of one subpath to the paths. */
+function addMarks(paths: MarkPaths, sp: Subpath, drawn: Uint8Array, from: number, to: number, s: MarkSetup): void {
   const [a0, b0, c0, d0, e0, f0] = s.map;
   const { w, h } = s.size;
   const on = (x: number, y: number) => x >= -10 && y >= -10 && x <= w + 10 && y <= h + 10;
-  const drawn = drawnOf(sp, si, s);
   const half = NODE_PX / 2;
-  sp.anchors.forEach((a, ai) => {
+  for (let ai = from; ai < to; ai++) {
+    const a = sp.anchors[ai];
     const ax = a0 * a.point[0] + c0 * a.point[1] + e0, ay = b0 * a.point[0] + d0 * a.point[1] + f0;
     for (const hp of [a.handleIn, a.handleOut]) {
       if (!hp) continue;
@@ -76,43 +76,58 @@ function addMarks(paths: MarkPaths, sp: Subpath, si: number, s: MarkSetup): void
     }
     if (drawn[ai] === 2) paths.chosen.rect(ax - half, ay - half, NODE_PX, NODE_PX);
     else if (drawn[ai] === 1) paths.plain.rect(ax - half, ay - half, NODE_PX, NODE_PX);
-  });
+  }
 }
 
 /** About how many anchors' marks go into one set of paths. */
-const MARK_BATCH = 2048;
+const MARK_BATCH = 256;
+
+/** A run of anchors whose marks are painted as one set of paths: parts of subpaths, [subpath, from, to]. */
+type Batch = [number, number, number][];
 
 /**
- * The subpaths in runs of about `MARK_BATCH` anchors, from the nodes'
- * shape alone. The marks are painted run by run, a whole repaint and the
- * mend of a region alike: the rasteriser chooses how to anti-alias a path
- * by its size, so a region painted again must paint the same paths as a
- * whole repaint does, not just the marks inside it.
+ * The anchors in runs of `MARK_BATCH`, from the nodes' shape alone. The
+ * marks are painted run by run, a whole repaint and the mend of a region
+ * alike: the rasteriser chooses how to anti-alias a path by its size, so a
+ * region painted again must paint the same paths as a whole repaint does,
+ * not just the marks inside it.
  */
-function batchesOf(nodes: readonly Subpath[]): [number, number][] {
-  const out: [number, number][] = [];
-  let from = 0, count = 0;
+function batchesOf(nodes: readonly Subpath[]): Batch[] {
+  const out: Batch[] = [];
+  let batch: Batch = [], count = 0;
   for (let si = 0; si < nodes.length; si++) {
-    count += nodes[si].anchors.length;
-    if (count >= MARK_BATCH) {
-      out.push([from, si + 1]);
-      from = si + 1;
-      count = 0;
+    const n = nodes[si].anchors.length;
+    for (let from = 0; from < n;) {
+      const to = Math.min(n, from + MARK_BATCH - count);
+      batch.push([si, from, to]);
+      count += to - from;
+      from = to;
+      if (count >= MARK_BATCH) {
+        out.push(batch);
+        batch = [];
+        count = 0;
+      }
     }
   }
-  if (from < nodes.length) out.push([from, nodes.length]);
+  if (batch.length) out.push(batch);
   return out;
 }
 
-/** The marks of the runs of subpaths `only` accepts (all without it), on a context in CSS pixels. */
-function paintMarks(ctx: Ctx, nodes: readonly Subpath[], s: MarkSetup, only?: (from: number, to: number) => boolean): void {
+/** The marks of the runs `only` accepts (all without it), on a context in CSS pixels. */
+function paintMarks(ctx: Ctx, nodes: readonly Subpath[], s: MarkSetup, only?: (batch: Batch) => boolean): void {
   const handleColor = s.pen ? '#2f7bff' : '#8ab4ff';
   ctx.lineWidth = 1;
   ctx.setLineDash([]);
-  for (const [from, to] of batchesOf(nodes)) {
-    if (only && !only(from, to)) continue;
+  const drawn = new Map<number, Uint8Array>();
+  const drawnIn = (si: number) => {
+    let d = drawn.get(si);
+    if (!d) drawn.set(si, d = drawnOf(nodes[si], si, s));
+    return d;
+  };
+  for (const batch of batchesOf(nodes)) {
+    if (only && !only(batch)) continue;
     const paths = { lines: new Path2D(), dots: new Path2D(), plain: new Path2D(), chosen: new Path2D() };
-    for (let si = from; si < to; si++) addMarks(paths, nodes[si], si, s);
+    for (const [si, from, to] of batch) addMarks(paths, nodes[si], drawnIn(si), from, to, s);
     ctx.strokeStyle = handleColor;
     ctx.stroke(paths.lines);
     ctx.fillStyle = handleColor;
@@ -272,10 +287,20 @@ export class MarkLayer {
     g.setTransform(1, 0, 0, 1, 0, 0);
     g.clearRect(x0, y0, x1 - x0, y1 - y0);
     g.setTransform(dpr, 0, 0, dpr, 0, 0);
-    paintMarks(g, nodes, s, (from, to) => {
-      for (let si = from; si < to; si++) if (boxes[si] && meetsBox(boxes[si]!, seen)) return true;
-      return false;
-    });
+    // A run is painted when the marks of one of its parts reach into the region; subpaths whose marks
+    // lie apart from it are passed over without measuring their parts.
+    const [sa0, sb0, sc0, sd0, se0, sf0] = s.map;
+    paintMarks(g, nodes, s, (batch) => batch.some(([si, from, to]) => {
+      if (!boxes[si] || !meetsBox(boxes[si]!, seen)) return false;
+      let part: Box | null = null;
+      for (let ai = from; ai < to; ai++) {
+        const a = nodes[si].anchors[ai];
+        for (const q of [a.point, a.handleIn, a.handleOut]) {
+          if (q) part = growBox(part, sa0 * q[0] + sc0 * q[1] + se0, sb0 * q[0] + sd0 * q[1] + sf0);
+        }
+      }
+      return !!part && meetsBox([part[0] - MARK_REACH, part[1] - MARK_REACH, part[2] + MARK_REACH, part[3] + MARK_REACH], seen);
+    }));
     takeRegion(ctx, k.scratch, x0, y0, x1, y1);
     return region;
   }
