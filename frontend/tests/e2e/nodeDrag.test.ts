@@ -134,6 +134,9 @@ describe('node drag on a large path', () => {
       await page.waitForFunction(() => (window as unknown as { __kv: { state: { nodeSelIds: unknown[] } } })
         .__kv.state.nodeSelIds.length === 1);
       const [{ si, ai }] = await kv<{ si: number; ai: number }[]>(page, 'kv.state.nodeSelIds');
+      // The click's frame mends the kept marks where the choice changed them.
+      const chosen = await shownAgainstFull(page);
+      expect(chosen.worst, JSON.stringify(chosen)).toBeLessThanOrEqual(1);
       const start = before[si].anchors[ai].point;
       await settle(page);
       await canvasPixels(page, 'before', 'keep');

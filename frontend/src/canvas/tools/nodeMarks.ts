@@ -21,6 +21,8 @@ export interface MarkSetup {
   size: { w: number; h: number };
   /** The selected anchors by subpath. */
   picked: ReadonlyMap<number, ReadonlySet<number>>;
+  /** The list `picked` was made from (the store's): the same list, the same selection. */
+  selected: readonly unknown[];
   pen: boolean;
 }
 
@@ -183,6 +185,8 @@ interface KeptMarks {
   nodes: readonly Subpath[];
   /** Each subpath's marks' box on the screen, for the nodes kept. */
   boxes: (Box | null)[];
+  /** The setup the picture shows (its selection). */
+  setup: MarkSetup;
   /** Where a mend paints before its region is taken into the picture. */
   scratch?: HTMLCanvasElement;
 }
@@ -199,7 +203,7 @@ const MEND_AREA = 0.5;
 export class MarkLayer {
   private kept: KeptMarks | null = null;
 
-  /** `key` names everything but the nodes that the marks depend on (view, size, transform, selection). */
+  /** `key` names everything but the nodes and the selection that the marks depend on (view, size, transform). */
   draw(ctx: Ctx, nodes: readonly Subpath[], s: MarkSetup, dpr: number, key: string): void {
     this.update(nodes, s, dpr, key);
     const k = this.kept;
@@ -219,7 +223,7 @@ export class MarkLayer {
     const w = Math.round(s.size.w * dpr), h = Math.round(s.size.h * dpr);
     const fullKey = `${key}|${w}|${h}|${dpr}`;
     let k = this.kept;
-    if (k && k.key === fullKey && k.nodes === nodes) return null;
+    if (k && k.key === fullKey && k.nodes === nodes && k.setup.selected === s.selected) return null;
     const ctx0 = (k?.canvas ?? document.createElement('canvas')).getContext('2d');
     if (!ctx0) return 'whole';
     if (k && k.key === fullKey) {
@@ -232,7 +236,7 @@ export class MarkLayer {
     ctx0.clearRect(0, 0, canvas.width, canvas.height);
     ctx0.setTransform(dpr, 0, 0, dpr, 0, 0);
     paintMarks(ctx0, nodes, s);
-    k = { canvas, key: fullKey, nodes, boxes: nodes.map((sp) => marksBox(sp, s)) };
+    k = { canvas, key: fullKey, nodes, boxes: nodes.map((sp) => marksBox(sp, s)), setup: s };
     this.kept = k;
     return 'whole';
   }
@@ -240,8 +244,17 @@ export class MarkLayer {
   /** Paints again the part of the picture where the changed anchors' marks were or are; false when that is no help. */
   private mend(k: KeptMarks, ctx: Ctx, nodes: readonly Subpath[], s: MarkSetup, dpr: number, w: number,
     h: number): Box | null | false {
-    const changed = changedAnchors(k.nodes, nodes);
-    if (!changed) return false;
+    const moved = changedAnchors(k.nodes, nodes);
+    if (!moved) return false;
+    // A press that chooses an anchor changes its mark and those the selection gave or took.
+    const changed = [...moved];
+    if (k.setup.selected !== s.selected) {
+      for (const [from, to] of [[k.setup.picked, s.picked], [s.picked, k.setup.picked]]) {
+        for (const [si, set] of from) {
+          for (const ai of set) if (!to.get(si)?.has(ai) && nodes[si]?.anchors[ai]) changed.push({ si, ai });
+        }
+      }
+    }
     const [a0, b0, c0, d0, e0, f0] = s.map;
     let area: Box | null = null;
     const mark = (q: readonly number[] | null | undefined) => {
@@ -259,7 +272,7 @@ export class MarkLayer {
     }
     // An anchor moved may change which of its neighbours in a crowd are drawn.
     for (const si of subpaths) {
-      const was = drawnOf(k.nodes[si], si, s), now = drawnOf(nodes[si], si, s);
+      const was = drawnOf(k.nodes[si], si, k.setup), now = drawnOf(nodes[si], si, s);
       for (let ai = 0; ai < now.length; ai++) {
         if (was[ai] === now[ai]) continue;
         mark(k.nodes[si].anchors[ai].point);
@@ -270,6 +283,7 @@ export class MarkLayer {
     for (const si of subpaths) boxes[si] = marksBox(nodes[si], s);
     k.nodes = nodes;
     k.boxes = boxes;
+    k.setup = s;
     if (!area) return null;
     const [ax0, ay0, ax1, ay1] = area as Box;
     const css: Box = [ax0 - MARK_REACH, ay0 - MARK_REACH, ax1 + MARK_REACH, ay1 + MARK_REACH];

@@ -156,6 +156,7 @@ function drawArrowHandles(ctx: Ctx, rt: CanvasRuntime, toScreen: (p: Point) => P
 }
 
 const markLayers = new WeakMap<CanvasRuntime, MarkLayer>();
+const NONE: readonly unknown[] = [];
 const serials = new WeakMap<object, number>();
 let nextSerial = 0;
 
@@ -182,8 +183,8 @@ function markSetup(rt: CanvasRuntime, id: number, pen: boolean): { setup: MarkSe
     if (!picked.has(n.si)) picked.set(n.si, new Set());
     picked.get(n.si)!.add(n.ai);
   }
-  const key = [id, pen, ...map, rt.size.w, rt.size.h, pen ? 0 : serialOf(selected)].join('|');
-  return { setup: { map, size: rt.size, picked, pen }, key };
+  const key = [id, pen, ...map, rt.size.w, rt.size.h].join('|');
+  return { setup: { map, size: rt.size, picked, pen, selected: pen ? NONE : selected }, key };
 }
 
 function markLayer(rt: CanvasRuntime): MarkLayer {
