@@ -2,9 +2,10 @@
 // between moves, mended where the drag changed the path (the segments next
 // to the anchors it moved, as they were and as they are) and laid on whole;
 // the overlays are drawn over it as in any frame. Mending a region paints
-// it as a whole repaint would (cleared, the artboard, every item reaching
-// into it in order, clipped to whole device pixels), so the frame has the
-// pixels of a whole repaint while a move paints only what it changed. A
+// it as a whole repaint would (the artboard and every item reaching into
+// it, in order, on a canvas of the frame's size) and takes that region of
+// whole device pixels into the picture, so the frame has the pixels of a
+// whole repaint while a move paints only what it changed. A
 // filled path's fill changes only between its old and new segments, and a
 // subpath away from the region adds nothing to the fill inside it, so the
 // region paints just the subpaths that reach into it.
