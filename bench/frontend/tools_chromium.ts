@@ -12,6 +12,7 @@ import { project } from '../../frontend/tests/e2e/fixtures/projects';
 const suite = pageSuite({ mode: 'e2e' });
 const VIEWPORT = { width: 1400, height: 1000 };
 
+const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const quantiles = (xs: number[]) => {
   const s = [...xs].sort((a, b) => a - b);
   const q = (p: number) => s[Math.min(s.length - 1, Math.floor(p * s.length))].toFixed(2);
@@ -36,6 +37,20 @@ function tracedPath(rings: number, perRing: number): string {
   return `<svg xmlns="http://www.w3.org/2000/svg" width="1152" height="1152"><path fill="#222" d="${d}"/></svg>`;
 }
 
+/** The functions with the most samples of their own, as "ms  name (file:line)". */
+function topEntries(profile: { nodes: { id: number; callFrame: { functionName: string; url: string; lineNumber: number } }[];
+  samples?: number[]; timeDeltas?: number[] }, n: number): string[] {
+  const byId = new Map(profile.nodes.map((node) => [node.id, node]));
+  const own = new Map<string, number>();
+  const samples = profile.samples ?? [], deltas = profile.timeDeltas ?? [];
+  for (let i = 0; i < samples.length; i++) {
+    const f = byId.get(samples[i])!.callFrame;
+    const name = `${f.functionName || '(anonymous)'} (${f.url.split('/').pop()}:${f.lineNumber + 1})`;
+    own.set(name, (own.get(name) ?? 0) + (deltas[i + 1] ?? 0) / 1000);
+  }
+  return [...own].sort((a, b) => b[1] - a[1]).slice(0, n).map(([name, ms]) => `${ms.toFixed(1).padStart(8)} ms  ${name}`);
+}
+
 type Kv = {
   editor: Record<string, (...a: unknown[]) => unknown>;
   store: Record<string, (...a: unknown[]) => unknown>;
@@ -49,14 +64,9 @@ type Kv = {
   flush(): void;
 };
 
-/** Opens a project and waits until its tab is the active one (the first project's engine is there before it). */
-async function openProject(text: string) {
-  const page = await openWithProject(suite, text, { viewport: VIEWPORT });
-  await page.waitForFunction(() => {
-    const s = (window as unknown as { __kv: { state: { projects: unknown[]; activeProject: number } } }).__kv.state;
-    return s.projects.length === 2 && s.activeProject === 1;
-  });
-  return page;
+/** Opens a project (its tab is the only one once `openWithProject` returns). */
+function openProject(text: string) {
+  return openWithProject(suite, text, { viewport: VIEWPORT });
 }
 
 /** Page-side helpers, installed once: pointer events on the canvas at document points, and a wait for the next frame. */
@@ -153,16 +163,68 @@ it('node tool on a 60,000-anchor traced path', async () => {
       hit.push(performance.now() - t);
       fire('pointerup', p[0], p[1]);
     }
-    const moves: number[] = [];
-    const p = sub[30].anchors[500].point;
+    // A node drag as the user waits for it: each move to its frame with the pixels read back
+    // (reading one pixel waits for the raster). The floor, in the same run: a bare canvas of the
+    // same size laying the frame at the drag's start on as one picture and filling and stroking
+    // the two segments next to the moved anchor, with that anchor's marker, read back alike.
+    const ctx = canvas.getContext('2d', { willReadFrequently: false })!;
+    const readBack = (g: CanvasRenderingContext2D, x: number, y: number) => g.getImageData(x, y, 1, 1).data[3];
+    const ring = sub[30].anchors as { point: number[]; handleIn?: number[]; handleOut?: number[] }[];
+    const p = ring[500].point;
+    const [sx, sy] = toScreen(p).map((c) => Math.round(c * (window.devicePixelRatio || 1)));
     fire('pointerdown', p[0], p[1]);
+    fire('pointermove', p[0] + 4, p[1]);
+    const picture = document.createElement('canvas');
+    picture.width = canvas.width;
+    picture.height = canvas.height;
+    picture.getContext('2d')!.drawImage(canvas, 0, 0);
+    const bare = document.createElement('canvas');
+    bare.width = canvas.width;
+    bare.height = canvas.height;
+    const g = bare.getContext('2d')!;
+    const r = window.devicePixelRatio || 1;
+    const doc = [map[0] * r, map[1] * r, map[2] * r, map[3] * r, map[4] * r, map[5] * r] as const;
+    const segments = (dx: number) => {
+      const a = ring[499], b = ring[500], c = ring[501];
+      const shift = (q: number[]) => [q[0] + dx, q[1]];
+      const b1 = shift(b.point), bIn = shift(b.handleIn ?? b.point), bOut = shift(b.handleOut ?? b.point);
+      const path = new Path2D();
+      path.moveTo(a.point[0], a.point[1]);
+      const aOut = a.handleOut ?? a.point, cIn = c.handleIn ?? c.point;
+      path.bezierCurveTo(aOut[0], aOut[1], bIn[0], bIn[1], b1[0], b1[1]);
+      path.bezierCurveTo(bOut[0], bOut[1], cIn[0], cIn[1], c.point[0], c.point[1]);
+      return { path, at: b1 };
+    };
+    const moves: number[] = [], floor: number[] = [];
     for (let i = 1; i <= 40; i++) {
-      const t = performance.now();
+      let t = performance.now();
       fire('pointermove', p[0] + 4 + i, p[1]);
+      readBack(ctx, sx, sy);
       moves.push(performance.now() - t);
+      t = performance.now();
+      g.setTransform(1, 0, 0, 1, 0, 0);
+      g.clearRect(0, 0, bare.width, bare.height);
+      g.drawImage(picture, 0, 0);
+      const { path, at } = segments(4 + i);
+      g.setTransform(...doc);
+      g.fillStyle = '#222';
+      g.fill(path);
+      g.lineWidth = 1 / v.scale;
+      g.strokeStyle = '#111827';
+      g.stroke(path);
+      g.setTransform(r, 0, 0, r, 0, 0);
+      const [mx, my] = toScreen(at);
+      g.fillStyle = '#2f7bff';
+      g.fillRect(mx - 4, my - 4, 8, 8);
+      readBack(g, sx, sy);
+      floor.push(performance.now() - t);
     }
+    // The release commits the drag; its frame (the path's item read and painted again) is the normal repaint.
+    const t = performance.now();
     fire('pointerup', p[0] + 44, p[1]);
-    return { anchors, read, miss, hit, moves, warmHit, warmMiss, coldHit, hits };
+    readBack(ctx, sx, sy);
+    const release = performance.now() - t;
+    return { anchors, read, miss, hit, moves, floor, release, warmHit, warmMiss, coldHit, hits };
   }, id);
   console.log(`anchors: ${result.anchors}`);
   console.log(`reading the nodes (editor.nodes): ${quantiles(result.read)}`);
@@ -172,7 +234,63 @@ it('node tool on a 60,000-anchor traced path', async () => {
   console.log(`hits found minus misses found: ${result.hits} of 20`);
   console.log(`node-tool press on empty canvas, with its frame: ${quantiles(result.miss)}`);
   console.log(`node-tool press on an anchor, with its frame: ${quantiles(result.hit)}`);
-  console.log(`node-move pointer move, with its frame: ${quantiles(result.moves)}`);
+  console.log(`node-move pointer move to its drawn frame (pixels read back): ${quantiles(result.moves)}`);
+  console.log(`  floor, kept picture plus the moving segments on a bare canvas: ${quantiles(result.floor)}`);
+  console.log(`  ratio of medians ${(median(result.moves) / median(result.floor)).toFixed(1)}x`);
+  console.log(`node-move release, the normal repaint: ${result.release.toFixed(2)} ms`);
+  if (process.env.KV_BENCH_PROFILE) {
+    // Where a node move's time goes: a second drag of 30 moves under the sampling profiler.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+    await page.evaluate((pathId) => {
+      const w = window as unknown as { __kv: Kv; __bench: Bench };
+      const { fire } = w.__bench;
+      const ring = (w.__kv.editor.nodes(pathId) as { anchors: { point: number[] }[] }[])[20].anchors;
+      const q = ring[250].point;
+      const c = document.querySelector<HTMLCanvasElement>('.pm-canvas')!.getContext('2d')!;
+      // Every engine method called during the moves, with its count and time.
+      const editor = w.__kv.editor as Record<string, unknown>;
+      const calls = new Map<string, { n: number; ms: number }>();
+      const names = Object.keys(editor).filter((k) => typeof Object.getOwnPropertyDescriptor(editor, k)?.value === 'function');
+      const originals = new Map(names.map((k) => [k, editor[k]]));
+      fire('pointerdown', q[0], q[1]);
+      for (const name of names) {
+        const f = editor[name] as (...a: unknown[]) => unknown;
+        editor[name] = (...a: unknown[]) => {
+          const t = performance.now();
+          try { return f.apply(editor, a); } finally {
+            const c = calls.get(name) ?? { n: 0, ms: 0 };
+            c.n += 1;
+            c.ms += performance.now() - t;
+            calls.set(name, c);
+          }
+        };
+      }
+      fire('pointermove', q[0] + 4, q[1]);
+      (w as unknown as { __moves: () => void }).__moves = () => {
+        for (let i = 1; i <= 30; i++) {
+          fire('pointermove', q[0] + 4 + i, q[1] + i / 2);
+          c.getImageData(0, 0, 1, 1);
+        }
+      };
+      (w as unknown as { __done: () => string[] }).__done = () => {
+        for (const [name, f] of originals) editor[name] = f;
+        fire('pointerup', q[0] + 34, q[1] + 15);
+        return [...calls].sort((a, b) => b[1].ms - a[1].ms)
+          .map(([name, c]) => `${name}: ${c.n} calls, ${(c.ms / 30).toFixed(2)} ms a move`);
+      };
+    }, id);
+    // Only the moves are profiled: the press and the release read the whole path.
+    await cdp.send('Profiler.start');
+    await page.evaluate(() => (window as unknown as { __moves: () => void }).__moves());
+    const { profile } = await cdp.send('Profiler.stop');
+    const engineCalls = await page.evaluate(() => (window as unknown as { __done: () => string[] }).__done());
+    console.log('engine calls during 30 node moves:');
+    for (const line of engineCalls) console.log(`  ${line}`);
+    console.log('node move, top entries by own time:');
+    for (const line of topEntries(profile, 14)) console.log(`  ${line}`);
+  }
   await page.close();
 });
 

@@ -8,6 +8,7 @@ import { exposeForTests } from './e2eHook';
 import { drawFrame, drawRuler, type FrameInput, readTheme } from './frame';
 import { SceneLayers } from './layers';
 import { liveNodePath } from './tools/nodeDrag';
+import { drawNodeDragFrame } from './tools/nodeFrame';
 import { ImageCache } from './images';
 import { ItemSource } from './itemSource';
 import { handleKey, handleKeyUp } from './keys';
@@ -146,11 +147,13 @@ export const CanvasView = memo(function CanvasView() {
       snappedEnd: live.snapped.end, previewToolpath: s.previewToolpath, regMarkOverlay: s.regMarkOverlay,
       printerMargins: s.printerMargins, showMargins: p.settings.showMargins, theme,
     };
-    const targets = layered ? layers.draw(canvas, input, { items: source.version, images: images.version })
-      : drawFrame(canvas, input);
+    const stamp = { items: source.version, images: images.version };
+    // A node drag's frame comes with its tool overlay.
+    const dragFrame = layered ? drawNodeDragFrame(canvas, input, stamp, live) : null;
+    const targets = dragFrame ?? (layered ? layers.draw(canvas, input, stamp) : drawFrame(canvas, input));
     if (targets) live.targets = targets;
     const ctx = canvas.getContext('2d');
-    if (ctx) drawToolOverlay(ctx, live, dpr);
+    if (ctx && !dragFrame) drawToolOverlay(ctx, live, dpr, layered);
     const ruler = { view: live.view, width: live.size.w, height: live.size.h, dpr, unit: p.settings.unit, theme,
       pointer: live.pointer };
     if (topRef.current) drawRuler(topRef.current, 'top', ruler);

@@ -324,11 +324,23 @@ function centerAt(facts: DocumentFacts): Map<number, number> {
 }
 
 const facts = new WeakMap<Editor, DocumentFacts>();
+const held = new WeakSet<Editor>();
+
+/**
+ * While held, frames keep the facts (centres, loose ends, bounds, the
+ * selection's boxes) they last read, whatever the engine did since: a node
+ * drag changes one object at every move, and measuring a traced path again
+ * costs more than the frame. The drag lets go when the pointer rests or ends.
+ */
+export function holdFacts(editor: Editor, hold: boolean): void {
+  if (hold) held.add(editor);
+  else held.delete(editor);
+}
 
 /** What every frame reads of the document, asked of the engine again only after it may have changed. */
 function documentFacts(editor: Editor): DocumentFacts {
   const kept = facts.get(editor);
-  if (kept && kept.changes === editor.changeCount) return kept;
+  if (kept && (kept.changes === editor.changeCount || held.has(editor))) return kept;
   const centers = editor.objectCenters();
   const w = editor.width, h = editor.height;
   const outside = new Set<number>();
@@ -578,7 +590,7 @@ function sameIds(a: readonly number[], b: readonly number[]): boolean {
 /** The selection's record for this document state, made again only when either changed. */
 function keptFor(editor: Editor, ids: readonly number[]): KeptSelection {
   const k = keptSelection;
-  if (k && k.editor === editor && k.changes === editor.changeCount && sameIds(k.ids, ids)) return k;
+  if (k && k.editor === editor && (k.changes === editor.changeCount || held.has(editor)) && sameIds(k.ids, ids)) return k;
   keptSelection = { editor, changes: editor.changeCount, ids, union: null, drawn: null };
   return keptSelection;
 }

@@ -8,7 +8,7 @@ import { type CanvasRuntime, selectionOf, snapFor } from '../runtime';
 import { toWorld } from '../view';
 import { arrowHandleAt, dragArrowHandle, readArrow } from './arrow';
 import {
-  anchorsInBox, angleGuide, deletionOrder, keepMovedAnchors, nearestGuide, neighbours, nodeAt, PEN_CLOSE_PX, readNodes,
+  anchorsInBox, angleGuide, deletionOrder, keepMovedAnchors, keepMovedHandle, nearestGuide, neighbours, nodeAt, PEN_CLOSE_PX, readNodes,
   segmentAt,
   transformOf,
 } from './nodes';
@@ -407,7 +407,10 @@ export function moveTool(rt: CanvasRuntime, drag: ToolDrag, p: ToolPointer): voi
         if (a) { ts.guide = angleGuide(apply(m, a.point), world); target = ts.guide.to; }
       }
       const local = apply(invert(m), target);
+      const changes = editor.changeCount;
       editor.moveHandle(drag.id, drag.ref.si, drag.ref.ai, drag.side, local[0], local[1], drag.mirror);
+      keepMovedHandle(editor, drag.id, changes,
+        { si: drag.ref.si, ai: drag.ref.ai, side: drag.side, x: local[0], y: local[1], mirror: drag.mirror });
       holdWhileMoving(rt);
       break;
     }
@@ -427,7 +430,9 @@ export function moveTool(rt: CanvasRuntime, drag: ToolDrag, p: ToolPointer): voi
         if (a) { ts.guide = angleGuide(apply(m, a.point), world); target = ts.guide.to; }
       }
       const local = apply(invert(m), target);
+      const changes = editor.changeCount;
       editor.moveHandle(drag.id, si, ai, 'out', local[0], local[1], true);
+      keepMovedHandle(editor, drag.id, changes, { si, ai, side: 'out', x: local[0], y: local[1], mirror: true });
       holdWhileMoving(rt);
       break;
     }

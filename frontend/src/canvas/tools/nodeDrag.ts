@@ -1,11 +1,13 @@
 // A node drag moves anchors in the engine at every pointer move, but the
 // page does not read the dragged object's item again each time (a traced
-// path's item runs to megabytes): frames hold the item list and draw the
-// object along the outline the node tool keeps, until the pointer rests or
-// lets go, when the item is read once.
+// path's item runs to megabytes), nor the document's centres, ends and
+// bounds (the engine measures the whole path for them): frames hold the
+// item list and those facts and draw the object along the outline the node
+// tool keeps, until the pointer rests or lets go, when they are read once.
 import type { RenderItem } from '../../engine/records';
 import type { CanvasRuntime } from '../runtime';
-import { readNodes, type Subpath } from './nodes';
+import { holdFacts } from '../frame';
+import { type Anchor, readNodes, type Subpath } from './nodes';
 
 /** How long the pointer rests before the dragged object's item is read again. */
 let restMs = 150;
@@ -22,11 +24,13 @@ const rests = new WeakMap<CanvasRuntime, ReturnType<typeof setTimeout>>();
 /** A node drag moved: hold the items, and read them again once the pointer rests. */
 export function holdWhileMoving(rt: CanvasRuntime): void {
   rt.holdItems = true;
+  holdFacts(rt.store.editor, true);
   const pending = rests.get(rt);
   if (pending) clearTimeout(pending);
   rests.set(rt, setTimeout(() => {
     rests.delete(rt);
     rt.holdItems = false;
+    holdFacts(rt.store.editor, false);
     rt.redraw();
   }, restMs));
 }
@@ -37,18 +41,18 @@ export function releaseHold(rt: CanvasRuntime): void {
   if (pending) clearTimeout(pending);
   rests.delete(rt);
   rt.holdItems = false;
+  holdFacts(rt.store.editor, false);
 }
 
-const outlines = new WeakMap<Subpath[], Path2D>();
+const outlines = new WeakMap<readonly Anchor[], { closed: boolean; path: Path2D }>();
 
-/** The outline through the nodes, in the object's own frame, as the engine draws a path. */
-export function nodesPath(nodes: Subpath[]): Path2D {
-  let path = outlines.get(nodes);
-  if (path) return path;
-  path = new Path2D();
-  for (const sp of nodes) {
-    const list = sp.anchors;
-    if (!list.length) continue;
+/** One subpath's outline, kept per anchor list: a drag makes a new list only for the subpaths it changes. */
+function subpathPath(sp: Subpath): Path2D {
+  const list = sp.anchors;
+  const kept = outlines.get(list);
+  if (kept && kept.closed === sp.closed) return kept.path;
+  const path = new Path2D();
+  if (list.length) {
     path.moveTo(list[0].point[0], list[0].point[1]);
     const n = sp.closed ? list.length + 1 : list.length;
     for (let i = 1; i < n; i++) {
@@ -62,15 +66,44 @@ export function nodesPath(nodes: Subpath[]): Path2D {
     }
     if (sp.closed) path.closePath();
   }
-  outlines.set(nodes, path);
+  outlines.set(list, { closed: sp.closed, path });
   return path;
 }
 
+const wholes = new WeakMap<readonly Subpath[], Path2D>();
+
+/**
+ * The outline through the nodes, in the object's own frame, as the engine
+ * draws a path; with `only`, just the subpaths it names (a part of the
+ * canvas painted again needs only the subpaths that reach into it: one that
+ * does not adds nothing to the fill there).
+ */
+export function nodesPath(nodes: readonly Subpath[], only?: (si: number) => boolean): Path2D {
+  let path = only ? undefined : wholes.get(nodes);
+  if (path) return path;
+  path = new Path2D();
+  for (let si = 0; si < nodes.length; si++) {
+    if (only && !only(si)) continue;
+    if (nodes[si].anchors.length) path.addPath(subpathPath(nodes[si]));
+  }
+  if (!only) wholes.set(nodes, path);
+  return path;
+}
+
+/** A node drag's object as the frame draws it: its nodes now, and their outline made when first asked for. */
+export interface LivePath {
+  id: number;
+  nodes: readonly Subpath[];
+  readonly path: Path2D;
+}
+
 /** The dragged object's outline while the items are held, for the frame to draw it along. */
-export function liveNodePath(rt: CanvasRuntime, items: readonly RenderItem[]): { id: number; path: Path2D } | null {
+export function liveNodePath(rt: CanvasRuntime, items: readonly RenderItem[]): LivePath | null {
   const drag = rt.drag as { mode: string; id?: number } | null;
   if (!rt.holdItems || !drag || !NODE_DRAGS.has(drag.mode) || drag.id === undefined) return null;
   const id = drag.id;
   if (!items.some((item) => item.id === id)) return null;
-  return { id, path: nodesPath(readNodes(rt.store.editor, id)) };
+  const nodes = readNodes(rt.store.editor, id);
+  // A frame drawn from the kept pictures paints a few subpaths; the whole outline is made only for a whole repaint.
+  return { id, nodes, get path() { return nodesPath(nodes); } };
 }

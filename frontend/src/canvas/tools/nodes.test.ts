@@ -3,7 +3,7 @@ import { bindModule } from '../../engine/binding';
 import type { Engine } from '../../engine/editor';
 import type { Affine, Point } from '../../engine/records';
 import { engineModuleDir, loadModule } from '../../engine/testModule';
-import { keepMovedAnchors, type NodeHit, nodeAt, readNodes, type Subpath } from './nodes';
+import { keepMovedAnchors, keepMovedHandle, type NodeHit, nodeAt, readNodes, type Subpath } from './nodes';
 
 // Two subpaths in local units, shown at scale 2 moved by (10, 0).
 const map: Affine = [2, 0, 0, 2, 10, 0];
@@ -70,6 +70,33 @@ describe.skipIf(!engineModuleDir)('nodes kept through a node drag', () => {
       ed.moveAnchor(id, 0, 2, 33, 33);
       keepMovedAnchors(ed, id, before, [{ si: 0, ai: 0, x: 0, y: 0 }]);
       expect(readNodes(ed, id)[0].anchors[2].point).toEqual([33, 33]);
+    } finally {
+      ed.free();
+    }
+  });
+
+  it('sets kept handles as moveHandle does: either side, mirrored or not, made where there was none', () => {
+    const ed = engine.createEditor(400, 400);
+    try {
+      const id = ed.createPath();
+      // Anchor 1 has both handles, anchor 2 none.
+      ed.setPathD(id, 'M10 10 C20 0 30 0 40 10 L90 40 L120 10');
+      const rows: { si: number; ai: number; side: 'in' | 'out'; x: number; y: number; mirror: boolean }[] = [
+        { si: 0, ai: 1, side: 'in', x: 28, y: 4, mirror: false },
+        { si: 0, ai: 1, side: 'out', x: 52, y: 18, mirror: true },
+        { si: 0, ai: 2, side: 'out', x: 100, y: 60, mirror: true },
+        { si: 0, ai: 2, side: 'in', x: 80, y: 30, mirror: false },
+        { si: 0, ai: 1, side: 'in', x: 30, y: 16, mirror: true },
+      ];
+      for (const row of rows) {
+        readNodes(ed, id);
+        const before = ed.changeCount;
+        ed.moveHandle(id, row.si, row.ai, row.side, row.x, row.y, row.mirror);
+        keepMovedHandle(ed, id, before, row);
+        const kept = readNodes(ed, id);
+        ed.translateObject(id, 0, 0);
+        expect(kept, JSON.stringify(row)).toEqual(readNodes(ed, id));
+      }
     } finally {
       ed.free();
     }

@@ -68,6 +68,29 @@ export function keepMovedAnchors(editor: Editor, id: number, changesBefore: numb
   lastRead.set(editor, { id, changes: editor.changeCount, nodes });
 }
 
+/**
+ * Sets a kept handle as `moveHandle` set it in the engine (created when
+ * absent; with `mirror` the other handle reflected through the anchor), on
+ * the same terms as `keepMovedAnchors`.
+ */
+export function keepMovedHandle(editor: Editor, id: number, changesBefore: number,
+  move: { si: number; ai: number; side: 'in' | 'out'; x: number; y: number; mirror: boolean }): void {
+  const kept = lastRead.get(editor);
+  if (!kept || kept.id !== id || kept.changes !== changesBefore || editor.changeCount !== changesBefore + 1) return;
+  const a = kept.nodes[move.si]?.anchors[move.ai];
+  if (!a) { lastRead.delete(editor); return; }
+  const nodes = kept.nodes.map((sp, si) => (si === move.si ? { ...sp, anchors: [...sp.anchors] } : sp));
+  const set: Point = [move.x, move.y];
+  const other: Point = [2 * a.point[0] - move.x, 2 * a.point[1] - move.y];
+  const incoming = move.side === 'in';
+  nodes[move.si].anchors[move.ai] = {
+    point: a.point,
+    handleIn: incoming ? set : move.mirror ? other : a.handleIn,
+    handleOut: incoming ? (move.mirror ? other : a.handleOut) : set,
+  };
+  lastRead.set(editor, { id, changes: editor.changeCount, nodes });
+}
+
 function readNodesNow(editor: Editor, id: number): Subpath[] {
   const out: Subpath[] = [];
   for (const raw of editor.nodes(id) as unknown[]) {

@@ -2,11 +2,13 @@
 // marker's stroke and brush, the knife line, the crop box, arrow handles, the node
 // overlay, the pen's rubber band, the 15 degree angle guide, weed lines and
 // the 3-D view's pivot and axis gizmo.
-import type { Point } from '../../engine/records';
+import type { Affine, Point } from '../../engine/records';
 import { apply } from '../matrix';
 import { type CanvasRuntime, selectionOf } from '../runtime';
 import { arrowHandles, ARROW_HANDLE_ORDER, readArrow } from './arrow';
-import { type AngleGuide, handleShown, readNodes, transformOf } from './nodes';
+import { type AngleGuide, readNodes, transformOf } from './nodes';
+import { drawMarks, MarkLayer, type MarkSetup } from './nodeMarks';
+import type { Box } from '../extent';
 import { readCrop } from './crop';
 import { drawProfileStops } from './profile';
 import { drawCornerDots } from './roundTool';
@@ -18,9 +20,9 @@ import { handlePoints } from '../transforms';
 import { isToolDrag, toolState } from './toolState';
 
 type Ctx = CanvasRenderingContext2D;
-const NODE_PX = 8;
 
-export function drawToolOverlay(ctx: Ctx, rt: CanvasRuntime, dpr: number): void {
+/** `layered`: a frame from the kept pictures, which may lay the node marks on from theirs. */
+export function drawToolOverlay(ctx: Ctx, rt: CanvasRuntime, dpr: number, layered = false): void {
   const state = rt.store.getState();
   const toScreen = (p: Point): Point => [p[0] * rt.view.scale + rt.view.tx, p[1] * rt.view.scale + rt.view.ty];
   ctx.save();
@@ -51,8 +53,8 @@ export function drawToolOverlay(ctx: Ctx, rt: CanvasRuntime, dpr: number): void 
   }
   if (state.tool === 'select' && !rt.drag) drawArrowHandles(ctx, rt, toScreen);
   if (drag?.mode === 'arrow-handle') drawArrowHandles(ctx, rt, toScreen);
-  if (state.tool === 'node' && state.selectedId !== null) drawNodes(ctx, rt, state.selectedId, false);
-  if (state.tool === 'pen') drawPen(ctx, rt, toScreen);
+  if (state.tool === 'node' && state.selectedId !== null) drawNodes(ctx, rt, state.selectedId, false, dpr, layered);
+  if (state.tool === 'pen') drawPen(ctx, rt, toScreen, dpr, layered);
   if (state.tool === 'profile') drawProfileStops(ctx, rt);
   drawShadowHandle(ctx, rt);
   drawCornerDots(ctx, rt);
@@ -153,70 +155,92 @@ function drawArrowHandles(ctx: Ctx, rt: CanvasRuntime, toScreen: (p: Point) => P
   }
 }
 
-/**
- * Anchors and handles of one object, culled to the viewport. Each kind of
- * mark goes into one path drawn once: a traced path has tens of thousands
- * of anchors, and a draw call per mark costs more than the rest of the frame.
- */
-function drawNodes(ctx: Ctx, rt: CanvasRuntime, id: number, pen: boolean): void {
+const markLayers = new WeakMap<CanvasRuntime, MarkLayer>();
+const NONE: readonly unknown[] = [];
+const serials = new WeakMap<object, number>();
+let nextSerial = 0;
+
+/** A number per object, for keys that must tell one list from another without reading it. */
+function serialOf(o: object): number {
+  let n = serials.get(o);
+  if (n === undefined) {
+    n = ++nextSerial;
+    serials.set(o, n);
+  }
+  return n;
+}
+
+/** The marks' setup for one object and the key of its kept picture. */
+function markSetup(rt: CanvasRuntime, id: number, pen: boolean): { setup: MarkSetup; key: string } {
   const editor = rt.store.editor;
-  const nodes = readNodes(editor, id);
   const { scale, tx, ty } = rt.view;
   const [ma, mb, mc, md, me, mf] = transformOf(editor, id);
   // The object's transform and the view in one map, applied without making points.
-  const a0 = ma * scale, b0 = mb * scale, c0 = mc * scale, d0 = md * scale, e0 = me * scale + tx, f0 = mf * scale + ty;
+  const map: Affine = [ma * scale, mb * scale, mc * scale, md * scale, me * scale + tx, mf * scale + ty];
+  const selected = rt.store.getState().nodeSelIds;
   const picked = new Map<number, Set<number>>();
-  if (!pen) for (const n of rt.store.getState().nodeSelIds) {
+  if (!pen) for (const n of selected) {
     if (!picked.has(n.si)) picked.set(n.si, new Set());
     picked.get(n.si)!.add(n.ai);
   }
-  const { w, h } = rt.size;
-  const on = (x: number, y: number) => x >= -10 && y >= -10 && x <= w + 10 && y <= h + 10;
-  const lines = new Path2D(), dots = new Path2D(), plain = new Path2D(), chosen = new Path2D();
-  const half = NODE_PX / 2;
-  nodes.forEach((sp, si) => {
-    const sel = picked.get(si);
-    // Zoomed out, a traced path puts many anchors on one screen pixel: one square shows them all.
-    let lastX = Number.NaN, lastY = Number.NaN;
-    sp.anchors.forEach((a, ai) => {
-      const ax = a0 * a.point[0] + c0 * a.point[1] + e0, ay = b0 * a.point[0] + d0 * a.point[1] + f0;
-      for (const hp of [a.handleIn, a.handleOut]) {
-        if (!hp) continue;
-        const hx = a0 * hp[0] + c0 * hp[1] + e0, hy = b0 * hp[0] + d0 * hp[1] + f0;
-        if (!handleShown([ax, ay], [hx, hy]) || (!on(ax, ay) && !on(hx, hy))) continue;
-        lines.moveTo(ax, ay);
-        lines.lineTo(hx, hy);
-        dots.moveTo(hx + 3, hy);
-        dots.arc(hx, hy, 3, 0, Math.PI * 2);
-      }
-      if (!on(ax, ay)) return;
-      if (sel?.has(ai)) chosen.rect(ax - half, ay - half, NODE_PX, NODE_PX);
-      else if (!(Math.abs(ax - lastX) < 1 && Math.abs(ay - lastY) < 1)) {
-        plain.rect(ax - half, ay - half, NODE_PX, NODE_PX);
-        lastX = ax;
-        lastY = ay;
-      }
-    });
-  });
-  const handleColor = pen ? '#2f7bff' : '#8ab4ff';
-  ctx.lineWidth = 1;
-  ctx.strokeStyle = handleColor;
-  ctx.stroke(lines);
-  ctx.fillStyle = handleColor;
-  ctx.fill(dots);
-  ctx.fillStyle = '#ffffff';
-  ctx.fill(plain);
-  ctx.fillStyle = '#2f7bff';
-  ctx.fill(chosen);
-  ctx.strokeStyle = '#2f7bff';
-  ctx.stroke(plain);
-  ctx.stroke(chosen);
+  const key = [id, pen, ...map, rt.size.w, rt.size.h].join('|');
+  return { setup: { map, size: rt.size, picked, pen, selected: pen ? NONE : selected }, key };
 }
 
-function drawPen(ctx: Ctx, rt: CanvasRuntime, toScreen: (p: Point) => Point): void {
+function markLayer(rt: CanvasRuntime): MarkLayer {
+  let layer = markLayers.get(rt);
+  if (!layer) {
+    layer = new MarkLayer();
+    markLayers.set(rt, layer);
+  }
+  return layer;
+}
+
+/**
+ * Anchors and handles of one object. A layered frame lays them on from the
+ * kept picture (mended where a drag moved anchors); a whole repaint draws
+ * them afresh.
+ */
+function drawNodes(ctx: Ctx, rt: CanvasRuntime, id: number, pen: boolean, dpr: number, layered: boolean): void {
+  const nodes = readNodes(rt.store.editor, id);
+  const { setup, key } = markSetup(rt, id, pen);
+  if (layered) markLayer(rt).draw(ctx, nodes, setup, dpr, key);
+  else drawMarks(ctx, nodes, setup, dpr);
+}
+
+/**
+ * Brings the node tool's kept marks up to date before a frame that mends
+ * the canvas in place: the region they changed in (device pixels), null
+ * when they did not (or none are shown), 'whole' when the frame must be
+ * drawn whole.
+ */
+export function updateNodeMarks(rt: CanvasRuntime, dpr: number): Box | null | 'whole' {
+  const state = rt.store.getState();
+  if (state.tool === 'pen') return 'whole';
+  if (state.tool !== 'node' || state.selectedId === null) return null;
+  const nodes = readNodes(rt.store.editor, state.selectedId);
+  const { setup, key } = markSetup(rt, state.selectedId, false);
+  return markLayer(rt).update(nodes, setup, dpr, key);
+}
+
+/**
+ * What the tool overlay shows besides the node marks, as a text that
+ * changes whenever it may: a frame whose overlay kept it may paint the
+ * canvas again only where the drawing changed.
+ */
+export function toolOverlayKey(rt: CanvasRuntime): string {
+  const ts = toolState(rt);
+  const state = rt.store.getState();
+  const shadow = state.selectedId !== null ? Array.from(rt.store.editor.shadowHandle(state.selectedId) ?? []) : [];
+  return JSON.stringify([serialOf(state), rt.pointer && state.tool === 'marker' ? rt.pointer : null,
+    rt.pointer && state.tool === 'eraser' ? rt.pointer : null, ts.guide, ts.penTarget, ts.pen, ts.hoverArrow, shadow,
+    rt.drag?.mode ?? null, rt.store.show3d]);
+}
+
+function drawPen(ctx: Ctx, rt: CanvasRuntime, toScreen: (p: Point) => Point, dpr: number, layered: boolean): void {
   const ts = toolState(rt);
   if (!ts.pen) return;
-  drawNodes(ctx, rt, ts.pen.id, true);
+  drawNodes(ctx, rt, ts.pen.id, true, dpr, layered);
   const editor = rt.store.editor;
   const sp = readNodes(editor, ts.pen.id)[ts.pen.si];
   if (!sp || !sp.anchors.length) return;
