@@ -96,6 +96,13 @@ Reply write_recovery(App& app, Decoder& d) {
   return as_null(recovery::write_recovery(app.identifier(), entries));
 }
 
+Reply stage_recovery_text(App& app, Decoder& d) {
+  KV_TRY(Text key, d.required<Text>("key"));
+  KV_TRY(std::uint64_t at, d.required<std::uint64_t>("at"));
+  KV_TRY(auto bytes, d.byte_list("bytes"));
+  return as_null(recovery::stage_recovery_text(app.identifier(), key, at, std::move(bytes)));
+}
+
 Reply clear_recovery(App& app, Decoder&) { return as_null(recovery::clear_recovery(app.identifier())); }
 
 // Streamed, but a large file still takes minutes: never on the window's thread.
@@ -467,6 +474,7 @@ const Command commands[] = {
      run<print_image>},
     {"read_recovery", "", sync, run<read_recovery>},
     {"write_recovery", "projects", sync, run<write_recovery>},
+    {"stage_recovery_text", "key,at,bytes", sync, run<stage_recovery_text>},
     {"clear_recovery", "", sync, run<clear_recovery>},
     {"file_digest", "path", blocking, run_job<file_digest>},
     {"read_text_file", "path", sync, run<read_text_file>},

@@ -57,8 +57,8 @@ TEST(Dispatch, IndexHoldsEveryCommandOnce) {
     blocking += c.mode == dispatch::Mode::blocking;
     async += c.mode == dispatch::Mode::async;
   }
-  EXPECT_EQ(dispatch::index().size(), 58u);
-  EXPECT_EQ(names.size(), 58u);
+  EXPECT_EQ(dispatch::index().size(), 59u);
+  EXPECT_EQ(names.size(), 59u);
   EXPECT_EQ(blocking, 9);
   EXPECT_EQ(async, 7);
   EXPECT_EQ(dispatch::find("send_wifi")->keys, "bytes,host,port");
@@ -153,7 +153,7 @@ TEST(Dispatch, ArgumentDecoding) {
       {"write_recovery", R"({"projects":[{"docPath":"/a"}]})",
        "invalid args `projects` for command `write_recovery`: missing field `doc`"},
       {"write_recovery", R"({"projects":[["/a"]]})",
-       "invalid args `projects` for command `write_recovery`: invalid length 1, expected struct RecoveryProject with 3 elements"},
+       "invalid args `projects` for command `write_recovery`: invalid length 1, expected struct RecoveryProject with 4 elements"},
       {"write_recovery", R"({"projects":[{"docPath":"/a","doc":null}]})",
        "invalid args `projects` for command `write_recovery`: missing field `doc`"},
       {"write_favicon_set", R"({"dir":"/","icons":[{"size":16}],"svg":"","meta":{}})",
