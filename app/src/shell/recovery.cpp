@@ -152,9 +152,9 @@ kv::Status write_recovery(const std::string& identifier, const std::vector<Recov
   std::map<std::string, std::string> kept;
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (entries[i].key) kept[*entries[i].key] = *docs[i];
-  // What was staged for this write has been written.
-  for (const RecoveryEntry& e : entries)
-    if (!e.doc && e.staged) h.staged.erase(*e.key);
+  // What was staged for this write has been written; any other staged text
+  // belongs to a write that will not come (a tab closed, a tick given up).
+  h.staged.clear();
   h.docs = std::move(kept);
   return {};
 }

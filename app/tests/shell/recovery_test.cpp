@@ -128,6 +128,11 @@ TEST(Recovery, StagedTextsGoInWholeOrNotAtAll) {
   EXPECT_EQ(recovery::write_recovery(id, {staged("tab-4", 10)}).message(),
             "Could not write recovery snapshot: the text staged under \"tab-4\" is not UTF-8 text");
   EXPECT_EQ(projects(), (std::vector<RecoveryProject>{{"/a.kv", "xyz"}}));
+  // A write that succeeds drops what was staged and not taken.
+  ASSERT_TRUE(stage("tab-6", 0, "abc").ok());
+  ASSERT_TRUE(recovery::write_recovery(id, {{std::nullopt, "other", "tab-2"}}).ok());
+  EXPECT_FALSE(recovery::write_recovery(id, {staged("tab-6", 3)}).ok());
+  EXPECT_FALSE(stage("tab-6", 3, "def").ok());
   // A clear forgets what was staged.
   ASSERT_TRUE(stage("tab-5", 0, "abc").ok());
   ASSERT_TRUE(recovery::clear_recovery(id).ok());

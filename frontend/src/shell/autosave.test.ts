@@ -246,6 +246,24 @@ describe('autosave', () => {
       expect(native.file?.[0].doc).toBe(compactText(first));
     });
 
+    it('gives up quietly when a tab is closed while its text is staged', async () => {
+      let close: (() => void) | null = null;
+      const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+      const { store, native, attempts, runUntil } = setUp({ sliceBytes: 50,
+        duringStage: (key, at) => { if (key === 'tab-2' && at === 50) close?.(); } });
+      twoTabs(store);
+      close = () => {
+        store.closeProject(1);
+        close = null;
+      };
+      await runUntil(120_000);
+      expect(attempts).toEqual([]);
+      expect(warn).not.toHaveBeenCalled();
+      await runUntil(135_000);
+      expect(native.file?.map((p) => p.doc)).toEqual([compactText(store.getState().projects[0])]);
+      warn.mockRestore();
+    });
+
     it('writes nothing when a tab it saw is saved while its text is staged', async () => {
       let save: (() => void) | null = null;
       const { store, native, attempts, runUntil } = setUp({ sliceBytes: 50,

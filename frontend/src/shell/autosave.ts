@@ -102,7 +102,9 @@ export class Autosave {
     } catch (failure) {
       this.sent.clear();
       this.snapshotOf = null;
-      console.warn('autosave failed', failure);
+      // A tab closed or saved on the way (its engine released, its text no
+      // longer wanted) is no failure: the next tick writes what is there.
+      if (this.stillAsSeen(seen)) console.warn('autosave failed', failure);
     } finally {
       this.inProgress = false;
     }

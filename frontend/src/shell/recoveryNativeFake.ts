@@ -56,10 +56,8 @@ export function recoveryNativeFake() {
       }
       file = entries.length ? entries.map((e, i) => ({ docPath: e.docPath, doc: docs[i] })) : null;
       held = new Map(entries.flatMap((e, i) => (e.key ? [[e.key, docs[i]] as const] : [])));
-      for (const e of entries) if (e.doc === undefined && e.staged !== undefined) {
-        staged.delete(e.key!);
-        stagedBytes.delete(e.key!);
-      }
+      staged.clear();
+      stagedBytes.clear();
       return null;
     },
   };

@@ -51,7 +51,8 @@ kv::Result<std::string> recovery_dir(const std::string& identifier);
 // the last write did not hold, or whose staged text is missing or not whole,
 // fails with "Could not write recovery snapshot: " and nothing is written:
 // the file keeps the last whole snapshot. A staged text that a write took
-// is held under its key from then on, like a text sent whole.
+// is held under its key from then on, like a text sent whole; a write that
+// succeeds drops every text staged before it.
 kv::Status write_recovery(const std::string& identifier, const std::vector<RecoveryEntry>& entries);
 // Adds `bytes` to the text staged under `key`, which holds `at` bytes so
 // far; `at` 0 begins a new text (dropping one staged before). A part that
