@@ -430,8 +430,8 @@ void run_job(App& app, command::Call& call) {
   });
 }
 
-constexpr Mode sync = Mode::sync, device = Mode::device, text = Mode::text, async = Mode::async,
-               blocking = Mode::blocking;
+constexpr Mode sync = Mode::sync, device = Mode::device, text = Mode::text, recovery_mode = Mode::recovery,
+               async = Mode::async, blocking = Mode::blocking;
 
 const Command commands[] = {
     {"app_version", "", sync, run<app_version>},
@@ -472,10 +472,10 @@ const Command commands[] = {
     {"page_layout", "printer,pageSize,orientation,scaling,artWidthMm,artHeightMm,content", device, run<page_layout>},
     {"print_image", "png,printer,copies,fit,orientation,options,docJson,regMarks,renderScale,exact", device,
      run<print_image>},
-    {"read_recovery", "", sync, run<read_recovery>},
-    {"write_recovery", "projects", sync, run<write_recovery>},
-    {"stage_recovery_text", "key,at,bytes", sync, run<stage_recovery_text>},
-    {"clear_recovery", "", sync, run<clear_recovery>},
+    {"read_recovery", "", recovery_mode, run<read_recovery>},
+    {"write_recovery", "projects", recovery_mode, run<write_recovery>},
+    {"stage_recovery_text", "key,at,bytes", recovery_mode, run<stage_recovery_text>},
+    {"clear_recovery", "", recovery_mode, run<clear_recovery>},
     {"file_digest", "path", blocking, run_job<file_digest>},
     {"read_text_file", "path", sync, run<read_text_file>},
     {"read_binary_file", "path", sync, run<read_binary_file>},

@@ -67,6 +67,10 @@ TEST(Dispatch, IndexHoldsEveryCommandOnce) {
     EXPECT_EQ(dispatch::find(name)->mode, dispatch::Mode::device) << name;
   // A digest streams the whole file, which may take minutes.
   EXPECT_EQ(dispatch::find("file_digest")->mode, dispatch::Mode::blocking);
+  // The snapshot of large projects takes a while to write and sync: off the
+  // window's thread, its commands on one thread in arrival order.
+  for (const char* name : {"read_recovery", "write_recovery", "stage_recovery_text", "clear_recovery"})
+    EXPECT_EQ(dispatch::find(name)->mode, dispatch::Mode::recovery) << name;
 }
 
 // The address space left to a command, from what the process maps now.
