@@ -26,7 +26,8 @@ export interface Editor {
   free(): void;
   /**
    * The project text this editor was last given (loadJson) or gave (toJson,
-   * toJsonChunks, toJsonCompact), kept outside the engine: what its tab can
+   * toJsonChunks, toJsonCompact, the slices of a reading read to its end),
+   * kept outside the engine: what its tab can
    * still be saved as after the engine stopped. None before any, and after `reset`.
    */
   lastText?(): KeptText | undefined;
