@@ -1,5 +1,6 @@
 // Whether a project text is worth a recovery snapshot: some artboard holds
-// an object. Shared by the page and the snapshot worker, so it imports nothing.
+// an object. Read from whole texts and from texts that come in slices; it
+// imports nothing.
 
 function layersHaveObjects(layers: unknown): boolean {
   return Array.isArray(layers) &&
