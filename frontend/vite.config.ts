@@ -27,8 +27,7 @@ export default defineConfig(({ mode }) => ({
     },
   },
   // The workers: the model slicer's (modelWorker.ts) and the file importers'
-  // (importWorker.ts), each with an engine instance of its own, and the
-  // autosave's snapshot worker (snapshotWorker.ts); emitted as
+  // (importWorker.ts), each with an engine instance of its own; emitted as
   // <name>.worker-<hash>.js.
   worker: {
     format: 'es',

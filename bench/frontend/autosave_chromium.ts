@@ -1,8 +1,12 @@
-// The autosave tick over three dirty tabs of about 10 MB each (one embedded
+// The autosave tick over three dirty tabs of about 12 MB each (one embedded
 // image apiece) and the data URL of a 10 MB image, in Chromium on the built
 // page and the real engine: every tab changed, one changed, none changed.
 // Reports wall times, the page's main-thread time (the browser's own count of
-// task time) and the longest main-thread tasks; asserts nothing.
+// task time), the longest main-thread task (Chromium's long tasks, which it
+// reports from 50 ms) and the longest gap between two turns of a heartbeat
+// posted through a message channel during the tick (which sees shorter
+// stalls too); asserts nothing. Runs on a page built before the texts were
+// staged in slices as well (it then uses the snapshot preparer).
 import type { Page } from 'playwright-core';
 import { it } from 'vitest';
 import { kv, pageSuite } from '../../frontend/tests/e2e/harness';
@@ -69,10 +73,10 @@ it('data URL of a 10 MB image', async () => {
   await page.close();
 });
 
-it('autosave tick with three dirty 10 MB tabs', async () => {
+it('autosave tick with three dirty 12 MB tabs', async () => {
   const page = await open();
-  // A 7.5 MB PNG is a data URL of 10 MB, which is most of the tab's project text.
-  await makeNoisePng(page, 7_500_000);
+  // A 9 MB PNG is a data URL of 12 MB, which is most of the tab's project text.
+  await makeNoisePng(page, 9_000_000);
   const docSizes = await kv<number[]>(page, `(() => {
     const url = kv.files.dataUrl(window.__png, 'png');
     for (let i = 0; i < 3; i++) {
@@ -84,14 +88,14 @@ it('autosave tick with three dirty 10 MB tabs', async () => {
   })()`);
   // The snapshot goes out as the desktop shell's bridge sends it: the arguments'
   // JSON with texts and bytes named by number, each Blob read and every part
-  // copied into one body buffer. The page tests' bridge would also keep a
-  // copy of each call, which is not the product's cost.
+  // copied into one body buffer, answered in a later task. The page tests'
+  // bridge would also keep a copy of each call, which is not the product's cost.
   await page.evaluate(() => {
     const w = window as unknown as { __KV_IPC__: { invoke(c: string, a: unknown): Promise<unknown> }; __sent: number };
     const fake = w.__KV_IPC__;
     w.__sent = 0;
     w.__KV_IPC__ = { ...fake, invoke: async (cmd, args) => {
-      if (cmd !== 'write_recovery') return fake.invoke(cmd, args);
+      if (cmd !== 'write_recovery' && cmd !== 'stage_recovery_text') return fake.invoke(cmd, args);
       const blobs: (Blob | Uint8Array)[] = [];
       const text = JSON.stringify(args, (_k, v) => {
         if (v instanceof Blob || v instanceof Uint8Array) return { $bytes: blobs.push(v) - 1 };
@@ -104,6 +108,8 @@ it('autosave tick with three dirty 10 MB tabs', async () => {
       let at = 0;
       for (const p of parts) { body.set(p, at); at += p.length; }
       w.__sent += body.length;
+      // The answer comes back from the other process in a later task, as a fetch's does.
+      await new Promise((r) => setTimeout(r, 0));
       return null;
     } };
   });
@@ -118,22 +124,24 @@ it('autosave tick with three dirty 10 MB tabs', async () => {
   // One autosave for all ticks, as the layout keeps one: what it sent last counts.
   await page.evaluate(() => {
     type Deps = { now(): number; state(): unknown; write(e: unknown): Promise<unknown>; written(at: number): void;
-      prepare?: unknown };
+      prepare?: unknown; stage?: unknown };
     const w = window as unknown as { __autosave: unknown; __kv: { state: Record<string, unknown>;
       store: { setLastAutosaveAt(ms: number): void };
-      files: { Autosave: new (d: Deps) => unknown; writeRecovery(e: unknown): Promise<unknown>; snapshotPreparer(): unknown } } };
+      files: { Autosave: new (d: Deps) => unknown; writeRecovery(e: unknown): Promise<unknown>;
+        stageRecoveryText?: unknown; snapshotPreparer?: () => unknown } } };
+    const files = w.__kv.files;
     let clock = 0;
     // Each tick meets an interval already passed, as the timer would after the chosen minutes.
     w.__autosave = new w.__kv.files.Autosave({
       now: () => (clock += 3_600_000),
       state: () => ({ ...w.__kv.state, autosaveEnabled: true, showStart: false }),
-      write: w.__kv.files.writeRecovery,
+      write: files.writeRecovery,
       written: (at) => w.__kv.store.setLastAutosaveAt(at),
-      prepare: w.__kv.files.snapshotPreparer(),
+      ...(files.stageRecoveryText ? { stage: files.stageRecoveryText } : { prepare: files.snapshotPreparer?.() }),
     });
   });
   const measure = async (changed: 'every' | 'active' | 'none') => {
-    const runs: { tick: number; settled: number; longest: number; main: number }[] = [];
+    const runs: { tick: number; settled: number; longest: number; main: number; gap: number }[] = [];
     for (let i = 0; i < 8; i++) {
       // The work since the last tick: a small edit in every dirty tab, in the active one only, or none.
       await page.evaluate((which) => {
@@ -143,27 +151,44 @@ it('autosave tick with three dirty 10 MB tabs', async () => {
         s.projects.forEach((p, i) => { if (p.dirty && (which === 'every' || i === s.activeProject)) p.editor.addRect(i, i, 1, 1); });
       }, changed);
       const before = await taskMs();
-      const [tick, settled] = await page.evaluate(async () => {
+      const [tick, settled, gap] = await page.evaluate(async () => {
         const w = window as unknown as { __autosave: { tick(): Promise<void> } };
+        // A heartbeat: each turn posts the next; the longest time between two
+        // turns is the longest the main thread was held.
+        const channel = new MessageChannel();
+        let beating = true;
+        let last = performance.now();
+        let gap = 0;
+        channel.port1.onmessage = () => {
+          const now = performance.now();
+          gap = Math.max(gap, now - last);
+          last = now;
+          if (beating) channel.port2.postMessage(0);
+        };
+        channel.port2.postMessage(0);
+        await new Promise((r) => setTimeout(r, 0));
         const t = performance.now();
         await w.__autosave.tick();
         const tick = performance.now() - t;
         // The store's update drawn: the next frame after the tick.
         await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-        return [tick, performance.now() - t];
+        beating = false;
+        channel.port1.close();
+        return [tick, performance.now() - t, gap];
       });
       const main = (await taskMs()) - before;
       await page.waitForTimeout(100);
       const long = await takeLongTasks(page);
-      runs.push({ tick, settled, longest: Math.max(0, ...long), main });
+      runs.push({ tick, settled, longest: Math.max(0, ...long), main, gap });
     }
     return runs;
   };
-  const report = (what: string, runs: { tick: number; settled: number; longest: number; main: number }[], goal: string) => {
+  const report = (what: string, runs: { tick: number; settled: number; longest: number; main: number; gap: number }[], goal: string) => {
     console.log(`autosave tick, ${what}: ${quantiles(runs.map((r) => r.tick))}`);
     console.log(`  the page's main thread busy during it: ${quantiles(runs.map((r) => r.main))} (goal ${goal})`);
     console.log(`  until the next frame: ${quantiles(runs.map((r) => r.settled))}`);
-    console.log(`  longest main-thread task per tick: ${quantiles(runs.map((r) => r.longest))}`);
+    console.log(`  longest main-thread task per tick (long tasks, from 50 ms): ${quantiles(runs.map((r) => r.longest))}`);
+    console.log(`  longest heartbeat gap per tick: ${quantiles(runs.map((r) => r.gap))} (goal 50 ms)`);
   };
   console.log(`three dirty tabs of ${docSizes.map((n) => (n / 1e6).toFixed(1)).join(', ')} MB`);
   report('all three changed since the last tick', await measure('every'), '300 ms');

@@ -42,10 +42,11 @@ std::vector<double> numbers(const json::Value& r, std::string_view key) {
   return out;
 }
 
-// write_recovery with three 10 MB texts: the whole call and the longest
-// main-thread stall, posted as bytes and as a script message's JSON text.
+// write_recovery with three 12 MB texts: the whole call and the longest
+// main-thread stall, staged in 1 MB parts, posted whole as bytes and as a
+// script message's JSON text.
 struct RecoveryRounds {
-  std::vector<double> posted, posted_stall, message, message_stall;
+  std::vector<double> staged, staged_stall, posted, posted_stall, message, message_stall;
   double megabytes = 0;
 };
 
@@ -53,7 +54,8 @@ RecoveryRounds recovery_rounds(const json::Value& answer) {
   RecoveryRounds out;
   const json::Value* r = answer.find("recovery");
   if (!r || !r->is_object()) return out;
-  for (auto [key, ms, stall] : {std::tuple{"posted", &out.posted, &out.posted_stall},
+  for (auto [key, ms, stall] : {std::tuple{"staged", &out.staged, &out.staged_stall},
+                                std::tuple{"posted", &out.posted, &out.posted_stall},
                                 std::tuple{"message", &out.message, &out.message_stall}}) {
     if (const json::Value* list = r->find(key); list && list->is_array()) {
       for (const json::Value& round : list->as_array()) {
@@ -149,9 +151,11 @@ int main() {
               "bytes, as base64 text in a script message (%s), as a list of numbers in one\n",
               !bridge.empty() && bridge[0].native_base64 ? "Uint8Array.toBase64" : "btoa");
   const RecoveryRounds& r = recovery_figures;
-  std::printf("\nwrite_recovery, three texts of %.1f MB in all: posted as bytes %.1f ms (longest main-thread stall %.1f ms);\n"
-              "as JSON text in a script message %.1f ms (longest stall %.1f ms)\n",
-              r.megabytes, median(r.posted), median(r.posted_stall), median(r.message), median(r.message_stall));
+  std::printf("\nwrite_recovery, three texts of %.1f MB in all: staged in 1 MB parts %.1f ms (longest main-thread\n"
+              "stall %.1f ms); posted whole as bytes %.1f ms (longest stall %.1f ms); as JSON text in a script\n"
+              "message %.1f ms (longest stall %.1f ms)\n",
+              r.megabytes, median(r.staged), median(r.staged_stall), median(r.posted), median(r.posted_stall),
+              median(r.message), median(r.message_stall));
   std::printf("medians of %d rounds each; the listener received %zu bytes in all\n", kRounds, received);
   return 0;
 }

@@ -45,11 +45,13 @@ for (const size of given.sizes) {
   }
   results.push({ size, ms, transport, base64: asBase64, list: asList, toBase64: typeof bytes.toBase64 === 'function' });
 }
-// The autosave's crossing: three 10 MB project texts to write_recovery, as
-// the snapshot worker hands them over (Blobs of text, posted as bytes) and
-// as JSON text in a script message (how the snapshot crossed before). Beside
-// the whole call, the longest the page's main thread stayed busy meanwhile,
-// seen by a ticker that runs whenever the thread is free.
+// The autosave's crossing: three 12 MB project texts to write_recovery,
+// staged as the autosave stages them (1 MB parts to stage_recovery_text, one
+// per task, then the write naming them), whole as Blobs of text (posted as
+// bytes, how the snapshot crossed before) and as JSON text in a script
+// message (before that). Beside the whole call, the longest the page's main
+// thread stayed busy meanwhile, seen by a ticker that runs whenever the
+// thread is free.
 const stalls = async (f) => {
   let last = performance.now(), longest = 0, running = true;
   const tick = () => {
@@ -67,11 +69,28 @@ const stalls = async (f) => {
   return { ms, longest };
 };
 const text = (k) => JSON.stringify({ korvantile: 2, sheets: [{ doc: { layers: [{ objects: [{ id: k,
-  image: 'data:image/png;base64,' + 'QUJD'.repeat(2_500_000) }] }] } }] });
+  image: 'data:image/png;base64,' + 'QUJD'.repeat(3_000_000) }] }] } }] });
 const docs = [1, 2, 3].map(text);
 const blobs = docs.map((d) => new Blob([d], { type: 'text/plain;charset=utf-8' }));
-const recovery = { posted: [], message: [], size: docs.reduce((n, d) => n + d.length, 0) };
+const encoded = docs.map((d) => new TextEncoder().encode(d));
+const recovery = { staged: [], posted: [], message: [], size: docs.reduce((n, d) => n + d.length, 0) };
+const nextTurn = () => new Promise((resolve) => {
+  const c = new MessageChannel();
+  c.port1.onmessage = () => { c.port1.close(); resolve(); };
+  c.port2.postMessage(null);
+});
 for (let round = 0; round < given.rounds; round++) {
+  recovery.staged.push(await stalls(async () => {
+    for (const [i, bytes] of encoded.entries()) {
+      for (let at = 0; at < bytes.length; at += 1 << 20) {
+        // Each part copied out of the engine's memory as the autosave's are.
+        await kv.invoke('stage_recovery_text', { key: `tab-${i}`, at, bytes: bytes.slice(at, at + (1 << 20)) });
+        await nextTurn();
+      }
+    }
+    await kv.invoke('write_recovery', {
+      projects: encoded.map((b, i) => ({ docPath: null, key: `tab-${i}`, staged: b.length })) });
+  }));
   recovery.posted.push(await stalls(() => kv.invoke('write_recovery', {
     projects: blobs.map((doc, i) => ({ docPath: null, doc, key: `tab-${i}` })) })));
   recovery.message.push(await stalls(async () => {

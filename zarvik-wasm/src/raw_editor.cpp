@@ -47,6 +47,25 @@ val RawEditor::toJsonCompact() const {
   return bulk(ed_.to_json(false));
 }
 
+double RawEditor::openTextSlices() {
+  reading_ = ed_.read_text();
+  return ++reading_number_;
+}
+
+val RawEditor::textSlice(double reading, double most) {
+  if (reading != reading_number_) fail("That reading of the project text was replaced by a newer one.");
+  if (reading != reading_number_ || !reading_) {
+    releaseBulk();
+    return crossing::text_view(bulk_);
+  }
+  const std::size_t limit = most >= 1 && most < 4294967296.0 ? static_cast<std::size_t>(most) : 1;
+  // The slice is the bulk answer, copied by the page before its next call;
+  // a finished reading lets its texts go at once.
+  bulk_ = reading_->next(limit);
+  if (reading_->done()) reading_.reset();
+  return crossing::text_view(bulk_);
+}
+
 void RawEditor::loadJson(const std::string& text) {
   auto status = ed_.load_json(text);
   if (!status.ok()) fail(status.message());

@@ -40,6 +40,11 @@ class RawEditor {
   val toJson() const;
   val toJsonChunks() const;
   val toJsonCompact() const;
+  // The compact text in slices: a reading of the text as it stands now
+  // (answered by its number; it replaces the one before), then its next
+  // bytes, at most `most`, empty at its end. Asking a replaced reading fails.
+  double openTextSlices();
+  val textSlice(double reading, double most);
   void loadJson(const std::string& text);
   void loadJsonBytes(val bytes);
   std::uint32_t activeSheet() const;
@@ -298,6 +303,8 @@ class RawEditor {
   std::optional<cutting::WeedSession> weed_;
   // The last bulk answer, alive until the next one (see crossing::text_view).
   mutable std::string bulk_;
+  std::optional<editor::TextReading> reading_;
+  double reading_number_ = 0;
   // What renderItemsDelta handed the page last.
   render_items::DeliveredItems delivered_;
 };

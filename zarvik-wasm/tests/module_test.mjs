@@ -139,6 +139,30 @@ test('a bulk answer read at once outlives the heap it was in', () => {
   ed.delete();
 });
 
+test('the compact text crosses in slices that join to it, and a replaced reading is refused', () => {
+  const ed = new mod.Editor(100, 100);
+  ed.loadJson(oneBox('Étiquette ✂ 刃 ' + 'x'.repeat(5000)));
+  const whole = ed.toJsonCompact().slice();
+  const reading = ed.openTextSlices();
+  const slices = [];
+  // Each slice is copied at once, as the facade does, before the next call.
+  for (let s = ed.textSlice(reading, 999); s.length; s = ed.textSlice(reading, 999)) {
+    assert.ok(s.length <= 999);
+    slices.push(s.slice());
+  }
+  assert.equal(ed.takeError(), undefined);
+  assert.ok(slices.length > 4);
+  assert.deepEqual(Buffer.concat(slices), Buffer.from(whole));
+  // After its end a reading answers empty slices; a newer one replaces it.
+  assert.equal(ed.textSlice(reading, 999).length, 0);
+  const newer = ed.openTextSlices();
+  assert.ok(newer > reading);
+  assert.equal(ed.textSlice(reading, 10).length, 0);
+  assert.equal(ed.takeError(), 'That reading of the project text was replaced by a newer one.');
+  assert.equal(text(ed.textSlice(newer, 10)), text(whole).slice(0, 10));
+  ed.delete();
+});
+
 test('a large bulk array comes in pieces of whole elements', () => {
   const ed = new mod.Editor(100, 100);
   const count = 3000;

@@ -96,6 +96,13 @@ Reply write_recovery(App& app, Decoder& d) {
   return as_null(recovery::write_recovery(app.identifier(), entries));
 }
 
+Reply stage_recovery_text(App& app, Decoder& d) {
+  KV_TRY(Text key, d.required<Text>("key"));
+  KV_TRY(std::uint64_t at, d.required<std::uint64_t>("at"));
+  KV_TRY(auto bytes, d.byte_list("bytes"));
+  return as_null(recovery::stage_recovery_text(app.identifier(), key, at, std::move(bytes)));
+}
+
 Reply clear_recovery(App& app, Decoder&) { return as_null(recovery::clear_recovery(app.identifier())); }
 
 // Streamed, but a large file still takes minutes: never on the window's thread.
@@ -423,8 +430,8 @@ void run_job(App& app, command::Call& call) {
   });
 }
 
-constexpr Mode sync = Mode::sync, device = Mode::device, text = Mode::text, async = Mode::async,
-               blocking = Mode::blocking;
+constexpr Mode sync = Mode::sync, device = Mode::device, text = Mode::text, recovery_mode = Mode::recovery,
+               async = Mode::async, blocking = Mode::blocking;
 
 const Command commands[] = {
     {"app_version", "", sync, run<app_version>},
@@ -465,9 +472,10 @@ const Command commands[] = {
     {"page_layout", "printer,pageSize,orientation,scaling,artWidthMm,artHeightMm,content", device, run<page_layout>},
     {"print_image", "png,printer,copies,fit,orientation,options,docJson,regMarks,renderScale,exact", device,
      run<print_image>},
-    {"read_recovery", "", sync, run<read_recovery>},
-    {"write_recovery", "projects", sync, run<write_recovery>},
-    {"clear_recovery", "", sync, run<clear_recovery>},
+    {"read_recovery", "", recovery_mode, run<read_recovery>},
+    {"write_recovery", "projects", recovery_mode, run<write_recovery>},
+    {"stage_recovery_text", "key,at,bytes", recovery_mode, run<stage_recovery_text>},
+    {"clear_recovery", "", recovery_mode, run<clear_recovery>},
     {"file_digest", "path", blocking, run_job<file_digest>},
     {"read_text_file", "path", sync, run<read_text_file>},
     {"read_binary_file", "path", sync, run<read_binary_file>},

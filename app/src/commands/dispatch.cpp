@@ -28,6 +28,9 @@ bool invoke_dispatcher(App& app, command::Call& call) {
     case Mode::text:
       tasks::on_text_thread([&app, run, call = std::move(call)]() mutable { run(app, call); });
       break;
+    case Mode::recovery:
+      tasks::on_recovery_thread([&app, run, call = std::move(call)]() mutable { run(app, call); });
+      break;
     case Mode::async:
     case Mode::blocking:
       tasks::spawn([&app, run, call = std::move(call)]() mutable { run(app, call); });

@@ -95,6 +95,11 @@ Queue& text() {
   return *q;
 }
 
+Queue& recovery() {
+  static Queue* q = new Queue(1, "kv-recovery");
+  return *q;
+}
+
 }  // namespace
 
 void spawn(std::function<void()> task) { workers().push(std::move(task)); }
@@ -102,6 +107,8 @@ void spawn(std::function<void()> task) { workers().push(std::move(task)); }
 void on_device_thread(std::function<void()> task) { device().push(std::move(task)); }
 
 void on_text_thread(std::function<void()> task) { text().push(std::move(task)); }
+
+void on_recovery_thread(std::function<void()> task) { recovery().push(std::move(task)); }
 
 void on_blocking_pool(std::function<void()> job) {
   in_flight().add();

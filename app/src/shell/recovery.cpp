@@ -37,11 +37,13 @@ int write_synced(const std::string& path, const std::string& bytes) {
 }
 
 // The texts the last write held under their keys, so that an unchanged tab
-// need not cross again; the page's own process lives as long as this one.
+// need not cross again, and the texts being staged for the next write; the
+// page's own process lives as long as this one.
 struct Held {
   std::mutex mutex;
   std::string identifier;
   std::map<std::string, std::string> docs;
+  std::map<std::string, std::string> staged;
 };
 
 Held& held() {
@@ -54,7 +56,18 @@ void forget_held(const std::string& identifier) {
   std::lock_guard lock(h.mutex);
   h.identifier = identifier;
   h.docs.clear();
+  h.staged.clear();
 }
+
+// The held and staged texts belong to one identifier at a time.
+void hold_for(Held& h, const std::string& identifier) {
+  if (h.identifier == identifier) return;
+  h.identifier = identifier;
+  h.docs.clear();
+  h.staged.clear();
+}
+
+std::string quoted_key(const std::string& key) { return json::to_json_compact(key); }
 
 // The snapshot's compact text, as json::to_json_compact writes a
 // RecoverySnapshot, over texts that stay where they are.
@@ -105,17 +118,29 @@ kv::Status write_recovery(const std::string& identifier, const std::vector<Recov
   KV_TRY(std::string dir, recovery_dir(identifier));
   Held& h = held();
   std::lock_guard lock(h.mutex);
-  if (h.identifier != identifier) h.docs.clear();
+  hold_for(h, identifier);
   std::vector<const std::string*> docs;
   for (const RecoveryEntry& e : entries) {
     if (e.doc) {
       docs.push_back(&*e.doc);
       continue;
     }
+    if (e.staged) {
+      auto it = h.staged.find(*e.key);
+      if (it == h.staged.end() || it->second.size() != *e.staged)
+        return kv::fail("Could not write recovery snapshot: the text staged under " + quoted_key(*e.key) +
+                        " is not whole");
+      // The file must read back: a text cut inside a character never goes in.
+      if (!unicode::is_valid_utf8(it->second))
+        return kv::fail("Could not write recovery snapshot: the text staged under " + quoted_key(*e.key) +
+                        " is not UTF-8 text");
+      docs.push_back(&it->second);
+      continue;
+    }
     auto it = h.docs.find(*e.key);
     if (it == h.docs.end())
       return kv::fail("Could not write recovery snapshot: the last snapshot holds no text under " +
-                      json::to_json_compact(*e.key));
+                      quoted_key(*e.key));
     docs.push_back(&it->second);
   }
   const std::string text = snapshot_text(now_seconds(), entries, docs);
@@ -127,8 +152,29 @@ kv::Status write_recovery(const std::string& identifier, const std::vector<Recov
   std::map<std::string, std::string> kept;
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (entries[i].key) kept[*entries[i].key] = *docs[i];
-  h.identifier = identifier;
+  // What was staged for this write has been written; any other staged text
+  // belongs to a write that will not come (a tab closed, a tick given up).
+  h.staged.clear();
   h.docs = std::move(kept);
+  return {};
+}
+
+kv::Status stage_recovery_text(const std::string& identifier, const std::string& key, std::uint64_t at,
+                               std::vector<std::uint8_t> bytes) {
+  Held& h = held();
+  std::lock_guard lock(h.mutex);
+  hold_for(h, identifier);
+  if (at == 0) {
+    h.staged[key].assign(bytes.begin(), bytes.end());
+    return {};
+  }
+  auto it = h.staged.find(key);
+  if (it == h.staged.end() || it->second.size() != at) {
+    if (it != h.staged.end()) h.staged.erase(it);
+    return kv::fail("Could not write recovery snapshot: a part of the text staged under " + quoted_key(key) +
+                    " went missing");
+  }
+  it->second.append(bytes.begin(), bytes.end());
   return {};
 }
 

@@ -57,8 +57,8 @@ TEST(Dispatch, IndexHoldsEveryCommandOnce) {
     blocking += c.mode == dispatch::Mode::blocking;
     async += c.mode == dispatch::Mode::async;
   }
-  EXPECT_EQ(dispatch::index().size(), 58u);
-  EXPECT_EQ(names.size(), 58u);
+  EXPECT_EQ(dispatch::index().size(), 59u);
+  EXPECT_EQ(names.size(), 59u);
   EXPECT_EQ(blocking, 9);
   EXPECT_EQ(async, 7);
   EXPECT_EQ(dispatch::find("send_wifi")->keys, "bytes,host,port");
@@ -67,6 +67,10 @@ TEST(Dispatch, IndexHoldsEveryCommandOnce) {
     EXPECT_EQ(dispatch::find(name)->mode, dispatch::Mode::device) << name;
   // A digest streams the whole file, which may take minutes.
   EXPECT_EQ(dispatch::find("file_digest")->mode, dispatch::Mode::blocking);
+  // The snapshot of large projects takes a while to write and sync: off the
+  // window's thread, its commands on one thread in arrival order.
+  for (const char* name : {"read_recovery", "write_recovery", "stage_recovery_text", "clear_recovery"})
+    EXPECT_EQ(dispatch::find(name)->mode, dispatch::Mode::recovery) << name;
 }
 
 // The address space left to a command, from what the process maps now.
@@ -153,7 +157,7 @@ TEST(Dispatch, ArgumentDecoding) {
       {"write_recovery", R"({"projects":[{"docPath":"/a"}]})",
        "invalid args `projects` for command `write_recovery`: missing field `doc`"},
       {"write_recovery", R"({"projects":[["/a"]]})",
-       "invalid args `projects` for command `write_recovery`: invalid length 1, expected struct RecoveryProject with 3 elements"},
+       "invalid args `projects` for command `write_recovery`: invalid length 1, expected struct RecoveryProject with 4 elements"},
       {"write_recovery", R"({"projects":[{"docPath":"/a","doc":null}]})",
        "invalid args `projects` for command `write_recovery`: missing field `doc`"},
       {"write_favicon_set", R"({"dir":"/","icons":[{"size":16}],"svg":"","meta":{}})",

@@ -77,6 +77,69 @@ TEST(Recovery, UnchangedTabsAreTakenFromTheLastWrite) {
   EXPECT_FALSE(std::filesystem::exists(env.file()));
 }
 
+// A large text crosses in parts staged under its tab's key; the write that
+// names the staged text puts it in the file whole, and until then the file
+// keeps the last whole snapshot.
+TEST(Recovery, StagedTextsGoInWholeOrNotAtAll) {
+  RecoveryEnv env;
+  using recovery::RecoveryEntry;
+  auto bytes = [](std::string_view s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
+  auto stage = [&](const char* key, std::uint64_t at, std::string_view s) {
+    return recovery::stage_recovery_text(id, key, at, bytes(s));
+  };
+  auto staged = [](const char* key, std::uint64_t n) { return RecoveryEntry{"/a.kv", std::nullopt, key, n}; };
+  auto projects = [] { return (*recovery::read_recovery(id))->projects; };
+  ASSERT_TRUE(recovery::write_recovery(id, {{"/a.kv", "first", "tab-1"}}).ok());
+  const std::string first = slurp(env.file());
+  // "€" is cut between two parts: the text is whole only when joined.
+  const std::string text = "{\"name\":\"\xe2\x82\xac\"}";
+  ASSERT_TRUE(stage("tab-1", 0, text.substr(0, 10)).ok());
+  EXPECT_EQ(slurp(env.file()), first);
+  // Not all of it yet: refused, nothing written.
+  EXPECT_EQ(recovery::write_recovery(id, {staged("tab-1", text.size())}).message(),
+            "Could not write recovery snapshot: the text staged under \"tab-1\" is not whole");
+  EXPECT_EQ(slurp(env.file()), first);
+  ASSERT_TRUE(stage("tab-1", 10, text.substr(10)).ok());
+  ASSERT_TRUE(recovery::write_recovery(id, {staged("tab-1", text.size()), {std::nullopt, "other", "tab-2"}}).ok());
+  EXPECT_EQ(projects(), (std::vector<RecoveryProject>{{"/a.kv", text}, {std::nullopt, "other"}}));
+  // The staged text is held like a text sent whole: the next write may name it by key.
+  ASSERT_TRUE(recovery::write_recovery(id, {{"/a.kv", std::nullopt, "tab-1"}}).ok());
+  EXPECT_EQ(projects(), (std::vector<RecoveryProject>{{"/a.kv", text}}));
+  // ... and the staging is gone: naming it as staged again fails.
+  EXPECT_FALSE(recovery::write_recovery(id, {staged("tab-1", text.size())}).ok());
+
+  // A part that does not follow the ones before drops the staged text.
+  const std::string held = slurp(env.file());
+  ASSERT_TRUE(stage("tab-3", 0, "abc").ok());
+  EXPECT_EQ(stage("tab-3", 2, "def").message(),
+            "Could not write recovery snapshot: a part of the text staged under \"tab-3\" went missing");
+  EXPECT_FALSE(stage("tab-3", 3, "def").ok());
+  EXPECT_FALSE(recovery::write_recovery(id, {staged("tab-3", 6)}).ok());
+  // A part at 0 begins the text again.
+  ASSERT_TRUE(stage("tab-3", 0, "ab").ok());
+  ASSERT_TRUE(stage("tab-3", 0, "xy").ok());
+  ASSERT_TRUE(stage("tab-3", 2, "z").ok());
+  EXPECT_EQ(slurp(env.file()), held);
+  ASSERT_TRUE(recovery::write_recovery(id, {staged("tab-3", 3)}).ok());
+  EXPECT_EQ(projects(), (std::vector<RecoveryProject>{{"/a.kv", "xyz"}}));
+
+  // Text cut inside a character never reaches the file.
+  ASSERT_TRUE(stage("tab-4", 0, text.substr(0, 10)).ok());
+  EXPECT_EQ(recovery::write_recovery(id, {staged("tab-4", 10)}).message(),
+            "Could not write recovery snapshot: the text staged under \"tab-4\" is not UTF-8 text");
+  EXPECT_EQ(projects(), (std::vector<RecoveryProject>{{"/a.kv", "xyz"}}));
+  // A write that succeeds drops what was staged and not taken.
+  ASSERT_TRUE(stage("tab-6", 0, "abc").ok());
+  ASSERT_TRUE(recovery::write_recovery(id, {{std::nullopt, "other", "tab-2"}}).ok());
+  EXPECT_FALSE(recovery::write_recovery(id, {staged("tab-6", 3)}).ok());
+  EXPECT_FALSE(stage("tab-6", 3, "def").ok());
+  // A clear forgets what was staged.
+  ASSERT_TRUE(stage("tab-5", 0, "abc").ok());
+  ASSERT_TRUE(recovery::clear_recovery(id).ok());
+  EXPECT_FALSE(recovery::write_recovery(id, {staged("tab-5", 3)}).ok());
+  EXPECT_FALSE(std::filesystem::exists(env.file()));
+}
+
 TEST(Recovery, ReadsFixtureTable) {
   struct Row {
     const char* file;

@@ -1,7 +1,7 @@
 // The command bridge of the real window: the application under Xvfb on the
 // real page runs the probe script fixtures/window/bridge.js, which sends
-// bytes through the bridge and back, writes a recovery snapshot from the
-// snapshot worker's text and then by key, calls a refused command on both
+// bytes through the bridge and back, writes a recovery snapshot from a text
+// staged in parts and then by key, calls a refused command on both
 // of the bridge's paths, and lets a sandboxed frame of the page try both.
 #include <gtest/gtest.h>
 

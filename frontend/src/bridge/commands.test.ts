@@ -30,6 +30,7 @@ const calls: Record<keyof typeof commands, () => Promise<unknown>> = {
   writeBinaryFile: () => commands.writeBinaryFile('/a.pdf', bytes),
   takePendingOpenFiles: () => commands.takePendingOpenFiles(),
   writeRecovery: () => commands.writeRecovery([{ docPath: null, doc: '{}', key: 't1' }]),
+  stageRecoveryText: () => commands.stageRecoveryText('t1', 0, bytes),
   readRecovery: () => commands.readRecovery(),
   clearRecovery: () => commands.clearRecovery(),
   armCloseGuard: () => commands.armCloseGuard(false),

@@ -30,16 +30,21 @@ export interface RecoverySnapshot {
 /**
  * One project as `write_recovery` takes it: `key` names the tab, and a later
  * write may leave `doc` out for a tab that did not change, the native side
- * then keeping the text it last wrote under that key. A Blob of text crosses
- * as the text's bytes.
+ * then keeping the text it last wrote under that key. With `staged` instead
+ * of `doc` the text is the one staged under the key, of that many bytes. A
+ * Blob of text crosses as the text's bytes.
  */
 export interface RecoveryEntry {
   docPath: string | null;
   doc?: string | Blob;
   key?: string;
+  staged?: number;
 }
 export const writeRecovery = (projects: RecoveryEntry[]) =>
   invoke<null>('write_recovery', { projects });
+/** Adds bytes to the text staged under `key`, which holds `at` bytes so far (0 begins a new one). */
+export const stageRecoveryText = (key: string, at: number, bytes: Uint8Array) =>
+  invoke<null>('stage_recovery_text', { key, at, bytes });
 export const readRecovery = () => invoke<RecoverySnapshot | null>('read_recovery');
 export const clearRecovery = () => invoke<null>('clear_recovery');
 export const armCloseGuard = (armed: boolean) => invoke<null>('arm_close_guard', { armed });

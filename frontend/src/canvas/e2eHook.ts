@@ -3,12 +3,11 @@
 import type { EditorStore } from '../store/editorStore';
 import type { CanvasRuntime } from './runtime';
 import * as raster from '../render/raster';
-import { writeRecovery } from '../bridge/commands';
+import { stageRecoveryText, writeRecovery } from '../bridge/commands';
 import { readPackedToolpath } from '../bridge/packedToolpath';
 import { packToolpath } from '../bridge/packToolpath';
 import { dataUrl } from '../files/imageData';
 import { Autosave } from '../shell/autosave';
-import { snapshotPreparer } from '../shell/snapshotMaker';
 import { nodeAt, readNodes } from './tools/nodes';
 import { setRestMs } from './tools/nodeDrag';
 import { initEngine } from '../engine/loader';
@@ -25,7 +24,7 @@ export function exposeForTests(store: EditorStore, rt: CanvasRuntime): void {
     store,
     raster,
     // The page benchmarks time these as the bundle has them.
-    files: { dataUrl, Autosave, writeRecovery, snapshotPreparer },
+    files: { dataUrl, Autosave, writeRecovery, stageRecoveryText },
     // The toolpath as `plot_preview` packs it, from bytes or from the JSON record.
     toolpath: { read: readPackedToolpath, pack: packToolpath },
     nodes: { nodeAt, readNodes },

@@ -184,7 +184,17 @@ function stoppingModule() {
     loadJson(t: string) { this.call('loadJson'); this.text = t; }
     toJsonCompact() { this.call('toJsonCompact'); return new TextEncoder().encode(this.text); }
     toJsonChunks() { this.call('toJsonChunks'); return [new TextEncoder().encode(this.text)]; }
+    private reading = { number: 0, at: 0 };
+    openTextSlices() { this.call('openTextSlices'); this.reading = { number: this.reading.number + 1, at: 0 }; return this.reading.number; }
+    textSlice(_n: number, most: number) {
+      this.call('textSlice');
+      const bytes = new TextEncoder().encode(this.text).subarray(this.reading.at, this.reading.at + most);
+      this.reading.at += bytes.length;
+      return bytes;
+    }
     translateObject() { this.call('translateObject'); }
+    /** Stands for an edit that leaves the project text `t`. */
+    setBackground(t: string) { this.call('setBackground'); this.text = t; }
     renderItems() { this.call('renderItems'); return '[]'; }
     delete() {}
   }
@@ -212,6 +222,13 @@ describe('an engine that stops', () => {
       ed.loadJson(text);
       ed.translateObject(2, 1, 1);
       ed.toJsonCompact();
+    }],
+    ['read in slices', (ed: ReturnType<ReturnType<typeof stoppingModule>['engine']['createEditor']>, text: string) => {
+      ed.loadJson('{"korvantile":2,"sheets":[]}');
+      // An edit after which the engine's text is `text`; only the reading gives it.
+      ed.setBackground(text);
+      const reading = ed.openTextSlices();
+      while (ed.textSlice(reading, 7).length) { /* read on */ }
     }],
   ])('keeps the text a tab last %s, for saving and autosave after a stop', async (_how, use) => {
     const { engine, abortNext } = stoppingModule();

@@ -189,7 +189,8 @@ function projectTextOf(name: string, given: unknown[], answer: unknown): Blob | 
  * so does a method the module does not offer (a module built apart from
  * this front end). Once any instance of the module aborted, every call
  * throws ENGINE_STOPPED without reaching it; each editor keeps the project
- * text it was last given or gave (`lastText`), so its tab can still be saved.
+ * text it was last given or gave (`lastText`; a reading of it in slices
+ * counts once read to its end), so its tab can still be saved.
  */
 function bindInstance(raw: RawInstance, table: Record<string, string>,
   facade: Record<string, unknown>, health: EngineHealth): () => RawInstance {
@@ -205,6 +206,9 @@ function bindInstance(raw: RawInstance, table: Record<string, string>,
   };
   let changes = 0;
   let kept: KeptText | undefined;
+  // The reading of the text under way, its slices kept as they come: read to
+  // its end it is the text the editor last gave.
+  let reading: { number: number; parts: Blob[]; changes: number } | null = null;
   Object.defineProperty(facade, 'changeCount', { get: () => changes });
   facade.lastText = () => kept;
   for (const [name, kinds] of Object.entries(table)) {
@@ -233,9 +237,22 @@ function bindInstance(raw: RawInstance, table: Record<string, string>,
       if (failure !== undefined) throw failure;
       const out = convertResult(result, answer);
       if (ArrayBuffer.isView(raw) && raw.byteLength > BULK_KEPT) self.releaseBulk?.();
-      if (name === 'reset') kept = undefined;
+      if (name === 'reset') {
+        kept = undefined;
+        reading = null;
+      }
       const text = projectTextOf(name, given, out);
       if (text) kept = { doc: text, changes };
+      if (name === 'openTextSlices') reading = { number: Number(out), parts: [], changes };
+      if (name === 'textSlice' && reading && given[0] === reading.number) {
+        const slice = out as Uint8Array;
+        if (slice.length) {
+          reading.parts.push(new Blob([slice as BlobPart]));
+        } else {
+          kept = { doc: new Blob(reading.parts, { type: TEXT_TYPE }), changes: reading.changes };
+          reading = null;
+        }
+      }
       return out;
     };
   }

@@ -26,7 +26,8 @@ export interface Editor {
   free(): void;
   /**
    * The project text this editor was last given (loadJson) or gave (toJson,
-   * toJsonChunks, toJsonCompact), kept outside the engine: what its tab can
+   * toJsonChunks, toJsonCompact, the slices of a reading read to its end),
+   * kept outside the engine: what its tab can
    * still be saved as after the engine stopped. None before any, and after `reset`.
    */
   lastText?(): KeptText | undefined;
@@ -49,6 +50,17 @@ export interface Editor {
   toJsonChunks(): Uint8Array[];
   /** The same project without indentation: what one engine hands another. */
   toJsonCompact(): Uint8Array;
+  /**
+   * Begins a reading of the compact text as it stands now (later edits do
+   * not reach it) and answers its number; it replaces the reading before.
+   */
+  openTextSlices(): number;
+  /**
+   * The reading's next bytes, at most `most`, empty at its end; the slices
+   * joined are `toJsonCompact()` as it was when the reading began. Throws
+   * for a reading that a newer one replaced.
+   */
+  textSlice(reading: number, most: number): Uint8Array;
   loadJson(text: string): void;
   /** Reads project text given as UTF-8 bytes, as `loadJson` reads text. */
   loadJsonBytes(bytes: Uint8Array): void;

@@ -12,7 +12,7 @@
 
 export const EDITOR_METHODS = {
   reset: 'nn>', setSize: 'nn>', background: '>s?', setBackground: 'o>',
-  toJson: '>s', toJsonChunks: '>c', toJsonCompact: '>u', loadJson: 's>', loadJsonBytes: 'u>', activeSheet: '>n', sheetCount: '>n', sheetNames: '>a',
+  toJson: '>s', toJsonChunks: '>c', toJsonCompact: '>u', openTextSlices: '>n', textSlice: 'nn>u', loadJson: 's>', loadJsonBytes: 'u>', activeSheet: '>n', sheetCount: '>n', sheetNames: '>a',
   setActiveSheet: 'n>b', addSheet: 'nn>n', duplicateSheet: 'n>x?', removeSheet: 'n>b',
   renameSheet: 'ns>b', moveSheet: 'nn>b', view: '>j?', setView: 'r>', settings: '>j?',
   setSettings: 'r>', cameraPivot: '>f', setCameraPivot: 'nn>', clearCameraPivot: '>',
@@ -84,7 +84,7 @@ export const EDITOR_METHODS = {
  * never a stale one.
  */
 export const QUERY_METHODS: ReadonlySet<string> = new Set([
-  'background', 'toJson', 'toJsonChunks', 'toJsonCompact', 'activeSheet', 'sheetCount', 'sheetNames', 'view', 'settings', 'cameraPivot',
+  'background', 'toJson', 'toJsonChunks', 'toJsonCompact', 'openTextSlices', 'textSlice', 'activeSheet', 'sheetCount', 'sheetNames', 'view', 'settings', 'cameraPivot',
   'canUndo', 'canRedo', 'renderItems', 'renderItemsDelta', 'objectRenderItem', 'objectSummaries', 'layerTree', 'layerTreeStamp', 'layerObjectIds',
   'groupLayerOf', 'objectBounds', 'selectionBounds', 'objectCenters', 'objectTransform', 'objectOpacity',
   'objectOrigin', 'textMeta', 'isImage', 'isCroppedImage', 'isLocked', 'usableIds', 'imageHref', 'documentColors',

@@ -159,6 +159,21 @@ class StandInEditor {
 
   toJsonChunks(): Uint8Array[] { return [new TextEncoder().encode(this.toJson())]; }
   toJsonCompact(): Uint8Array { return new TextEncoder().encode(JSON.stringify(JSON.parse(this.toJson()))); }
+  private reading: { number: number; bytes: Uint8Array; at: number } | null = null;
+  private readings = 0;
+  openTextSlices(): number {
+    this.reading = { number: ++this.readings, bytes: this.toJsonCompact(), at: 0 };
+    return this.readings;
+  }
+  textSlice(reading: number, most: number): Uint8Array {
+    if (reading !== this.readings) throw 'That reading of the project text was replaced by a newer one.';
+    const r = this.reading;
+    if (!r) return new Uint8Array(0);
+    const slice = r.bytes.slice(r.at, r.at + Math.max(1, Math.floor(most) || 1));
+    r.at += slice.length;
+    if (r.at >= r.bytes.length) this.reading = null;
+    return slice;
+  }
   loadJsonBytes(bytes: Uint8Array): void { this.loadJson(new TextDecoder().decode(bytes)); }
 
   loadJson(text: string): void {

@@ -1,8 +1,7 @@
 import { useEffect, useState } from 'react';
-import { type RecoverySnapshot, writeRecovery } from '../bridge/commands';
+import { type RecoverySnapshot, stageRecoveryText, writeRecovery } from '../bridge/commands';
 import type { EditorStore } from '../store/editorStore';
 import { Autosave, AUTOSAVE_TICK_MS } from './autosave';
-import { snapshotPreparer } from './snapshotMaker';
 import { useEditorStore, useStore } from '../store/EditorProvider';
 import { fields } from '../store/slices';
 import { CanvasArea } from './CanvasArea';
@@ -73,8 +72,8 @@ function useAutosave(store: EditorStore): void {
       now: () => Date.now(),
       state: store.getState,
       write: writeRecovery,
+      stage: stageRecoveryText,
       written: (at) => store.setLastAutosaveAt(at),
-      prepare: snapshotPreparer(),
     });
     autosave.observe(store.getState());
     const unsubscribe = store.subscribe(() => autosave.observe(store.getState()));

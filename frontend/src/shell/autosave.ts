@@ -3,11 +3,14 @@
 // What costs the page is only what changed: a tick at which no dirty tab
 // changed since the last snapshot writes nothing, a tab that did not change
 // is sent by its key alone (the native side keeps its text from the last
-// write), and a changed tab's text is made ready in the snapshot worker.
+// write), and a changed tab's text is staged natively a slice at a time
+// (snapshotMaker.ts), so no task of the tick handles a whole large text.
+// The write that names the staged texts replaces the snapshot file whole.
 import type { RecoveryEntry } from '../bridge/commands';
+import { ENGINE_STOPPED } from '../engine/binding';
 import { projectText } from '../store/latestRequest';
 import type { Project, StoreState } from '../store/state';
-import { prepareInPlace, type PrepareSnapshot } from './snapshotMaker';
+import { nextTurn, openSlices, stageText, type StageText, type TextSlices } from './snapshotMaker';
 
 export const AUTOSAVE_TICK_MS = 15_000;
 
@@ -15,9 +18,11 @@ export interface AutosaveDeps {
   now(): number;
   state(): StoreState;
   write(entries: RecoveryEntry[]): Promise<unknown>;
+  /** Stages a part of a changed tab's text natively (`stage_recovery_text`). */
+  stage: StageText;
   written(atMs: number): void;
-  /** A changed tab's text made ready to send (in place when not given). */
-  prepare?: PrepareSnapshot;
+  /** Bytes per staged part. */
+  sliceBytes?: number;
 }
 
 /** The key under which the native side keeps a tab's last text. */
@@ -65,21 +70,31 @@ export class Autosave {
     if (this.snapshotOf && sameTabs(this.snapshotOf, seen)) return;
     this.inProgress = true;
     try {
-      let entries = await this.entries(dirty, seen, true);
-      if (entries.length === 0) {
+      let made = await this.entries(dirty, seen, true);
+      if (made.entries.length === 0) {
         this.snapshotOf = seen;
         return;
       }
+      // A tab saved (or closed) while its text was being staged is no longer
+      // what this tick saw: the next tick writes what is there then.
+      if (!this.stillAsSeen(seen)) {
+        this.snapshotOf = null;
+        return;
+      }
       try {
-        await this.deps.write(entries);
+        await this.deps.write(made.entries);
       } catch (failure) {
         // The native side may no longer hold an unchanged tab's text (another
-        // write replaced the snapshot): send every text at once instead.
-        if (entries.every((e) => e.doc !== undefined)) throw failure;
-        entries = await this.entries(dirty, seen, false);
-        await this.deps.write(entries);
+        // write replaced the snapshot): send every text anew instead.
+        if (!made.entries.some(byKeyAlone)) throw failure;
+        made = await this.entries(dirty, seen, false);
+        if (!this.stillAsSeen(seen)) {
+          this.snapshotOf = null;
+          return;
+        }
+        await this.deps.write(made.entries);
       }
-      this.sent = new Map(seen.filter((t) => entries.some((e) => e.key === `tab-${t.id}`)).map((t) => [t.id, t.changes]));
+      this.sent = made.changes;
       this.snapshotOf = seen;
       const at = this.deps.now();
       this.reference = at;
@@ -87,35 +102,74 @@ export class Autosave {
     } catch (failure) {
       this.sent.clear();
       this.snapshotOf = null;
-      console.warn('autosave failed', failure);
+      // A tab closed or saved on the way (its engine released, its text no
+      // longer wanted) is no failure: the next tick writes what is there.
+      if (this.stillAsSeen(seen)) console.warn('autosave failed', failure);
     } finally {
       this.inProgress = false;
     }
   }
 
-  /** The entries of the dirty tabs with content, texts only where they changed (or all, without `byKey`). */
-  private async entries(dirty: readonly Project[], seen: readonly Seen[], byKey: boolean): Promise<RecoveryEntry[]> {
-    const prepare = this.deps.prepare ?? prepareInPlace;
-    // Every text is taken now, while the change counts are the ones seen.
-    const slots = dirty.map((p, i) => {
-      const { changes, docPath } = seen[i];
-      const key = tabKey(p);
-      if (byKey && this.sent.get(p.id) === changes) return { entry: Promise.resolve({ docPath, key }) };
-      if (this.empty.get(p.id) === changes) return null;
-      const ready = prepare(projectText(p.editor));
-      return {
-        entry: ready.then((r) => {
-          if (r.content) return { docPath, doc: r.doc, key };
-          this.empty.set(p.id, changes);
-          return null;
-        }),
-      };
+  /** Whether every tab the tick saw is still open, dirty and under the path it had. */
+  private stillAsSeen(seen: readonly Seen[]): boolean {
+    const now = new Map(this.deps.state().projects.map((p) => [p.id, p]));
+    return seen.every((t) => {
+      const p = now.get(t.id);
+      return !!p && p.dirty && p.docPath === t.docPath;
     });
-    const out: RecoveryEntry[] = [];
-    for (const slot of slots) {
-      const entry = slot ? await slot.entry : null;
-      if (entry) out.push(entry);
+  }
+
+  /**
+   * The entries of the dirty tabs with content, texts staged only where they
+   * changed (or all, without `byKey`), in tab order, and the change count of
+   * each text sent. The tabs are read one after the other, each reading in a
+   * task of its own: a reading gives the text as its tab was when it began.
+   */
+  private async entries(dirty: readonly Project[], seen: readonly Seen[], byKey: boolean): Promise<Entries> {
+    const out: Entries = { entries: [], changes: new Map() };
+    for (const [i, p] of dirty.entries()) {
+      const { docPath } = seen[i];
+      const key = tabKey(p);
+      if (i > 0) await nextTurn();
+      const changes = p.editor.changeCount;
+      if (byKey && this.sent.get(p.id) === changes) {
+        out.entries.push({ docPath, key });
+        out.changes.set(p.id, changes);
+        continue;
+      }
+      if (this.empty.get(p.id) === changes) continue;
+      const entry = await this.staged(p, key, docPath, changes);
+      if (!entry) continue;
+      out.entries.push(entry);
+      out.changes.set(p.id, changes);
     }
     return out;
   }
+
+  /** A changed tab's entry, its text read and staged now; none without content. */
+  private async staged(p: Project, key: string, docPath: string | null, changes: number): Promise<RecoveryEntry | null> {
+    let slices: TextSlices;
+    try {
+      slices = openSlices(p.editor, this.deps.sliceBytes);
+    } catch (failure) {
+      // An engine that stopped: the text the tab last had, sent whole.
+      if (failure !== ENGINE_STOPPED) throw failure;
+      return { docPath, doc: projectText(p.editor).doc, key };
+    }
+    const staged = await stageText(slices, key, this.deps.stage);
+    if (!staged.content) {
+      this.empty.set(p.id, changes);
+      return null;
+    }
+    return { docPath, key, staged: staged.bytes };
+  }
 }
+
+interface Entries {
+  entries: RecoveryEntry[];
+  /** The change count of each tab's text sent, by tab id. */
+  changes: Map<number, number>;
+}
+
+/** An entry of a tab that did not change, sent by its key alone. */
+const byKeyAlone = (e: RecoveryEntry) => e.doc === undefined && e.staged === undefined;

@@ -1,78 +1,75 @@
-// Makes a changed tab's snapshot ready to send: whether its project text has
-// content, and the text as the bridge will carry it. A worker does it where
-// the page can start one; else it is done in place.
-import { hasContent } from './snapshotContent';
+// Sends a changed tab's project text for the recovery snapshot in slices:
+// the engine hands the text out a slice at a time (a reading of the text as
+// it stood when the reading began), and each slice is staged natively under the
+// tab's key before the next is read, so no task of the page's main thread
+// writes, copies or sends the whole text of a large project. Nothing reaches
+// the snapshot file until the write that names the staged texts; a failure
+// on the way leaves the last whole snapshot as it was.
+import type { Editor } from '../engine/editor';
+import { contentScanner } from './snapshotContent';
 
-export interface SnapshotRequest {
-  id: number;
-  json: string;
-}
+/** Bytes per slice: about a millisecond of the engine's and the bridge's work each. */
+export const SLICE_BYTES = 1 << 20;
 
-export interface SnapshotAnswer {
-  id: number;
+/** Adds bytes to the text staged under a key that holds `at` bytes so far (0 begins it). */
+export type StageText = (key: string, at: number, bytes: Uint8Array) => Promise<unknown>;
+
+export interface StagedText {
+  /** Whether some artboard holds an object; without, nothing was staged unless the text was longer than a slice. */
   content: boolean;
-  /** The text as UTF-8 bytes, a Blob of text; null without content. */
-  doc: Blob | null;
-}
-
-export interface PreparedSnapshot {
-  content: boolean;
-  doc: Blob | string;
-}
-
-/** Takes a project text, or the engine's project text that is ready already (its bytes and whether it has content). */
-export type PrepareSnapshot = (json: string | PreparedSnapshot) => Promise<PreparedSnapshot>;
-
-export const prepareInPlace: PrepareSnapshot = (json) =>
-  Promise.resolve(typeof json === 'string' ? { content: hasContent(json), doc: json } : json);
-
-interface WorkerLike {
-  postMessage(message: SnapshotRequest): void;
-  onmessage: ((event: MessageEvent<SnapshotAnswer>) => void) | null;
-  onerror: ((event: ErrorEvent) => void) | null;
-}
-
-function createSnapshotWorker(): WorkerLike {
-  return new Worker(new URL('./snapshotWorker.ts', import.meta.url), { type: 'module' }) as unknown as WorkerLike;
+  /** Bytes staged under the key: the whole text. */
+  bytes: number;
 }
 
 /**
- * Prepares in the worker, started on first use; falls back to preparing in
- * place when no worker can be had or once the worker has failed.
+ * Resolves in a later task of the main thread: what is waiting (input, a
+ * frame) runs in between. A bridge that answered within the same task would
+ * otherwise chain every slice of a tick into one long task.
  */
-export function snapshotPreparer(create: () => WorkerLike = createSnapshotWorker): PrepareSnapshot {
-  let worker: WorkerLike | null = null;
-  let broken = typeof Worker === 'undefined' && create === createSnapshotWorker;
-  let nextId = 1;
-  const waiting = new Map<number, { json: string; resolve: (p: PreparedSnapshot) => void }>();
-  const giveUp = () => {
-    broken = true;
-    worker = null;
-    for (const [, w] of waiting) void prepareInPlace(w.json).then(w.resolve);
-    waiting.clear();
-  };
-  return (json) => {
-    // The engine's project text comes ready: no worker is started for it.
-    if (typeof json !== 'string') return prepareInPlace(json);
-    if (!broken && !worker) {
-      try {
-        worker = create();
-        worker.onmessage = (e) => {
-          const w = waiting.get(e.data.id);
-          if (!w) return;
-          waiting.delete(e.data.id);
-          w.resolve({ content: e.data.content, doc: e.data.doc ?? w.json });
-        };
-        worker.onerror = giveUp;
-      } catch {
-        giveUp();
-      }
+export function nextTurn(): Promise<void> {
+  if (typeof MessageChannel === 'undefined') return new Promise((resolve) => setTimeout(resolve, 0));
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
+/** A reading of a project text, a slice per call; an empty slice at its end. */
+export interface TextSlices {
+  next(): Uint8Array;
+}
+
+/** Begins a reading of the editor's compact text as it is now. */
+export function openSlices(editor: Editor, sliceBytes = SLICE_BYTES): TextSlices {
+  const reading = editor.openTextSlices();
+  return { next: () => editor.textSlice(reading, sliceBytes) };
+}
+
+/**
+ * Stages a reading's text under `key`, a slice per task, each sent before
+ * the next is read. A text of one slice without content is not staged at all.
+ */
+export async function stageText(slices: TextSlices, key: string, stage: StageText): Promise<StagedText> {
+  const scan = contentScanner();
+  let slice = slices.next();
+  scan.feed(slice);
+  // One slice ahead: a short text is whole before anything is sent.
+  let following = slice.length ? slices.next() : slice;
+  if (following.length === 0 && !scan.found()) return { content: false, bytes: 0 };
+  let at = 0;
+  while (slice.length) {
+    await stage(key, at, slice);
+    await nextTurn();
+    at += slice.length;
+    slice = following;
+    if (slice.length) {
+      scan.feed(slice);
+      following = slices.next();
     }
-    if (broken || !worker) return prepareInPlace(json);
-    const id = nextId++;
-    return new Promise((resolve) => {
-      waiting.set(id, { json, resolve });
-      worker!.postMessage({ id, json });
-    });
-  };
+  }
+  return { content: scan.found(), bytes: at };
 }

@@ -33,7 +33,6 @@ describe.skipIf(wasm.length === 0)('the page of the build tree', () => {
       expect.arrayContaining(['index-<hash>.css', 'index-<hash>.js', 'zarvik_wasm_bg-<hash>.wasm']));
     expect(kinds).toContain('model.worker-<hash>.js');
     expect(kinds).toContain('import.worker-<hash>.js');
-    expect(kinds).toContain('snapshot.worker-<hash>.js');
     expect(wasm).toEqual([expect.stringMatching(/^zarvik_wasm_bg-[\w-]+\.wasm$/)]);
   });
 

@@ -226,6 +226,56 @@ describe('export for a preset', () => {
   });
 });
 
+describe('autosave', () => {
+  it('writes each dirty tab\'s project text, staged in slices, as the tab holds it', async () => {
+    const page = await suite.open({ prefs: { tourAutoStart: 'false', autosaveEnabled: 'false' } });
+    await page.waitForFunction(() => (window as unknown as { __kv?: unknown }).__kv !== undefined);
+    // Two tabs: one with an embedded image of some megabytes, one small.
+    const texts = await kv<string[]>(page, `(() => {
+      const bytes = new Uint8Array(2_500_000);
+      for (let i = 0; i < bytes.length; i += 65536) crypto.getRandomValues(bytes.subarray(i, i + 65536));
+      kv.store.newProject(1152, 1152, 'in');
+      kv.editor.addImage(10, 10, 300, 200, kv.files.dataUrl(bytes, 'png'), { kind: 'image', source: 'noise.png', hash: null });
+      kv.editor.setObjectName(kv.editor.objectSummaries()[0].id, 'é😀 "sign"');
+      kv.store.bump();
+      kv.store.newProject(1152, 1152, 'in');
+      kv.editor.addEllipse(50, 50, 20, 20);
+      kv.store.bump();
+      return kv.state.projects.filter((p) => p.dirty).map((p) => new TextDecoder().decode(p.editor.toJsonCompact()));
+    })()`);
+    // One tick of the autosave the layout runs, on the page's own bridge, due at once.
+    await page.evaluate(async () => {
+      const w = window as unknown as { __kv: { state: Record<string, unknown>; files: {
+        Autosave: new (d: unknown) => { tick(): Promise<void> }; writeRecovery: unknown; stageRecoveryText: unknown } } };
+      let clock = 0;
+      await new w.__kv.files.Autosave({
+        now: () => (clock += 3_600_000),
+        state: () => ({ ...w.__kv.state, autosaveEnabled: true, showStart: false }),
+        write: w.__kv.files.writeRecovery,
+        stage: w.__kv.files.stageRecoveryText,
+        written: () => {},
+      }).tick();
+    });
+    const written = (await calls(page, 'write_recovery')).at(-1)?.projects as { docPath: string | null; key: string; staged: number }[];
+    const keys = await kv<string[]>(page, 'kv.state.projects.filter((p) => p.dirty).map((p) => `tab-${p.id}`)');
+    expect(written.map((p) => p.key)).toEqual(keys);
+    expect(keys).toHaveLength(2);
+    // The text the native side puts in the file: the parts staged under each key, joined.
+    const parts = (await calls(page, 'stage_recovery_text')) as { key: string; at: number; bytes: Uint8Array }[];
+    expect(parts.filter((p) => p.key === keys[0]).length).toBeGreaterThan(2);
+    for (const [i, entry] of written.entries()) {
+      const mine = parts.filter((p) => p.key === entry.key);
+      expect(mine.map((p) => p.at)).toEqual(mine.map((_, k) => mine.slice(0, k).reduce((n, p) => n + p.bytes.length, 0)));
+      expect(mine.every((p) => p.bytes.length <= 1 << 20)).toBe(true);
+      const joined = Buffer.concat(mine.map((p) => Buffer.from(p.bytes)));
+      expect(joined.length).toBe(entry.staged);
+      expect(joined.toString('utf8')).toBe(texts[i]);
+    }
+    expect(texts[0].length).toBeGreaterThan(3_000_000);
+    await page.close();
+  });
+});
+
 describe('project tabs', () => {
   it('asks before discarding a dirty tab and rewrites the snapshot without it', async () => {
     const page = await suite.open({ prefs: { tourAutoStart: 'false' }, fake: { answers: { read_recovery: snapshot } } });

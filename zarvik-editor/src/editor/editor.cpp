@@ -144,6 +144,10 @@ std::string Editor::to_json(bool pretty) const {
 void Editor::write_json(const std::function<void(std::string_view)>& sink) const { write_json(true, sink); }
 
 std::string Editor::write_json(bool pretty, const std::function<void(std::string_view)>& sink) const {
+  if (!pretty) {
+    TextReading compact = read_text();
+    return compact.next(compact.size());
+  }
   // The project's own fields from a record without sheets; the sheets are
   // written in place, the live document as it is (never copied), the others
   // read from their text.
@@ -158,7 +162,6 @@ std::string Editor::write_json(bool pretty, const std::function<void(std::string
   w.begin_object();
   for (const json::Field& f : json::Codec<model::Project>::fields) {
     if (f.omit && f.omit(&p)) continue;
-    if (!pretty && f.name == "sheets") return compact_with_sheets(w.take());
     w.key(f.name);
     if (f.name != "sheets") {
       f.write(w, &p);
@@ -184,33 +187,6 @@ std::string Editor::write_json(bool pretty, const std::function<void(std::string
   w.end_object();
   w.flush();
   return {};
-}
-
-// The compact text is the artboards' own texts spliced in: the live one's
-// snapshot (the texts of its objects as the history holds them) and the
-// others' kept text, so nothing is written again. `head` is the project's
-// text up to its sheets, which its codec writes last.
-std::string Editor::compact_with_sheets(std::string head) const {
-  const Snapshot live = write_snapshot();
-  std::size_t size = head.size() + 16 + live.size;
-  for (const auto& s : sheets_) size += s.doc_json.size() + s.name.size() * 6 + 24;
-  std::string out = std::move(head);
-  out.reserve(size);
-  out += ",\"sheets\":[";
-  for (std::size_t i = 0; i < sheets_.size(); ++i) {
-    if (i) out += ',';
-    out += "{\"name\":";
-    out += json::to_json_compact(sheets_[i].name);
-    out += ",\"doc\":";
-    if (i == active_) {
-      for (const auto& piece : live.pieces) piece->append_to(out);
-    } else {
-      out += sheets_[i].doc_json;
-    }
-    out += '}';
-  }
-  out += "]}";
-  return out;
 }
 
 kv::Status Editor::load_json(std::string_view text) {

@@ -17,9 +17,11 @@ namespace dispatch {
 // that wait on devices, printers or long computations must not freeze the
 // window). text: the same, on the text thread of its own, for the font and
 // outline commands (a font's outlines can be large, and a font file slow to
-// read). async: a task on a worker. blocking: a task whose work runs on the
+// read). recovery: the same, on the recovery thread, for the crash-recovery
+// snapshot's commands, whose order must hold (a clear after a write stays a
+// clear). async: a task on a worker. blocking: a task whose work runs on the
 // blocking pool through run_blocking.
-enum class Mode { sync, device, text, async, blocking };
+enum class Mode { sync, device, text, recovery, async, blocking };
 
 // What bodies reach through the application handle.
 struct App {

@@ -3,7 +3,10 @@
 // for heavy jobs, one device thread on which the slow synchronous commands
 // run one at a time in arrival order, off the window's thread, and a text
 // thread that does the same for the font and outline commands, so lettering
-// never waits behind a device (a plot being streamed takes minutes).
+// never waits behind a device (a plot being streamed takes minutes), and a
+// recovery thread on which the crash-recovery snapshot is staged, written,
+// read and cleared in arrival order (a snapshot of large projects takes a
+// noticeable time to write and sync, which the window must not wait for).
 #include <exception>
 #include <functional>
 #include <optional>
@@ -17,6 +20,7 @@ namespace tasks {
 void spawn(std::function<void()> task);         // a worker
 void on_device_thread(std::function<void()> task);
 void on_text_thread(std::function<void()> task);
+void on_recovery_thread(std::function<void()> task);
 
 // Runs a job on the blocking pool (a thread of its own while it runs).
 void on_blocking_pool(std::function<void()> job);

@@ -15,6 +15,7 @@
 
 #include "zarvik-core/geom/curve.h"
 #include "zarvik-editor/editor/history.h"
+#include "zarvik-editor/editor/text_reading.h"
 #include "zarvik-core/model/journal.h"
 #include "zarvik-core/model/project.h"
 #include "zarvik-core/base/result.h"
@@ -73,6 +74,9 @@ class Editor {
   // The indented text handed to `sink` in pieces of about a megabyte, so a
   // large project's text is never held whole.
   void write_json(const std::function<void(std::string_view)>& sink) const;
+  // The compact text as it stands now, to be taken in slices (see
+  // text_reading.h); to_json(false) is the same text whole.
+  TextReading read_text() const;
   kv::Status load_json(std::string_view text);
   // Every importer's last step: the documents become artboards "Artboard 1",
   // "Artboard 2" ... with fresh histories, the first active, the view at its
@@ -174,7 +178,6 @@ class Editor {
   };
 
   void stash();
-  std::string compact_with_sheets(std::string head) const;
   // The compact text (without `sink`), or the indented text handed to `sink`.
   std::string write_json(bool pretty, const std::function<void(std::string_view)>& sink) const;
   // Makes the history's step at `position` live (an undo or a redo).
