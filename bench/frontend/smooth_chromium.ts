@@ -9,7 +9,8 @@
 //
 // (the projects: the render benchmarks' mixed objects, 2,000 and 5,000 of
 // them, written by any program that saves `mixed_document(n)`). Reports
-// p50 and p95; asserts nothing.
+// p50 and p95; asserts nothing. KV_BENCH_PROFILE=1 adds the top entries of
+// a sampling profile of the click and the edit.
 import fs from 'node:fs';
 import type { Page } from 'playwright-core';
 import { it } from 'vitest';
@@ -63,6 +64,54 @@ const INSTALL = () => {
   };
   (w as unknown as { __settle: () => void }).__settle = () => canvas.getContext('2d')!.getImageData(0, 0, 1, 1);
 };
+
+/**
+ * With KV_BENCH_PROFILE set, `run` under Chromium's sampling profiler, and
+ * the functions that took the most of its time by their own code printed.
+ */
+async function profiled<T>(page: Page, what: string, run: () => Promise<T>): Promise<T> {
+  if (!process.env.KV_BENCH_PROFILE) return run();
+  const cdp = await suite.context.newCDPSession(page);
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+  await cdp.send('Profiler.start');
+  // And the time spent in each engine method, called by the page or the benchmark.
+  await page.evaluate(() => {
+    const w = window as unknown as { __kv: Kv; __spent: Map<string, number> };
+    const spent = (w.__spent = new Map());
+    const editor = w.__kv.editor;
+    for (const name of Object.keys(editor)) {
+      const inner = editor[name];
+      if (typeof inner !== 'function') continue;
+      editor[name] = (...a: unknown[]) => {
+        const t = performance.now();
+        try { return inner(...a); } finally { spent.set(name, (spent.get(name) ?? 0) + performance.now() - t); }
+      };
+    }
+  });
+  const result = await run();
+  const { profile } = await cdp.send('Profiler.stop');
+  const spent = await page.evaluate(() => {
+    const w = window as unknown as { __spent: Map<string, number> };
+    return [...w.__spent].sort((a, b) => b[1] - a[1]).slice(0, 8).map(([k, t]) => `${k} ${t.toFixed(1)} ms`);
+  });
+  console.log(`${what}, engine methods (all runs): ${spent.join(', ')}`);
+  const frames = new Map(profile.nodes.map((n) => [n.id, n.callFrame]));
+  const self = new Map<string, number>();
+  let total = 0;
+  profile.samples?.forEach((id, i) => {
+    const f = frames.get(id)!;
+    const dt = profile.timeDeltas?.[i] ?? 0;
+    total += dt;
+    const key = `${f.functionName || '(anonymous)'} ${f.url.split('/').pop()}:${f.lineNumber + 1}`;
+    self.set(key, (self.get(key) ?? 0) + dt);
+  });
+  console.log(`${what}, the most time by own code:`);
+  for (const [key, t] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 14))
+    console.log(`  ${(100 * t / total).toFixed(1)} %  ${key}`);
+  await cdp.detach();
+  return result;
+}
 
 /** A drag of the objects `selected` (indices into the ids) pressed at the middle of object `at`, 60 moves. */
 function dragTimes(page: Page, selected: number, at: number): Promise<number[]> {
@@ -151,22 +200,6 @@ it('smooth at 2,000 and 5,000 mixed objects, beside the floor', async () => {
   const many = await dragTimes(page, 500, 275);
   await page.evaluate(() => (window as unknown as { __kv: Kv }).__kv.store.setSelection([]));
   const one = await dragTimes(page, 0, 275);
-  const edit = await page.evaluate(async () => {
-    const w = window as unknown as { __kv: Kv; __ids: number[] };
-    w.__kv.store.setSelection([]);
-    const out: number[] = [];
-    for (let i = 0; i < 40; i++) {
-      const t = performance.now();
-      w.__kv.editor.translateObject(w.__ids[300 + (i % 50)], 0.5, 0);
-      w.__kv.store.refresh();
-      // React renders what follows the document in a microtask; then the frame.
-      await Promise.resolve();
-      w.__kv.flush();
-      (w as unknown as { __settle: () => void }).__settle();
-      out.push(performance.now() - t);
-    }
-    return out;
-  });
   const items = await page.evaluate(() => (window as unknown as { __kv: Kv }).__kv.editor.renderItems());
   const view = await page.evaluate(() => (window as unknown as { __kv: Kv }).__kv.view);
   const floor = await floorPage(items as unknown[], view);
@@ -208,46 +241,92 @@ it('smooth at 2,000 and 5,000 mixed objects, beside the floor', async () => {
   console.log(`objects: ${ids.length}`);
   report('pointer move dragging 500 of 2,000', many, floors.many);
   report('pointer move dragging 1 of 2,000', one, floors.one);
-  report('frame after a one-object edit, 2,000 objects (floor: a full redraw)', edit, floors.full);
   await floor.close();
   await page.close();
 
   const big = await openMixed(process.env.KV_BENCH_PROJECT_5000 ?? '/tmp/mixed5000.kv');
   await big.page.evaluate(INSTALL);
-  const select = await big.page.evaluate(async () => {
-    const w = window as unknown as { __kv: Kv; __ids: number[] };
+  // A click on an object with the select tool, pressed and let go at its middle, to the frame that shows
+  // the new selection (and the Inspector with it).
+  const select = await profiled(big.page, 'selection change by a click', () => big.page.evaluate(async () => {
+    const w = window as unknown as { __kv: Kv; __ids: number[]; __fire: (t: string, x: number, y: number) => void };
+    w.__kv.store.setSelection([]);
+    w.__kv.flush();
     const out: number[] = [];
     for (let i = 0; i < 40; i++) {
+      const b = Array.from(w.__kv.editor.objectBounds(w.__ids[(i * 37) % w.__ids.length]) as ArrayLike<number>);
+      const x = (b[0] + b[2]) / 2, y = (b[1] + b[3]) / 2;
       const t = performance.now();
-      w.__kv.store.setSelection([w.__ids[(i * 37) % w.__ids.length]]);
+      w.__fire('pointerdown', x, y);
+      w.__fire('pointerup', x, y);
+      // React renders what follows the selection in a microtask; then the frame.
       await Promise.resolve();
       w.__kv.flush();
       (w as unknown as { __settle: () => void }).__settle();
       out.push(performance.now() - t);
     }
     return out;
-  });
-  const bigItems = await big.page.evaluate(() => (window as unknown as { __kv: Kv }).__kv.editor.renderItems());
-  const bigFloor = await floorPage(bigItems as unknown[], await big.page.evaluate(() =>
-    (window as unknown as { __kv: Kv }).__kv.view));
-  const overlay = await bigFloor.evaluate(() => {
-    type F = { items: unknown[]; layer(a: number, b: number, board: boolean): HTMLCanvasElement;
-      blit(l: HTMLCanvasElement): void; ctx: CanvasRenderingContext2D };
-    const f = (window as unknown as { __floor: F }).__floor;
-    const scene = f.layer(0, f.items.length, true);
+  }));
+  // A committed fill edit of the one selected object, as the colour controls make it, to its frame.
+  const edit = await profiled(big.page, 'one-object fill edit', () => big.page.evaluate(async () => {
+    const w = window as unknown as { __kv: Kv; __ids: number[] };
+    w.__kv.store.setSelection([w.__ids[2600]]);
+    await Promise.resolve();
+    w.__kv.flush();
     const out: number[] = [];
     for (let i = 0; i < 40; i++) {
       const t = performance.now();
-      f.blit(scene);
-      f.ctx.setTransform(1, 0, 0, 1, 0, 0);
-      f.ctx.strokeRect(10 + (i % 30) * 20, 10, 16, 12);
-      f.ctx.getImageData(0, 0, 1, 1);
+      w.__kv.store.setPaint('fill', i % 2 ? '#1f6feb' : '#d4a017', true);
+      await Promise.resolve();
+      w.__kv.flush();
+      (w as unknown as { __settle: () => void }).__settle();
       out.push(performance.now() - t);
     }
-    return out;
+    const undo = w.__kv.editor.canUndo() as boolean;
+    return { out, undo };
+  }));
+  if (!edit.undo) throw new Error('the fill edit did not commit');
+  const bigItems = await big.page.evaluate(() => (window as unknown as { __kv: Kv }).__kv.editor.renderItems());
+  const bigFloor = await floorPage(bigItems as unknown[], await big.page.evaluate(() =>
+    (window as unknown as { __kv: Kv }).__kv.view));
+  const floors5000 = await bigFloor.evaluate(() => {
+    type F = { items: { fill?: string }[]; layer(a: number, b: number, board: boolean): HTMLCanvasElement;
+      blit(l: HTMLCanvasElement): void; ctx: CanvasRenderingContext2D; doc: number[];
+      paint(g: CanvasRenderingContext2D, it: unknown, m: number[]): void };
+    const f = (window as unknown as { __floor: F }).__floor;
+    const scene = f.layer(0, f.items.length, true);
+    const time = (step: (i: number) => void) => {
+      const out: number[] = [];
+      for (let i = 0; i < 40; i++) {
+        const t = performance.now();
+        step(i);
+        f.ctx.getImageData(0, 0, 1, 1);
+        out.push(performance.now() - t);
+      }
+      return out;
+    };
+    const box = (i: number) => {
+      f.ctx.setTransform(1, 0, 0, 1, 0, 0);
+      f.ctx.strokeStyle = '#2f7bff';
+      f.ctx.strokeRect(10 + (i % 30) * 20, 10, 16, 12);
+    };
+    const overlay = time((i) => {
+      f.blit(scene);
+      box(i);
+    });
+    // The kept scene with the edited object painted again in its new colour, and its selection box.
+    const edited = f.items[2600];
+    const repaint = time((i) => {
+      f.blit(scene);
+      f.paint(f.ctx, { ...edited, fill: i % 2 ? '#1f6feb' : '#d4a017' }, f.doc);
+      box(i);
+    });
+    return { overlay, repaint };
   });
-  report('selection change, 5,000 objects (everything that renders, and the frame; floor: the kept scene and a box)',
-    select, overlay);
+  report('selection change by a click, 5,000 objects (to the frame; floor: the kept scene and a box)',
+    select, floors5000.overlay);
+  report('one-object fill edit, committed, 5,000 objects (to the frame; floor: the kept scene, the object repainted)',
+    edit.out, floors5000.repaint);
   // Idle: ten seconds with nothing happening, as Chromium counts its own work.
   const cdp = await suite.context.newCDPSession(big.page);
   await cdp.send('Performance.enable');

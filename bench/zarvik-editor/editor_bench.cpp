@@ -8,6 +8,8 @@
 #include "zarvik-editor/editor/editor.h"
 #include "zarvik-editor/render/render_items.h"
 #include "editor_fill.h"
+#include "mixed_objects.h"
+#include "zarvik-editor/edit/styles.h"
 
 namespace {
 
@@ -36,6 +38,24 @@ void BM_Commit1000WithImage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Commit1000WithImage)->Unit(benchmark::kMillisecond);
+
+// One object's fill changed and committed among 5,000 mixed objects: what an
+// Inspector colour edit costs the engine, through the way in that names the
+// object (argument 1) and through the one that may change anything (0).
+void BM_CommitFillEdit5000Mixed(benchmark::State& state) {
+  editor::Editor ed(1152, 1152);
+  ed.document_mut() = mixed_document(5000);
+  ed.commit();
+  const auto id = ed.document().layers[300].objects.front().id;
+  const bool named = state.range(0) != 0;
+  int k = 0;
+  for (auto _ : state) {
+    model::Document& doc = named ? ed.document_for(id) : ed.document_mut();
+    edit::set_fill(doc, id, (k++ % 2) ? "#112233" : "#445566");
+    ed.commit();
+  }
+}
+BENCHMARK(BM_CommitFillEdit5000Mixed)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

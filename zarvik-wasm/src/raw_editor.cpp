@@ -194,6 +194,13 @@ double RawEditor::groupLayerOf(double id) const { return crossing::id_or_none(ed
 val RawEditor::objectBounds(double id) const { return crossing::bounds(ed_.object_bounds(crossing::id(id))); }
 val RawEditor::selectionBounds(val ids) const { return crossing::bounds(ed_.selection_bounds(crossing::ids(ids))); }
 val RawEditor::objectCenters() const { return crossing::f64(ed_.object_centers()); }
+double RawEditor::changeStamp() const { return static_cast<double>(ed_.change_stamp()); }
+val RawEditor::changedSince(double stamp) const {
+  if (!(stamp >= 0) || stamp > crossing::kNoneId) return val::undefined();
+  const auto changed = ed_.changed_since(static_cast<std::uint64_t>(stamp));
+  return changed ? crossing::f64_ids(*changed) : val::undefined();
+}
+val RawEditor::objectFacts(val ids) const { return crossing::f64(ed_.object_facts(crossing::ids(ids))); }
 
 val RawEditor::objectTransform(double id) const {
   auto t = ed_.object_transform(crossing::id(id));

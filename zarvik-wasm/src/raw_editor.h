@@ -88,6 +88,12 @@ class RawEditor {
   val objectBounds(double id) const;
   val selectionBounds(val ids) const;
   val objectCenters() const;
+  // The editor's change record (Editor::change_stamp, changed_since) and
+  // the facts of a few objects (Editor::object_facts), for a page that
+  // keeps every object's centre and loose ends and mends the changed ones.
+  double changeStamp() const;
+  val changedSince(double stamp) const;
+  val objectFacts(val ids) const;
   val objectTransform(double id) const;
   double objectOpacity(double id) const;
   std::string objectOrigin(double id) const;

@@ -127,18 +127,18 @@ val RawEditor::pasteObjects(const std::string& text, double dx, double dy) {
 
 // Object edits
 void RawEditor::setObjectTransform(double id, double a, double b, double c, double d, double e, double f) {
-  edit::set_object_transform(ed_.document_mut(), crossing::id(id), {a, b, c, d, e, f});
+  edit::set_object_transform(ed_.document_for(crossing::id(id)), crossing::id(id), {a, b, c, d, e, f});
 }
 
 void RawEditor::translateObject(double id, double dx, double dy) {
-  edit::translate_object(ed_.document_mut(), crossing::id(id), dx, dy);
+  edit::translate_object(ed_.document_for(crossing::id(id)), crossing::id(id), dx, dy);
 }
 
 void RawEditor::removeObject(double id) { edit::remove_object(ed_.document_mut(), crossing::id(id)); }
-void RawEditor::setVisible(double id, bool visible) { edit::set_visible(ed_.document_mut(), crossing::id(id), visible); }
-void RawEditor::setObjectLocked(double id, bool locked) { edit::set_object_locked(ed_.document_mut(), crossing::id(id), locked); }
-void RawEditor::setObjectName(double id, const std::string& name) { edit::set_object_name(ed_.document_mut(), crossing::id(id), name); }
-void RawEditor::setObjectOpacity(double id, double opacity) { edit::set_object_opacity(ed_.document_mut(), crossing::id(id), opacity); }
+void RawEditor::setVisible(double id, bool visible) { edit::set_visible(ed_.document_for(crossing::id(id)), crossing::id(id), visible); }
+void RawEditor::setObjectLocked(double id, bool locked) { edit::set_object_locked(ed_.document_for(crossing::id(id)), crossing::id(id), locked); }
+void RawEditor::setObjectName(double id, const std::string& name) { edit::set_object_name(ed_.document_for(crossing::id(id)), crossing::id(id), name); }
+void RawEditor::setObjectOpacity(double id, double opacity) { edit::set_object_opacity(ed_.document_for(crossing::id(id)), crossing::id(id), opacity); }
 
 void RawEditor::moveObject(double id, double layerId, double beforeId) {
   edit::move_object(ed_.document_mut(), crossing::id(id), crossing::id(layerId), crossing::id(beforeId));
@@ -291,29 +291,29 @@ val RawEditor::openEndpoints(double limit) {
 }
 
 // Styles and effects
-void RawEditor::setFill(double id, const std::string& color) { edit::set_fill(ed_.document_mut(), crossing::id(id), color); }
-void RawEditor::clearFill(double id) { edit::clear_fill(ed_.document_mut(), crossing::id(id)); }
+void RawEditor::setFill(double id, const std::string& color) { edit::set_fill(ed_.document_for(crossing::id(id)), crossing::id(id), color); }
+void RawEditor::clearFill(double id) { edit::clear_fill(ed_.document_for(crossing::id(id)), crossing::id(id)); }
 
 void RawEditor::setStroke(double id, const std::string& color, double width) {
-  edit::set_stroke(ed_.document_mut(), crossing::id(id), color, width);
+  edit::set_stroke(ed_.document_for(crossing::id(id)), crossing::id(id), color, width);
 }
 
 void RawEditor::setStrokeColor(double id, const std::string& color) {
-  edit::set_stroke_color(ed_.document_mut(), crossing::id(id), color);
+  edit::set_stroke_color(ed_.document_for(crossing::id(id)), crossing::id(id), color);
 }
 
-void RawEditor::setStrokeWidth(double id, double width) { edit::set_stroke_width(ed_.document_mut(), crossing::id(id), width); }
+void RawEditor::setStrokeWidth(double id, double width) { edit::set_stroke_width(ed_.document_for(crossing::id(id)), crossing::id(id), width); }
 
 void RawEditor::setStrokeAlign(double id, const std::string& align) {
-  edit::set_stroke_align(ed_.document_mut(), crossing::id(id), align);
+  edit::set_stroke_align(ed_.document_for(crossing::id(id)), crossing::id(id), align);
 }
 
 void RawEditor::setStrokeDash(double id, val lengths) {
-  edit::set_stroke_dash(ed_.document_mut(), crossing::id(id), crossing::numbers(lengths));
+  edit::set_stroke_dash(ed_.document_for(crossing::id(id)), crossing::id(id), crossing::numbers(lengths));
 }
 
 val RawEditor::strokeDash(double id) { return crossing::f64(edit::stroke_dash(ed_.document(), crossing::id(id))); }
-void RawEditor::clearStroke(double id) { edit::clear_stroke(ed_.document_mut(), crossing::id(id)); }
+void RawEditor::clearStroke(double id) { edit::clear_stroke(ed_.document_for(crossing::id(id)), crossing::id(id)); }
 
 std::string RawEditor::strokeProfile(double id) {
   const auto* profile = edit::stroke_profile(ed_.document(), crossing::id(id));

@@ -301,6 +301,10 @@ export function outsideOf(editor: Editor): ReadonlySet<number> {
 
 interface DocumentFacts {
   changes: number;
+  /** The engine's change stamp and the artboard's size when these were read. */
+  stamp: number;
+  width: number;
+  height: number;
   /** Five numbers an object: id, centre x and y, width, height. */
   centers: Float64Array;
   /** Three numbers a loose end: object id, x, y. */
@@ -337,20 +341,106 @@ export function holdFacts(editor: Editor, hold: boolean): void {
   else held.delete(editor);
 }
 
-/** What every frame reads of the document, asked of the engine again only after it may have changed. */
-function documentFacts(editor: Editor): DocumentFacts {
+/** The loose ends the canvas shows and snaps to, at most. */
+const ENDS_SHOWN = 400;
+/** More changed objects than this are read again with the rest. */
+const MENDED_AT_MOST = 256;
+
+/**
+ * What every frame reads of the document, asked of the engine again only
+ * after it may have changed, and then only for the objects that changed
+ * when the engine can tell them.
+ */
+export function documentFacts(editor: Editor): DocumentFacts {
   const kept = facts.get(editor);
   if (kept && (kept.changes === editor.changeCount || held.has(editor))) return kept;
+  const made = (kept && mended(editor, kept)) || readFacts(editor);
+  facts.set(editor, made);
+  return made;
+}
+
+function outsideOfBoard(cx: number, cy: number, bw: number, bh: number, w: number, h: number): boolean {
+  return cx - bw / 2 < 0 || cy - bh / 2 < 0 || cx + bw / 2 > w || cy + bh / 2 > h;
+}
+
+function readFacts(editor: Editor): DocumentFacts {
+  const stamp = editor.changeStamp();
   const centers = editor.objectCenters();
   const w = editor.width, h = editor.height;
   const outside = new Set<number>();
   for (let k = 0; k + 4 < centers.length; k += 5) {
-    const cx = centers[k + 1], cy = centers[k + 2], bw = centers[k + 3], bh = centers[k + 4];
-    if (cx - bw / 2 < 0 || cy - bh / 2 < 0 || cx + bw / 2 > w || cy + bh / 2 > h) outside.add(centers[k]);
+    if (outsideOfBoard(centers[k + 1], centers[k + 2], centers[k + 3], centers[k + 4], w, h)) outside.add(centers[k]);
   }
-  const made = { changes: editor.changeCount, centers, ends: editor.openEndpoints(400), outside, bounds: new Map(), at: null };
-  facts.set(editor, made);
-  return made;
+  return { changes: editor.changeCount, stamp, width: w, height: h, centers, ends: editor.openEndpoints(ENDS_SHOWN),
+    outside, bounds: new Map(), at: null };
+}
+
+/** Where each object's loose ends start in `ends` and how many there are; null when an object's ends are apart. */
+function endsAt(ends: Float64Array): Map<number, [number, number]> | null {
+  const out = new Map<number, [number, number]>();
+  for (let j = 0; j + 2 < ends.length; j += 3) {
+    const id = ends[j];
+    const run = out.get(id);
+    if (!run) out.set(id, [j, 1]);
+    else if (run[0] + 3 * run[1] === j) run[1] += 1;
+    else return null;
+  }
+  return out;
+}
+
+/**
+ * The kept facts with the changed objects' read again; null when the
+ * engine cannot tell what changed or a change moves anything in the lists
+ * (an object gains or loses its box or loose ends): those are read whole.
+ * New lists are made, so what was derived from the old ones stays theirs.
+ */
+function mended(editor: Editor, kept: DocumentFacts): DocumentFacts | null {
+  const w = editor.width, h = editor.height;
+  if (w !== kept.width || h !== kept.height) return null;
+  const stamp = editor.changeStamp();
+  const changed = editor.changedSince(kept.stamp);
+  if (!changed || changed.length > MENDED_AT_MOST) return null;
+  if (changed.length === 0) {
+    kept.changes = editor.changeCount;
+    kept.stamp = stamp;
+    return kept;
+  }
+  const at = centerAt(kept);
+  // An id listed twice leaves open which entry an answer mends.
+  if (at.size * 5 !== kept.centers.length) return null;
+  const runs = endsAt(kept.ends);
+  if (!runs) return null;
+  const f = editor.objectFacts(changed);
+  const centers = kept.centers.slice();
+  const ends = kept.ends.slice();
+  const bounds = new Map(kept.bounds);
+  let outside: Set<number> | null = null;
+  for (let k = 0; k + 6 < f.length;) {
+    const id = f[k], has = f[k + 1], n = f[k + 6];
+    const j = at.get(id);
+    if (has === 1) {
+      if (j === undefined) return null;
+      for (let i = 1; i <= 4; i++) centers[j + i] = f[k + 1 + i];
+      const out = outsideOfBoard(f[k + 2], f[k + 3], f[k + 4], f[k + 5], w, h);
+      if (out !== kept.outside.has(id)) {
+        outside ??= new Set(kept.outside);
+        if (out) outside.add(id);
+        else outside.delete(id);
+      }
+    } else if (j !== undefined) {
+      return null;
+    }
+    const run = runs.get(id);
+    if ((run?.[1] ?? 0) !== n) return null;
+    for (let i = 0; run && i < n; i++) {
+      ends[run[0] + 3 * i + 1] = f[k + 7 + 2 * i];
+      ends[run[0] + 3 * i + 2] = f[k + 8 + 2 * i];
+    }
+    bounds.delete(id);
+    k += 7 + 2 * n;
+  }
+  return { changes: editor.changeCount, stamp, width: w, height: h, centers, ends, outside: outside ?? kept.outside,
+    bounds, at };
 }
 
 /** An object's bounds, asked of the engine once per document change (a drag reads them at every move). */

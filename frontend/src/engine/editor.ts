@@ -109,6 +109,16 @@ export interface Editor {
   objectBounds(id: Id): Float64Array | undefined;
   selectionBounds(ids: Ids): Float64Array | undefined;
   objectCenters(): Float64Array;
+  /** Counts the engine's ways into its document so far; `changedSince` takes one. */
+  changeStamp(): number;
+  /** The ids of the objects changed since `stamp`, or undefined when that cannot be told (any change at all may have happened). */
+  changedSince(stamp: number): Float64Array | undefined;
+  /**
+   * For each id: the id; 1 and its box's centre x, y, width and height as `objectCenters` gives them (0 for an
+   * object without a box, -1 for an unknown id, each with four zeros); the count of its loose ends as
+   * `openEndpoints` lists them, and their x, y.
+   */
+  objectFacts(ids: Ids): Float64Array;
   objectTransform(id: Id): Float64Array | undefined;
   objectOpacity(id: Id): number;
   objectOrigin(id: Id): EngineRecord | undefined;

@@ -36,6 +36,56 @@ const objectJson = async (page: Page, id: number): Promise<string> => {
 };
 
 describe('Inspector', () => {
+  /** Every field the Inspector shows: its label, and its value or whether it is checked or open. */
+  const fields = (page: Page) => page.locator('.pm-inspector').evaluate((root) => [
+    root.querySelector('.pm-inspector-name')?.textContent ?? '',
+    ...Array.from(root.querySelectorAll('input, button[aria-expanded]'), (el) => {
+      const label = el.getAttribute('aria-label') ?? el.closest('label')?.textContent ?? el.textContent ?? '';
+      if (el instanceof HTMLButtonElement) return `${label}: ${el.getAttribute('aria-expanded')}`;
+      const input = el as HTMLInputElement;
+      return `${label}: ${input.type === 'checkbox' ? input.checked : input.value}`;
+    }),
+  ]);
+
+  it('shows the clicked object\'s own values, and a width half typed for one object never reaches the next', async () => {
+    const page = await open([[{ id: 1, x: 50, y: 60, w: 100 * MM, h: 40 * MM, stroke: true }],
+      [{ id: 2, x: 600, y: 60, w: 30 * MM, h: 70 * MM }]], []);
+    await kv(page, 'kv.setView({ scale: 1, tx: 0, ty: 0 })');
+    await kv(page, 'kv.editor.setObjectOpacity(2, 0.4)');
+    await kv(page, 'kv.store.bump()');
+    const box = (await page.locator('.pm-canvas-container').boundingBox())!;
+    const click = async (x: number, y: number, name: string) => {
+      await page.mouse.click(box.x + x, box.y + y);
+      await page.locator('.pm-inspector-name', { hasText: name }).waitFor();
+    };
+    await click(650, 150, 'Rect 2');
+    const fresh = await fields(page);
+    expect(fresh).toContain('Width: 30');
+    expect(fresh).toContain('%: 40');
+    await kv(page, 'kv.store.setSelection([])');
+    await click(100, 100, 'Rect 1');
+    const a = await fields(page);
+    expect(a).toContain('Width: 100');
+    // What a field holds of its own for one object: the Effects disclosure opened, the proportions let go.
+    await page.getByRole('button', { name: 'Effects' }).click();
+    await section(page, 'Dimensions').getByLabel('Constrain proportions').uncheck();
+    await click(650, 150, 'Rect 2');
+    expect(await fields(page)).toEqual(fresh);
+
+    await click(100, 100, 'Rect 1');
+    expect(await fields(page)).toEqual(a);
+    const width = section(page, 'Dimensions').getByLabel('Width', { exact: true });
+    await width.fill('77');
+    await click(650, 150, 'Rect 2');
+    expect(await fields(page)).toEqual(fresh);
+    const b = await kv<number[]>(page, 'Array.from(kv.editor.objectBounds(2))');
+    expect((b[2] - b[0]) / MM).toBeCloseTo(30, 6);
+    await page.screenshot({ path: path.join(os.tmpdir(), 'kv-inspector-kept.png') });
+    // The text typed for the first object went to it or nowhere.
+    await click(100, 100, 'Rect 1');
+    expect(['77', '100']).toContain(await width.inputValue());
+  });
+
   it('types a constrained width about the top-left corner and aligns without touching flush objects', async () => {
     const page = await open([[{ id: 1, x: 50, y: 60, w: 100 * MM, h: 40 * MM }]], [1]);
     await typeInto(page, 'Dimensions', 'Width', '50');

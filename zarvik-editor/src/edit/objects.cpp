@@ -171,24 +171,46 @@ void set_path(model::Document& doc, std::uint64_t id, model::VectorPath path) {
   if (model::Object* o = find_mut(doc, id)) o->geometry = model::Geometry{std::move(path)};
 }
 
+namespace {
+
+// Calls `take` with each loose end of `o` until it answers false; false then.
+template <typename Take>
+bool each_open_end(const model::Object& o, Take take) {
+  if (!o.visible) return true;
+  model::VectorPath p = object_paths::geometry_vector_path(o.geometry);
+  curve::Affine m = object_paths::world_transform(o);
+  for (const auto& sub : p.subpaths) {
+    if (sub.closed || sub.anchors.empty()) continue;
+    for (const auto* a : {&sub.anchors.front(), &sub.anchors.back()})
+      if (!take(m * path::to_curve(a->point))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<double> open_endpoints(const model::Document& doc, std::size_t limit) {
   std::vector<double> out;
   for (const auto& layer : doc.layers) {
     if (!layer.visible) continue;
     for (const auto& o : layer.objects) {
-      if (!o.visible) continue;
-      model::VectorPath p = object_paths::geometry_vector_path(o.geometry);
-      curve::Affine m = object_paths::world_transform(o);
-      for (const auto& sub : p.subpaths) {
-        if (sub.closed || sub.anchors.empty()) continue;
-        for (const auto* a : {&sub.anchors.front(), &sub.anchors.back()}) {
-          if (out.size() / 3 >= limit) return out;
-          curve::Point w = m * path::to_curve(a->point);
-          out.insert(out.end(), {static_cast<double>(o.id), w.x, w.y});
-        }
-      }
+      const bool room = each_open_end(o, [&](curve::Point w) {
+        if (out.size() / 3 >= limit) return false;
+        out.insert(out.end(), {static_cast<double>(o.id), w.x, w.y});
+        return true;
+      });
+      if (!room) return out;
     }
   }
+  return out;
+}
+
+std::vector<curve::Point> open_ends_of(const model::Object& o) {
+  std::vector<curve::Point> out;
+  each_open_end(o, [&](curve::Point w) {
+    out.push_back(w);
+    return true;
+  });
   return out;
 }
 

@@ -101,12 +101,14 @@ std::string snapshot(const model::Document& doc) { return json::to_json_compact(
 Editor::Editor(double width, double height) { reset(width, height); }
 
 void Editor::reset(double width, double height) {
+  changed_all();
   doc_ = empty_document(width, height);
   sheets_.clear();
   sheets_.push_back({model::artboard_name(1), {}, {}});
   active_ = 0;
   history_ = {};
   history_.snapshots.push_back(write_snapshot());
+  step_at_ = stamp_;
   preview_.reset();
   view_ = model::ViewSettings::defaults();
   settings_ = {};
@@ -209,14 +211,17 @@ kv::Status Editor::load_json(std::string_view text) {
   baseline_.clear();
   preview_.reset();
   history_ = {};
+  step_at_.reset();
   if (!direct) {
     activate(active);
     return {};
   }
+  changed_all();
   doc_ = std::move(project.sheets[active].doc);
   project = {};
   active_ = active;
   history_.snapshots.push_back(write_snapshot());
+  step_at_ = stamp_;
   if (journal_.enabled) baseline_ = fingerprints();
   return {};
 }
@@ -238,10 +243,13 @@ bool Editor::replace_project(std::vector<model::Document> documents) {
   baseline_.clear();
   preview_.reset();
   history_ = {};
+  step_at_.reset();
   if (direct) {
+    changed_all();
     doc_ = std::move(documents.front());
     active_ = 0;
     history_.snapshots.push_back(write_snapshot());
+    step_at_ = stamp_;
     return true;
   }
   activate(0);
@@ -259,9 +267,11 @@ void Editor::stash() {
   a.doc_json = snapshot_text();
   a.history = std::move(history_);
   history_ = {};
+  step_at_.reset();
 }
 
 void Editor::read_into_live(const std::string& text) {
+  changed_all();
   if (auto d = json::from_json<model::Document>(text)) {
     doc_ = std::move(*d);
   } else {
@@ -275,9 +285,12 @@ void Editor::activate(std::size_t index) {
   history_ = std::move(a.history);
   a.history = {};
   active_ = index;
+  // The artboard's steps were not written from the document read now.
+  step_at_.reset();
   if (history_.snapshots.empty()) {
     history_.snapshots.push_back(write_snapshot());
     history_.position = 0;
+    step_at_ = stamp_;
   }
   if (journal_.enabled) baseline_ = fingerprints();
 }
@@ -372,13 +385,23 @@ void Editor::set_camera_pivot(double x, double y) {
 }
 
 void Editor::commit() {
+  const std::uint64_t at = stamp_;
   Snapshot snap = write_snapshot();
   auto& h = history_;
-  if (h.position < h.snapshots.size() && same_text(h.snapshots[h.position], snap)) return;
+  if (h.position < h.snapshots.size() && same_text(h.snapshots[h.position], snap)) {
+    // The same text, now as pieces written from the live document, which
+    // the next commit can start from.
+    if (!step_at_) {
+      h.snapshots[h.position] = std::move(snap);
+      step_at_ = at;
+    }
+    return;
+  }
   if (!h.snapshots.empty()) h.snapshots.resize(std::min(h.snapshots.size(), h.position + 1));
   const std::size_t live = snap.size;
   h.snapshots.push_back(std::move(snap));
   h.position = h.snapshots.size() - 1;
+  step_at_ = at;
   trim_history(h, *ledger_, live);
   note(model::EntryKind::Edit, h.snapshots[h.position]);
 }
@@ -390,6 +413,9 @@ std::size_t Editor::history_bytes() const {
 
 bool Editor::go_to_step(std::size_t position, model::EntryKind kind) {
   history_.position = position;
+  // The document read back from the step may write a text of its own.
+  step_at_.reset();
+  changed_all();
   if (auto d = json::from_json<model::Document>(history_.snapshots[position].text())) doc_ = std::move(*d);
   if (journal_.enabled) note(kind, write_snapshot());
   return true;
@@ -411,13 +437,17 @@ void Editor::begin_preview() {
 
 bool Editor::revert_preview() {
   if (!preview_) return false;
+  changed_all();
   doc_ = *preview_;
   return true;
 }
 
 void Editor::end_preview(bool keep) {
   if (!preview_) return;
-  if (!keep) doc_ = std::move(*preview_);
+  if (!keep) {
+    changed_all();
+    doc_ = std::move(*preview_);
+  }
   preview_.reset();
 }
 

@@ -7,6 +7,7 @@
 #include "zarvik-core/geom/object_paths.h"
 #include "zarvik-core/svg/svgpath.h"
 #include "edit/document_ops.h"
+#include "zarvik-editor/edit/objects.h"
 
 namespace editor {
 namespace {
@@ -145,6 +146,30 @@ std::vector<double> Editor::object_centers() const {
       out.insert(out.end(), {static_cast<double>(o.id), (box->x0 + box->x1) / 2, (box->y0 + box->y1) / 2,
                              box->x1 - box->x0, box->y1 - box->y0});
     }
+  return out;
+}
+
+std::vector<double> Editor::object_facts(const std::vector<std::uint64_t>& ids) const {
+  std::vector<double> out;
+  for (const std::uint64_t id : ids) {
+    out.push_back(static_cast<double>(id));
+    const auto at = edit::locate(doc_, id);
+    if (!at) {
+      out.insert(out.end(), {-1, 0, 0, 0, 0, 0});
+      continue;
+    }
+    const model::Layer& layer = doc_.layers[at->layer];
+    const model::Object& o = layer.objects[at->index];
+    if (auto box = curve::bounding_box(object_paths::world_path(o))) {
+      out.insert(out.end(), {1, (box->x0 + box->x1) / 2, (box->y0 + box->y1) / 2, box->x1 - box->x0,
+                             box->y1 - box->y0});
+    } else {
+      out.insert(out.end(), {0, 0, 0, 0, 0});
+    }
+    const auto ends = layer.visible ? edit::open_ends_of(o) : std::vector<curve::Point>{};
+    out.push_back(static_cast<double>(ends.size()));
+    for (const auto& p : ends) out.insert(out.end(), {p.x, p.y});
+  }
   return out;
 }
 

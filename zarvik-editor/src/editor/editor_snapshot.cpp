@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <iterator>
+#include <unordered_set>
 
 #include "zarvik-editor/editor/editor.h"
 #include "zarvik-core/json/json.h"
@@ -131,6 +132,12 @@ PieceRef Editor::object_text(const model::Object& o) const {
   }
   // Another object with this id was written in this pass: its text stays.
   if (!fresh && c.pass == text_pass_) return shared_id_texts_.emplace_back(piece(compact_text(o).text));
+  write_text(c, o);
+  c.pass = text_pass_;
+  return c.text;
+}
+
+void Editor::write_text(CachedText& c, const model::Object& o) const {
   ObjectText written = compact_text(o);
   PieceRef now = piece(std::move(written.text));
   // Older steps that hold the text this object had keep only its change.
@@ -139,8 +146,6 @@ PieceRef Editor::object_text(const model::Object& o) const {
   c.href_at = written.href_at;
   c.text = std::move(now);
   c.print.reset();
-  c.pass = text_pass_;
-  return c.text;
 }
 
 namespace {
@@ -199,11 +204,95 @@ PieceRef Editor::kept_piece(PieceRef& kept, std::string text) const {
 
 std::string Editor::snapshot_text() const { return write_snapshot().text(); }
 
+namespace {
+
+// The document's text up to its first layer, and from the end of its last.
+// The document's codec writes "layers" before "next_id" only.
+std::string head_text(const model::Document& doc) {
+  const auto& fields = json::Codec<model::Document>::fields;
+  std::string head = "{";
+  if (append_fields_before(head, std::begin(fields), std::end(fields), "layers", &doc)) head += ',';
+  head += "\"layers\":[";
+  return head;
+}
+
+std::string tail_text(const model::Document& doc) {
+  const auto& fields = json::Codec<model::Document>::fields;
+  const json::Field* layers_at =
+      std::find_if(std::begin(fields), std::end(fields), [](const json::Field& f) { return f.name == "layers"; });
+  std::string tail = doc.layers.empty() ? "]" : "]}]";
+  for (const json::Field* f = layers_at + 1; f < std::end(fields); ++f) {
+    if (f->omit && f->omit(&doc)) continue;
+    tail += ',';
+    append_field(tail, *f, &doc);
+  }
+  tail += '}';
+  return tail;
+}
+
+}  // namespace
+
+Snapshot Editor::write_snapshot() const {
+  Snapshot out;
+  if (write_changes(out)) return out;
+  return write_whole_snapshot();
+}
+
+// The pieces stand as the whole snapshot writes them: the document's head,
+// then for each layer its opening and its objects with a comma between,
+// then the tail. Objects the record says were not changed keep the current
+// step's pieces, so a commit after editing one object of thousands writes
+// and compares that object alone.
+bool Editor::write_changes(Snapshot& out) const {
+  const History& h = history_;
+  if (!step_at_ || h.position >= h.snapshots.size()) return false;
+  const auto changed = changed_since(*step_at_);
+  if (!changed) return false;
+  const Snapshot& base = h.snapshots[h.position];
+  std::unordered_set<std::uint64_t> wanted(changed->begin(), changed->end());
+  std::vector<std::pair<std::size_t, const model::Object*>> at;
+  at.reserve(changed->size());
+  std::size_t index = 1;
+  for (const auto& layer : doc_.layers) {
+    ++index;
+    for (std::size_t k = 0; k < layer.objects.size(); ++k) {
+      if (k) ++index;
+      if (!wanted.empty() && wanted.count(layer.objects[k].id)) at.emplace_back(index, &layer.objects[k]);
+      ++index;
+    }
+  }
+  ++index;
+  if (index != base.pieces.size()) return false;
+  // A changed id met twice leaves open which of the objects changed.
+  for (std::size_t i = 1; i < at.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (at[i].second->id == at[j].second->id) return false;
+  std::vector<PieceRef> texts;
+  texts.reserve(at.size());
+  for (const auto& [i, o] : at) {
+    auto kept = texts_.find(o->id);
+    if (kept == texts_.end()) return false;
+    CachedText& c = kept->second;
+    if (!kept_is(c.object, c.href_at, c.text.get(), *o)) write_text(c, *o);
+    texts.push_back(c.text);
+  }
+  out.pieces = base.pieces;
+  out.size = base.size;
+  auto put = [&](std::size_t i, PieceRef p) {
+    out.size = out.size - out.pieces[i]->size() + p->size();
+    out.pieces[i] = std::move(p);
+  };
+  put(0, kept_piece(doc_head_, head_text(doc_)));
+  put(out.pieces.size() - 1, kept_piece(doc_tail_, tail_text(doc_)));
+  for (std::size_t k = 0; k < at.size(); ++k) put(at[k].first, std::move(texts[k]));
+  return true;
+}
+
 // The Document and Layer codecs' own field tables, with the objects' texts
 // and the layers' openings as pieces where the "objects" and "layers"
-// arrays go. The layers' codec writes "objects" last and the document's
-// "layers" before "next_id" only, which the pieces' order follows.
-Snapshot Editor::write_snapshot() const {
+// arrays go. The layers' codec writes "objects" last, which the pieces'
+// order follows.
+Snapshot Editor::write_whole_snapshot() const {
   ++text_pass_;
   shared_id_texts_.clear();
   Snapshot out;
@@ -214,13 +303,7 @@ Snapshot Editor::write_snapshot() const {
     out.size += p->size();
     out.pieces.push_back(std::move(p));
   };
-  const auto& doc_fields = json::Codec<model::Document>::fields;
-  const json::Field* layers_at = std::find_if(std::begin(doc_fields), std::end(doc_fields),
-                                              [](const json::Field& f) { return f.name == "layers"; });
-  std::string head = "{";
-  if (append_fields_before(head, std::begin(doc_fields), std::end(doc_fields), "layers", &doc_)) head += ',';
-  head += "\"layers\":[";
-  add(kept_piece(doc_head_, std::move(head)));
+  add(kept_piece(doc_head_, head_text(doc_)));
   if (!comma_) comma_ = piece(",");
   for (std::size_t i = 0; i < doc_.layers.size(); ++i) {
     const model::Layer& layer = doc_.layers[i];
@@ -230,17 +313,37 @@ Snapshot Editor::write_snapshot() const {
       add(object_text(layer.objects[k]));
     }
   }
-  std::string tail = doc_.layers.empty() ? "]" : "]}]";
-  for (const json::Field* f = layers_at + 1; f < std::end(doc_fields); ++f) {
-    if (f->omit && f->omit(&doc_)) continue;
-    tail += ',';
-    append_field(tail, *f, &doc_);
-  }
-  tail += '}';
-  add(kept_piece(doc_tail_, std::move(tail)));
+  add(kept_piece(doc_tail_, tail_text(doc_)));
   // Objects and layers that are gone give their memory back.
   std::erase_if(texts_, [&](const auto& entry) { return entry.second.pass != text_pass_; });
   std::erase_if(layer_texts_, [&](const auto& entry) { return entry.second.pass != text_pass_; });
+  return out;
+}
+
+model::Document& Editor::document_for(std::uint64_t id) {
+  changed_object(id);
+  return doc_;
+}
+
+void Editor::changed_object(std::uint64_t id) {
+  // A long run of object edits keeps its newer half.
+  constexpr std::size_t kKept = 4096;
+  if (changes_.size() >= kKept) {
+    const std::size_t drop = kKept / 2;
+    log_from_ = changes_[drop - 1].first;
+    changes_.erase(changes_.begin(), changes_.begin() + static_cast<std::ptrdiff_t>(drop));
+  }
+  changes_.emplace_back(++stamp_, id);
+}
+
+std::optional<std::vector<std::uint64_t>> Editor::changed_since(std::uint64_t stamp) const {
+  if (stamp < all_at_ || stamp < log_from_ || stamp > stamp_) return std::nullopt;
+  const auto first = std::upper_bound(changes_.begin(), changes_.end(), stamp,
+                                      [](std::uint64_t s, const auto& entry) { return s < entry.first; });
+  std::vector<std::uint64_t> out;
+  std::unordered_set<std::uint64_t> seen;
+  for (auto it = first; it != changes_.end(); ++it)
+    if (seen.insert(it->second).second) out.push_back(it->second);
   return out;
 }
 

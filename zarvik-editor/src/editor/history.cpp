@@ -95,6 +95,9 @@ class SpanReader {
     }
     return {};
   }
+  // The piece the next span starts at; none at the end.
+  const Piece* upcoming() const { return at_ < s_.pieces.size() ? s_.pieces[at_].get() : nullptr; }
+  void skip() { ++at_; }
 
  private:
   const Snapshot& s_;
@@ -106,22 +109,24 @@ class SpanReader {
 
 bool same_text(const Snapshot& a, const Snapshot& b) {
   if (a.size != b.size) return false;
-  if (a.pieces.size() == b.pieces.size()) {
-    bool same = true;
-    for (std::size_t i = 0; same && i < a.pieces.size(); ++i) same = a.pieces[i] == b.pieces[i];
-    if (same) return true;
-  }
   SpanReader ra(a), rb(b);
-  std::string_view x = ra.next(), y = rb.next();
-  while (!x.empty() && !y.empty()) {
+  std::string_view x, y;
+  for (;;) {
+    // Where both texts stand at the start of one shared piece, so far equal,
+    // that piece's bytes are the same in both.
+    if (x.empty() && y.empty())
+      while (ra.upcoming() && ra.upcoming() == rb.upcoming()) {
+        ra.skip();
+        rb.skip();
+      }
+    if (x.empty()) x = ra.next();
+    if (y.empty()) y = rb.next();
+    if (x.empty() || y.empty()) return x.empty() && y.empty();
     const std::size_t n = std::min(x.size(), y.size());
     if (x.substr(0, n) != y.substr(0, n)) return false;
     x.remove_prefix(n);
     y.remove_prefix(n);
-    if (x.empty()) x = ra.next();
-    if (y.empty()) y = rb.next();
   }
-  return x.empty() && y.empty();
 }
 
 std::size_t history_cost(const History& h, const PieceLedger& ledger, std::size_t live_text) {

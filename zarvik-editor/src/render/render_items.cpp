@@ -374,7 +374,48 @@ std::string render_items_json(const editor::Editor& ed) {
   return out;
 }
 
+namespace {
+
+// The answer when the editor names the objects changed since the last one
+// and the flat view stays: only those objects' items are looked at. None
+// when anything else may have changed (an object shown or hidden, the
+// stack, a layer, the view, an id painted twice).
+std::optional<std::string> changed_items_delta(const editor::Editor& ed, DeliveredItems& delivered) {
+  const model::ViewSettings& v = ed.view();
+  if (!delivered.change_stamp || (v.show_3d && !scene::is_front_view(v.cam_tilt, v.cam_turn))) return std::nullopt;
+  if (delivered.order.size() != delivered.stamps.size()) return std::nullopt;
+  const auto changed = ed.changed_since(*delivered.change_stamp);
+  if (!changed) return std::nullopt;
+  ItemCache& cache = item_cache(&ed);
+  std::string out = R"([{"order":null,"removed":[]})";
+  std::string text;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> stamps;
+  for (const std::uint64_t id : *changed) {
+    const model::Object* o = ed.find(id);
+    const model::Layer* layer = o ? ed.layer_of(id) : nullptr;
+    const bool painted = o && layer && layer->visible && o->visible;
+    const auto known = delivered.stamps.find(id);
+    if (painted != (known != delivered.stamps.end())) return std::nullopt;
+    if (!painted) continue;
+    text.clear();
+    append_entry(text, {o, layer->opacity, 0.0}, &cache, nullptr);
+    const auto kept = cache.stamp_of(id);
+    const std::uint64_t stamp = kept ? *kept : digest_stamp(text);
+    stamps.emplace_back(id, stamp);
+    if (known->second == stamp) continue;
+    out += ',';
+    out += text;
+  }
+  out += ']';
+  for (const auto& [id, stamp] : stamps) delivered.stamps[id] = stamp;
+  delivered.change_stamp = ed.change_stamp();
+  return out;
+}
+
+}  // namespace
+
 std::string render_items_delta_json(const editor::Editor& ed, DeliveredItems& delivered) {
+  if (auto answer = changed_items_delta(ed, delivered)) return std::move(*answer);
   std::optional<scene::Camera> camera;
   const auto entries = painted_entries(ed, camera);
   ItemCache* cache = camera ? nullptr : &item_cache(&ed);
@@ -422,6 +463,7 @@ std::string render_items_delta_json(const editor::Editor& ed, DeliveredItems& de
   out += ']';
   delivered.stamps = std::move(stamps);
   delivered.order = std::move(order);
+  delivered.change_stamp = camera ? std::nullopt : std::optional<std::uint64_t>(ed.change_stamp());
   return out;
 }
 

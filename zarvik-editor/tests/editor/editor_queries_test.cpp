@@ -196,6 +196,56 @@ TEST(EditorQueriesTest, HitTestSkipsHiddenAndLockedAtBothLevels) {
   }
 }
 
+// The facts of a few objects are what the whole lists (centres, loose ends)
+// give for them, through hidden objects and layers, objects without a box
+// and ids that are not there.
+TEST(EditorQueriesTest, ObjectFactsAgreeWithTheWholeLists) {
+  Editor ed(100, 100);
+  auto& doc = ed.document_mut();
+  const auto rect = edit::add_rect(doc, 10, 10, 20, 5);
+  const auto line = edit::add_line(doc, 1, 2, 30, 40);
+  const auto hidden = edit::add_line(doc, 5, 5, 9, 9);
+  const auto in_hidden_layer = edit::add_line(doc, 50, 5, 60, 9);
+  const auto empty = edit::create_path(doc);
+  const auto open = edit::create_path(doc);
+  const auto sub = edit::path_start_subpath(doc, open, 3, 3);
+  ASSERT_TRUE(sub);
+  edit::path_append_anchor(doc, open, *sub, 7, 1);
+  edit::path_append_anchor(doc, open, *sub, 9, 8);
+  edit::set_visible(doc, hidden, false);
+  ed.document_mut().layers[ed.layer_of(in_hidden_layer) - &ed.document().layers[0]].visible = false;
+  const std::vector<double> centers = ed.object_centers();
+  const std::vector<double> ends = edit::open_endpoints(ed.document(), 1000);
+  const std::vector<std::uint64_t> ids{open, 424242, rect, line, hidden, in_hidden_layer, empty};
+  const std::vector<double> facts = ed.object_facts(ids);
+  std::size_t at = 0;
+  for (const std::uint64_t id : ids) {
+    ASSERT_LT(at + 6, facts.size());
+    EXPECT_EQ(facts[at], static_cast<double>(id));
+    std::vector<double> box;
+    for (std::size_t k = 0; k + 4 < centers.size(); k += 5)
+      if (centers[k] == static_cast<double>(id)) box.assign(centers.begin() + k + 1, centers.begin() + k + 5);
+    if (id == 424242) {
+      EXPECT_EQ(facts[at + 1], -1);
+    } else if (box.empty()) {
+      EXPECT_EQ(facts[at + 1], 0) << id;
+    } else {
+      EXPECT_EQ(facts[at + 1], 1) << id;
+      EXPECT_EQ(std::vector<double>(facts.begin() + at + 2, facts.begin() + at + 6), box) << id;
+    }
+    std::vector<double> listed;
+    for (std::size_t k = 0; k + 2 < ends.size(); k += 3)
+      if (ends[k] == static_cast<double>(id)) listed.insert(listed.end(), {ends[k + 1], ends[k + 2]});
+    const auto n = static_cast<std::size_t>(facts[at + 6]);
+    ASSERT_LE(at + 7 + 2 * n, facts.size());
+    EXPECT_EQ(std::vector<double>(facts.begin() + at + 7, facts.begin() + at + 7 + 2 * n), listed) << id;
+    at += 7 + 2 * n;
+  }
+  EXPECT_EQ(at, facts.size());
+  // The line and the open path have loose ends; the hidden ones do not.
+  EXPECT_EQ(facts[6], 2);
+}
+
 model::Object rich_object() {
   model::Object o = shaped(model::Primitive{model::Primitive::Ellipse{5, 3}}, {1, 0, 0, 1, 2, 2});
   o.name = "e \"quoted\"\n";

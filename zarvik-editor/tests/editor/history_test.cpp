@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "zarvik-core/base/sha256.h"
 #include "zarvik-core/model/model_json.h"
+#include "zarvik-editor/edit/objects.h"
+#include "zarvik-editor/edit/styles.h"
 
 namespace {
 
@@ -149,6 +154,133 @@ TEST(HistoryTest, TrimsToItsLimits) {
     EXPECT_EQ(h.snapshots.size(), b.kept) << b.change << " bytes a step";
     EXPECT_EQ(h.position, h.snapshots.size() - 1);
   }
+}
+
+// Edits that name their object are committed from the step before with
+// only those objects written again. Mixed with every other way the live
+// document changes, each step must still hold the live document's very
+// text, and undo and redo give those texts back.
+TEST(HistoryTest, StepsAfterNamedObjectEditsHoldTheWholeText) {
+  for (const bool recording : {false, true}) {
+    Editor ed(1000, 800);
+    add_squares(ed, 300);
+    ed.set_journal_enabled(recording);
+    ed.commit();
+    std::vector<std::string> steps{editor::snapshot(ed.document())};
+    std::mt19937 rng(7);
+    auto any_id = [&]() -> std::uint64_t {
+      const auto& layers = ed.document().layers;
+      if (layers.empty() || rng() % 10 == 0) return 99999;  // an unknown id changes nothing
+      const auto& layer = layers[rng() % layers.size()];
+      return layer.objects.empty() ? 99999 : layer.objects[rng() % layer.objects.size()].id;
+    };
+    for (int round = 0; round < 400; ++round) {
+      const unsigned op = rng() % 12;
+      const std::uint64_t id = any_id();
+      if (op < 5) {
+        edit::set_fill(ed.document_for(id), id, round % 2 ? "#102030" : "#a0b0c0");
+      } else if (op == 5) {
+        edit::translate_object(ed.document_for(id), id, 0.5, -0.25);
+      } else if (op == 6) {
+        ed.set_size(1000 + round, 800);
+      } else if (op == 7 && !ed.document().layers.empty()) {
+        auto& layers = ed.document_mut().layers;
+        layers.erase(layers.begin() + static_cast<std::ptrdiff_t>(rng() % layers.size()));
+      } else if (op == 8) {
+        add_squares(ed, 1);
+        // Now and then an object that repeats another's id.
+        if (round % 3 == 0 && ed.document().layers.size() > 1)
+          ed.document_mut().layers.back().objects[0].id = ed.document().layers.front().objects[0].id;
+      } else if (op == 9) {
+        ed.begin_preview();
+        edit::set_fill(ed.document_for(id), id, "#ff0000");
+        ed.end_preview(false);
+      } else if (op == 10 && ed.can_undo()) {
+        ed.undo();
+        steps.pop_back();
+        // The undone step's text is what the next ones start from.
+        ASSERT_EQ(editor::snapshot(ed.document()), steps.back()) << "round " << round;
+        continue;
+      } else {
+        edit::set_object_name(ed.document_for(id), id, "r" + std::to_string(round));
+      }
+      ASSERT_EQ(ed.snapshot_text(), editor::snapshot(ed.document())) << "round " << round;
+      const std::size_t before = ed.history_size();
+      ed.commit();
+      if (ed.history_size() != before || editor::snapshot(ed.document()) != steps.back())
+        steps.push_back(editor::snapshot(ed.document()));
+      ASSERT_EQ(ed.snapshot_text(), steps.back()) << "round " << round;
+      if (recording)
+        ASSERT_EQ(ed.journal().entries.back().doc, sha256::hex_digest(steps.back())) << "round " << round;
+    }
+    // The history keeps its last 200 steps.
+    const std::size_t kept = std::min<std::size_t>(steps.size(), ed.history_size());
+    for (std::size_t i = steps.size() - 1; i > steps.size() - kept; --i) {
+      ASSERT_TRUE(ed.undo());
+      ASSERT_EQ(editor::snapshot(ed.document()), steps[i - 1]) << "undo to step " << i - 1;
+    }
+    for (std::size_t i = steps.size() - kept + 1; i < steps.size(); ++i) {
+      ASSERT_TRUE(ed.redo());
+      ASSERT_EQ(editor::snapshot(ed.document()), steps[i]) << "redo to step " << i;
+    }
+  }
+}
+
+TEST(HistoryTest, ChangedSinceNamesTheObjectsEditedSinceAStamp) {
+  Editor ed(1000, 800);
+  add_squares(ed, 3);
+  ed.commit();
+  const std::uint64_t start = ed.change_stamp();
+  EXPECT_EQ(ed.changed_since(start), std::vector<std::uint64_t>{});
+  ed.document_for(3);
+  ed.document_for(1);
+  ed.document_for(3);
+  const std::uint64_t later = ed.change_stamp();
+  EXPECT_EQ(ed.changed_since(start), (std::vector<std::uint64_t>{3, 1}));
+  EXPECT_EQ(ed.changed_since(later), std::vector<std::uint64_t>{});
+  // Commits, queries and the document's own size are no object changes.
+  ed.commit();
+  ed.set_size(10, 10);
+  EXPECT_EQ(ed.changed_since(later), std::vector<std::uint64_t>{});
+  // Anything else changes everything as far as the record can tell.
+  ed.document_mut();
+  EXPECT_EQ(ed.changed_since(later), std::nullopt);
+  const std::uint64_t after_all = ed.change_stamp();
+  ed.document_for(2);
+  EXPECT_EQ(ed.changed_since(after_all), std::vector<std::uint64_t>{2});
+  ed.commit();
+  const std::uint64_t before_undo = ed.change_stamp();
+  ASSERT_TRUE(ed.undo());
+  EXPECT_EQ(ed.changed_since(before_undo), std::nullopt);
+  // A stamp the editor never gave, and one older than the record keeps.
+  EXPECT_EQ(ed.changed_since(ed.change_stamp() + 1), std::nullopt);
+  const std::uint64_t old = ed.change_stamp();
+  for (int i = 0; i < 10000; ++i) ed.document_for(1);
+  EXPECT_EQ(ed.changed_since(old), std::nullopt);
+  const std::uint64_t recent = ed.change_stamp();
+  ed.document_for(2);
+  EXPECT_EQ(ed.changed_since(recent), std::vector<std::uint64_t>{2});
+}
+
+// Two snapshots are compared from their pieces: the same text cut in other
+// pieces is the same, and a difference in the last piece is found past
+// shared ones.
+TEST(HistoryTest, SameTextComparesTheTextNotTheCutting) {
+  auto ledger = std::make_shared<editor::PieceLedger>();
+  auto piece = [&](std::string t) { return std::make_shared<editor::Piece>(std::move(t), ledger); };
+  auto snap = [](std::vector<editor::PieceRef> pieces) {
+    editor::Snapshot s;
+    for (const auto& p : pieces) s.size += p->size();
+    s.pieces = std::move(pieces);
+    return s;
+  };
+  const auto shared = piece("{\"a\":1}"), empty = piece("");
+  const auto a = snap({shared, piece(","), piece("xyz"), shared});
+  EXPECT_TRUE(editor::same_text(a, snap({shared, piece(",x"), empty, piece("yz"), shared})));
+  EXPECT_TRUE(editor::same_text(a, snap({piece("{\"a\""), piece(":1},xyz{\"a\":1}")})));
+  EXPECT_FALSE(editor::same_text(a, snap({shared, piece(","), piece("xyz"), piece("{\"a\":2}")})));
+  EXPECT_FALSE(editor::same_text(a, snap({shared, piece(","), piece("xyw"), shared})));
+  EXPECT_FALSE(editor::same_text(a, snap({shared, piece(",xyz")})));
 }
 
 }  // namespace

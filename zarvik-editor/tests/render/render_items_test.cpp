@@ -530,4 +530,58 @@ TEST(RenderItemsTest, DeltaHandsOnlyWhatChanged) {
   EXPECT_EQ(fresh.last_changed, 4u);
 }
 
+// Edits that name their object are answered from the change record; mixed
+// with every other change (shown and hidden objects, the stack, the 3-D
+// view), a reader that applies the answers still holds the whole list.
+TEST(RenderItemsTest, DeltaAfterNamedObjectEditsKeepsTheWholeList) {
+  editor::Editor ed(200, 200);
+  std::vector<std::uint64_t> ids;
+  for (int i = 0; i < 6; ++i) {
+    auto o = rect(10, 10);
+    o.transform[4] = i * 20;
+    o.style.fill = model::Fill{{10, 20, 30, 255}};
+    ids.push_back(place(ed, o));
+  }
+  DeltaReader reader;
+  EXPECT_EQ(reader.apply(ed), written_afresh(ed));
+  auto named = [&](std::size_t i) -> model::Object& {
+    model::Document& doc = ed.document_for(ids[i]);
+    for (auto& layer : doc.layers)
+      for (auto& o : layer.objects)
+        if (o.id == ids[i]) return o;
+    ADD_FAILURE() << "no object " << ids[i];
+    return doc.layers[0].objects[0];
+  };
+  struct Row {
+    const char* what;
+    std::function<void()> edit;
+    std::size_t changed;
+  };
+  const std::vector<Row> rows = {
+      {"one recoloured", [&] { named(1).style.fill = model::Fill{{200, 0, 0, 255}}; }, 1},
+      {"two moved", [&] { named(2).transform[5] = 7; named(4).transform[4] = 3; }, 2},
+      {"the same value again", [&] { named(2).transform[5] = 7; }, 0},
+      {"one hidden", [&] { named(3).visible = false; }, 0},
+      {"shown again", [&] { named(3).visible = true; }, 1},
+      {"recoloured while hidden", [&] { named(0).visible = false; named(0).style.fill.reset(); }, 0},
+      {"shown", [&] { named(0).visible = true; }, 1},
+      {"the 3-D view", [&] {
+         auto v = ed.view();
+         v.show_3d = true;
+         v.cam_tilt = 30;
+         ed.set_view(v);
+       }, 6},
+      {"an edit in it", [&] { named(5).opacity = 0.5; }, 1},
+      {"the flat view again", [&] { ed.set_view(model::ViewSettings::defaults()); }, 6},
+      {"an edit after it", [&] { named(5).opacity = 0.25; }, 1},
+      {"the stack", [&] { std::swap(ed.document_mut().layers[0], ed.document_mut().layers[5]); }, 0},
+      {"an unknown id", [&] { ed.document_for(999); }, 0},
+  };
+  for (const auto& r : rows) {
+    r.edit();
+    EXPECT_EQ(reader.apply(ed), render_items::render_items_json(ed)) << r.what;
+    EXPECT_EQ(reader.last_changed, r.changed) << r.what;
+  }
+}
+
 }  // namespace

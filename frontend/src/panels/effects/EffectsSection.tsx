@@ -1,9 +1,9 @@
 import clsx from 'clsx';
 import { ChevronDown, ChevronRight } from 'lucide-react';
-import { useState } from 'react';
 import { useEditorStore, useStore } from '../../store/EditorProvider';
 import { fields } from '../../store/slices';
 import { FillTab } from '../fills/FillTab';
+import { usePerSelection } from '../inspector/selectionSubject';
 import { addDefaultFill } from '../fills/lineFill';
 import { ExtrudeTab } from './ExtrudeTab';
 import { ShadowTab } from './ShadowTab';
@@ -18,8 +18,8 @@ export function EffectsSection({ primary, ids }: { primary: number; ids: readonl
   const store = useStore();
   const { enable3d } = useEditorStore(fields('enable3d'));
   const editor = store.editor;
-  const [open, setOpen] = useState(false);
-  const [chosen, setChosen] = useState<Tab>('shadow');
+  const [open, setOpen] = usePerSelection(false);
+  const [chosen, setChosen] = usePerSelection<Tab>('shadow');
   const tab: Tab = chosen === '3d' && !enable3d ? 'shadow' : chosen;
   const has = {
     shadow: editor.objectShadow(primary) !== undefined,

@@ -1,11 +1,12 @@
 import { Shuffle } from 'lucide-react';
-import { useState, useSyncExternalStore } from 'react';
+import { useSyncExternalStore } from 'react';
 import { plotMachine } from '../../dialogs/plotSettings/plotSettings';
 import { useEditorStore, useStore } from '../../store/EditorProvider';
 import { fields } from '../../store/slices';
 import { fromPx, toPx } from '../../store/units';
 import { shortNumber, typedNumber } from '../inspector/inspectorMath';
 import { NumberField } from '../inspector/NumberField';
+import { usePerSelection } from '../inspector/selectionSubject';
 import { Segmented } from '../inspector/Segmented';
 import { EffectButtons } from '../effects/EffectButtons';
 import { FillProfilesDialog } from './FillProfilesDialog';
@@ -35,7 +36,7 @@ export function FillTab({ primary, ids }: { primary: number; ids: readonly numbe
   const { machines } = useEditorStore(fields('machines'));
   fillProfiles.attach(store.preferences);
   const profiles = useSyncExternalStore(fillProfiles.subscribe, fillProfiles.get);
-  const [dialog, setDialog] = useState(false);
+  const [dialog, setDialog] = usePerSelection(false);
   const editor = store.editor;
   const unit = store.unit;
   const base = defaultHatch(unit, editor.objectRenderItem(primary));

@@ -1,13 +1,13 @@
-import { useState } from 'react';
 import { selectionUnion } from '../../canvas/frame';
 import { toAffine } from '../../canvas/matrix';
 import type { EditorStore } from '../../store/editorStore';
 import { fromPx, toPx } from '../../store/units';
 import { resized, scaleAbout, scaledTransform, shortNumber, typedNumber } from './inspectorMath';
 import { NumberField } from './NumberField';
+import { usePerSelection } from './selectionSubject';
 
 export function DimensionsSection({ store, ids }: { store: EditorStore; ids: readonly number[] }) {
-  const [constrain, setConstrain] = useState(true);
+  const [constrain, setConstrain] = usePerSelection(true);
   const unit = store.unit;
   // The canvas's own record of the selection's box: asked of the engine once for both.
   const union = selectionUnion(store.editor, ids);

@@ -1,4 +1,5 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef } from 'react';
+import { usePerSelection } from './selectionSubject';
 
 export interface DragSliderProps {
   label: string;
@@ -14,7 +15,7 @@ export interface DragSliderProps {
 
 /** A range input that redraws while dragged and commits once when let go. */
 export function DragSlider({ label, value, min, max, step, onDrag, onRelease }: DragSliderProps) {
-  const [live, setLive] = useState<number | null>(null);
+  const [live, setLive] = usePerSelection<number | null>(null);
   const moved = useRef(false);
   useEffect(() => {
     if (live === null) return;

@@ -9,6 +9,7 @@ import { CornersSection } from './CornersSection';
 import { DimensionsSection } from './DimensionsSection';
 import { NodeCornerSection } from './NodeCornerSection';
 import { OpacitySection } from './OpacitySection';
+import { SelectionSubject, useSelectionSerial } from './selectionSubject';
 import { inspectorTargets } from './targets';
 
 /** Shows and edits the selection: every section acts on all targets and shows the primary object's values. */
@@ -20,11 +21,14 @@ export function Inspector() {
   const editor = store.editor;
   const ids = inspectorTargets(state);
   const item = selectedId !== null ? editor.objectRenderItem(selectedId) : undefined;
+  // Kept mounted from one selection to the next: each section shows the new
+  // one's values, and what a field held for the last one stays with it.
+  const serial = useSelectionSerial(state.selectedIds, selectedId);
   return (
     <section className="pm-inspector" data-tour="inspector" aria-label="Inspector">
       <h2 className="pm-panel-title">Inspector</h2>
       {selectedId === null || !item ? <p className="pm-muted">No selection.</p> : (
-        <div key={selectedId} className="pm-inspector-body">
+        <SelectionSubject.Provider value={serial}><div className="pm-inspector-body">
           <p className="pm-inspector-name">
             {state.selectedIds.length > 1 ? `${state.selectedIds.length} objects` : String(item.name)}
           </p>
@@ -43,7 +47,7 @@ export function Inspector() {
             editor.removeObject(selectedId);
             store.bump();
           }}><Trash2 aria-hidden /> Delete</button>
-        </div>
+        </div></SelectionSubject.Provider>
       )}
     </section>
   );

@@ -1,14 +1,15 @@
-import { useEffect, useState } from 'react';
+import { useEffect } from 'react';
 import type { EditorStore } from '../../store/editorStore';
 import type { NodeRef } from '../../store/state';
 import { toPx } from '../../store/units';
 import { typedNumber } from './inspectorMath';
+import { usePerSelection } from './selectionSubject';
 
 /** Rounds or chamfers the selected anchor of the primary object (node tool). */
 export function NodeCornerSection({ store, primary, node }: { store: EditorStore; primary: number; node: NodeRef }) {
   const unit = store.unit;
   const fallback = unit === 'mm' ? '5' : '0.25';
-  const [text, setText] = useState(fallback);
+  const [text, setText] = usePerSelection(fallback);
   useEffect(() => setText(fallback), [fallback]);
   const apply = (how: 'fillet' | 'chamfer') => {
     const n = typedNumber(text);

@@ -1,4 +1,5 @@
-import { useEffect, useRef, useState } from 'react';
+import { useContext, useRef, useState } from 'react';
+import { SelectionSubject } from './selectionSubject';
 
 export interface NumberFieldProps {
   label: string;
@@ -14,27 +15,29 @@ export interface NumberFieldProps {
   live?: boolean;
 }
 
-/** A number field that holds what the user types until applied, then shows the engine's value again. */
+/**
+ * A number field that holds what the user types until applied, then shows
+ * the engine's value again. In the Inspector the typed text belongs to the
+ * selection it was typed for: once another is shown, the field shows its
+ * value and the text is never applied to it.
+ */
 export function NumberField({ label, shown, onApply, step, min, max, title, live }: NumberFieldProps) {
-  const [text, setText] = useState(shown);
-  const [editing, setEditing] = useState(false);
+  const subject = useContext(SelectionSubject);
+  const [draft, setDraft] = useState<{ text: string; subject: number | null } | null>(null);
   const cancelled = useRef(false);
-  useEffect(() => {
-    if (!editing) setText(shown);
-  }, [shown, editing]);
+  const editing = draft !== null && draft.subject === subject;
   const apply = () => {
-    setEditing(false);
-    if (!cancelled.current) onApply(text);
+    setDraft(null);
+    if (editing && !cancelled.current) onApply(draft.text);
     cancelled.current = false;
-    setText(shown);
   };
   return (
     <label className="pm-field" title={title}>
       <span>{label}</span>
-      <input type="number" inputMode="decimal" value={editing ? text : shown} step={step} min={min} max={max}
-        onFocus={() => { setEditing(true); setText(shown); }}
+      <input type="number" inputMode="decimal" value={editing ? draft.text : shown} step={step} min={min} max={max}
+        onFocus={() => setDraft({ text: shown, subject })}
         onChange={(e) => {
-          setText(e.target.value);
+          setDraft({ text: e.target.value, subject });
           if (live) onApply(e.target.value);
         }}
         onBlur={apply}

@@ -1,9 +1,10 @@
-import { useCallback, useState } from 'react';
+import { useCallback } from 'react';
 import type { EditorStore } from '../../store/editorStore';
 import { DragSlider } from '../inspector/DragSlider';
 import { shortNumber, typedNumber } from '../inspector/inspectorMath';
 import { NumberField } from '../inspector/NumberField';
 import { Segmented } from '../inspector/Segmented';
+import { usePerSelection } from '../inspector/selectionSubject';
 import { dashSummary } from './dash';
 import { DashDialog } from './DashDialog';
 
@@ -16,7 +17,7 @@ const ALIGNS: readonly { value: Align; label: string; title: string }[] = [
 ];
 
 export function LineSection({ store, primary, ids }: { store: EditorStore; primary: number; ids: readonly number[] }) {
-  const [dashOpen, setDashOpen] = useState(false);
+  const [dashOpen, setDashOpen] = usePerSelection(false);
   const editor = store.editor;
   const stroke = editor.objectRenderItem(primary)?.stroke as { width?: number; align?: string } | undefined;
   const setWidth = useCallback((w: number) => {

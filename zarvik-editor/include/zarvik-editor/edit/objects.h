@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zarvik-core/geom/curve.h"
 #include "zarvik-core/model/project.h"
 
 namespace edit {
@@ -47,5 +48,8 @@ std::uint32_t swap_paint(model::Document& doc, const std::vector<std::uint64_t>&
 // id, x, y of both ends of every open subpath of the visible objects, in
 // world coordinates and document order; at most `limit` ends.
 std::vector<double> open_endpoints(const model::Document& doc, std::size_t limit);
+// The ends `open_endpoints` lists for one object (of a visible layer), in
+// its order.
+std::vector<curve::Point> open_ends_of(const model::Object& o);
 
 }  // namespace edit

@@ -120,7 +120,22 @@ class Editor {
 
   // Queries on the live document.
   const model::Document& document() const { return doc_; }
-  model::Document& document_mut() { return doc_; }
+  // The live document for any edit; counts as a change of every object.
+  model::Document& document_mut() {
+    changed_all();
+    return doc_;
+  }
+  // The live document for an edit that changes object `id` alone: its own
+  // members, never its id, its place or anything else of the document. A
+  // commit after such edits writes only those objects again.
+  model::Document& document_for(std::uint64_t id);
+  // Counts the ways into the live document taken so far (both above, and
+  // the editor's own loads, undos and previews).
+  std::uint64_t change_stamp() const { return stamp_; }
+  // The ids of the objects changed since `stamp`, each once, in the order
+  // first changed; none when that is not known (a change of everything, or
+  // a stamp older than the record keeps).
+  std::optional<std::vector<std::uint64_t>> changed_since(std::uint64_t stamp) const;
   const model::Object* find(std::uint64_t id) const;
   const model::Layer* layer_of(std::uint64_t id) const;
   std::vector<std::uint64_t> layer_object_ids(std::uint64_t layer_id) const;
@@ -128,6 +143,12 @@ class Editor {
   std::optional<curve::Rect> object_bounds(std::uint64_t id) const;
   std::optional<curve::Rect> selection_bounds(const std::vector<std::uint64_t>& ids) const;
   std::vector<double> object_centers() const;
+  // What the canvas keeps of each of `ids`: the id; 1 and the centre x, y,
+  // width and height of its outline's box as object_centers gives them, 0
+  // and four zeros for an object without a box, or -1 and four zeros for
+  // an unknown id; then the count of its loose ends as open_endpoints
+  // lists them and their x, y.
+  std::vector<double> object_facts(const std::vector<std::uint64_t>& ids) const;
   std::optional<model::Transform> object_transform(std::uint64_t id) const;
   double object_opacity(std::uint64_t id) const;
   bool is_image(std::uint64_t id) const;
@@ -192,7 +213,18 @@ class Editor {
   PieceRef layer_opening(const model::Layer& layer, bool first) const;
   // `kept` when it holds `text`, else a new piece of it, kept from now on.
   PieceRef kept_piece(PieceRef& kept, std::string text) const;
+  // The live snapshot: as the current step with the changed objects' texts
+  // put in where the record tells them, else written whole.
   Snapshot write_snapshot() const;
+  Snapshot write_whole_snapshot() const;
+  // Writes `o`'s text into its cache entry.
+  void write_text(CachedText& c, const model::Object& o) const;
+  // The live snapshot as the history's current step with the objects
+  // changed since it was written put in again; false when that cannot be
+  // told (the snapshot is then written whole).
+  bool write_changes(Snapshot& out) const;
+  void changed_all() { all_at_ = ++stamp_; }
+  void changed_object(std::uint64_t id);
   Fingerprints fingerprints() const;
   // Appends an entry of this kind while recording; `snap` is the live
   // snapshot.
@@ -222,6 +254,16 @@ class Editor {
   mutable std::unordered_map<std::uint64_t, CachedLayer> layer_texts_;
   mutable std::vector<PieceRef> shared_id_texts_;  // a pass's texts of repeated ids
   mutable PieceRef doc_head_, doc_tail_, comma_;
+  // The record of changes: the stamp of the last change of everything and
+  // the object changes since (a bounded list; `log_from_` is the stamp
+  // before its oldest entry).
+  std::uint64_t stamp_ = 0;
+  std::uint64_t all_at_ = 0;
+  std::uint64_t log_from_ = 0;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> changes_;  // stamp, object id
+  // The stamp at which the history's current step was written from the
+  // live document; none while that step is not known to be such a text.
+  std::optional<std::uint64_t> step_at_;
   // What every piece of this editor's texts and history holds.
   std::shared_ptr<PieceLedger> ledger_ = std::make_shared<PieceLedger>();
 };

@@ -26,6 +26,10 @@ std::string render_items_json(const editor::Editor& ed);
 struct DeliveredItems {
   std::unordered_map<std::uint64_t, std::uint64_t> stamps;
   std::vector<std::uint64_t> order;
+  // The editor's change stamp when the flat list was handed; none after a
+  // 3-D view's list. From it the next answer looks at the changed objects
+  // alone when the editor can name them.
+  std::optional<std::uint64_t> change_stamp;
 };
 
 // The items as `render_items_json` lists them, as what changed since
