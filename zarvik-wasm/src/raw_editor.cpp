@@ -2,6 +2,9 @@
 // boundary's types.
 #include "raw_editor.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "crossing.h"
 #include "zarvik-editor/editor/boundary.h"
 #include "zarvik-editor/editor/editor_records.h"
@@ -75,6 +78,21 @@ void RawEditor::loadJsonBytes(val bytes) {
   auto status = ed_.load_json(crossing::byte_text(bytes));
   if (!status.ok()) fail(status.message());
 }
+
+void RawEditor::beginLoadBytes(val bytes) {
+  auto status = ed_.begin_load(crossing::byte_text(bytes));
+  if (!status.ok()) fail(status.message());
+}
+
+bool RawEditor::continueLoad(double budget) {
+  const double bytes = std::isfinite(budget) ? std::clamp(budget, 1.0, 1073741824.0) : 1073741824.0;
+  auto step = ed_.continue_load(static_cast<std::size_t>(bytes));
+  if (step.ok()) return step.value();
+  fail(step.message());
+  return false;
+}
+
+void RawEditor::cancelLoad() { ed_.cancel_load(); }
 
 std::uint32_t RawEditor::activeSheet() const { return ed_.active_sheet(); }
 std::uint32_t RawEditor::sheetCount() const { return ed_.sheet_count(); }

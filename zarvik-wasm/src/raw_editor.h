@@ -47,6 +47,11 @@ class RawEditor {
   val textSlice(double reading, double most);
   void loadJson(const std::string& text);
   void loadJsonBytes(val bytes);
+  // The same load a slice at a time: each continueLoad reads about `budget`
+  // bytes and answers true once the project is live.
+  void beginLoadBytes(val bytes);
+  bool continueLoad(double budget);
+  void cancelLoad();
   std::uint32_t activeSheet() const;
   std::uint32_t sheetCount() const;
   std::string sheetNames() const;

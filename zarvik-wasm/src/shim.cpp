@@ -37,7 +37,7 @@ EMSCRIPTEN_BINDINGS(zarvik) {
       .property("height", &RawEditor::height)
       M(takeError) M(releaseBulk)
       // Document, artboards and settings
-      M(reset) M(setSize) M(background) M(setBackground) M(toJson) M(toJsonChunks) M(toJsonCompact) M(openTextSlices) M(textSlice) M(loadJson) M(loadJsonBytes) M(activeSheet) M(sheetCount)
+      M(reset) M(setSize) M(background) M(setBackground) M(toJson) M(toJsonChunks) M(toJsonCompact) M(openTextSlices) M(textSlice) M(loadJson) M(loadJsonBytes) M(beginLoadBytes) M(continueLoad) M(cancelLoad) M(activeSheet) M(sheetCount)
       M(sheetNames) M(setActiveSheet) M(addSheet) M(duplicateSheet) M(removeSheet) M(renameSheet)
       M(moveSheet) M(view) M(setView) M(settings) M(setSettings) M(cameraPivot) M(setCameraPivot)
       M(clearCameraPivot)

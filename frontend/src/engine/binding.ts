@@ -174,6 +174,7 @@ function projectTextOf(name: string, given: unknown[], answer: unknown): Blob | 
   switch (name) {
     case 'loadJson': return new Blob([String(given[0] ?? '')], { type: TEXT_TYPE });
     case 'loadJsonBytes':
+    case 'beginLoadBytes':
     case 'toJsonCompact': {
       const bytes = name === 'toJsonCompact' ? answer : given[0];
       return bytes instanceof Uint8Array ? new Blob([bytes as BlobPart], { type: TEXT_TYPE }) : undefined;

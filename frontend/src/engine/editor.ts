@@ -64,6 +64,16 @@ export interface Editor {
   loadJson(text: string): void;
   /** Reads project text given as UTF-8 bytes, as `loadJson` reads text. */
   loadJsonBytes(bytes: Uint8Array): void;
+  /**
+   * `loadJsonBytes` a slice at a time, so that the page answers between
+   * slices: after `beginLoadBytes`, each `continueLoad` reads about `budget`
+   * bytes more and answers true once the project is live; until then the
+   * editor is as it was. A failure throws `loadJsonBytes`'s sentence and ends
+   * the load, as `cancelLoad` does.
+   */
+  beginLoadBytes(bytes: Uint8Array): void;
+  continueLoad(budget: number): boolean;
+  cancelLoad(): void;
   activeSheet(): number;
   sheetCount(): number;
   sheetNames(): string[];

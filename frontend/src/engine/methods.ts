@@ -12,7 +12,8 @@
 
 export const EDITOR_METHODS = {
   reset: 'nn>', setSize: 'nn>', background: '>s?', setBackground: 'o>',
-  toJson: '>s', toJsonChunks: '>c', toJsonCompact: '>u', openTextSlices: '>n', textSlice: 'nn>u', loadJson: 's>', loadJsonBytes: 'u>', activeSheet: '>n', sheetCount: '>n', sheetNames: '>a',
+  toJson: '>s', toJsonChunks: '>c', toJsonCompact: '>u', openTextSlices: '>n', textSlice: 'nn>u', loadJson: 's>', loadJsonBytes: 'u>',
+  beginLoadBytes: 'u>', continueLoad: 'n>b', cancelLoad: '>', activeSheet: '>n', sheetCount: '>n', sheetNames: '>a',
   setActiveSheet: 'n>b', addSheet: 'nn>n', duplicateSheet: 'n>x?', removeSheet: 'n>b',
   renameSheet: 'ns>b', moveSheet: 'nn>b', view: '>j?', setView: 'r>', settings: '>j?',
   setSettings: 'r>', cameraPivot: '>f', setCameraPivot: 'nn>', clearCameraPivot: '>',

@@ -339,6 +339,66 @@ describe.skipIf(!dir)('the engine module behind the facade', () => {
   });
 });
 
+describe.skipIf(!dir)('a large project read a slice at a time', () => {
+  beforeAll(async () => {
+    raw ??= await loadModule(dir!);
+    engine ??= bindModule(raw);
+  });
+
+  // Two artboards, the live one with 6,000 objects in 3,000 layers: about 2 MB of text.
+  function largeProject(): string {
+    const layers = Array.from({ length: 3000 }, (_, i) => ({ id: 1 + 3 * i, name: `L${i}`, objects: [0, 1].map((k) => ({
+      id: 2 + 3 * i + k, name: `o${i}.${k}`, transform: [1, 0, 0, 1, i % 300, k * 7],
+      geometry: { type: 'primitive', kind: 'rect', width: 3 + k, height: 2 },
+      style: { fill: { color: { r: i % 256, g: 0, b: 0, a: 255 } } } })) }));
+    return JSON.stringify({ korvantile: 2, active: 1, sheets: [
+      JSON.parse(BOX_PROJECT).sheets[0],
+      { name: 'Big', doc: { width: 400, height: 400, next_id: 9001, layers } },
+    ] });
+  }
+
+  it('opens as the whole load does, yielding between slices, and a fault ends it with the whole load\'s sentence', async () => {
+    const { loadProjectText } = await import('./sliceLoad');
+    const bytes = new TextEncoder().encode(largeProject());
+    const whole = engine.createEditor(100, 100);
+    whole.loadJsonBytes(bytes);
+    const sliced = engine.createEditor(100, 100);
+    let turns = 0;
+    let liveBeforeEnd = false;
+    await loadProjectText(sliced, bytes, {
+      onYield: () => {
+        turns++;
+        liveBeforeEnd ||= sliced.sheetCount() !== 1;
+      },
+      // Each task gets one engine call: the page's turns then count the slices.
+      now: (() => { let t = 0; return () => (t += 100); })(),
+    });
+    expect(turns).toBeGreaterThan(10);
+    expect(liveBeforeEnd).toBe(false);
+    expect(new TextDecoder().decode(sliced.toJsonCompact())).toBe(new TextDecoder().decode(whole.toJsonCompact()));
+    expect(sliced.layerTree().length).toBe(3000);
+
+    // A fault late in the text: the whole load's sentence, and the document as it was.
+    const broken = new TextEncoder().encode(largeProject().replace('"o2999.1"', '2999'));
+    const wholeFault = thrownBy(() => whole.loadJsonBytes(broken));
+    expect(typeof wholeFault).toBe('string');
+    const target = engine.createEditor(100, 100);
+    const before = new TextDecoder().decode(target.toJsonCompact());
+    await expect(loadProjectText(target, broken)).rejects.toBe(wholeFault);
+    expect(new TextDecoder().decode(target.toJsonCompact())).toBe(before);
+
+    // Cancelled half way: nothing changes.
+    const { isImportCancelled } = await import('./importClient');
+    const stop = new AbortController();
+    const failure = await loadProjectText(target, bytes, {
+      signal: stop.signal, onYield: () => stop.abort(), now: (() => { let t = 0; return () => (t += 100); })(),
+    }).catch((e: unknown) => e);
+    expect(isImportCancelled(failure)).toBe(true);
+    expect(new TextDecoder().decode(target.toJsonCompact())).toBe(before);
+    for (const ed of [whole, sliced, target]) ed.free();
+  });
+});
+
 describe.skipIf(!dir)('the model slicer behind the facade', () => {
   beforeAll(async () => {
     raw ??= await loadModule(dir!);

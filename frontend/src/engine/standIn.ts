@@ -175,6 +175,17 @@ class StandInEditor {
     return slice;
   }
   loadJsonBytes(bytes: Uint8Array): void { this.loadJson(new TextDecoder().decode(bytes)); }
+  // The stand-in reads the whole text at the first slice.
+  private pending: Uint8Array | null = null;
+  beginLoadBytes(bytes: Uint8Array): void { this.pending = bytes; }
+  continueLoad(): boolean {
+    const bytes = this.pending;
+    if (!bytes) throw 'No project is being opened.';
+    this.pending = null;
+    this.loadJsonBytes(bytes);
+    return true;
+  }
+  cancelLoad(): void { this.pending = null; }
 
   loadJson(text: string): void {
     let project: { active?: number; view?: ViewSettings; settings?: DocSettings;

@@ -5,6 +5,7 @@ import { failureText } from '../bridge/invoke';
 import { START_OPEN_FILTERS } from '../bridge/dialogFilters';
 import { openDialog } from '../bridge/plugins';
 import { isImportCancelled } from '../engine/importClient';
+import { loadProjectText } from '../engine/sliceLoad';
 import type { ImportKind } from '../engine/importMessages';
 import type { Unit } from '../engine/records';
 import type { EditorStore } from '../store/editorStore';
@@ -61,8 +62,7 @@ export function StartScreen({ store }: { store: EditorStore }) {
         : { project: content as string, note: undefined };
       const editor = store.editor;
       const settings = editor.settings();
-      if (typeof text === 'string') editor.loadJson(text);
-      else editor.loadJsonBytes(text);
+      await loadProjectText(editor, text);
       // An import keeps the document's own settings (its unit above all).
       if (imported && settings) editor.setSettings(settings);
       store.syncFromEditor();

@@ -6,6 +6,7 @@ import type { Editor, Engine } from '../engine/editor';
 import { importInWorker, type ImportOptions } from '../engine/importClient';
 import { type ImportedProject, type ImportJob, type ImportKind, TOO_MUCH_MEMORY } from '../engine/importMessages';
 import { ENGINE_STOPPED } from '../engine/binding';
+import { loadProjectText, nextTask } from '../engine/sliceLoad';
 import type {
   DocSettings, EngineGuide, EngineRecord, ExportPreset, GridStyle, RegMarkSettings, Unit, ViewSettings,
 } from '../engine/records';
@@ -32,19 +33,12 @@ export interface StoreOptions {
 
 const BYTE_KINDS = new Set(['pdf', 'eps', 'ai']);
 
-/**
- * Resolves in a later task of its own, once the page has had its turn. A
- * message, not a timer: a held or throttled clock never holds it back.
- */
-function nextTask(): Promise<void> {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
+interface ImportRun {
+  name: string;
+  signal: AbortSignal;
+  /** Shows the import as starting (false) or reading (true). */
+  show: (reading: boolean) => void;
+  end: () => void;
 }
 
 function sameNode(a: NodeRef, b: NodeRef): boolean {
@@ -296,25 +290,42 @@ export class EditorStore {
    * The answer carries the sentence of an import the importer cut short.
    */
   importToProject = async (path: string, content: string | Uint8Array, kind: ImportKind): Promise<ImportedProject> => {
+    const run = this.startImport(baseName(path));
+    try {
+      return await this.runImport(run, content, kind);
+    } finally {
+      run.end();
+    }
+  };
+
+  /** An import under way: shown by `importing` until `end`, ended early by `cancelImport`. */
+  private startImport(name: string): ImportRun {
     const id = this.nextImport++;
     const cancel = new AbortController();
-    const name = baseName(path);
     this.imports.set(id, cancel);
-    const show = (reading: boolean) => this.update({ importing: { id, name, reading } }, false);
+    const show = (reading: boolean) => {
+      if (!this.imports.has(id)) return;
+      if (this.state.importing?.id !== id || this.state.importing.reading !== reading) {
+        this.update({ importing: { id, name, reading } }, false);
+      }
+    };
     show(false);
-    try {
-      const job: ImportJob = { kind, content, fileName: name, width: this.editor.width, height: this.editor.height,
-        svgDpi: this.state.svgImportDpi, fitArtboard: this.state.fitArtboardToSvg };
-      return await (this.options.importFile ?? importInWorker)(job, {
-        signal: cancel.signal,
-        onStarted: () => {
-          if (this.state.importing?.id === id) show(true);
-        },
-      });
-    } finally {
-      this.imports.delete(id);
-      if (this.state.importing?.id === id) this.update({ importing: null }, false);
-    }
+    return {
+      name, signal: cancel.signal, show,
+      end: () => {
+        this.imports.delete(id);
+        if (this.state.importing?.id === id) this.update({ importing: null }, false);
+      },
+    };
+  }
+
+  private runImport = (run: ImportRun, content: string | Uint8Array, kind: ImportKind): Promise<ImportedProject> => {
+    const job: ImportJob = { kind, content, fileName: run.name, width: this.editor.width, height: this.editor.height,
+      svgDpi: this.state.svgImportDpi, fitArtboard: this.state.fitArtboardToSvg };
+    return (this.options.importFile ?? importInWorker)(job, {
+      signal: run.signal,
+      onStarted: () => run.show(true),
+    });
   };
 
   /** Ends every import under way; each rejects with `ImportCancelled`. */
@@ -324,29 +335,39 @@ export class EditorStore {
 
   /**
    * Loads a file into a new tab: a project file on the page, a vector file
-   * through `importToProject`. A failure frees the new document and is
-   * passed on unchanged; the open tabs stay as they were. Answers the
-   * sentence of an import cut short, if it was.
+   * through an import worker first. The page's engine reads the project a
+   * slice at a time, so the page and the other tabs answer meanwhile; the
+   * import's progress shows (and its Cancel ends) both parts. A failure
+   * frees the new document and is passed on unchanged; the open tabs stay
+   * as they were. Answers the sentence of an import cut short, if it was.
    */
   openProject = async (path: string, content: string | Uint8Array, kind: FileKind): Promise<string | undefined> => {
     const isBytes = typeof content !== 'string';
     if (isBytes && !BYTE_KINDS.has(kind)) throw `A ${kind} file is read as text, not bytes.`;
     const width = this.editor.width, height = this.editor.height;
     const imported = isBytes || kind === 'svg' || kind === 'dxf';
-    const { project: text, note } = imported
-      ? await this.importToProject(path, content, kind as ImportKind)
-      : { project: content as string, note: undefined };
-    const editor = this.engine.createEditor(width, height);
+    const run = this.startImport(baseName(path));
+    let editor: Editor;
+    let note: string | undefined;
     try {
-      if (typeof text === 'string') editor.loadJson(text);
-      else editor.loadJsonBytes(text);
-    } catch (failure) {
-      editor.free();
-      // An engine that aborted on the way ran out of memory with this file.
-      throw failure === ENGINE_STOPPED ? TOO_MUCH_MEMORY : failure;
+      const read = imported
+        ? await this.runImport(run, content, kind as ImportKind)
+        : { project: content as string, note: undefined };
+      note = read.note;
+      run.show(true);
+      editor = this.engine.createEditor(width, height);
+      try {
+        await loadProjectText(editor, read.project, { signal: run.signal });
+      } catch (failure) {
+        editor.free();
+        // An engine that aborted on the way ran out of memory with this file.
+        throw failure === ENGINE_STOPPED ? TOO_MUCH_MEMORY : failure;
+      }
+    } finally {
+      run.end();
     }
-    // A large drawing takes its own task to read and another to show (the
-    // panels and the first frame), so the page answers between the two.
+    // A large drawing takes its own tasks to read and another to show (the
+    // panels and the first frame), so the page answers between them.
     await nextTask();
     const isProject = kind === 'kv';
     const project = this.makeProject(editor, {

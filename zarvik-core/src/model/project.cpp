@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace model {
 namespace {
@@ -75,26 +76,39 @@ void move_legacy_rotation(Project& p) {
 // later one gets a fresh id, and the counter ends past every id in use. At
 // the last id the counter stays put (as `Layer::from_object` does) and fresh
 // ids are the free ones from 1 up.
+// Whether an id repeats among `ids` (sorted here).
+bool repeats_in(std::vector<std::uint64_t>& ids) {
+  std::sort(ids.begin(), ids.end());
+  return std::adjacent_find(ids.begin(), ids.end()) != ids.end();
+}
+
 void make_ids_unique(Document& doc) {
-  std::unordered_set<std::uint64_t> used;  // layers' and objects' ids alike
+  // Told apart by sorted lists first: a large drawing seldom repeats an id,
+  // and a set of its ids costs an allocation per id.
   std::uint64_t largest = 0;
-  bool repeats = false;
+  bool any = false, repeats = false;
   {
-    std::unordered_set<std::uint64_t> layers, objects;
+    std::vector<std::uint64_t> layers, objects;
+    layers.reserve(doc.layers.size());
     for (const auto& layer : doc.layers) {
-      repeats |= !layers.insert(layer.id).second;
-      used.insert(layer.id);
+      layers.push_back(layer.id);
       largest = std::max(largest, layer.id);
       for (const auto& object : layer.objects) {
-        repeats |= !objects.insert(object.id).second;
-        used.insert(object.id);
+        objects.push_back(object.id);
         largest = std::max(largest, object.id);
       }
     }
+    any = !layers.empty() || !objects.empty();
+    repeats = repeats_in(layers) || repeats_in(objects);
   }
   constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
-  if (!used.empty() && doc.next_id <= largest) doc.next_id = largest == kLast ? kLast : largest + 1;
+  if (any && doc.next_id <= largest) doc.next_id = largest == kLast ? kLast : largest + 1;
   if (!repeats) return;
+  std::unordered_set<std::uint64_t> used;  // layers' and objects' ids alike
+  for (const auto& layer : doc.layers) {
+    used.insert(layer.id);
+    for (const auto& object : layer.objects) used.insert(object.id);
+  }
   std::uint64_t low = 1;  // where the search for a free id goes on from
   auto fresh = [&]() {
     if (doc.next_id != kLast) return doc.next_id++;

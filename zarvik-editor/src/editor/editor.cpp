@@ -9,6 +9,7 @@
 #include "zarvik-core/json/json.h"
 #include "zarvik-core/model/model_json.h"
 #include "zarvik-core/base/numeric.h"
+#include "editor/loading.h"
 #include "editor/text_safe.h"
 
 #ifdef __EMSCRIPTEN__
@@ -194,6 +195,19 @@ std::string Editor::write_json(bool pretty, const std::function<void(std::string
 kv::Status Editor::load_json(std::string_view text) {
   if (!opening_fits(text.size(), heap_room())) return kv::Error{std::string(kNeedsMoreMemory)};
   KV_TRY(model::Project project, model::Project::from_json(text));
+  adopt(std::move(project), {});
+  return {};
+}
+
+kv::Status Editor::begin_load(std::string text) {
+  loading_.reset();
+  if (!opening_fits(text.size(), heap_room())) return kv::Error{std::string(kNeedsMoreMemory)};
+  loading_ = std::make_shared<Loading>(std::move(text));
+  return {};
+}
+
+void Editor::adopt(model::Project project, std::vector<std::string> texts) {
+  loading_.reset();
   import_note_.reset();
   if (project.sheets.empty()) project.sheets.push_back(model::default_artboard());
   const std::size_t active = std::min<std::size_t>(project.active, project.sheets.size() - 1);
@@ -203,7 +217,9 @@ kv::Status Editor::load_json(std::string_view text) {
   sheets_.clear();
   for (std::size_t i = 0; i < project.sheets.size(); ++i) {
     auto& s = project.sheets[i];
-    sheets_.push_back(Artboard{s.name, i == active && direct ? std::string() : snapshot(s.doc), {}});
+    std::string text;
+    if (i != active || !direct) text = i < texts.size() ? std::move(texts[i]) : snapshot(s.doc);
+    sheets_.push_back(Artboard{s.name, std::move(text), {}});
   }
   view_ = std::move(project.view);
   settings_ = std::move(project.settings);
@@ -214,7 +230,7 @@ kv::Status Editor::load_json(std::string_view text) {
   step_at_.reset();
   if (!direct) {
     activate(active);
-    return {};
+    return;
   }
   changed_all();
   doc_ = std::move(project.sheets[active].doc);
@@ -223,7 +239,6 @@ kv::Status Editor::load_json(std::string_view text) {
   history_.snapshots.push_back(write_snapshot());
   step_at_ = stamp_;
   if (journal_.enabled) baseline_ = fingerprints();
-  return {};
 }
 
 bool Editor::replace_project(std::vector<model::Document> documents) {

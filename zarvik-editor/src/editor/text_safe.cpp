@@ -144,5 +144,6 @@ bool keeps(const T& v) {
 }  // namespace
 
 bool text_keeps(const model::Document& doc) { return keeps(doc); }
+bool text_keeps(const model::Object& object) { return keeps(object); }
 
 }  // namespace editor

@@ -7,5 +7,6 @@
 namespace editor {
 
 bool text_keeps(const model::Document& doc);
+bool text_keeps(const model::Object& object);
 
 }  // namespace editor

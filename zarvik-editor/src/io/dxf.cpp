@@ -373,9 +373,10 @@ class ShapeReader {
       }
       if (shape) shapes.push_back(std::move(*shape));
       for (DxfShape& s : shapes) {
-        // Each shape becomes an object of the document: counted at what it
-        // will cost there, so the budget bounds the document too.
-        if (!budget_.paint(s.points.size())) break;
+        // Each shape becomes an object of the document, in a layer of its
+        // own: counted at what it will cost there, so the budget bounds the
+        // document too.
+        if (!budget_.paint(s.points.size(), true)) break;
         place(s, m);
         out_.push_back(std::move(s));
       }

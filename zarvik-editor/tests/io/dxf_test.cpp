@@ -192,6 +192,11 @@ TEST(IoDxfImport, BlockReferencesCountAgainstTheBudget) {
   EXPECT_GT(shapes.size(), 0u);
   EXPECT_LE(shapes.size(), budget.artwork_limit / imports::kPaintedPathBytes);
   EXPECT_LE(budget.artwork, budget.artwork_limit);
+  // Each line is a path of two anchors in a layer of its own, and the layer
+  // is counted too (an engine holds about twice a bare path's cost for it).
+  const std::size_t line = imports::kPaintedPathBytes + 2 * imports::kPathElemBytes + imports::kOwnLayerBytes;
+  EXPECT_LE(shapes.size(), budget.artwork_limit / line);
+  EXPECT_GE(shapes.size(), budget.artwork_limit / line - 1);
 }
 
 // The point at t of the B-spline by its basis functions (Cox-de Boor).

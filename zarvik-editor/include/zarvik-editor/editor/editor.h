@@ -78,6 +78,18 @@ class Editor {
   // text_reading.h); to_json(false) is the same text whole.
   TextReading read_text() const;
   kv::Status load_json(std::string_view text);
+  // The same load a slice at a time, so that a page can read a large project
+  // between its other work: `begin_load` takes the text, and each
+  // `continue_load` reads about `budget` bytes more of it, answering true
+  // once the project is live as load_json would have made it. Until then the
+  // editor is as it was; a failure (load_json's sentence) ends the load and
+  // leaves it so, as does `cancel_load`. A text the slices do not suit (a
+  // small one, the older form, one with a fault) is read whole by the first
+  // `continue_load` that meets it.
+  kv::Status begin_load(std::string text);
+  kv::Result<bool> continue_load(std::size_t budget);
+  void cancel_load() { loading_.reset(); }
+  bool loading() const { return loading_ != nullptr; }
   // Every importer's last step: the documents become artboards "Artboard 1",
   // "Artboard 2" ... with fresh histories, the first active, the view at its
   // defaults and the process record emptied; document settings stay. An
@@ -198,6 +210,10 @@ class Editor {
     std::optional<std::uint64_t> print;  // fingerprint of `text`, once asked for
   };
 
+  struct Loading;
+  // The read project goes live; `texts` holds, by index, the artboards' texts
+  // when they are written already (else each is written here).
+  void adopt(model::Project project, std::vector<std::string> texts);
   void stash();
   // The compact text (without `sink`), or the indented text handed to `sink`.
   std::string write_json(bool pretty, const std::function<void(std::string_view)>& sink) const;
@@ -266,6 +282,7 @@ class Editor {
   std::optional<std::uint64_t> step_at_;
   // What every piece of this editor's texts and history holds.
   std::shared_ptr<PieceLedger> ledger_ = std::make_shared<PieceLedger>();
+  std::shared_ptr<Loading> loading_;  // a load under way
 };
 
 }  // namespace editor

@@ -16,7 +16,7 @@ inline constexpr std::size_t kImportHeldBytes = std::size_t{128} << 20;
 // What the painted artwork may cost once it is a document: a page of 100,000
 // filled squares fits, and the page's engine can still hold what any file
 // brings in (about 150,000 objects at most).
-inline constexpr std::size_t kImportArtworkBytes = std::size_t{448} << 20;
+inline constexpr std::size_t kImportArtworkBytes = std::size_t{432} << 20;
 // Units of work: one per operator or loop round, one per value moved or
 // copied, one per kBytesPerStep bytes scanned or copied.
 inline constexpr std::uint64_t kImportSteps = 60'000'000;
@@ -27,7 +27,11 @@ inline constexpr std::size_t kBytesPerStep = 4;
 // and its layer, the anchors, the copy and text the history keeps of it,
 // and the compact project text an import hands back.
 inline constexpr std::size_t kPaintedPathBytes = 2560;
-inline constexpr std::size_t kPathElemBytes = 256;
+inline constexpr std::size_t kPathElemBytes = 320;
+// What a shape that is given a layer of its own (as every DXF shape is)
+// costs beyond that: the layer, its name and its text in the history and the
+// project text, and its row of the page's layer list.
+inline constexpr std::size_t kOwnLayerBytes = 1024;
 
 // What an import that succeeded tells about itself.
 struct Imported {
@@ -64,10 +68,11 @@ struct ImportBudget {
     if (used > limit) stop();
   }
   void give(std::size_t n) { used = n < used ? used - n : 0; }
-  // A path of `elements` elements (or dash entries) painted: false (and
-  // spent) when the document it makes would not fit.
-  bool paint(std::size_t elements) {
-    const std::size_t n = kPaintedPathBytes + elements * kPathElemBytes;
+  // A path of `elements` elements (or dash entries) painted, in a layer of
+  // its own or not: false (and spent) when the document it makes would not
+  // fit.
+  bool paint(std::size_t elements, bool own_layer = false) {
+    const std::size_t n = kPaintedPathBytes + elements * kPathElemBytes + (own_layer ? kOwnLayerBytes : 0);
     if (artwork > artwork_limit || n > artwork_limit - artwork) {
       stop();
       return false;
