@@ -799,6 +799,8 @@ export interface MovingTiles {
   byTile: ReadonlyMap<number, readonly number[]>;
   /** Every tile a moving item covers at rest or where the drag took it. */
   dirty: ReadonlySet<number>;
+  /** Some moving item may reach past an artboard edge where the drag took it. */
+  crossing: boolean;
 }
 
 /**
@@ -811,18 +813,22 @@ export function movingTiles(f: FrameInput, doc: Affine, grid: TileGrid): MovingT
   const byTile = new Map<number, number[]>();
   const dirty = new Set<number>();
   const m = f.dragMatrix;
+  const w = f.editor.width, h = f.editor.height;
+  let crossing = false;
   for (const i of at) {
     const box = itemExtent(f.items[i]);
     if (!box) return null;
     forTilesOf(grid, deviceBox(box, doc), (t) => dirty.add(t));
-    forTilesOf(grid, deviceBox(box, doc, m), (t) => {
+    const moved = m ? movedBox(m, box[0], box[1], box[2], box[3]) : box;
+    if (!crossing) crossing = !(moved[0] >= 0 && moved[1] >= 0 && moved[2] <= w && moved[3] <= h);
+    forTilesOf(grid, deviceBox(moved, doc), (t) => {
       dirty.add(t);
       let list = byTile.get(t);
       if (!list) byTile.set(t, list = []);
       list.push(i);
     });
   }
-  return { ids, byTile, dirty };
+  return { ids, byTile, dirty, crossing };
 }
 
 const NO_IDS: ReadonlySet<number> = new Set();
@@ -837,6 +843,9 @@ export function paintTiles(ctx: Ctx, f: FrameInput, doc: Affine, index: TileInde
   const outside = p.outlines ? outsideOf(f.editor) : NO_IDS;
   const moving = p.moving ?? null;
   const ids = moving?.ids ?? p.movingIds ?? NO_IDS;
+  // Outlines only when something reaches past an edge: the still objects that do, or a moved one that may.
+  const outlines = p.outlines && (outside.size > 0 ||
+    (p.outlines === 'all' && (moving ? moving.crossing : !!f.dragMatrix && ids.size > 0))) ? p.outlines : null;
   const from = p.from ?? 0, to = p.to ?? f.items.length;
   const ranged = from > 0 || to < f.items.length;
   for (const t of tiles) {
@@ -858,10 +867,10 @@ export function paintTiles(ctx: Ctx, f: FrameInput, doc: Affine, index: TileInde
     if (p.board) drawBoard(ctx, f, doc);
     const part: FrameInput = { ...f, items: list.map((i) => f.items[i]) };
     if (list.length) drawItems(ctx, part, doc, 0, part.items.length, ids);
-    if (p.outlines) {
+    if (outlines) {
       // The outlines lie over every item, those of the tile outside the range included.
       const over = ranged ? { ...f, items: whole.map((i) => f.items[i]) } : part;
-      if (over.items.length) drawOffArtboard(ctx, over, doc, outside, ids, p.outlines);
+      if (over.items.length) drawOffArtboard(ctx, over, doc, outside, ids, outlines);
     }
     ctx.restore();
   }

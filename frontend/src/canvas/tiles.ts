@@ -9,7 +9,7 @@ import type { Affine, RenderItem } from '../engine/records';
 import { type Box, itemExtent } from './extent';
 
 /** The side of a tile in device pixels. */
-export const TILE = 128;
+export const TILE = 64;
 
 /** Device pixels of room around an item's box for its anti-aliased edge and a one-pixel outline. */
 const PAD = 2;

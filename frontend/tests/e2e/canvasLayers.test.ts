@@ -206,7 +206,9 @@ async function pickPoint(page: Page, ids: number[]): Promise<[number, number]> {
       const b = Array.from(kv.editor.objectBounds(id) as ArrayLike<number>);
       for (const [u, v] of [[0.5, 0.5], [0.4, 0.5], [0.6, 0.5], [0.5, 0.4], [0.5, 0.6], [0.3, 0.3], [0.7, 0.7]]) {
         const x = b[0] + (b[2] - b[0]) * u, y = b[1] + (b[3] - b[1]) * v;
-        if (list.includes(kv.editor.hitTest(x, y, 0) as number)) return [x, y];
+        // Inside the object, and the object a press there picks (within the press's tolerance).
+        const inside = kv.editor.hitTest(x, y, 0) as number, picked = kv.editor.hitTest(x, y, 7 / kv.view.scale) as number;
+        if (list.includes(inside) && picked === inside) return [x, y];
       }
     }
     return null;
@@ -270,6 +272,7 @@ describe('a drawing like a real one', () => {
       await kv(page, `kv.store.setSelection(${JSON.stringify(c.ids)})`);
       await settle(page);
       const before = await kv<string>(page, 'kv.editor.toJson()');
+      const was = await kv<number[]>(page, `Array.from(kv.editor.objectBounds(${c.ids[0]}))`);
       const from = await (c.press ?? ((ids) => pickPoint(page, ids)))(c.ids);
       const [pressAt, toAt] = [await at(page, ...from), await at(page, from[0] + c.by[0], from[1] + c.by[1])];
       await page.mouse.move(...pressAt);
@@ -283,6 +286,11 @@ describe('a drawing like a real one', () => {
       await page.mouse.up();
       // The drag reached the document: it is not a picture left over.
       expect(await kv<string>(page, 'kv.editor.toJson()')).not.toBe(before);
+      if (!c.press) {
+        // A move takes every selected object along the pointer, on both axes.
+        const after = await kv<number[]>(page, `Array.from(kv.editor.objectBounds(${c.ids[0]}))`);
+        expect([after[0] - was[0], after[1] - was[1]].map((d) => Math.round(d))).toEqual(c.by.map((d) => Math.round(d)));
+      }
       const rest = await layeredAgainstFull(page);
       expect({ kind: c.kind, during, rest }).toEqual({ kind: c.kind, during: { worst: 0, apart: 0 }, rest: { worst: 0, apart: 0 } });
     }
