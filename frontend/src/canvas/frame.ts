@@ -840,6 +840,35 @@ const NO_IDS: ReadonlySet<number> = new Set();
  */
 export function paintTiles(ctx: Ctx, f: FrameInput, doc: Affine, index: TileIndex, tiles: Iterable<number>,
   p: TilePaint): void {
+  const from = p.from ?? 0, to = p.to ?? f.items.length;
+  const heavy = index.heavy.filter((i) => i >= from && i < to);
+  if (heavy.length === 0) {
+    paintTileRun(ctx, f, doc, index, tiles, p);
+    return;
+  }
+  // Heavy items are painted whole between runs of tiles (callers paint every tile of such a picture), the
+  // outlines over all of them last.
+  const all = [...tiles];
+  let start = from;
+  for (const h of [...heavy, to]) {
+    paintTileRun(ctx, f, doc, index, all, { ...p, from: start, to: h, outlines: null,
+      board: p.board && start === from, clear: start === from ? p.clear : false, moving: null });
+    if (h < to) {
+      ctx.save();
+      drawItems(ctx, f, doc, h, h + 1, p.moving?.ids ?? p.movingIds ?? NO_IDS);
+      ctx.restore();
+    }
+    start = h + 1;
+  }
+  if (p.outlines) {
+    paintTileRun(ctx, f, doc, index, all, { ...p, board: false, clear: false, itemsless: true });
+    const ids = p.moving?.ids ?? p.movingIds ?? NO_IDS;
+    drawOffArtboard(ctx, { ...f, items: heavy.map((i) => f.items[i]) }, doc, outsideOf(f.editor), ids, p.outlines);
+  }
+}
+
+function paintTileRun(ctx: Ctx, f: FrameInput, doc: Affine, index: TileIndex, tiles: Iterable<number>,
+  p: TilePaint & { itemsless?: boolean }): void {
   const outside = p.outlines ? outsideOf(f.editor) : NO_IDS;
   const moving = p.moving ?? null;
   const ids = moving?.ids ?? p.movingIds ?? NO_IDS;
@@ -866,7 +895,7 @@ export function paintTiles(ctx: Ctx, f: FrameInput, doc: Affine, index: TileInde
     if (p.clear !== false) ctx.clearRect(x, y, w, h);
     if (p.board) drawBoard(ctx, f, doc);
     const part: FrameInput = { ...f, items: list.map((i) => f.items[i]) };
-    if (list.length) drawItems(ctx, part, doc, 0, part.items.length, ids);
+    if (list.length && !p.itemsless) drawItems(ctx, part, doc, 0, part.items.length, ids);
     if (outlines) {
       // The outlines lie over every item, those of the tile outside the range included.
       const over = ranged ? { ...f, items: whole.map((i) => f.items[i]) } : part;
@@ -889,7 +918,7 @@ export function drawFrame(canvas: HTMLCanvasElement, f: FrameInput): FrameTarget
   const moving = movingIds(f);
   const index = new TileIndex(f.items, doc, canvas.width, canvas.height);
   const tiles = allTiles(index.grid);
-  const found = f.livePath ? null : movingTiles(f, doc, index.grid);
+  const found = f.livePath || index.heavy.length ? null : movingTiles(f, doc, index.grid);
   let targets: FrameTargets;
   if (found) {
     paintTiles(ctx, f, doc, index, tiles, { board: true, outlines: 'all', moving: found });

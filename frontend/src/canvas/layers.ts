@@ -142,7 +142,8 @@ export class SceneLayers {
     const index = this.indexFor(f, doc, layer.canvas);
     const paint = { board, outlines, from, to, movingIds: movingOf(f).ids };
     // An edit of a few items paints again the tiles it touched instead of the whole picture.
-    const tiles = layer.rest === rest ? touched(layer.shown, items, index) : null;
+    // A picture with a heavy item in it is painted whole (its heavy items are not painted tile by tile).
+    const tiles = layer.rest === rest && index.heavy.length === 0 ? touched(layer.shown, items, index) : null;
     if (tiles) {
       paintTiles(ctx, f, doc, index, tiles, paint);
       layer.key = key;
@@ -200,11 +201,13 @@ export class SceneLayers {
       blit(ctx, this.picture('over', f, stamp, last + 1, n, false, doc, 'still'));
       return drawOverItems(ctx, f, doc, moving, 'moving');
     }
-    const scene = f.livePath ? null : this.picture('scene', { ...f, dragMatrix: null }, stamp, 0, n, true, doc, 'all');
-    const found = scene ? movingTiles(f, doc, this.indexFor(f, doc, canvas).grid) : null;
+    const index = this.indexFor(f, doc, canvas);
+    const scene = f.livePath || index.heavy.length ? null
+      : this.picture('scene', { ...f, dragMatrix: null }, stamp, 0, n, true, doc, 'all');
+    const found = scene ? movingTiles(f, doc, index.grid) : null;
     if (scene && found) {
       blit(ctx, scene);
-      paintTiles(ctx, f, doc, this.indexFor(f, doc, canvas), found.dirty, { board: true, outlines: 'all', moving: found });
+      paintTiles(ctx, f, doc, index, found.dirty, { board: true, outlines: 'all', moving: found });
       return drawOverItems(ctx, f, doc, moving, 'none');
     }
     blit(ctx, this.picture('under', f, stamp, 0, first, true, doc));

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { RenderItem } from '../engine/records';
-import { deviceBox, forTilesOf, gridOf, mergeAscending, TILE, TileIndex } from './tiles';
+import { deviceBox, forTilesOf, gridOf, HEAVY_WORK, mergeAscending, TILE, TileIndex } from './tiles';
 
 const tilesOf = (width: number, height: number, box: [number, number, number, number]) => {
   const seen: number[] = [];
@@ -41,6 +41,16 @@ describe('tiles', () => {
     const index = new TileIndex(items, [1, 0, 0, 1, 0, 0], 2 * TILE, TILE);
     expect(index.count).toBe(2);
     expect([index.of(0), index.of(1)]).toEqual([[0, 1], [1, 2]]);
+  });
+
+  it('lists a long path over many tiles apart, to be painted once instead of once a tile', () => {
+    // A zigzag across four tiles, long enough that walking it four times is past the budget; and the same
+    // text within one tile, which is walked once whatever its length.
+    const zigzag = `M 0 0 ${Array.from({ length: HEAVY_WORK / 20 }, (_, k) => `L ${k % (2 * TILE)} ${k % 3}`).join(' ')}`;
+    const small = `M 0 0 ${Array.from({ length: HEAVY_WORK / 20 }, (_, k) => `L ${k % 10} ${k % 3}`).join(' ')}`;
+    const index = new TileIndex([item(1, small), item(2, zigzag)], [1, 0, 0, 1, 5, 5], 4 * TILE, TILE);
+    expect(index.heavy).toEqual([1]);
+    expect([index.of(0), index.of(1)]).toEqual([[0], []]);
   });
 
   it.each([

@@ -50,25 +50,49 @@ export function forTilesOf(grid: TileGrid, b: Box, visit: (tile: number) => void
 }
 
 /**
+ * Path text times tiles past which an item is painted whole, once, instead
+ * of once per tile: a long path (a trace, an imported drawing) over many
+ * tiles would be walked in full for every one of them.
+ */
+export const HEAVY_WORK = 200_000;
+
+function pathText(item: RenderItem): number {
+  let n = item.d.length + (item.fill_d?.length ?? 0) + (item.stroke_d?.length ?? 0) + (item.stroke_band?.length ?? 0)
+    + (item.hatch?.d.length ?? 0);
+  for (const p of item.shadow ?? []) n += p.d.length;
+  for (const p of item.faces ?? []) n += p.d.length;
+  return n;
+}
+
+/**
  * For each tile, the indices (in paint order) of the items that may paint
- * in it; an item whose box cannot be told is in every tile.
+ * in it; an item whose box cannot be told is in every tile. Heavy items
+ * (`HEAVY_WORK`) are in no tile but listed apart: a picture that holds one
+ * is painted whole, in runs of tiles between them.
  */
 export class TileIndex {
   readonly grid: TileGrid;
   private readonly buckets: number[][];
+  /** The heavy items' indices, ascending. */
+  readonly heavy: number[] = [];
 
   constructor(readonly items: readonly RenderItem[], readonly doc: Readonly<Affine>, readonly width: number,
     readonly height: number) {
     this.grid = gridOf(width, height);
     const n = this.grid.cols * this.grid.rows;
     this.buckets = Array.from({ length: n }, () => []);
+    const spans: number[] = [];
     for (let i = 0; i < items.length; i++) {
       const box = itemExtent(items[i]);
-      if (!box) {
-        for (const b of this.buckets) b.push(i);
+      spans.length = 0;
+      if (box) forTilesOf(this.grid, deviceBox(box, doc), (t) => spans.push(t));
+      const tiles = box ? spans.length : n;
+      if (tiles > 1 && pathText(items[i]) * tiles > HEAVY_WORK) {
+        this.heavy.push(i);
         continue;
       }
-      forTilesOf(this.grid, deviceBox(box, doc), (t) => this.buckets[t].push(i));
+      if (!box) for (const b of this.buckets) b.push(i);
+      else for (const t of spans) this.buckets[t].push(i);
     }
   }
 
