@@ -14,13 +14,13 @@ window.requestAnimationFrame = (callback) => ownFrame((t) => {
   try {
     callback(t);
   } finally {
-    scriptSpans.push([start, performance.now()]);
+    scriptSpans.push([start, performance.now(), 'frame']);
   }
 });
 let moveStart = null;
 window.addEventListener('pointermove', () => { moveStart = performance.now(); }, { capture: true });
 window.addEventListener('pointermove', () => {
-  if (moveStart !== null) scriptSpans.push([moveStart, performance.now()]);
+  if (moveStart !== null) scriptSpans.push([moveStart, performance.now(), 'move']);
   moveStart = null;
 });
 let counting = true;
@@ -40,6 +40,9 @@ const scriptPerFrame = (from) => {
     if (sum > 0) per.push(sum);
   }
   const mean = per.length ? Math.round((per.reduce((a, b) => a + b, 0) / per.length) * 10) / 10 : null;
+  // Of that, the pointer moves' dispatch and the animation frames' callbacks, each as a mean per painted frame.
+  const share = (kind) => (per.length ? Math.round((scriptSpans.filter(([, b, k]) => k === kind && b > frames[0] &&
+    b <= frames[frames.length - 1]).reduce((sum, [a, b]) => sum + b - a, 0) / per.length) * 10) / 10 : null);
   return { frames: frames.length, paintedFrames: per.length, scriptPerFrameP50: quantile(per, 0.5), scriptPerFrameP95: quantile(per, 0.95),
-    scriptPerFrameMean: mean };
+    scriptPerFrameMean: mean, movesPerFrameMean: share('move'), framesPerFrameMean: share('frame') };
 };
