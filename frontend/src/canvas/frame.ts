@@ -791,6 +791,11 @@ export interface TilePaint {
   clear?: boolean;
   /** Without `moving`: the items a drag moves, whose outlines 'still' leaves out. */
   movingIds?: ReadonlySet<number>;
+  /**
+   * A picture of the items before `from` (and the artboard) painted tile by tile: each tile starts from its
+   * pixels instead of painting those items again.
+   */
+  base?: HTMLCanvasElement | null;
 }
 
 export interface MovingTiles {
@@ -893,12 +898,17 @@ function paintTileRun(ctx: Ctx, f: FrameInput, doc: Affine, index: TileIndex, ti
     ctx.rect(x, y, w, h);
     ctx.clip();
     if (p.clear !== false) ctx.clearRect(x, y, w, h);
+    // The tile of a picture of what lies under the range, painted tile by tile as here: its pixels exactly.
+    if (p.base) ctx.drawImage(p.base, x, y, w, h, x, y, w, h);
     if (p.board) drawBoard(ctx, f, doc);
     const part: FrameInput = { ...f, items: list.map((i) => f.items[i]) };
     if (list.length && !p.itemsless) drawItems(ctx, part, doc, 0, part.items.length, ids);
     if (outlines) {
-      // The outlines lie over every item, those of the tile outside the range included.
-      const over = ranged ? { ...f, items: whole.map((i) => f.items[i]) } : part;
+      // The outlines lie over every item, those of the tile outside the range included (moving ones where
+      // the drag took them).
+      const all = moving ? mergeAscending(whole.filter((i) => !ids.has(f.items[i].id)), moving.byTile.get(t) ?? [])
+        : whole;
+      const over = ranged || moving ? { ...f, items: all.map((i) => f.items[i]) } : part;
       if (over.items.length) drawOffArtboard(ctx, over, doc, outside, ids, outlines);
     }
     ctx.restore();

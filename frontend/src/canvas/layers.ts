@@ -207,7 +207,12 @@ export class SceneLayers {
     const found = scene ? movingTiles(f, doc, index.grid) : null;
     if (scene && found) {
       blit(ctx, scene);
-      paintTiles(ctx, f, doc, index, found.dirty, { board: true, outlines: 'all', moving: found });
+      // The tiles the drag touches start from a picture of the items under the first moving one (kept for the
+      // gesture): only the moving items and those over them are painted at every move.
+      const under = first > 0 ? this.picture('under', f, stamp, 0, first, true, doc) : null;
+      paintTiles(ctx, f, doc, index, found.dirty, under
+        ? { board: false, outlines: 'all', moving: found, from: first, base: under }
+        : { board: true, outlines: 'all', moving: found });
       return drawOverItems(ctx, f, doc, moving, 'none');
     }
     blit(ctx, this.picture('under', f, stamp, 0, first, true, doc));

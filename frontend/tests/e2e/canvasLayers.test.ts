@@ -297,6 +297,28 @@ describe('a drawing like a real one', () => {
     await page.close();
   }, 180_000);
 
+  it('paints at each move of the topmost object only that object, over a picture of the rest', async () => {
+    const page = await openWithProject(suite, scene, { viewport: VIEWPORT });
+    const top = SCENE_COUNT;
+    await kv(page, `kv.store.setSelection([${top}])`);
+    await settle(page);
+    const from = await pickPoint(page, [top]);
+    await page.mouse.move(...(await at(page, ...from)));
+    await page.mouse.down();
+    // The first moves make the picture of what lies under it, once for the gesture.
+    await page.mouse.move(...(await at(page, from[0] + 5, from[1] + 3)), { steps: 2 });
+    await settle(page);
+    await countPaths(page);
+    const steps = 6;
+    await page.mouse.move(...(await at(page, from[0] + 35, from[1] + 23)), { steps });
+    await settle(page);
+    // Each frame paints the one object in the few tiles it covers: a fill and a stroke at most, in each.
+    expect(await pathsPainted(page)).toBeLessThanOrEqual(steps * 2 * 9);
+    expect(await layeredAgainstFull(page)).toEqual({ worst: 0, apart: 0 });
+    await page.mouse.up();
+    await page.close();
+  }, 120_000);
+
   it('repaints only the selection overlay when a click changes the selection', async () => {
     const page = await openWithProject(suite, scene, { viewport: VIEWPORT });
     await kv(page, `kv.store.setSelection([${SCENE_MOVED[0]}])`);
