@@ -12,7 +12,11 @@
 #     OUT/bare.png).
 # usage: [PARTS="start idle drag"] bench/kv-app/window_frames.sh BUILD_DIR [MIXED_2000.kv] [RUNS] [OUT]
 # (the project: the render benchmarks' mixed objects, written by the wasm
-# tree's render_items_node_timing with a path).
+# tree's render_items_node_timing with a path:
+#   node --no-experimental-fetch build/wasm/zarvik-editor/render_items_node_timing.js /tmp/mixed.kv
+# the floor's render items come from the same tree's engine module,
+# BUILD_DIR/wasm/zarvik-wasm). The machine should be otherwise idle: a
+# frame's script time is wall time.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "$1")
