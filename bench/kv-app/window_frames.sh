@@ -5,10 +5,18 @@
 #   idle: the processor time of the program and its web processes over 10 s
 #     with the Start screen closed and nothing happening (ps ticks);
 #   drag: frames while the real pointer (xdotool) drags 500 of the 2,000
-#     mixed objects; the window's snapshot of the drag goes to OUT/drag.png.
+#     mixed objects, and the page's script per painted frame beside its
+#     floor: the same window, project and pointer with a bare canvas in the
+#     page's place drawing the same render items (window/bare.js); the
+#     window's snapshot of the drag goes to OUT/drag.png (the floor's to
+#     OUT/bare.png).
 # usage: [PARTS="start idle drag"] bench/kv-app/window_frames.sh BUILD_DIR [MIXED_2000.kv] [RUNS] [OUT]
 # (the project: the render benchmarks' mixed objects, written by the wasm
-# tree's render_items_node_timing with a path).
+# tree's render_items_node_timing with a path:
+#   node --no-experimental-fetch build/wasm/zarvik-editor/render_items_node_timing.js /tmp/mixed.kv
+# the floor's render items come from the same tree's engine module,
+# BUILD_DIR/wasm/zarvik-wasm). The machine should be otherwise idle: a
+# frame's script time is wall time.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "$1")
@@ -83,8 +91,8 @@ cat "$work/idle/probe.json" | tee -a "$out/idle.txt"
 fi
 
 if wanted drag; then
-echo "drag 500 of 2,000:"
-mkdir -p "$work/drag"
+echo "drag 500 of 2,000 (page, then the bare canvas drawing the same items):"
+mkdir -p "$work/drag" "$work/bare"
 python3 - "$project" >"$work/drag/input.json" <<'PY'
 import json, sys
 doc = json.load(open(sys.argv[1]))["sheets"][0]["doc"]
@@ -97,24 +105,47 @@ g, t = rect["geometry"], rect["transform"]
 print(json.dumps({"width": doc["width"], "band": [[-6, -6], [max(o["transform"][4] for o in top10) + 40, rows[10] - 2]],
                   "press": [t[4] + g["width"] / 2, t[5] + g["height"] / 2], "selected": len(top10)}))
 PY
-start_run drag drag.js "$project"
-wait_line "$work/drag/log" "KV-BENCH drag" 150 || { echo "the project never opened"; cat "$work/drag/log"; exit 1; }
-# The window's place on the screen (no window manager: it sits where GTK centred it).
-eval "$(xdotool search --onlyvisible --classname korvantile getwindowgeometry --shell | grep -E '^(X|Y)=' | tail -2)"
-read -r bx0 by0 bx1 by1 px py step < <(sed -n 's/.*KV-BENCH drag //p' "$work/drag/log" | head -1 |
-  python3 -c 'import json,sys; d=json.load(sys.stdin); x, y = int(sys.argv[1]), int(sys.argv[2]); b = d["band"]; p = d["press"]
+cp "$work/drag/input.json" "$work/bare/input.json"
+node --no-experimental-fetch "$here/window/items.mjs" "$build/wasm/zarvik-wasm" "$project" "$work/bare/input.json" >/dev/null
+# drag_run NAME SCRIPT: the program on the project, the pointer's band and drag; echoes the probe's answer.
+drag_run() {
+  local name=$1 script=$2
+  start_run "$name" "$script" "$project"
+  wait_line "$work/$name/log" "KV-BENCH drag" 150 || { echo "the project never opened"; cat "$work/$name/log"; exit 1; }
+  # The window's place on the screen (no window manager: it sits where GTK centred it).
+  eval "$(xdotool search --onlyvisible --classname korvantile getwindowgeometry --shell | grep -E '^(X|Y)=' | tail -2)"
+  read -r bx0 by0 bx1 by1 px py step < <(sed -n 's/.*KV-BENCH drag //p' "$work/$name/log" | head -1 |
+    python3 -c 'import json,sys; d=json.load(sys.stdin); x, y = int(sys.argv[1]), int(sys.argv[2]); b = d["band"]; p = d["press"]
 print(b[0] + x, b[1] + y, b[2] + x, b[3] + y, p[0] + x, p[1] + y, d["step"])' "$X" "$Y")
-xdotool mousemove "$bx0" "$by0" mousedown 1 mousemove $(((bx0 + bx1) / 2)) $(((by0 + by1) / 2)) \
-  mousemove "$bx1" "$by1" sleep 0.3 mouseup 1 sleep 1.0
-xdotool mousemove "$px" "$py" mousedown 1 sleep 0.2
-for i in $(seq 90); do
-  xdotool mousemove $((px + i * step)) $((py + i * step / 2)) sleep 0.016
-  [ -s "$work/drag/probe.json" ] && break
-done
-pid=$(cat "$work/drag/pid")
-for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-xdotool mouseup 1 || true
+  xdotool mousemove "$bx0" "$by0" mousedown 1 mousemove $(((bx0 + bx1) / 2)) $(((by0 + by1) / 2)) \
+    mousemove "$bx1" "$by1" sleep 0.3 mouseup 1 sleep 1.0
+  xdotool mousemove "$px" "$py" mousedown 1 sleep 0.2
+  # Until the probe has its 60 moves: a slow page sees fewer, coalesced, moves than xdotool makes.
+  for i in $(seq 400); do
+    xdotool mousemove $((px + i * step)) $((py + i * step / 2)) sleep 0.016
+    [ -s "$work/$name/probe.json" ] && break
+  done
+  local pid
+  pid=$(cat "$work/$name/pid")
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  xdotool mouseup 1 || true
+  cat "$work/$name/probe.json"
+}
+page=$(drag_run drag "frame_script.js:$here/window/drag.js")
 cp "$work/drag/window.png" "$out/drag.png" 2>/dev/null || true
-echo "  $(cat "$work/drag/probe.json")  (asked to select $(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["selected"])' "$work/drag/input.json"))" | tee "$out/drag.txt"
-echo "  snapshot: $out/drag.png"
+bare=$(drag_run bare "frame_script.js:$here/window/bare.js")
+cp "$work/bare/window.png" "$out/bare.png" 2>/dev/null || true
+{
+  echo "  page:  $page  (asked to select $(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["selected"])' "$work/drag/input.json"))"
+  echo "  floor: $bare"
+  python3 - "$page" "$bare" <<'PY'
+import json, sys
+p, f = json.loads(sys.argv[1]), json.loads(sys.argv[2])
+for k in ("scriptPerFrameP50", "scriptPerFrameP95", "scriptPerFrameMean"):
+    a, b = p.get(k), f.get(k)
+    ratio = f"{a / b:.1f}x" if a is not None and b else "-"
+    print(f"  page script per painted frame, {k[14:]}: {a} ms; bare window {b} ms; ratio {ratio}")
+PY
+} | tee "$out/drag.txt"
+echo "  snapshots: $out/drag.png, $out/bare.png"
 fi

@@ -4,6 +4,7 @@ import { activeProjectOf, selectedOf, show3dOf } from '../store/slices';
 import type { StoreState } from '../store/state';
 import type { EditorStore } from '../store/editorStore';
 import { ContextMenu } from './ContextMenu';
+import { SurfacePlace } from './surfacePlace';
 import { exposeForTests } from './e2eHook';
 import { drawFrame, drawRuler, type FrameInput, readTheme } from './frame';
 import { SceneLayers } from './layers';
@@ -32,8 +33,8 @@ import { doubleClickText } from '../text/canvasText';
 
 type PointerLike = Pick<MouseEvent, 'clientX' | 'clientY' | 'button' | 'shiftKey' | 'altKey' | 'ctrlKey' | 'metaKey'>;
 
-function pointerInfo(e: PointerLike, canvas: HTMLCanvasElement) {
-  const r = canvas.getBoundingClientRect();
+function pointerInfo(e: PointerLike, canvas: HTMLCanvasElement, place: SurfacePlace) {
+  const r = place.of(canvas);
   return {
     screen: [e.clientX - r.left, e.clientY - r.top] as [number, number],
     button: e.button, shift: e.shiftKey, alt: e.altKey, ctrl: e.ctrlKey || e.metaKey,
@@ -90,6 +91,7 @@ export const CanvasView = memo(function CanvasView() {
   const layers = useMemo(() => new SceneLayers(() => runtime.current?.redraw()), []);
   const paths = useMemo(() => new PathCache(), []);
   const fitted = useRef<{ once: boolean; projectId: number }>({ once: false, projectId: shown.projectId });
+  const place = useMemo(() => new SurfacePlace(), []);
 
   const rt = runtime as React.MutableRefObject<CanvasRuntime>;
   if (!rt.current) {
@@ -175,6 +177,7 @@ export const CanvasView = memo(function CanvasView() {
     const el = containerRef.current;
     if (!el) return;
     const measure = () => {
+      place.forget();
       const w = el.clientWidth, h = el.clientHeight;
       if (!(w > 0)) return;
       live.size = { w, h };
@@ -187,8 +190,16 @@ export const CanvasView = memo(function CanvasView() {
     measure();
     const ro = new ResizeObserver(measure);
     ro.observe(el);
-    return () => ro.disconnect();
-  }, [live, store, fitArtboard]);
+    // A scroll or a window resize may move the surface without resizing it.
+    const forget = () => place.forget();
+    window.addEventListener('resize', forget);
+    window.addEventListener('scroll', forget, { capture: true, passive: true });
+    return () => {
+      ro.disconnect();
+      window.removeEventListener('resize', forget);
+      window.removeEventListener('scroll', forget, { capture: true });
+    };
+  }, [live, store, fitArtboard, place]);
 
   useEffect(() => {
     if (!fitted.current.once || fitted.current.projectId === shown.projectId) return;
@@ -228,12 +239,12 @@ export const CanvasView = memo(function CanvasView() {
     if (!canvas) return;
     const onWheel = (e: WheelEvent) => {
       e.preventDefault();
-      const p = pointerInfo(e, canvas).screen;
+      const p = pointerInfo(e, canvas, place).screen;
       live.setView(zoomAbout(live.view, wheelFactor(e.deltaY), p));
     };
     canvas.addEventListener('wheel', onWheel, { passive: false });
     return () => canvas.removeEventListener('wheel', onWheel);
-  }, [live]);
+  }, [live, place]);
 
   useEffect(() => {
     const down = (e: KeyboardEvent) => {
@@ -287,14 +298,16 @@ export const CanvasView = memo(function CanvasView() {
 
   const onPointerDown = (e: React.PointerEvent<HTMLCanvasElement>) => {
     const canvas = e.currentTarget;
-    const info = pointerInfo(e, canvas);
+    // Each press measures the surface afresh: the page may have moved it since the last gesture.
+    place.forget();
+    const info = pointerInfo(e, canvas, place);
     // The text tool's press opens an editor that takes the focus: no mouse default may take it back.
     if (store.getState().tool === 'text') e.preventDefault();
     if (press(live, info) && store.getState().tool !== 'text') canvas.setPointerCapture(e.pointerId);
     live.redraw();
   };
   const onPointerMove = (e: React.PointerEvent<HTMLCanvasElement>) => {
-    const info = pointerInfo(e, e.currentTarget);
+    const info = pointerInfo(e, e.currentTarget, place);
     live.pointer = info.screen;
     if (live.drag) {
       move(live, info);
@@ -313,9 +326,10 @@ export const CanvasView = memo(function CanvasView() {
     live.redraw();
   };
   const onPointerUp = (e: React.PointerEvent<HTMLCanvasElement>) => {
-    release(live, pointerInfo(e, e.currentTarget));
-    setCursor(hoverCursor(pointerInfo(e, e.currentTarget).screen));
+    release(live, pointerInfo(e, e.currentTarget, place));
+    setCursor(hoverCursor(pointerInfo(e, e.currentTarget, place).screen));
   };
+  const onPointerEnter = () => place.forget();
   const onPointerLeave = () => {
     live.pointer = null;
     live.hoverHandle = null;
@@ -332,14 +346,14 @@ export const CanvasView = memo(function CanvasView() {
       live.drag.menuAsked = true;
       return;
     }
-    openContextMenu(live, pointerInfo(e, e.currentTarget).screen);
+    openContextMenu(live, pointerInfo(e, e.currentTarget, place).screen);
   };
   const onDoubleClick = (e: React.MouseEvent<HTMLCanvasElement>) => {
     const s = store.getState();
     if (s.modelPanel.open) return;
-    if (onGizmo(live, pointerInfo(e, e.currentTarget).screen)) { store.setCamera(0, 0); return; }
-    if (doubleClickTool(live, pointerInfo(e, e.currentTarget).screen)) return;
-    if (doubleClickText(live, pointerInfo(e, e.currentTarget).screen)) return;
+    if (onGizmo(live, pointerInfo(e, e.currentTarget, place).screen)) { store.setCamera(0, 0); return; }
+    if (doubleClickTool(live, pointerInfo(e, e.currentTarget, place).screen)) return;
+    if (doubleClickText(live, pointerInfo(e, e.currentTarget, place).screen)) return;
     if (s.tool === 'orbit') store.setCamera(0, 0);
   };
 
@@ -348,8 +362,9 @@ export const CanvasView = memo(function CanvasView() {
     e.preventDefault();
     const canvas = canvasRef.current;
     if (!canvas) return;
+    place.forget();
     const position = (ev: PointerEvent) => {
-      const r = canvas.getBoundingClientRect();
+      const r = place.of(canvas);
       const sx = ev.clientX - r.left, sy = ev.clientY - r.top;
       const w = toWorld(live.view, [sx, sy]);
       const snapped = snapFor(live, w[0], w[1]).point;
@@ -385,7 +400,7 @@ export const CanvasView = memo(function CanvasView() {
       <div ref={containerRef} className="pm-canvas-container" data-tour="canvas">
         <canvas ref={canvasRef} className="pm-canvas" style={{ cursor }}
           onPointerDown={onPointerDown} onPointerMove={onPointerMove} onPointerUp={onPointerUp}
-          onPointerCancel={onPointerUp} onPointerLeave={onPointerLeave} onContextMenu={onContextMenu}
+          onPointerCancel={onPointerUp} onPointerEnter={onPointerEnter} onPointerLeave={onPointerLeave} onContextMenu={onContextMenu}
           onDoubleClick={onDoubleClick} />
         {hint && <div className="pm-node-hint">{hint}</div>}
         <TextEditLayer store={store} view={view} redraw={() => live.redraw()} />

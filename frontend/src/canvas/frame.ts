@@ -5,6 +5,8 @@ import type { Affine, Guide, Point, RenderItem, Unit } from '../engine/records';
 import type { GridStyle } from '../engine/records';
 import { type Box, itemExtent } from './extent';
 import { multiply } from './matrix';
+import { movingIds, movingOf } from './moving';
+import { deviceBox, forTilesOf, mergeAscending, TileIndex, type TileGrid, tileRect } from './tiles';
 import { paintItemAlong, paintItemInPlace, type PathCache } from './paint';
 import { footOnLine } from './snap';
 import { drawToolpath, drawRegMarks, drawMargins } from './overlays';
@@ -207,11 +209,7 @@ function itemMatrix(f: FrameInput, item: RenderItem, selected: ReadonlySet<numbe
   return { ...item, transform: multiply(f.dragMatrix, item.transform) };
 }
 
-/** The items that move in this frame: the selection under a drag matrix, or a node drag's object. */
-export function movingIds(f: Pick<FrameInput, 'dragMatrix' | 'selection' | 'livePath'>): ReadonlySet<number> {
-  if (f.livePath) return new Set([f.livePath.id]);
-  return f.dragMatrix ? new Set(f.selection) : new Set();
-}
+export { movingIds } from './moving';
 
 /** The artboard and the grid: what lies under every item. */
 export function drawBoard(ctx: Ctx, f: FrameInput, doc: Affine): void {
@@ -277,10 +275,11 @@ function meets(b: Box | null, area: Box): boolean {
  * own centres left out).
  */
 export function drawOverItems(ctx: Ctx, f: FrameInput, doc: Affine, moving: ReadonlySet<number>,
-  outlines: 'all' | 'moving' = 'all'): FrameTargets {
+  outlines: 'all' | 'moving' | 'none' = 'all'): FrameTargets {
   const r = f.dpr;
   const { centers, ends, outside } = documentFacts(f.editor);
-  drawOffArtboard(ctx, f, doc, outside, moving, outlines === 'all' ? 'all' : 'moving');
+  // With 'none' the outlines were painted with the items, tile by tile.
+  if (outlines !== 'none') drawOffArtboard(ctx, f, doc, outside, moving, outlines === 'all' ? 'all' : 'moving');
   drawGuides(ctx, f);
   ctx.setTransform(r, 0, 0, r, 0, 0);
   if (f.snapToCenters) drawCenterMarkers(ctx, f, centers);
@@ -458,7 +457,8 @@ const withoutKept = new WeakMap<Float64Array, { ids: ReadonlySet<number>; out: F
 function withoutIds(centers: Float64Array, ids: ReadonlySet<number>): Float64Array {
   if (ids.size === 0) return centers;
   const kept = withoutKept.get(centers);
-  if (kept && kept.ids.size === ids.size && [...ids].every((id) => kept.ids.has(id))) return kept.out;
+  // The moving set is the same object for the whole gesture.
+  if (kept && kept.ids === ids) return kept.out;
   const out = new Float64Array(centers.length);
   let n = 0;
   for (let k = 0; k + 4 < centers.length; k += 5) {
@@ -500,7 +500,9 @@ export function drawOffArtboard(ctx: Ctx, f: FrameInput, doc: Affine, outside: R
   };
   if (outside.size === 0 && !(m && moving.size) || which === 'moving' && !(m && moving.size)) return;
   const slide = which === 'moving' && m && isTranslation(m) && moving.size >= MANY_MOVING_OUTLINES;
-  const drawn = slide ? [] : f.items.filter(crosses);
+  // At every pointer move only the moving items are looked at; the still ones' outlines are kept in a picture.
+  const candidates = which === 'moving' ? movingOf(f).items : f.items;
+  const drawn = slide ? [] : candidates.filter(crosses);
   if (drawn.length === 0 && !slide) return;
   const [sx, sy, sw, sh] = screenRect(f);
   ctx.save();
@@ -876,15 +878,173 @@ function drawOpenEnds(ctx: Ctx, f: FrameInput, ends: Float64Array): void {
   }
 }
 
-/** One whole frame, every item painted afresh. */
+/** What a painting of tiles shows besides the items. */
+export interface TilePaint {
+  /** The artboard and the grid under the items. */
+  board: boolean;
+  /** The outlines past the artboard's edges over the items: of every item, of the still ones only, or none. */
+  outlines: 'all' | 'still' | null;
+  /** Only the items of the list from `from` to `to` (exclusive). */
+  from?: number;
+  to?: number;
+  /** Items that a drag moved: left out of the tiles of their rest and painted, moved, in the tiles they reach. */
+  moving?: MovingTiles | null;
+  /** Clears each tile first (the default); without, the tiles are painted over what the canvas holds. */
+  clear?: boolean;
+  /** Without `moving`: the items a drag moves, whose outlines 'still' leaves out. */
+  movingIds?: ReadonlySet<number>;
+  /**
+   * A picture of the items before `from` (and the artboard) painted tile by tile: each tile starts from its
+   * pixels instead of painting those items again.
+   */
+  base?: HTMLCanvasElement | null;
+}
+
+export interface MovingTiles {
+  ids: ReadonlySet<number>;
+  /** By tile, the indices of the moving items painted there (ascending). */
+  byTile: ReadonlyMap<number, readonly number[]>;
+  /** Every tile a moving item covers at rest or where the drag took it. */
+  dirty: ReadonlySet<number>;
+  /** Some moving item may reach past an artboard edge where the drag took it. */
+  crossing: boolean;
+}
+
+/**
+ * Where the moving items lie at rest and where the drag matrix takes them,
+ * in tiles; null when one of them has no box that can be told (the frame
+ * then paints whole).
+ */
+export function movingTiles(f: FrameInput, doc: Affine, grid: TileGrid): MovingTiles | null {
+  const { ids, at } = movingOf(f);
+  const byTile = new Map<number, number[]>();
+  const dirty = new Set<number>();
+  const m = f.dragMatrix;
+  const w = f.editor.width, h = f.editor.height;
+  let crossing = false;
+  for (const i of at) {
+    const box = itemExtent(f.items[i]);
+    if (!box) return null;
+    forTilesOf(grid, deviceBox(box, doc), (t) => dirty.add(t));
+    const moved = m ? movedBox(m, box[0], box[1], box[2], box[3]) : box;
+    if (!crossing) crossing = !(moved[0] >= 0 && moved[1] >= 0 && moved[2] <= w && moved[3] <= h);
+    forTilesOf(grid, deviceBox(moved, doc), (t) => {
+      dirty.add(t);
+      let list = byTile.get(t);
+      if (!list) byTile.set(t, list = []);
+      list.push(i);
+    });
+  }
+  return { ids, byTile, dirty, crossing };
+}
+
+const NO_IDS: ReadonlySet<number> = new Set();
+
+/**
+ * Paints the given tiles afresh, each alone under a clip of its square:
+ * cleared, the artboard, the items that reach it in order, the outlines
+ * past the artboard's edges.
+ */
+export function paintTiles(ctx: Ctx, f: FrameInput, doc: Affine, index: TileIndex, tiles: Iterable<number>,
+  p: TilePaint): void {
+  const from = p.from ?? 0, to = p.to ?? f.items.length;
+  const heavy = index.heavy.filter((i) => i >= from && i < to);
+  if (heavy.length === 0) {
+    paintTileRun(ctx, f, doc, index, tiles, p);
+    return;
+  }
+  // Heavy items are painted whole between runs of tiles (callers paint every tile of such a picture), the
+  // outlines over all of them last.
+  const all = [...tiles];
+  let start = from;
+  for (const h of [...heavy, to]) {
+    paintTileRun(ctx, f, doc, index, all, { ...p, from: start, to: h, outlines: null,
+      board: p.board && start === from, clear: start === from ? p.clear : false, moving: null });
+    if (h < to) {
+      ctx.save();
+      drawItems(ctx, f, doc, h, h + 1, p.moving?.ids ?? p.movingIds ?? NO_IDS);
+      ctx.restore();
+    }
+    start = h + 1;
+  }
+  if (p.outlines) {
+    paintTileRun(ctx, f, doc, index, all, { ...p, board: false, clear: false, itemsless: true });
+    const ids = p.moving?.ids ?? p.movingIds ?? NO_IDS;
+    drawOffArtboard(ctx, { ...f, items: heavy.map((i) => f.items[i]) }, doc, outsideOf(f.editor), ids, p.outlines);
+  }
+}
+
+function paintTileRun(ctx: Ctx, f: FrameInput, doc: Affine, index: TileIndex, tiles: Iterable<number>,
+  p: TilePaint & { itemsless?: boolean }): void {
+  const outside = p.outlines ? outsideOf(f.editor) : NO_IDS;
+  const moving = p.moving ?? null;
+  const ids = moving?.ids ?? p.movingIds ?? NO_IDS;
+  // Outlines only when something reaches past an edge: the still objects that do, or a moved one that may.
+  const outlines = p.outlines && (outside.size > 0 ||
+    (p.outlines === 'all' && (moving ? moving.crossing : !!f.dragMatrix && ids.size > 0))) ? p.outlines : null;
+  const from = p.from ?? 0, to = p.to ?? f.items.length;
+  const ranged = from > 0 || to < f.items.length;
+  for (const t of tiles) {
+    const whole = index.of(t);
+    let list: readonly number[] = whole;
+    if (ranged) list = list.filter((i) => i >= from && i < to);
+    if (moving) {
+      const here = moving.byTile.get(t);
+      list = list.filter((i) => !ids.has(f.items[i].id));
+      if (here) list = mergeAscending(list, here);
+    }
+    const [x, y, w, h] = tileRect(index.grid, t);
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.beginPath();
+    ctx.rect(x, y, w, h);
+    ctx.clip();
+    if (p.clear !== false) ctx.clearRect(x, y, w, h);
+    // The tile of a picture of what lies under the range, painted tile by tile as here: its pixels exactly.
+    if (p.base) ctx.drawImage(p.base, x, y, w, h, x, y, w, h);
+    if (p.board) drawBoard(ctx, f, doc);
+    const part: FrameInput = { ...f, items: list.map((i) => f.items[i]) };
+    if (list.length && !p.itemsless) drawItems(ctx, part, doc, 0, part.items.length, ids);
+    if (outlines) {
+      // The outlines lie over every item, those of the tile outside the range included (moving ones where
+      // the drag took them).
+      const all = moving ? mergeAscending(whole.filter((i) => !ids.has(f.items[i].id)), moving.byTile.get(t) ?? [])
+        : whole;
+      const over = ranged || moving ? { ...f, items: all.map((i) => f.items[i]) } : part;
+      if (over.items.length) drawOffArtboard(ctx, over, doc, outside, ids, outlines);
+    }
+    ctx.restore();
+  }
+}
+
+/** Every tile of a grid. */
+export function allTiles(grid: TileGrid): number[] {
+  return Array.from({ length: grid.cols * grid.rows }, (_, t) => t);
+}
+
+/** One whole frame, every item painted afresh (tile by tile, as the kept pictures are). */
 export function drawFrame(canvas: HTMLCanvasElement, f: FrameInput): FrameTargets | null {
   const ctx = clearedContext(canvas, f);
   if (!ctx) return null;
   const doc = docMatrix(f);
   const moving = movingIds(f);
-  drawBoard(ctx, f, doc);
-  drawItems(ctx, f, doc, 0, f.items.length, moving);
-  const targets = drawOverItems(ctx, f, doc, moving);
+  const index = new TileIndex(f.items, doc, canvas.width, canvas.height);
+  const tiles = allTiles(index.grid);
+  const found = f.livePath || index.heavy.length ? null : movingTiles(f, doc, index.grid);
+  let targets: FrameTargets;
+  if (found) {
+    paintTiles(ctx, f, doc, index, tiles, { board: true, outlines: 'all', moving: found });
+    targets = drawOverItems(ctx, f, doc, moving, 'none');
+  } else {
+    // A node drag's outline (or a moving item whose box cannot be told) may reach anywhere: the items under
+    // it as tiles, it whole, the items over it as tiles, as the kept pictures of such a drag show them.
+    const { first, last } = movingOf(f);
+    const a = first < 0 ? f.items.length : first, b = first < 0 ? f.items.length : last + 1;
+    paintTiles(ctx, f, doc, index, tiles, { board: true, outlines: null, to: a });
+    drawItems(ctx, f, doc, a, b, moving);
+    paintTiles(ctx, f, doc, index, tiles, { board: false, outlines: 'still', from: b, clear: false });
+    targets = drawOverItems(ctx, f, doc, moving, 'moving');
+  }
   f.paths.sweep();
   return targets;
 }

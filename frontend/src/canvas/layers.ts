@@ -1,15 +1,22 @@
 // The canvas keeps what does not change between frames as bitmaps: the
-// artboard, the grid and the items as one picture while nothing moves; and
-// while a drag moves some items, the items under them and the items over
-// them, so a pointer move paints only the moving items and the overlays. A
-// bitmap is made again only when something it shows changed: the items,
-// the view, the size, the fill toggle, the grid, an image that loaded.
+// artboard, the grid and the items as one picture while nothing moves. A
+// drag lays that picture on and paints afresh only the tiles the moving
+// items cover, where they rest and where they are taken; an edit of a few
+// objects paints the picture's tiles under their old and new boxes. Tiles
+// are painted as a whole repaint paints them (tiles.ts), so these frames
+// have its pixels. A node drag, whose outline can reach anywhere, and a
+// translation of very many items use pictures of the items under and over
+// the moving ones instead. A bitmap is made again only when something it
+// shows changed: the items, the view, the size, the fill toggle, the grid,
+// an image that loaded.
 import type { Affine, RenderItem } from '../engine/records';
-import { type Box, itemExtent } from './extent';
+import { itemExtent } from './extent';
 import {
-  clearedContext, docMatrix, drawBoard, drawItems, drawOffArtboard, drawOverItems, type FrameInput, type FrameTargets,
-  isTranslation, movingIds, outsideOf, sizeBackingStore,
+  allTiles, clearedContext, docMatrix, drawItems, drawOverItems, type FrameInput, type FrameTargets,
+  isTranslation, movingTiles, paintTiles, sizeBackingStore,
 } from './frame';
+import { movingOf } from './moving';
+import { deviceBox, forTilesOf, TileIndex } from './tiles';
 import type { ViewTransform } from './view';
 
 /** What a cached picture depends on besides the range of items it holds. */
@@ -62,17 +69,16 @@ export const VIEW_REST_MS = 150;
 /** A drag moving this many items by a translation moves one picture of them. */
 export const LARGE_MOVE = 2000;
 
-/** A repaint of a region larger than this share of the picture paints the picture whole. */
+/** A repaint of more than this share of a picture's tiles paints the picture whole. */
 const MEND_AREA = 0.5;
 
 /**
- * The region of the picture an edit of the same items touched, in device
- * pixels (whole pixels, with room for anti-aliasing): the old and the new
- * boxes of every item that is not the same object as before. Null when the
- * list changed in any other way or an item's box cannot be told; an empty
- * box when nothing changed.
+ * The tiles an edit of the same items touched: those under the old and
+ * the new box of every item that is not the same object as before. Null
+ * when the list changed in any other way, an item's box cannot be told or
+ * the edit covers too much to mend; empty when nothing changed.
  */
-function touched(shown: readonly RenderItem[], now: readonly RenderItem[], f: FrameInput): Box | null {
+function touched(shown: readonly RenderItem[], now: readonly RenderItem[], index: TileIndex): Set<number> | null {
   if (shown.length !== now.length) return null;
   // An edit of most of a large list is painted whole without measuring every item.
   if (now.length > LARGE_MOVE) {
@@ -80,30 +86,20 @@ function touched(shown: readonly RenderItem[], now: readonly RenderItem[], f: Fr
     for (let i = 0; i < now.length; i++) if (shown[i] !== now[i]) changed++;
     if (changed > now.length / 2) return null;
   }
-  let world: Box | null = null;
-  const r = f.dpr, { scale, tx, ty } = f.view;
-  const whole = MEND_AREA * f.width * f.height / (scale * scale);
-  for (let i = 0, changed = 0; i < now.length; i++) {
+  const tiles = new Set<number>();
+  const most = MEND_AREA * index.count;
+  const add = (t: number) => tiles.add(t);
+  for (let i = 0; i < now.length; i++) {
     if (shown[i] === now[i]) continue;
     if (shown[i].id !== now[i].id) return null;
     const a = itemExtent(shown[i]), b = itemExtent(now[i]);
     if (!a || !b) return null;
-    world = union(union(world, a), b);
+    forTilesOf(index.grid, deviceBox(a, index.doc), add);
+    forTilesOf(index.grid, deviceBox(b, index.doc), add);
     // An edit of many items gives up as soon as it covers too much to mend.
-    if (++changed % 256 === 0 && (world[2] - world[0]) * (world[3] - world[1]) > whole) return null;
+    if (tiles.size > most) return null;
   }
-  if (!world) return [0, 0, 0, 0];
-  const w = Math.round(f.width * r), h = Math.round(f.height * r);
-  const x0 = Math.max(0, Math.floor((world[0] * scale + tx) * r) - 2);
-  const y0 = Math.max(0, Math.floor((world[1] * scale + ty) * r) - 2);
-  const x1 = Math.min(w, Math.ceil((world[2] * scale + tx) * r) + 2);
-  const y1 = Math.min(h, Math.ceil((world[3] * scale + ty) * r) + 2);
-  if (!(x1 > x0 && y1 > y0)) return [0, 0, 0, 0];
-  return (x1 - x0) * (y1 - y0) > MEND_AREA * w * h ? null : [x0, y0, x1, y1];
-}
-
-function union(a: Box | null, b: Box): Box {
-  return a ? [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])] : b;
+  return tiles;
 }
 
 export class SceneLayers {
@@ -111,6 +107,7 @@ export class SceneLayers {
   private lastView = '';
   private viewMovedAt = -Infinity;
   private restTimer: ReturnType<typeof setTimeout> | null = null;
+  private index: TileIndex | null = null;
 
   /** `again` asks for a frame: the one that paints a large scene again once its view rests. */
   constructor(private readonly again: () => void = () => undefined) {}
@@ -118,6 +115,7 @@ export class SceneLayers {
   /** Forgets every picture (a document switch, or to free the memory). */
   clear(): void {
     this.layers.clear();
+    this.index = null;
   }
 
   /**
@@ -140,21 +138,21 @@ export class SceneLayers {
     const items = f.items.slice(from, to);
     const ctx = layer.canvas.getContext('2d');
     if (!ctx) return null;
-    // An edit of a few items mends their region of the picture instead of painting all of it.
-    const region = layer.rest === rest ? touched(layer.shown, items, f) : null;
-    if (region) {
-      if (region[2] > region[0]) mend(ctx, f, doc, items, region, board, outlines);
+    sizeBackingStore(layer.canvas, f.width, f.height, f.dpr);
+    const index = this.indexFor(f, doc, layer.canvas);
+    const paint = { board, outlines, from, to, movingIds: movingOf(f).ids };
+    // An edit of a few items paints again the tiles it touched instead of the whole picture.
+    // A picture with a heavy item in it is painted whole (its heavy items are not painted tile by tile).
+    const tiles = layer.rest === rest && index.heavy.length === 0 ? touched(layer.shown, items, index) : null;
+    if (tiles) {
+      paintTiles(ctx, f, doc, index, tiles, paint);
       layer.key = key;
       layer.shown = items;
       return layer.canvas;
     }
-    sizeBackingStore(layer.canvas, f.width, f.height, f.dpr);
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, layer.canvas.width, layer.canvas.height);
-    if (board) drawBoard(ctx, f, doc);
-    drawItems(ctx, f, doc, from, to, new Set());
-    // The outlines of what lies past the artboard's edges, over every item, do not move either.
-    if (outlines) drawOffArtboard(ctx, f, doc, outsideOf(f.editor), movingIds(f), outlines);
+    paintTiles(ctx, f, doc, index, allTiles(index.grid), paint);
     layer.key = key;
     layer.rest = rest;
     layer.shown = items;
@@ -163,45 +161,63 @@ export class SceneLayers {
     return layer.canvas;
   }
 
+  /** Which items reach which tile, for this item list, view and size; made again when one of them changed. */
+  private indexFor(f: FrameInput, doc: Affine, canvas: HTMLCanvasElement): TileIndex {
+    const k = this.index;
+    if (k && k.items === f.items && k.doc.every((v, i) => v === doc[i]) && k.width === canvas.width &&
+      k.height === canvas.height) return k;
+    this.index = new TileIndex(f.items, doc, canvas.width, canvas.height);
+    return this.index;
+  }
+
   /**
    * One frame from the kept pictures: the whole scene while nothing moves;
-   * during a drag the still items under and over the moving ones as two
-   * pictures and everything from the first moving item to the last painted
-   * afresh. The same pixels as `drawFrame` (the items over a drag are laid
-   * on as one picture, which rounds translucent edges alike to within one
-   * level).
+   * during a drag the scene laid on and the tiles the moving items cover,
+   * at rest and where they are taken, painted afresh over it; the pixels
+   * of `drawFrame`. A node drag and a translation of very many items lay
+   * on the still items under and over the moving ones as two pictures and
+   * paint the moving ones between (the picture over them rounds
+   * translucent edges to within a level or two of a whole repaint).
    */
   draw(canvas: HTMLCanvasElement, f: FrameInput, stamp: SceneStamp): FrameTargets | null {
     const ctx = clearedContext(canvas, f);
     if (!ctx) return null;
     const doc = docMatrix(f);
-    const moving = movingIds(f);
-    let first = -1, last = -1;
-    if (moving.size) {
-      f.items.forEach((item, i) => {
-        if (!moving.has(item.id)) return;
-        if (first < 0) first = i;
-        last = i;
-      });
-    }
+    const { ids: moving, first, last } = movingOf(f);
     const n = f.items.length;
     const m = f.dragMatrix;
     if (first < 0) {
       const quick = this.quickScene(f, stamp, n);
       if (quick) blitMoved(ctx, quick.canvas, f, quick.view);
       else blit(ctx, this.picture('scene', f, stamp, 0, n, true, doc, 'all'));
-    } else if (m && isTranslation(m) && !f.livePath && last - first + 1 >= LARGE_MOVE && last - first + 1 === moving.size) {
+      return drawOverItems(ctx, f, doc, moving, 'none');
+    }
+    if (m && isTranslation(m) && !f.livePath && last - first + 1 >= LARGE_MOVE && last - first + 1 === moving.size) {
       // The moving items as one picture at rest, laid on where the drag has taken them (to a whole device pixel).
       const r = f.dpr, s = f.view.scale;
       blit(ctx, this.picture('under', f, stamp, 0, first, true, doc));
       blit(ctx, this.picture('moving', { ...f, dragMatrix: null }, stamp, first, last + 1, false, doc),
         Math.round(m[4] * s * r), Math.round(m[5] * s * r));
       blit(ctx, this.picture('over', f, stamp, last + 1, n, false, doc, 'still'));
-    } else {
-      blit(ctx, this.picture('under', f, stamp, 0, first, true, doc));
-      drawItems(ctx, f, doc, first, last + 1, moving);
-      blit(ctx, this.picture('over', f, stamp, last + 1, n, false, doc, 'still'));
+      return drawOverItems(ctx, f, doc, moving, 'moving');
     }
+    const index = this.indexFor(f, doc, canvas);
+    const scene = f.livePath || index.heavy.length ? null
+      : this.picture('scene', { ...f, dragMatrix: null }, stamp, 0, n, true, doc, 'all');
+    const found = scene ? movingTiles(f, doc, index.grid) : null;
+    if (scene && found) {
+      blit(ctx, scene);
+      // The tiles the drag touches start from a picture of the items under the first moving one (kept for the
+      // gesture): only the moving items and those over them are painted at every move.
+      const under = first > 0 ? this.picture('under', f, stamp, 0, first, true, doc) : null;
+      paintTiles(ctx, f, doc, index, found.dirty, under
+        ? { board: false, outlines: 'all', moving: found, from: first, base: under }
+        : { board: true, outlines: 'all', moving: found });
+      return drawOverItems(ctx, f, doc, moving, 'none');
+    }
+    blit(ctx, this.picture('under', f, stamp, 0, first, true, doc));
+    drawItems(ctx, f, doc, first, last + 1, moving);
+    blit(ctx, this.picture('over', f, stamp, last + 1, n, false, doc, 'still'));
     return drawOverItems(ctx, f, doc, moving, 'moving');
   }
 
@@ -241,30 +257,4 @@ function blitMoved(ctx: Ctx, picture: HTMLCanvasElement, f: FrameInput, from: Vi
   const s = f.view.scale / from.scale, r = f.dpr;
   ctx.setTransform(s, 0, 0, s, (f.view.tx - from.tx * s) * r, (f.view.ty - from.ty * s) * r);
   ctx.drawImage(picture, 0, 0);
-}
-
-/**
- * Paints a region of a picture again as the whole picture would have it:
- * cleared, the artboard, then every item whose box meets the region, in
- * order, and their outlines past the artboard, all clipped to the region
- * (whole device pixels, so the pixels are those of a whole repaint).
- */
-function mend(ctx: Ctx, f: FrameInput, doc: Affine, items: readonly RenderItem[], region: Box,
-  board: boolean, outlines: 'all' | 'still' | null): void {
-  const [x0, y0, x1, y1] = region;
-  const r = f.dpr, { scale, tx, ty } = f.view;
-  const world: Box = [(x0 / r - tx) / scale, (y0 / r - ty) / scale, (x1 / r - tx) / scale, (y1 / r - ty) / scale];
-  const meets = (b: Box | null) => !b || (b[0] <= world[2] && b[2] >= world[0] && b[1] <= world[3] && b[3] >= world[1]);
-  ctx.save();
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.beginPath();
-  ctx.rect(x0, y0, x1 - x0, y1 - y0);
-  ctx.clip();
-  ctx.clearRect(x0, y0, x1 - x0, y1 - y0);
-  if (board) drawBoard(ctx, f, doc);
-  const hit = items.filter((item) => meets(itemExtent(item)));
-  const part = { ...f, items: hit };
-  drawItems(ctx, part, doc, 0, hit.length, new Set());
-  if (outlines) drawOffArtboard(ctx, part, doc, outsideOf(f.editor), movingIds(f), outlines);
-  ctx.restore();
 }

@@ -21,6 +21,55 @@ const stack = project(1152, 1152, [
   [{ id: 5, x: 150, y: 380, w: 350, h: 80, stroke: true }],
 ]);
 
+/**
+ * A drawing like a real one: a few hundred overlapping shapes of every
+ * primitive kind, turned and scaled, filled with opaque and translucent
+ * colours, stroked at widths from a hairline to several pixels (some
+ * dashed), some of them translucent as a whole, all with anti-aliased
+ * edges at fractional device positions. One layer each, in paint order of
+ * their ids; the ids of the objects a test moves are `SCENE_MOVED`.
+ */
+function realScene(count: number): string {
+  let seed = 7;
+  const rnd = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const colour = (alpha = 255) => ({ r: Math.floor(rnd() * 256), g: Math.floor(rnd() * 256), b: Math.floor(rnd() * 256), a: alpha });
+  const kinds = [
+    () => ({ kind: 'rect', width: 20 + rnd() * 120, height: 15 + rnd() * 90 }),
+    () => ({ kind: 'rounded_rect', width: 30 + rnd() * 100, height: 20 + rnd() * 80, radius: 3 + rnd() * 12 }),
+    () => ({ kind: 'ellipse', rx: 10 + rnd() * 60, ry: 8 + rnd() * 50 }),
+    () => ({ kind: 'polygon', sides: 3 + Math.floor(rnd() * 6), radius: 12 + rnd() * 50 }),
+    () => ({ kind: 'star', points: 5 + Math.floor(rnd() * 4), outer: 15 + rnd() * 50, inner: 6 + rnd() * 12 }),
+  ];
+  const layers = [];
+  for (let i = 0; i < count; i++) {
+    const id = i + 1;
+    const angle = rnd() * Math.PI * 2, k = 0.6 + rnd() * 0.8;
+    const c = Math.cos(angle) * k, s = Math.sin(angle) * k;
+    const fill = rnd() < 0.85 ? { color: colour(rnd() < 0.3 ? 90 + Math.floor(rnd() * 140) : 255) } : null;
+    const stroke = !fill || rnd() < 0.6
+      ? { color: colour(), width: [0.4, 1, 1.7, 3, 5.5][Math.floor(rnd() * 5)], ...(rnd() < 0.15 ? { dash: [6, 3] } : {}) }
+      : null;
+    layers.push({
+      id: count + 1 + i, name: `Layer ${id}`, is_group: false,
+      objects: [{
+        id, name: `Shape ${id}`, transform: [c, s, -s, c, 60 + rnd() * 760, 60 + rnd() * 700],
+        geometry: { type: 'primitive', ...kinds[i % kinds.length]() },
+        style: { fill, stroke }, ...(rnd() < 0.2 ? { opacity: 0.4 + rnd() * 0.5 } : {}),
+      }],
+    });
+  }
+  return JSON.stringify({
+    korvantile: 2, active: 0,
+    sheets: [{ name: 'Artboard 1', doc: { width: 1152, height: 1152, background: { r: 255, g: 255, b: 255, a: 255 },
+      layers, next_id: 2 * count + 1 } }],
+  });
+}
+
+const SCENE_COUNT = 400;
+const scene = realScene(SCENE_COUNT);
+/** Objects from the middle of the stack, spread over the drawing: still ones lie under and over them. */
+const SCENE_MOVED = Array.from({ length: 24 }, (_, k) => 150 + k * 5);
+
 type View = { scale: number; tx: number; ty: number };
 
 async function at(page: Page, x: number, y: number): Promise<[number, number]> {
@@ -147,6 +196,178 @@ describe('drag frames', () => {
     expect(await colourAt(page, 620, 350)).toEqual(RED);
     await page.close();
   }, 180_000);
+});
+
+/** A document point inside one of the objects `ids` where it is the topmost object (a press there picks it). */
+async function pickPoint(page: Page, ids: number[]): Promise<[number, number]> {
+  const world = await page.evaluate((list) => {
+    const kv = (window as unknown as { __kv: { editor: Record<string, (...a: unknown[]) => unknown>; view: View } }).__kv;
+    for (const id of list) {
+      const b = Array.from(kv.editor.objectBounds(id) as ArrayLike<number>);
+      for (const [u, v] of [[0.5, 0.5], [0.4, 0.5], [0.6, 0.5], [0.5, 0.4], [0.5, 0.6], [0.3, 0.3], [0.7, 0.7]]) {
+        const x = b[0] + (b[2] - b[0]) * u, y = b[1] + (b[3] - b[1]) * v;
+        // Inside the object, and the object a press there picks (within the press's tolerance).
+        const inside = kv.editor.hitTest(x, y, 0) as number, picked = kv.editor.hitTest(x, y, 7 / kv.view.scale) as number;
+        if (list.includes(inside) && picked === inside) return [x, y];
+      }
+    }
+    return null;
+  }, ids);
+  if (!world) throw new Error('no point picks one of the objects');
+  return world as [number, number];
+}
+
+/**
+ * Counts, from now on, the paths painted on every canvas of the page (the
+ * kept pictures included): each fill or stroke of a Path2D is one.
+ */
+async function countPaths(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const w = window as unknown as { __paths: number; __counting?: boolean };
+    w.__paths = 0;
+    if (w.__counting) return;
+    w.__counting = true;
+    const proto = CanvasRenderingContext2D.prototype as unknown as Record<string, (...a: unknown[]) => unknown>;
+    for (const op of ['fill', 'stroke']) {
+      const original = proto[op];
+      proto[op] = function (this: CanvasRenderingContext2D, ...args: unknown[]) {
+        if (args[0] instanceof Path2D) w.__paths += 1;
+        return original.apply(this, args);
+      };
+    }
+  });
+}
+/** Counts, from now on, how often the page asks where the drawing surface lies (each ask may force a layout). */
+async function measuresOfSurface(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const w = window as unknown as { __measures: number; __measuring?: boolean };
+    w.__measures = 0;
+    if (w.__measuring) return;
+    w.__measuring = true;
+    const original = Element.prototype.getBoundingClientRect;
+    Element.prototype.getBoundingClientRect = function (this: Element) {
+      if (this.classList.contains('pm-canvas')) w.__measures += 1;
+      return original.call(this);
+    };
+  });
+}
+const pathsPainted = (page: Page) => page.evaluate(() => (window as unknown as { __paths: number }).__paths);
+
+describe('a drawing like a real one', () => {
+  it('drags its objects through the still ones with the pixels of a full repaint, and rests on them', async () => {
+    const page = await openWithProject(suite, scene, { viewport: VIEWPORT });
+    const shots = path.join(distDir(), '..', 'test-screens');
+    fs.mkdirSync(shots, { recursive: true });
+    // The selection's rotation handle (its box's top-right corner).
+    const rotationHandle = async (ids: number[]) => {
+      const b = await kv<number[]>(page, `Array.from(kv.editor.selectionBounds(${JSON.stringify(ids)}))`);
+      return [b[2], b[1]] as [number, number];
+    };
+    const cases: { kind: string; ids: number[]; by: [number, number]; press?: (ids: number[]) => Promise<[number, number]> }[] = [
+      { kind: 'move', ids: SCENE_MOVED, by: [37.3, 21.7] },
+      { kind: 'move-one', ids: [SCENE_MOVED[3]], by: [-41.1, 13.9] },
+      { kind: 'rotate', ids: SCENE_MOVED.slice(0, 6), by: [-30, 55], press: rotationHandle },
+    ];
+    for (const c of cases) {
+      await kv(page, `kv.store.setSelection(${JSON.stringify(c.ids)})`);
+      await settle(page);
+      const before = await kv<string>(page, 'kv.editor.toJson()');
+      const was = await kv<number[]>(page, `Array.from(kv.editor.objectBounds(${c.ids[0]}))`);
+      const from = await (c.press ?? ((ids) => pickPoint(page, ids)))(c.ids);
+      const [pressAt, toAt] = [await at(page, ...from), await at(page, from[0] + c.by[0], from[1] + c.by[1])];
+      await page.mouse.move(...pressAt);
+      await measuresOfSurface(page);
+      await page.mouse.down();
+      await page.mouse.move(...toAt, { steps: 8 });
+      // The surface's place in the page was read at the press, not at every move.
+      expect(await page.evaluate(() => (window as unknown as { __measures: number }).__measures)).toBeLessThanOrEqual(1);
+      const during = await layeredAgainstFull(page);
+      await page.screenshot({ path: path.join(shots, `scene-drag-${c.kind}.png`) });
+      await page.mouse.up();
+      // The drag reached the document: it is not a picture left over.
+      expect(await kv<string>(page, 'kv.editor.toJson()')).not.toBe(before);
+      if (!c.press) {
+        // A move takes every selected object along the pointer, on both axes.
+        const after = await kv<number[]>(page, `Array.from(kv.editor.objectBounds(${c.ids[0]}))`);
+        expect([after[0] - was[0], after[1] - was[1]].map((d) => Math.round(d))).toEqual(c.by.map((d) => Math.round(d)));
+      }
+      const rest = await layeredAgainstFull(page);
+      expect({ kind: c.kind, during, rest }).toEqual({ kind: c.kind, during: { worst: 0, apart: 0 }, rest: { worst: 0, apart: 0 } });
+    }
+    await page.close();
+  }, 180_000);
+
+  it('paints at each move of the topmost object only that object, over a picture of the rest', async () => {
+    const page = await openWithProject(suite, scene, { viewport: VIEWPORT });
+    const top = SCENE_COUNT;
+    await kv(page, `kv.store.setSelection([${top}])`);
+    await settle(page);
+    const from = await pickPoint(page, [top]);
+    await page.mouse.move(...(await at(page, ...from)));
+    await page.mouse.down();
+    // The first moves make the picture of what lies under it, once for the gesture.
+    await page.mouse.move(...(await at(page, from[0] + 5, from[1] + 3)), { steps: 2 });
+    await settle(page);
+    await countPaths(page);
+    const steps = 6;
+    await page.mouse.move(...(await at(page, from[0] + 35, from[1] + 23)), { steps });
+    await settle(page);
+    // Each frame paints the one object in the few tiles it covers: a fill and a stroke at most, in each.
+    expect(await pathsPainted(page)).toBeLessThanOrEqual(steps * 2 * 9);
+    expect(await layeredAgainstFull(page)).toEqual({ worst: 0, apart: 0 });
+    await page.mouse.up();
+    await page.close();
+  }, 120_000);
+
+  it('repaints only the selection overlay when a click changes the selection', async () => {
+    const page = await openWithProject(suite, scene, { viewport: VIEWPORT });
+    await kv(page, `kv.store.setSelection([${SCENE_MOVED[0]}])`);
+    await settle(page);
+    const point = await pickPoint(page, SCENE_MOVED.slice(1));
+    const hit = await kv<number>(page, `kv.editor.hitTest(${point[0]}, ${point[1]}, 7 / kv.view.scale)`);
+    await countPaths(page);
+    await page.mouse.click(...(await at(page, ...point)));
+    await page.waitForFunction((id) => (window as unknown as { __kv: { state: { selectedIds: number[] } } }).__kv
+      .state.selectedIds.includes(id), hit);
+    await settle(page);
+    // Not one item was painted again: the kept scene with the new selection's box over it.
+    expect(await pathsPainted(page)).toBe(0);
+    expect(await layeredAgainstFull(page)).toEqual({ worst: 0, apart: 0 });
+    await page.close();
+  }, 120_000);
+
+  it('repaints only the tiles of an object whose fill a committed edit changed', async () => {
+    const page = await openWithProject(suite, scene, { viewport: VIEWPORT });
+    await settle(page);
+    // A whole repaint paints every item at least once.
+    await countPaths(page);
+    await kv(page, 'kv.redraw()');
+    const whole = await pathsPainted(page);
+    expect(whole).toBeGreaterThanOrEqual(SCENE_COUNT);
+    const point = await pickPoint(page, SCENE_MOVED);
+    const id = await kv<number>(page, `kv.editor.hitTest(${point[0]}, ${point[1]}, 7 / kv.view.scale)`);
+    await page.evaluate(() => {
+      const c = document.querySelector<HTMLCanvasElement>('.pm-canvas')!;
+      (window as unknown as { __before: Uint8ClampedArray }).__before = c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data;
+    });
+    await countPaths(page);
+    await kv(page, `(kv.editor.setFill(${id}, '#00ff00'), kv.store.bump())`);
+    await page.waitForFunction(() => (window as unknown as { __paths: number }).__paths > 0);
+    await settle(page);
+    const mended = await pathsPainted(page);
+    expect(mended).toBeLessThan(whole / 3);
+    // The object shows its new fill: the frame is not the one before.
+    expect(await page.evaluate(() => {
+      const c = document.querySelector<HTMLCanvasElement>('.pm-canvas')!;
+      const now = c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data;
+      const was = (window as unknown as { __before: Uint8ClampedArray }).__before;
+      let changed = 0;
+      for (let i = 0; i < now.length; i += 4) if (now[i] !== was[i] || now[i + 1] !== was[i + 1] || now[i + 2] !== was[i + 2]) changed++;
+      return changed;
+    })).toBeGreaterThan(100);
+    expect(await layeredAgainstFull(page)).toEqual({ worst: 0, apart: 0 });
+    await page.close();
+  }, 120_000);
 });
 
 describe('idle', () => {
