@@ -256,7 +256,11 @@ void close_array(I& in, PsValue::Kind kind) {
 void close_dict(I& in) {
   const std::size_t mark = above_mark(in);
   PsValue d = make_dict(in);
-  for (std::size_t i = mark; i + 1 < in.os_.size(); i += 2) in.heap().define(*d.dict, in.key(in.os_[i]), in.os_[i + 1]);
+  // Each entry is a key hashed twice, a node made and later freed: more than
+  // the value moved that above_mark counted.
+  in.work(in.os_.size() - mark);
+  for (std::size_t i = mark; i + 1 < in.os_.size() && !in.halted(); i += 2)
+    in.heap().define(*d.dict, in.key(in.os_[i]), std::move(in.os_[i + 1]));
   in.os_.resize(mark == 0 ? 0 : mark - 1);
   in.push(d);
 }
