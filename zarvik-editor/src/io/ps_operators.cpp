@@ -259,6 +259,8 @@ void close_dict(I& in) {
   // Each entry is a key hashed twice, a node made and later freed: more than
   // the value moved that above_mark counted.
   in.work(in.os_.size() - mark);
+  if (in.halted()) return;
+  d.dict->reserve((in.os_.size() - mark) / 2);  // no table grown again and again
   for (std::size_t i = mark; i + 1 < in.os_.size() && !in.halted(); i += 2)
     in.heap().define(*d.dict, in.key(in.os_[i]), std::move(in.os_[i + 1]));
   in.os_.resize(mark == 0 ? 0 : mark - 1);
