@@ -1,7 +1,10 @@
 // The engine's readers of outside files: PDF, PostScript (EPS and
 // Illustrator), DXF, 3-D models and the inflater under PDF's Flate filter.
 // The vector readers run with a tenth of an import's budget, so that every
-// input ends well inside the fuzzer's time-out; what they read must be a
+// input ends well inside the fuzzer's time-out; the PostScript readers with a
+// thirtieth, as their work and the paths they paint cost far more under the
+// fuzzer's instrumentation and the sanitizers than natively (a whole tenth
+// ran 6 to 10 s there, 0.1 to 0.6 s natively). What they read must be a
 // document a project can hold (it writes and reads back).
 #include "../targets.h"
 #include "zarvik-core/json/json.h"
@@ -15,13 +18,14 @@
 namespace fuzz {
 namespace {
 
-imports::ImportBudget small_budget() {
+imports::ImportBudget small_budget(unsigned share = 10) {
   imports::ImportBudget b;
-  b.limit /= 10;
-  b.artwork_limit /= 10;
-  b.step_limit /= 10;
+  b.limit /= share;
+  b.artwork_limit /= share;
+  b.step_limit /= share;
   return b;
 }
+constexpr unsigned kPostScriptShare = 30;
 
 void holds(const model::Document& doc) {
   auto text = json::to_json_compact(doc);
@@ -42,14 +46,14 @@ int pdf(const std::uint8_t* data, std::size_t size) {
 }
 
 int eps(const std::uint8_t* data, std::size_t size) {
-  auto budget = small_budget();
+  auto budget = small_budget(kPostScriptShare);
   if (auto doc = imports::read_eps(text_of(data, size), "eps", budget)) holds(*doc);
   return 0;
 }
 
 // Illustrator files: the PostScript kind, or the PDF kind by the PDF reader.
 int ai(const std::uint8_t* data, std::size_t size) {
-  auto budget = small_budget();
+  auto budget = small_budget(kPostScriptShare);
   hold_all(imports::read_ai(text_of(data, size), budget));
   return 0;
 }
