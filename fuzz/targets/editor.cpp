@@ -1,8 +1,14 @@
 // The engine's readers of outside files: PDF, PostScript (EPS and
 // Illustrator), DXF, 3-D models and the inflater under PDF's Flate filter.
-// The vector readers run with a tenth of an import's budget, so that every
-// input ends well inside the fuzzer's time-out; what they read must be a
-// document a project can hold (it writes and reads back).
+// The vector readers run with a small share of an import's budget, so that
+// every input ends well inside the fuzzer's time-out: their work and the
+// documents of the paths they draw cost 20 to 40 times more under the
+// fuzzer's instrumentation and the sanitizers than natively (with a tenth,
+// 2 to 3.6 s of processor time there for 0.1 to 0.3 s natively, past the
+// 10 s time-out on a busy machine). Every cap is still reached, only
+// sooner. What they read must be a document a project can hold (it writes
+// and reads back), and that round trip is most of the time of a file that
+// paints up to its cap: the artwork's share is the smallest.
 #include "../targets.h"
 #include "zarvik-core/json/json.h"
 #include "zarvik-core/model/model_json.h"
@@ -17,9 +23,9 @@ namespace {
 
 imports::ImportBudget small_budget() {
   imports::ImportBudget b;
-  b.limit /= 10;
-  b.artwork_limit /= 10;
-  b.step_limit /= 10;
+  b.limit /= 30;
+  b.step_limit /= 50;
+  b.artwork_limit /= 100;
   return b;
 }
 

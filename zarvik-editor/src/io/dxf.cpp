@@ -289,6 +289,27 @@ struct Block {
   std::pair<double, double> base;
 };
 
+// An entity's type, told once: a block's entities are drawn once per
+// reference, and their type names are not compared again each time.
+enum class Kind : std::uint8_t { Other, Line, LwPolyline, Spline, Circle, Arc, Ellipse, Polyline, Vertex, Insert };
+
+Kind kind_of(std::string_view type) {
+  static constexpr std::pair<std::string_view, Kind> kKinds[] = {
+      {"LINE", Kind::Line},     {"LWPOLYLINE", Kind::LwPolyline}, {"SPLINE", Kind::Spline},
+      {"CIRCLE", Kind::Circle}, {"ARC", Kind::Arc},               {"ELLIPSE", Kind::Ellipse},
+      {"POLYLINE", Kind::Polyline}, {"VERTEX", Kind::Vertex},     {"INSERT", Kind::Insert}};
+  for (const auto& [name, kind] : kKinds)
+    if (type == name) return kind;
+  return Kind::Other;
+}
+
+// What an INSERT says, read from its pairs the first time it is drawn.
+struct InsertRead {
+  const Block* block = nullptr;  // none: a block the file lacks, or an empty one
+  double x = 0, y = 0, sx = 1, sy = 1, cs = 1, sn = 0, cols = 1, rows = 1, dx = 0, dy = 0;
+  Place plane;  // its extrusion's plane, before the placement of the block holding it
+};
+
 class ShapeReader {
  public:
   ShapeReader(const std::vector<DxfPair>& pairs, ImportBudget& budget) : budget_(budget) {
@@ -296,8 +317,10 @@ class ShapeReader {
       if (pairs[i].code != 0) continue;
       std::size_t end = i + 1;
       while (end < pairs.size() && pairs[end].code != 0) ++end;
-      if (!budget_.take(sizeof(Entity))) break;
+      if (!budget_.take(sizeof(Entity) + sizeof(Kind) + 1)) break;
       entities_.push_back(Entity(pairs).subspan(i, end - i));
+      kinds_.push_back(kind_of(entities_.back().front().value));
+      paper_.push_back(value(entities_.back(), 67).value_or(0.0) == 1);
     }
     // Block definitions: BLOCK, its entities, ENDBLK.
     for (std::size_t i = 0; i < entities_.size(); ++i) {
@@ -341,35 +364,35 @@ class ShapeReader {
       }
       if (!budget_.step()) return;
       const Entity e = entities_[i];
-      const std::string_view type = e.front().value;
+      const Kind type = kinds_[i];
       // Only model space is drawn: what the file's paper space lays out
       // beside it (title blocks, viewports) is left out.
-      const bool paper = depth == 0 && value(e, 67).value_or(0.0) == 1;
+      const bool paper = depth == 0 && paper_[i];
       std::vector<DxfShape> shapes;
       std::optional<DxfShape> shape;
-      if (type == "POLYLINE") {
+      if (type == Kind::Polyline) {
         std::size_t last = i;
-        while (last + 1 < end && entities_[last + 1].front().value == "VERTEX") ++last;
+        while (last + 1 < end && kinds_[last + 1] == Kind::Vertex) ++last;
         // Its vertices are work too, each time the polyline is placed.
         if (!budget_.step(last - i)) return;
         if (!paper) shapes = polyline(e, i + 1, last + 1);
         i = last;
       } else if (paper) {
         continue;
-      } else if (type == "LINE") {
+      } else if (type == Kind::Line) {
         shape = line_shape(e);
-      } else if (type == "LWPOLYLINE") {
+      } else if (type == Kind::LwPolyline) {
         shape = point_list(e);
-      } else if (type == "SPLINE") {
+      } else if (type == Kind::Spline) {
         shape = spline_entity(e);
-      } else if (type == "CIRCLE") {
+      } else if (type == Kind::Circle) {
         shape = circle_shape(e);
-      } else if (type == "ARC") {
+      } else if (type == Kind::Arc) {
         shape = arc_shape(e, budget_);
-      } else if (type == "ELLIPSE") {
+      } else if (type == Kind::Ellipse) {
         shape = ellipse_shape(e);
-      } else if (type == "INSERT") {
-        insert(e, m, depth);
+      } else if (type == Kind::Insert) {
+        insert(i, m, depth);
       }
       if (shape) shapes.push_back(std::move(*shape));
       for (DxfShape& s : shapes) {
@@ -477,27 +500,39 @@ class ShapeReader {
   // A block reference: the block's content moved from its base point to
   // the insertion point, scaled and turned in the plane of its extrusion;
   // MINSERT's rows and columns.
-  void insert(Entity e, const Place& m, int depth) {
-    const auto name = text(e, 2);
-    if (!name) return;
-    const auto found = blocks_.find(std::string(*name));
-    if (found == blocks_.end()) return;
-    const Block& b = found->second;
-    // An empty block draws nothing, however often it is placed.
-    if (b.first >= b.end) return;
+  const InsertRead& read_insert(std::size_t i) {
+    if (const auto f = inserts_.find(i); f != inserts_.end()) return f->second;
+    InsertRead r;
+    if (!budget_.take(sizeof(InsertRead) + 4 * sizeof(void*))) return inserts_[i];
+    const Entity e = entities_[i];
+    if (const auto name = text(e, 2))
+      if (const auto found = blocks_.find(std::string(*name)); found != blocks_.end())
+        // An empty block draws nothing, however often it is placed.
+        if (found->second.first < found->second.end) r.block = &found->second;
+    if (r.block) {
+      r.x = value(e, 10).value_or(0.0), r.y = value(e, 20).value_or(0.0);
+      r.sx = value(e, 41).value_or(1.0), r.sy = value(e, 42).value_or(1.0);
+      const double turn = value(e, 50).value_or(0.0) * kPi / 180;
+      r.cols = std::clamp(value(e, 70).value_or(1.0), 1.0, 1e6), r.rows = std::clamp(value(e, 71).value_or(1.0), 1.0, 1e6);
+      r.dx = value(e, 44).value_or(0.0), r.dy = value(e, 45).value_or(0.0);
+      r.cs = std::cos(turn), r.sn = std::sin(turn);
+      r.plane = dxf_plane(normal_of(e), value(e, 30).value_or(0.0));
+    }
+    return inserts_[i] = r;
+  }
+
+  void insert(std::size_t i, const Place& m, int depth) {
+    const InsertRead& in = read_insert(i);
+    if (!in.block) return;
+    const Block& b = *in.block;
     if (depth >= kMaxInsertDepth) {
       budget_.partial = true;
       return;
     }
-    const double x = value(e, 10).value_or(0.0), y = value(e, 20).value_or(0.0);
-    const double sx = value(e, 41).value_or(1.0), sy = value(e, 42).value_or(1.0);
-    const double turn = value(e, 50).value_or(0.0) * kPi / 180;
-    const double cols = std::clamp(value(e, 70).value_or(1.0), 1.0, 1e6), rows = std::clamp(value(e, 71).value_or(1.0), 1.0, 1e6);
-    const double dx = value(e, 44).value_or(0.0), dy = value(e, 45).value_or(0.0);
-    const double cs = std::cos(turn), sn = std::sin(turn);
-    const Place plane = dxf_plane(normal_of(e), value(e, 30).value_or(0.0)).then(m);
-    for (int r = 0; r < static_cast<int>(rows); ++r)
-      for (int c = 0; c < static_cast<int>(cols); ++c) {
+    const double x = in.x, y = in.y, sx = in.sx, sy = in.sy, cs = in.cs, sn = in.sn, dx = in.dx, dy = in.dy;
+    const Place plane = in.plane.then(m);
+    for (int r = 0; r < static_cast<int>(in.rows); ++r)
+      for (int c = 0; c < static_cast<int>(in.cols); ++c) {
         // Each placement is work of its own, whatever the block draws.
         if (!budget_.step()) return;
         const double ox = c * dx, oy = r * dy;
@@ -514,6 +549,9 @@ class ShapeReader {
   }
 
   std::vector<Entity> entities_;
+  std::vector<Kind> kinds_;   // by entity
+  std::vector<bool> paper_;   // by entity: in paper space (67 is 1)
+  std::unordered_map<std::size_t, InsertRead> inserts_;  // by entity, once drawn
   std::vector<std::pair<std::size_t, std::size_t>> in_block_;  // BLOCK .. ENDBLK
   std::unordered_map<std::string, Block> blocks_;
   ImportBudget& budget_;

@@ -36,7 +36,11 @@ void read_object_streams(PdfFile& file, ImportBudget& budget) {
       if (type && type->is_name("ObjStm")) streams.push_back(n);
     }
   for (std::uint32_t n : streams) {
-    const PdfValue stream = file.objects[n];
+    // An object stream read before may have put another object under this
+    // one's number.
+    const auto at_n = file.objects.find(n);
+    if (at_n == file.objects.end() || at_n->second.kind != PdfValue::Stream || !at_n->second.dict) continue;
+    const PdfValue stream = at_n->second;
     double count = 0, first = 0;
     if (!file.number(stream.dict->find("N"), count) || !file.number(stream.dict->find("First"), first)) continue;
     auto data = decode_stream(file, stream, budget);

@@ -94,6 +94,7 @@ void PsHeap::define(PsDict& d, std::string key, PsValue v) {
   const auto [at, added] = d.insert_or_assign(std::move(key), std::move(v));
   (void)at;
   if (!added) return;
+  if (d.stacked > 0) ++epoch_;
   d.key_bytes += key_size;
   settle(d, dict_bytes(d));
 }
@@ -105,8 +106,15 @@ void PsHeap::undefine(PsDict& d, const std::string& key) {
   if (at == d.end()) return;
   PsValue gone = std::move(at->second);
   d.erase(at);
+  if (d.stacked > 0) ++epoch_;
   d.key_bytes -= key.size();
   settle(d, dict_bytes(d));
+}
+
+std::uint32_t PsHeap::atom(const std::string& name) {
+  const auto [at, added] = atoms_.try_emplace(name, static_cast<std::uint32_t>(atoms_.size() + 1));
+  if (added) budget_.charge(name.size() + 64);  // the entry, its node and its key
+  return at->second;
 }
 
 void PsHeap::release(PsArray* a) {

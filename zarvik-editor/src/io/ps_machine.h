@@ -114,8 +114,15 @@ class PsInterp {
       ops_.push_back(op);
       heap_.define(*systemdict_, name, v);
     }
-    dstack_ = {systemdict_, heap_.dict().dict, heap_.dict().dict};
+    push_dict(systemdict_);
+    push_dict(heap_.dict().dict);
+    push_dict(heap_.dict().dict);
   }
+  ~PsInterp() {
+    while (!dstack_.empty()) pop_dict();
+  }
+  PsInterp(const PsInterp&) = delete;
+  PsInterp& operator=(const PsInterp&) = delete;
 
   void run(const PsArray& program) {
     exec_array(program);
@@ -183,7 +190,7 @@ class PsInterp {
     for (std::size_t i = 0; i < a.size(); ++i) {
       if (halt_ || exit_ || stop_ || !tick()) return;
       const PsValue& v = a[i];
-      if (v.kind == PsValue::Name && v.exec) exec_name(v.name);
+      if (v.kind == PsValue::Name && v.exec) exec_name(v);
       else if (v.kind == PsValue::Operator) call(v);  // put there by //name
       else if (v.immediate) push_immediate(v);
       else push(v);
@@ -214,45 +221,55 @@ class PsInterp {
   }
   void call(const PsValue& v) {
     if (v.kind == PsValue::Proc) {
-      if (depth_ >= kMaxCallDepth) return;
-      ++depth_;
       const auto keep = v.arr;  // the procedure may redefine itself
-      exec_array(*keep);
-      --depth_;
+      run_proc(*keep);
     } else if (v.kind == PsValue::Operator) {
       ops_[static_cast<std::size_t>(v.num)](*this);
     } else if (v.kind == PsValue::Name && v.exec) {
-      exec_name(v.name);
+      exec_name(v);
     } else {
       push(v);
     }
+  }
+  void run_proc(const PsArray& proc) {
+    if (depth_ >= kMaxCallDepth) return;
+    ++depth_;
+    exec_array(proc);
+    --depth_;
+  }
+  // The Illustrator operator of a name, looked up once for each program name.
+  PsOp ai_op_of(const std::string& name, std::uint32_t atom) {
+    if (atom == 0) return ai_op(name);
+    if (atom >= ai_ops_.size()) ai_ops_.resize(std::max<std::size_t>(atom + 1, heap_.atoms() + 1), {nullptr, false});
+    auto& [op, known] = ai_ops_[atom];
+    if (!known) op = ai_op(name), known = true;
+    return op;
   }
   // The program's own definitions come first. In an Illustrator file its
   // operators stand in for the procedures its procedure set defines under
   // their names, but a plain value the program binds to such a name stays
   // the program's.
-  void exec_name(const std::string& name) {
-    const PsValue* found = lookup(name);
+  void exec_name(const PsValue& v) { exec_name(v.name, v.atom); }
+  void exec_name(const std::string& name, std::uint32_t atom = 0) {
+    const PsValue* found = atom != 0 ? lookup_atom(name, atom) : lookup(name);
     if (halt_) return;
-    if (found && found->kind == PsValue::Proc && ai_) {
-      if (const PsOp op = ai_op(name)) return op(*this);
-    }
     if (found) {
-      if (found->kind == PsValue::Proc || found->kind == PsValue::Operator) {
-        const PsValue copy = *found;
-        call(copy);
-      } else {
-        push(*found);
+      if (found->kind == PsValue::Proc) {
+        if (ai_)
+          if (const PsOp op = ai_op_of(name, atom)) return op(*this);
+        const auto keep = found->arr;  // the procedure may redefine itself
+        return run_proc(*keep);
       }
-      return;
+      if (found->kind == PsValue::Operator) return ops_[static_cast<std::size_t>(found->num)](*this);
+      return push(*found);
     }
     // Two more tables hash the name.
     if (name.size() > kShortKey) work_bytes(2 * name.size());
     if (ai_)
-      if (const PsOp op = ai_op(name)) return op(*this);
+      if (const PsOp op = ai_op_of(name, atom)) return op(*this);
     if (const auto b = builtin_index().find(name); b != builtin_index().end()) return ops_[b->second](*this);
     if (!ai_)
-      if (const PsOp op = ai_op(name)) op(*this);
+      if (const PsOp op = ai_op_of(name, atom)) op(*this);
   }
   // Runs a procedure inside a loop; false when the loop must end. Each round
   // counts as a token, so a loop whose body does nothing still ends.
@@ -290,28 +307,62 @@ class PsInterp {
   // none. Each dictionary passed counts (past the first few), and so does
   // hashing a long key once for each; the search ends when the budget does.
   std::optional<std::size_t> find_dict(const std::string& key) {
+    std::size_t at = 0, units = 0;
+    if (!find_value(key, at, units)) return std::nullopt;
+    return at;
+  }
+  // The value `key` names through the dictionary stack, and where it was
+  // found; `units` adds up the work the search counted.
+  const PsValue* find_value(const std::string& key, std::size_t& at, std::size_t& units) {
+    const auto count = [&](std::size_t n) {
+      units += n;
+      work(n);
+      return !halt_;
+    };
     // A long key costs its length to hash once and again in each table read.
     const std::size_t per_probe = key.size() > kShortKey ? key.size() / kBytesPerStep : 0;
-    if (per_probe > 0) work(per_probe);
+    if (per_probe > 0 && !count(per_probe)) return nullptr;
     const unsigned bit = PsDict::bit_of(key);
     std::size_t probes = 0;
     for (std::size_t i = dstack_.size(); i-- > 0;) {
-      const PsDict& d = *dstack_[i];
+      PsDict& d = *dstack_[i];
       const bool read = d.may_hold(bit);
-      const std::size_t units = (++probes > kFreeProbes ? 1 : 0) + (read ? per_probe : 0);
-      if (units > 0) {
-        work(units);
-        if (halt_) return std::nullopt;
+      const std::size_t n = (++probes > kFreeProbes ? 1 : 0) + (read ? per_probe : 0);
+      if (n > 0 && !count(n)) return nullptr;
+      if (!read) continue;
+      if (const auto f = d.find(key); f != d.end()) {
+        at = i;
+        return &f->second;
       }
-      if (read && d.count(key) > 0) return i;
     }
-    return std::nullopt;
+    return nullptr;
   }
   const PsValue* lookup(const std::string& key) {
-    const auto at = find_dict(key);
-    if (!at) return nullptr;
-    auto f = dstack_[*at]->find(key);
-    return f == dstack_[*at]->end() ? nullptr : &f->second;
+    std::size_t at = 0, units = 0;
+    return find_value(key, at, units);
+  }
+  // As lookup, for a name of the program: what its last search found, while
+  // nothing that search passed has changed, is counted as that search was
+  // and not made again.
+  const PsValue* lookup_atom(const std::string& key, std::uint32_t atom) {
+    if (atom >= found_.size()) found_.resize(std::max<std::size_t>(atom + 1, heap_.atoms() + 1));
+    Found& f = found_[atom];
+    if (f.epoch == heap_.epoch()) {
+      if (f.units > 0) work(f.units);
+      return halt_ ? nullptr : f.value;
+    }
+    std::size_t at = 0, units = 0;
+    const PsValue* value = find_value(key, at, units);
+    if (!halt_) f = {heap_.epoch(), value, units};
+    return value;
+  }
+  void push_dict(std::shared_ptr<PsDict> d) {
+    heap_.stacked(*d);
+    dstack_.push_back(std::move(d));
+  }
+  void pop_dict() {
+    heap_.unstacked(*dstack_.back());
+    dstack_.pop_back();
   }
 
   // ---- path ----
@@ -701,6 +752,15 @@ class PsInterp {
   bool compound_ = false;
   std::vector<PathElem> compound_elems_;
   std::optional<PaintedPath> compound_paint_;
+  // What each program name last looked up to, by its heap number; valid
+  // while the heap's epoch is the one kept.
+  struct Found {
+    std::uint64_t epoch = 0;
+    const PsValue* value = nullptr;
+    std::size_t units = 0;
+  };
+  std::vector<Found> found_;
+  std::vector<std::pair<PsOp, bool>> ai_ops_;
 };
 
 }  // namespace imports

@@ -256,7 +256,13 @@ void close_array(I& in, PsValue::Kind kind) {
 void close_dict(I& in) {
   const std::size_t mark = above_mark(in);
   PsValue d = make_dict(in);
-  for (std::size_t i = mark; i + 1 < in.os_.size(); i += 2) in.heap().define(*d.dict, in.key(in.os_[i]), in.os_[i + 1]);
+  // Each entry is a key hashed twice, a node made and later freed: more than
+  // the value moved that above_mark counted.
+  in.work(in.os_.size() - mark);
+  if (in.halted()) return;
+  d.dict->reserve((in.os_.size() - mark) / 2);  // no table grown again and again
+  for (std::size_t i = mark; i + 1 < in.os_.size() && !in.halted(); i += 2)
+    in.heap().define(*d.dict, in.key(in.os_[i]), std::move(in.os_[i + 1]));
   in.os_.resize(mark == 0 ? 0 : mark - 1);
   in.push(d);
 }
@@ -734,9 +740,9 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
     OP("load", { const PsValue k = in.pop(); const PsValue* v = in.lookup(in.key(k)); in.push(v ? *v : PsValue{}); }),
     OP("begin", {
       const PsValue d = in.pop();
-      if (d.kind == PsValue::Dict && in.dstack_.size() < kMaxDicts + 3) in.dstack_.push_back(d.dict);
+      if (d.kind == PsValue::Dict && in.dstack_.size() < kMaxDicts + 3) in.push_dict(d.dict);
     }),
-    OP("end", { if (in.dstack_.size() > 3) in.dstack_.pop_back(); }),
+    OP("end", { if (in.dstack_.size() > 3) in.pop_dict(); }),
     OP("currentdict", { PsValue d; d.kind = PsValue::Dict; d.dict = in.top_dict(); in.push(d); }),
     OP("known", {
       const PsValue k = in.pop(), d = in.pop();
@@ -764,7 +770,7 @@ const std::vector<std::pair<const char*, PsOp>> kBuiltins = {
     OP("statusdict", in.push(make_dict(in))), OP("errordict", in.push(make_dict(in))), OP("$error", in.push(make_dict(in))),
     OP("countdictstack", in.push(PsValue::integer(static_cast<double>(in.dstack_.size())))),
     OP("dictstack", { in.pop(); in.push(make_array(in, 0)); }),
-    OP("cleardictstack", in.dstack_.resize(3)),
+    OP("cleardictstack", { while (in.dstack_.size() > 3) in.pop_dict(); }),
     NOP("readonly"), NOP("executeonly"), NOP("noaccess"),
     OP("rcheck", { in.pop(); in.push(PsValue::boolean(true)); }),
     OP("wcheck", { in.pop(); in.push(PsValue::boolean(true)); }),

@@ -133,6 +133,7 @@ class Tokenizer {
   void add(std::vector<PsValue>& list, PsValue v) {
     const std::size_t before = list.capacity();
     if (v.name.size() > 15) budget_.charge(v.name.size());
+    if (v.kind == PsValue::Name) v.atom = heap_.atom(v.name);
     list.push_back(std::move(v));
     if (list.capacity() != before) budget_.charge((list.capacity() - before) * sizeof(PsValue));
   }

@@ -26,10 +26,33 @@ struct PsValue {
   // Name: written //name, replaced by its value when it is read; Proc: holds
   // such a name, itself or in a procedure within.
   bool immediate = false;
+  // Name: the heap's number for a name read from the program (0 for one made
+  // while running), under which the interpreter keeps what it last found.
+  std::uint32_t atom = 0;
   std::string name;       // Name text
   std::shared_ptr<std::string> str;  // String
   std::shared_ptr<PsArray> arr;      // Array, Proc
   std::shared_ptr<PsDict> dict;      // Dict
+
+  PsValue() = default;
+  // A copy takes only what its kind uses: numbers and names, the most copied
+  // values, then cost no shared counts and no empty text.
+  PsValue(const PsValue& o) : kind(o.kind), num(o.num), exec(o.exec), immediate(o.immediate), atom(o.atom) {
+    switch (kind) {
+      case Name: name = o.name; break;
+      case String: str = o.str; break;
+      case Array: case Proc: arr = o.arr; break;
+      case Dict: dict = o.dict; break;
+      default: break;
+    }
+  }
+  PsValue(PsValue&&) noexcept = default;
+  PsValue& operator=(const PsValue& o) {
+    if (this != &o) *this = PsValue(o);
+    return *this;
+  }
+  PsValue& operator=(PsValue&&) noexcept = default;
+  ~PsValue() = default;
 
   bool number() const { return kind == Int || kind == Real; }
   static PsValue integer(double v) { PsValue p; p.kind = Int; p.num = v; return p; }
@@ -48,6 +71,8 @@ struct PsArray : std::vector<PsValue>, PsBody {
 };
 struct PsDict : std::unordered_map<std::string, PsValue>, PsBody {
   std::size_t key_bytes = 0;
+  // How many places of the dictionary stack hold this dictionary.
+  std::uint32_t stacked = 0;
   // One bit for each key ever defined here, chosen by its hash: a lookup
   // through a deep dictionary stack hashes its key once and passes every
   // dictionary whose bit is clear without reading its table.
@@ -87,6 +112,24 @@ class PsHeap {
   // Arrays and dictionaries alive (for the tests of the sweep).
   std::size_t bodies() const { return arrays_.size() + dicts_.size(); }
 
+  // The number of a name read from the program: the same for the same text,
+  // never 0. Each new name is counted for the rest of the import.
+  std::uint32_t atom(const std::string& name);
+  std::size_t atoms() const { return atoms_.size(); }
+  // Changes whenever what a name looks up to through the dictionary stack may
+  // have changed: a key added to or taken from a dictionary on the stack (a
+  // new value for a key stays where the old one was), or the stack itself
+  // changed (stacked() and unstacked()).
+  std::uint64_t epoch() const { return epoch_; }
+  void stacked(PsDict& d) {
+    ++d.stacked;
+    ++epoch_;
+  }
+  void unstacked(PsDict& d) {
+    --d.stacked;
+    ++epoch_;
+  }
+
  private:
   struct ReleaseArray {
     PsHeap* heap;
@@ -119,6 +162,8 @@ class PsHeap {
   std::vector<std::vector<PsValue>> doomed_items_;
   std::vector<std::unordered_map<std::string, PsValue>> doomed_entries_;
   bool draining_ = false;
+  std::unordered_map<std::string, std::uint32_t> atoms_;
+  std::uint64_t epoch_ = 1;
 };
 
 // The program as tokens, procedures nested; the tokenizer's skipped

@@ -481,6 +481,41 @@ TEST(io_eps, illustrator_operators_come_with_an_illustrator_header) {
 // is counted as that cost: a lookup by every dictionary it passes (the base
 // ones and one begun dictionary come with the token), a long key by its
 // bytes each time it is hashed, compared strings and names by their bytes.
+// A name looked up again and again keeps finding what its last search found
+// only while nothing changed that the search passed: each program looks k
+// (or scale) up first, changes the dictionaries, and then scales a line to
+// 720 points by what the name stands for now (0.1, or 1 when a stale value
+// was used).
+TEST(io_eps, names_see_the_dictionaries_as_they_are_now) {
+  struct Row {
+    std::string what, program;
+  };
+  const std::vector<Row> rows{
+      {"a key defined in a dictionary above", "/k 1 def k pop k pop 1 dict begin /k 0.1 def k k scale"},
+      {"the dictionary above ended", "/k 0.1 def 1 dict begin /k 1 def k pop end k k scale"},
+      {"the key taken away", "/k 0.1 def 1 dict begin /k 1 def k pop currentdict /k undef k k scale"},
+      {"a new value under the same key", "/k 1 def k pop /k 0.1 def k k scale"},
+      {"a value stored where the key was found", "/k 1 def 1 dict begin k pop /k 0.1 store k k scale"},
+      {"a key put into a dictionary on the stack", "/k 1 def /d 1 dict def d begin k pop d /k 0.1 put k k scale"},
+      {"a dictionary filled off the stack, then begun", "/k 1 def /d 1 dict def k pop d /k 0.1 put d begin k k scale"},
+      {"a dictionary on the stack twice, ended once",
+       "/k 1 def /d 1 dict def d begin d begin k pop end d /k 0.1 put k k scale"},
+      {"a dictionary copied into one on the stack",
+       "/k 1 def /s 1 dict def s /k 0.1 put /d 1 dict def d begin k pop s d copy pop k k scale"},
+      {"a dictionary made with << >> and begun", "/k 1 def k pop << /k 0.1 >> begin k k scale"},
+      {"the dictionary stack cleared", "/k 0.1 def /d 1 dict def d begin /k 1 def k pop cleardictstack k k scale"},
+      {"an operator shadowed, then uncovered",
+       "1 1 scale /scale { pop pop } def 10 10 scale userdict /scale undef 0.1 0.1 scale"},
+      {"a procedure redefined while it runs", "/p { /p { 0.1 0.1 scale } def } def p p"},
+      {"a name found in a loop that defines it", "/k 1 def 0 1 3 { pop k pop /k 0.1 def } for k k scale"},
+  };
+  for (const auto& row : rows) {
+    const auto doc = eps(kBox + row.program + "\n0 0 moveto 720 0 lineto stroke\n");
+    ASSERT_EQ(doc.layers.size(), 1u) << row.what;
+    EXPECT_NEAR(path_of(object(doc, 0)).subpaths.at(0).anchors.at(1).point.x, 96, 1e-9) << row.what;
+  }
+}
+
 TEST(io_eps, lookups_and_string_work_count_what_they_cost) {
   struct Row {
     std::string what, program;

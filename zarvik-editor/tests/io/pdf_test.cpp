@@ -441,6 +441,30 @@ TEST(io_pdf, amplifying_files_stop_at_the_budget) {
   }
 }
 
+// An object stream may define an object under the number of another object
+// stream not yet read: that one is then no stream any more, and is passed
+// over; the page still reads.
+TEST(io_pdf, object_streams_replaced_before_they_are_read) {
+  const std::pair<std::string, std::string> square{"", "0 0 1 rg 0 0 10 10 re f"};
+  const std::string second = "6 0 obj << /Type /ObjStm /N 1 /First 5 >> stream\n20 0 << >>\nendstream endobj\n";
+  struct Row {
+    std::string what, first;
+  };
+  const std::vector<Row> rows{
+      {"by a number", "5 0 obj << /Type /ObjStm /N 1 /First 4 >> stream\n6 0 7\nendstream endobj\n"},
+      {"by a dictionary", "5 0 obj << /Type /ObjStm /N 1 /First 4 >> stream\n6 0 << /Type /ObjStm /N 1 >>\nendstream endobj\n"},
+      {"by a reference", "5 0 obj << /Type /ObjStm /N 1 /First 4 >> stream\n6 0 5 0 R\nendstream endobj\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    imports::ImportBudget budget;
+    const auto r = imports::read_pdf(page_of({square}, "", row.first + second), "pdf", budget);
+    ASSERT_TRUE(r.ok()) << r.message();
+    ASSERT_EQ(r->at(0).layers.size(), 1u);
+    EXPECT_EQ(object(r->at(0), 0).style.fill->color, (model::Color{0, 0, 255, 255}));
+  }
+}
+
 // Trailers are read once each: dictionaries left open one after another used
 // to be read again from every "trailer" inside them, for minutes.
 TEST(io_pdf, trailers_left_open_are_read_once) {
