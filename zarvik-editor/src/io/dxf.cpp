@@ -284,6 +284,16 @@ void place(DxfShape& s, const Place& m) {
     for (auto& p : pair) p = m(p);
 }
 
+bool finite(const DxfShape& s) {
+  auto ok = [](const std::pair<double, double>& p) { return std::isfinite(p.first) && std::isfinite(p.second); };
+  for (const auto& p : s.points)
+    if (!ok(p)) return false;
+  for (const auto& pair : s.controls)
+    for (const auto& p : pair)
+      if (!ok(p)) return false;
+  return true;
+}
+
 struct Block {
   std::size_t first = 0, end = 0;  // entity indices of its content
   std::pair<double, double> base;
@@ -399,8 +409,11 @@ class ShapeReader {
         // Each shape becomes an object of the document, in a layer of its
         // own: counted at what it will cost there, so the budget bounds the
         // document too.
-        if (!budget_.paint(s.points.size(), true)) break;
         place(s, m);
+        // A placement past the range of numbers (an array spaced 1e308
+        // apart) lands nowhere that can be drawn: it is left out.
+        if (!finite(s)) continue;
+        if (!budget_.paint(s.points.size(), true)) break;
         out_.push_back(std::move(s));
       }
     }

@@ -538,8 +538,10 @@ TEST(IoDxfImport, HostileFilesAnswerWithinTheBudget) {
   const std::vector<Row> rows = {
       {"a million by a million placements of an empty block",
        import_test::fixture("dxf-minsert-empty-block-hang.dxf"), "No supported DXF entities found.", 0, false},
-      {"a million placements a 1e308 apart", import_test::fixture("dxf-minsert-spacing-1e308.dxf"), std::nullopt, 0,
-       true},
+      // Only the placements at 0 and 1e308 on each side are numbers; the
+      // rest lie past them and draw nothing.
+      {"a million placements a 1e308 apart", import_test::fixture("dxf-minsert-spacing-1e308.dxf"), std::nullopt, 4,
+       false},
       {"blocks placing blocks ten times, sixteen deep", import_test::fixture("dxf-block-fanout-1e16.dxf"),
        std::nullopt, 0, true},
       {"a line as deep in blocks as the reader goes", nested_blocks(16), std::nullopt, 1, false},
