@@ -210,6 +210,8 @@ const MEND_AREA = 0.5;
  */
 export class MarkLayer {
   private kept: KeptMarks | null = null;
+  /** Where a frame painting one region takes that region's marks from the picture. */
+  private piece: HTMLCanvasElement | null = null;
 
   /**
    * `key` names everything but the nodes and the selection that the marks
@@ -226,11 +228,13 @@ export class MarkLayer {
       // Only the region's pixels are laid on, through a canvas of their own: laid on as an image, the
       // kept picture would be copied whole at its next mend while the frame still holds it.
       const [x0, y0, x1, y1] = region;
-      const piece = document.createElement('canvas');
-      piece.width = x1 - x0;
-      piece.height = y1 - y0;
-      piece.getContext('2d')?.putImageData(keptContext(k.canvas)!.getImageData(x0, y0, x1 - x0, y1 - y0), 0, 0);
-      ctx.drawImage(piece, x0, y0);
+      const w = x1 - x0, h = y1 - y0;
+      // Kept between frames and only ever grown (a canvas sized again starts a new context).
+      const piece = this.piece ??= document.createElement('canvas');
+      if (piece.width < w) piece.width = w;
+      if (piece.height < h) piece.height = h;
+      piece.getContext('2d')?.putImageData(keptContext(k.canvas)!.getImageData(x0, y0, w, h), 0, 0);
+      ctx.drawImage(piece, 0, 0, w, h, x0, y0, w, h);
     } else {
       ctx.drawImage(k.canvas, 0, 0);
     }
