@@ -116,11 +116,16 @@ it('node tool on a 60,000-anchor traced path', async () => {
     w.__kv.store.setSelection([pathId]);
     w.__kv.store.setTool('node');
     const anchors = (e.nodes(pathId) as { anchors: { point: number[] }[] }[]).reduce((n, s) => n + s.anchors.length, 0);
-    const read: number[] = [];
+    const read: number[] = [], readPacked: number[] = [];
     for (let i = 0; i < 10; i++) {
-      const t = performance.now();
+      let t = performance.now();
       e.nodes(pathId);
       read.push(performance.now() - t);
+      // As the node tool reads them after an edit: the packed answer, made into anchors.
+      e.translateObject(pathId, 0, 0);
+      t = performance.now();
+      w.__kv.nodes.readNodes(e, pathId);
+      readPacked.push(performance.now() - t);
     }
     // The node tool's hit test as a press runs it: the nodes (kept from the frame before, or read
     // afresh after an edit), then the search, handles first; a miss and a hit in the last ring.
@@ -224,10 +229,11 @@ it('node tool on a 60,000-anchor traced path', async () => {
     fire('pointerup', p[0] + 44, p[1]);
     readBack(ctx, sx, sy);
     const release = performance.now() - t;
-    return { anchors, read, miss, hit, moves, floor, release, warmHit, warmMiss, coldHit, hits };
+    return { anchors, read, readPacked, miss, hit, moves, floor, release, warmHit, warmMiss, coldHit, hits };
   }, id);
   console.log(`anchors: ${result.anchors}`);
-  console.log(`reading the nodes (editor.nodes): ${quantiles(result.read)}`);
+  console.log(`reading the nodes as records (editor.nodes): ${quantiles(result.read)}`);
+  console.log(`reading the nodes as the node tool does (editor.nodesPacked, made into anchors): ${quantiles(result.readPacked)}`);
   console.log(`press hit test, nodes kept from the last frame, on an anchor of the last ring: ${quantiles(result.warmHit)}`);
   console.log(`press hit test, nodes kept from the last frame, on nothing: ${quantiles(result.warmMiss)}`);
   console.log(`press hit test right after an edit (nodes read afresh): ${quantiles(result.coldHit)}`);

@@ -244,6 +244,11 @@ val RawEditor::nodes(double id) const {
   return bulk_array(subpaths ? editor::nodes_json(*subpaths) : "[]");
 }
 
+val RawEditor::nodesPacked(double id) const {
+  auto subpaths = ed_.nodes(crossing::id(id));
+  return crossing::f64(subpaths ? editor::nodes_packed(*subpaths) : std::vector<double>());
+}
+
 val RawEditor::objectPathDInLocalOf(double id, double frameId) const {
   return crossing::text_or_undefined(ed_.object_path_d_in_local_of(crossing::id(id), crossing::id(frameId)));
 }

@@ -113,6 +113,7 @@ class RawEditor {
   val objectsInRect(double x0, double y0, double x1, double y1, bool whole) const;
   double hitTest(double x, double y, double tolerance) const;
   val nodes(double id) const;
+  val nodesPacked(double id) const;
   std::uint32_t nodeCount(double id) const;
   val objectPathDInLocalOf(double id, double frameId) const;
 

@@ -47,7 +47,7 @@ EMSCRIPTEN_BINDINGS(zarvik) {
       M(renderItems) M(renderItemsDelta) M(objectRenderItem) M(objectSummaries) M(layerTree) M(layerTreeStamp) M(layerObjectIds) M(groupLayerOf)
       M(objectBounds) M(selectionBounds) M(objectCenters) M(changeStamp) M(changedSince) M(objectFacts) M(objectTransform) M(objectOpacity) M(objectOrigin)
       M(textMeta) M(isImage) M(isCroppedImage) M(isLocked) M(usableIds) M(imageHref) M(documentColors) M(objectsWithColor)
-      M(objectsInRect) M(hitTest) M(nodes) M(nodeCount) M(objectPathDInLocalOf)
+      M(objectsInRect) M(hitTest) M(nodes) M(nodesPacked) M(nodeCount) M(objectPathDInLocalOf)
       // Creation
       M(addRect) M(addRoundedRect) M(addEllipse) M(addLine) M(addPolygon) M(addStar) M(addArrow) M(addText)
       M(updateText) M(addImage) M(addImageClipped) M(createPath) M(pathStartSubpath) M(pathAppendAnchor)

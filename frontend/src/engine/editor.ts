@@ -144,6 +144,14 @@ export interface Editor {
   objectsInRect(x0: number, y0: number, x1: number, y1: number, whole: boolean): Float64Array;
   hitTest(x: number, y: number, tolerance: number): Id | undefined;
   nodes(id: Id): EngineRecord[];
+  /**
+   * The same nodes as numbers (a path of 60,000 anchors reads in a fraction
+   * of the records' time): per subpath its anchor count and closed flag (1
+   * or 0), then per anchor 7 numbers: x, y, which handles it has (1 in, 2
+   * out, added), the in handle's x, y and the out handle's x, y. Empty for
+   * an object without nodes.
+   */
+  nodesPacked(id: Id): Float64Array;
   nodeCount(id: Id): number;
   objectPathDInLocalOf(id: Id, frameId: Id): string | undefined;
 

@@ -26,7 +26,7 @@ export const EDITOR_METHODS = {
   objectCenters: '>f', changeStamp: '>n', changedSince: 'n>f?', objectFacts: 'i>f', objectTransform: 'n>f?', objectOpacity: 'n>n', objectOrigin: 'n>j?',
   textMeta: 'n>j?', isImage: 'n>b', isCroppedImage: 'n>b', isLocked: 'n>b', usableIds: 'i>f', imageHref: 's>s?',
   documentColors: '>a', objectsWithColor: 's>f', objectsInRect: 'nnnnb>f', hitTest: 'nnn>d?',
-  nodes: 'n>a', nodeCount: 'n>n', objectPathDInLocalOf: 'nn>s?',
+  nodes: 'n>a', nodesPacked: 'n>f', nodeCount: 'n>n', objectPathDInLocalOf: 'nn>s?',
 
   addRect: 'nnnn>n', addRoundedRect: 'nnnnn>n', addEllipse: 'nnnn>n', addLine: 'nnnn>n',
   addPolygon: 'nnnn>n', addStar: 'nnnnn>n', addArrow: 'nnnnnnnn>n', addText: 'nnrs>n',

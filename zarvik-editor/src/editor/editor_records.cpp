@@ -55,6 +55,25 @@ std::string nodes_json(const std::vector<model::SubPath>& subpaths) {
   return w.take();
 }
 
+std::vector<double> nodes_packed(const std::vector<model::SubPath>& subpaths) {
+  std::size_t size = 0;
+  for (const auto& sub : subpaths) size += 2 + kPackedAnchor * sub.anchors.size();
+  std::vector<double> out;
+  out.reserve(size);
+  for (const auto& sub : subpaths) {
+    out.push_back(static_cast<double>(sub.anchors.size()));
+    out.push_back(sub.closed ? 1 : 0);
+    for (const auto& a : sub.anchors) {
+      const model::Point none{0, 0};
+      const model::Point& in = a.handle_in ? *a.handle_in : none;
+      const model::Point& hout = a.handle_out ? *a.handle_out : none;
+      out.insert(out.end(), {a.point.x, a.point.y, (a.handle_in ? 1.0 : 0.0) + (a.handle_out ? 2.0 : 0.0), in.x, in.y,
+                             hout.x, hout.y});
+    }
+  }
+  return out;
+}
+
 std::string text_meta_json(const model::TextMeta& meta) { return without_nulls(meta); }
 
 std::string origin_json(const model::Origin& origin) { return without_nulls(origin); }

@@ -66,6 +66,21 @@ TEST(EditorQueriesTest, NodesOfPathsAndPrimitives) {
   EXPECT_EQ(editor::nodes_json({}), "[]");
 }
 
+TEST(EditorQueriesTest, PackedNodesHoldWhatTheRecordsHold) {
+  model::SubPath open;
+  open.anchors = {{{0, 0}, std::nullopt, model::Point{1, 2}}, {{10, 0}, model::Point{9, 3}, std::nullopt},
+                  {{-4.5, 1e9}, std::nullopt, std::nullopt}};
+  model::SubPath closed;
+  closed.closed = true;
+  closed.anchors = {{{5, 6}, model::Point{4, 7}, model::Point{6, 5}}};
+  model::SubPath empty;
+  EXPECT_EQ(editor::nodes_packed({open, empty, closed}),
+            (std::vector<double>{3, 0,  0, 0, 2, 0, 0, 1, 2,  10, 0, 1, 9, 3, 0, 0,  -4.5, 1e9, 0, 0, 0, 0, 0,
+                                 0, 0,
+                                 1, 1,  5, 6, 3, 4, 7, 6, 5}));
+  EXPECT_TRUE(editor::nodes_packed({}).empty());
+}
+
 TEST(EditorQueriesTest, TextMetaAndOriginRecords) {
   Editor ed(100, 100);
   auto o = shaped(model::Primitive{model::Primitive::Rect{4, 3}});

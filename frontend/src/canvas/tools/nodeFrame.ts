@@ -1,14 +1,17 @@
 // Frames of a node drag: the artboard and every item as one picture kept
-// between moves, mended where the drag changed the path (the segments next
-// to the anchors it moved, as they were and as they are) and laid on whole;
-// the overlays are drawn over it as in any frame. Mending a region paints
-// it as a whole repaint would (the artboard and every item reaching into
-// it, in order, on a canvas of the frame's size) and takes that region of
-// whole device pixels into the picture, so the frame has the pixels of a
-// whole repaint while a move paints only what it changed. A
-// filled path's fill changes only between its old and new segments, and a
-// subpath away from the region adds nothing to the fill inside it, so the
-// region paints just the subpaths that reach into it.
+// between moves, the overlays drawn over it as in any frame. A move paints
+// again only the region it changed (the segments next to the anchors it
+// moved, as they were and as they are): the region is painted as a whole
+// repaint would (the artboard and every item reaching into it, in order,
+// on a scratch canvas of the frame's size) and that region of whole device
+// pixels is laid on the canvas straight from the scratch. The kept picture
+// is left behind during the drag (writing it while the canvas still holds
+// a copy of it costs a copy of the whole picture a move); the regions it
+// is behind by are painted into it when a frame needs the picture whole.
+// So the frame has the pixels of a whole repaint while a move paints only
+// what it changed. A filled path's fill changes only between its old and
+// new segments, and a subpath away from the region adds nothing to the
+// fill inside it, so the region paints just the subpaths that reach into it.
 import type { Affine, RenderItem } from '../../engine/records';
 import { type Box, itemExtent } from '../extent';
 import {
@@ -38,8 +41,10 @@ interface Kept {
   lastFrame: number;
   overlay: string;
   targets: FrameTargets | null;
-  /** Where a mend paints before its region is taken into the picture. */
+  /** Where a region is painted before it is laid on the canvas or taken into the picture. */
   scratch?: HTMLCanvasElement;
+  /** The region (device pixels) where the picture still shows the path as it was before the last moves. */
+  behind: Box | null;
 }
 
 /** A mend of more than this share of the picture paints it whole. */
@@ -122,19 +127,28 @@ export function drawNodeDragFrame(canvas: HTMLCanvasElement, f: FrameInput, stam
     targets = last.targets;
     const ctx = canvas.getContext('2d');
     if (region && ctx) {
+      const [x0, y0, x1, y1] = region;
+      // Where the picture is up to date, it is laid on; elsewhere the region is painted afresh and its
+      // pixels put in place (drawn as an image, the scratch would be copied whole at its next write).
+      const fresh = k.behind && meetsBox(k.behind, region);
+      const scratch = fresh ? paintRegion(k, f, live, region) : null;
+      if (fresh && !scratch) return null;
+      if (scratch) ctx.putImageData(scratchContext(scratch)!.getImageData(x0, y0, x1 - x0, y1 - y0), x0, y0);
       ctx.save();
       ctx.setTransform(1, 0, 0, 1, 0, 0);
       ctx.beginPath();
-      ctx.rect(region[0], region[1], region[2] - region[0], region[3] - region[1]);
+      ctx.rect(x0, y0, x1 - x0, y1 - y0);
       ctx.clip();
-      const [x0, y0, x1, y1] = region;
-      ctx.clearRect(x0, y0, x1 - x0, y1 - y0);
-      ctx.drawImage(k.picture, x0, y0, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
+      if (!scratch) {
+        ctx.clearRect(x0, y0, x1 - x0, y1 - y0);
+        ctx.drawImage(k.picture, x0, y0, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
+      }
       targets = drawOverItems(ctx, f, doc, moving, 'moving');
-      drawToolOverlay(ctx, rt, f.dpr, true);
+      drawToolOverlay(ctx, rt, f.dpr, region);
       ctx.restore();
     }
   } else {
+    if (!catchUp(k, f, live)) return null;
     const ctx = clearedContext(canvas, f);
     if (!ctx) return null;
     ctx.drawImage(k.picture, 0, 0);
@@ -148,8 +162,10 @@ export function drawNodeDragFrame(canvas: HTMLCanvasElement, f: FrameInput, stam
 }
 
 /**
- * Brings the picture up to date: the region painted again (device pixels),
- * 'same' when nothing changed, 'whole', or null without a context.
+ * Takes in the changes since the picture was last painted: the region they
+ * changed (device pixels; the picture is left behind there), 'same' when
+ * nothing changed, 'whole' when the picture was painted again whole, or
+ * null without a context.
  */
 function keptPicture(canvas: HTMLCanvasElement, f: FrameInput, stamp: PictureStamp, live: LivePath,
   item: RenderItem): Box | 'same' | 'whole' | null {
@@ -174,12 +190,16 @@ function keptPicture(canvas: HTMLCanvasElement, f: FrameInput, stamp: PictureSta
   drawBoard(ctx, f, doc);
   drawItems(ctx, f, doc, 0, f.items.length, moving);
   drawOffArtboard(ctx, f, doc, outsideOf(f.editor), moving, 'all');
-  k = { picture, key, items: f.items, liveId: live.id, nodes: live.nodes, lastFrame: -1, overlay: '', targets: null };
+  k = { picture, key, items: f.items, liveId: live.id, nodes: live.nodes, lastFrame: -1, overlay: '', targets: null,
+    scratch: k?.scratch, behind: null };
   kept.set(canvas, k);
   return 'whole';
 }
 
-/** Paints again the region the drag changed since the picture was last painted; false when a whole repaint is due. */
+/**
+ * The region the drag changed since the picture was last painted, added to
+ * where the picture is behind; false when a whole repaint is due.
+ */
 function mend(k: Kept, f: FrameInput, live: LivePath, item: RenderItem): Box | null | false {
   const changed = changedAnchors(k.nodes, live.nodes);
   if (!changed) return false;
@@ -189,17 +209,43 @@ function mend(k: Kept, f: FrameInput, live: LivePath, item: RenderItem): Box | n
   const local = unionBoxes(segmentsBox(k.nodes, changed), segmentsBox(live.nodes, changed));
   if (!local) return null;
   const reach = strokeReach(item, f);
-  const doc = docMatrix(f);
-  const m: Affine = multiply(doc, item.transform);
+  const m: Affine = multiply(docMatrix(f), item.transform);
   const w = k.picture.width, h = k.picture.height;
   const region = pixelRegion(mapBox(m, [local[0] - reach, local[1] - reach, local[2] + reach, local[3] + reach]), 2, w, h);
   if (!region) return null;
-  if ((region[2] - region[0]) * (region[3] - region[1]) > MEND_AREA * w * h) return false;
+  const behind = unionBoxes(k.behind ? [...k.behind] : null, region)!;
+  if ((behind[2] - behind[0]) * (behind[3] - behind[1]) > MEND_AREA * w * h) return false;
+  k.behind = behind;
+  return region;
+}
+
+/** Paints again where the picture is behind; false without a context. */
+function catchUp(k: Kept, f: FrameInput, live: LivePath): boolean {
+  if (!k.behind) return true;
+  const region = k.behind;
+  const from = paintRegion(k, f, live, region);
   const ctx = k.picture.getContext('2d');
+  if (!from || !ctx) return false;
+  takeRegion(ctx, from, region[0], region[1], region[2], region[3]);
+  k.behind = null;
+  return true;
+}
+
+/**
+ * Paints a region (device pixels) as a whole repaint paints it, on the
+ * scratch canvas, which it returns (null without a context); the scratch
+ * outside the region is left as it comes.
+ */
+function paintRegion(k: Kept, f: FrameInput, live: LivePath, region: Box): HTMLCanvasElement | null {
+  const item = f.items.find((it) => it.id === live.id);
+  if (!item) return null;
   k.scratch ??= document.createElement('canvas');
   sizeBackingStore(k.scratch, f.width, f.height, f.dpr);
-  const g = k.scratch.getContext('2d');
-  if (!ctx || !g) return false;
+  const g = scratchContext(k.scratch);
+  if (!g) return null;
+  const reach = strokeReach(item, f);
+  const doc = docMatrix(f);
+  const m: Affine = multiply(doc, item.transform);
   const r = f.dpr, { scale, tx, ty } = f.view;
   const world: Box = [(region[0] / r - tx) / scale, (region[1] / r - ty) / scale,
     (region[2] / r - tx) / scale, (region[3] / r - ty) / scale];
@@ -225,8 +271,12 @@ function mend(k: Kept, f: FrameInput, live: LivePath, item: RenderItem): Box | n
   g.restore();
   drawItems(g, piece, doc, 0, hit.length, moving);
   drawOffArtboard(g, piece, doc, outsideOf(f.editor), moving, 'all');
-  takeRegion(ctx, k.scratch, x0, y0, x1, y1);
-  return region;
+  return k.scratch;
+}
+
+/** The scratch canvas's context, kept in memory: its pixels are read back after each paint. */
+function scratchContext(scratch: HTMLCanvasElement): CanvasRenderingContext2D | null {
+  return scratch.getContext('2d', { willReadFrequently: true });
 }
 
 /** An item paints inside the area, or its box cannot be told. */

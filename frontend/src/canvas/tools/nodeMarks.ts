@@ -7,7 +7,7 @@
 import type { Affine } from '../../engine/records';
 import type { Box } from '../extent';
 import { sizeBackingStore } from '../frame';
-import { changedAnchors, growBox, meetsBox, pixelRegion, takeRegion } from './nodeChanges';
+import { changedAnchors, growBox, meetsBox, pixelRegion } from './nodeChanges';
 import { handleShown, type Subpath } from './nodes';
 
 type Ctx = CanvasRenderingContext2D;
@@ -191,6 +191,14 @@ interface KeptMarks {
   scratch?: HTMLCanvasElement;
 }
 
+/**
+ * The context of a kept canvas or scratch, kept in memory: mends read their
+ * pixels back instead of drawing one canvas on another.
+ */
+function keptContext(canvas: HTMLCanvasElement): Ctx | null {
+  return canvas.getContext('2d', { willReadFrequently: true });
+}
+
 /** A mend of more than this share of the picture paints it whole. */
 const MEND_AREA = 0.5;
 
@@ -202,15 +210,34 @@ const MEND_AREA = 0.5;
  */
 export class MarkLayer {
   private kept: KeptMarks | null = null;
+  /** Where a frame painting one region takes that region's marks from the picture. */
+  private piece: HTMLCanvasElement | null = null;
 
-  /** `key` names everything but the nodes and the selection that the marks depend on (view, size, transform). */
-  draw(ctx: Ctx, nodes: readonly Subpath[], s: MarkSetup, dpr: number, key: string): void {
+  /**
+   * `key` names everything but the nodes and the selection that the marks
+   * depend on (view, size, transform); `region` (device pixels), when only
+   * that region of the frame is painted again.
+   */
+  draw(ctx: Ctx, nodes: readonly Subpath[], s: MarkSetup, dpr: number, key: string, region: Box | null = null): void {
     this.update(nodes, s, dpr, key);
     const k = this.kept;
     if (!k) return;
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.drawImage(k.canvas, 0, 0);
+    if (region) {
+      // Only the region's pixels are laid on, through a canvas of their own: laid on as an image, the
+      // kept picture would be copied whole at its next mend while the frame still holds it.
+      const [x0, y0, x1, y1] = region;
+      const w = x1 - x0, h = y1 - y0;
+      // Kept between frames and only ever grown (a canvas sized again starts a new context).
+      const piece = this.piece ??= document.createElement('canvas');
+      if (piece.width < w) piece.width = w;
+      if (piece.height < h) piece.height = h;
+      piece.getContext('2d')?.putImageData(keptContext(k.canvas)!.getImageData(x0, y0, w, h), 0, 0);
+      ctx.drawImage(piece, 0, 0, w, h, x0, y0, w, h);
+    } else {
+      ctx.drawImage(k.canvas, 0, 0);
+    }
     ctx.restore();
   }
 
@@ -224,7 +251,7 @@ export class MarkLayer {
     const fullKey = `${key}|${w}|${h}|${dpr}`;
     let k = this.kept;
     if (k && k.key === fullKey && k.nodes === nodes && k.setup.selected === s.selected) return null;
-    const ctx0 = (k?.canvas ?? document.createElement('canvas')).getContext('2d');
+    const ctx0 = keptContext(k?.canvas ?? document.createElement('canvas'));
     if (!ctx0) return 'whole';
     if (k && k.key === fullKey) {
       const region = this.mend(k, ctx0, nodes, s, dpr, w, h);
@@ -296,7 +323,7 @@ export class MarkLayer {
     const [x0, y0, x1, y1] = region;
     k.scratch ??= document.createElement('canvas');
     sizeBackingStore(k.scratch, s.size.w, s.size.h, dpr);
-    const g = k.scratch.getContext('2d');
+    const g = keptContext(k.scratch);
     if (!g) return false;
     g.setTransform(1, 0, 0, 1, 0, 0);
     g.clearRect(x0, y0, x1 - x0, y1 - y0);
@@ -315,7 +342,8 @@ export class MarkLayer {
       }
       return !!part && meetsBox([part[0] - MARK_REACH, part[1] - MARK_REACH, part[2] + MARK_REACH, part[3] + MARK_REACH], seen);
     }));
-    takeRegion(ctx, k.scratch, x0, y0, x1, y1);
+    // Its pixels are put in place rather than drawn as an image, which would copy the scratch whole at its next mend.
+    ctx.putImageData(g.getImageData(x0, y0, x1 - x0, y1 - y0), x0, y0);
     return region;
   }
 }

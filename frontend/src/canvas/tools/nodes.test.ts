@@ -3,7 +3,7 @@ import { bindModule } from '../../engine/binding';
 import type { Engine } from '../../engine/editor';
 import type { Affine, Point } from '../../engine/records';
 import { engineModuleDir, loadModule } from '../../engine/testModule';
-import { keepMovedAnchors, keepMovedHandle, type NodeHit, nodeAt, readNodes, type Subpath } from './nodes';
+import { keepMovedAnchors, keepMovedHandle, type NodeHit, nodeAt, readNodes, type Subpath, unpackNodes } from './nodes';
 
 // Two subpaths in local units, shown at scale 2 moved by (10, 0).
 const map: Affine = [2, 0, 0, 2, 10, 0];
@@ -70,6 +70,39 @@ describe.skipIf(!engineModuleDir)('nodes kept through a node drag', () => {
       ed.moveAnchor(id, 0, 2, 33, 33);
       keepMovedAnchors(ed, id, before, [{ si: 0, ai: 0, x: 0, y: 0 }]);
       expect(readNodes(ed, id)[0].anchors[2].point).toEqual([33, 33]);
+    } finally {
+      ed.free();
+    }
+  });
+
+  it('reads the packed nodes as the engine\'s records give them, for every kind of anchor and subpath', () => {
+    const ed = engine.createEditor(400, 400);
+    try {
+      const rows = [
+        // Handles out only, both, in only, none; an open subpath after a closed one; a lone anchor.
+        'M10 10 C20 0 30 0 40 10 C50 20 60 20 70 10 L90 40 L120 10',
+        'M0 0 L10 0 L10 10 Z M20 20 C25 15 30 15 35 20 M-5.25 1e6 L-5.25 1e6',
+        'M1 1',
+      ];
+      for (const d of rows) {
+        const id = ed.createPath();
+        ed.setPathD(id, d);
+        const records = (ed.nodes(id) as { anchors: Record<string, unknown>[]; closed: boolean }[]).map((sp) => ({
+          closed: sp.closed,
+          anchors: sp.anchors.map((a) => ({ point: a.point, handleIn: a.handleIn ?? null, handleOut: a.handleOut ?? null })),
+        }));
+        expect(records.length, d).toBeGreaterThan(0);
+        ed.translateObject(id, 0, 0);
+        expect(readNodes(ed, id), d).toEqual(records);
+      }
+      const rect = ed.addRect(0, 0, 10, 10);
+      expect(unpackNodes(ed.nodesPacked(rect))).toEqual(readNodes(ed, rect));
+      expect(ed.nodesPacked(9999)).toHaveLength(0);
+      // A packed answer cut short keeps the whole subpaths before the cut.
+      const id = ed.createPath();
+      ed.setPathD(id, 'M0 0 L10 0 M20 20 L30 30');
+      const packed = ed.nodesPacked(id);
+      expect(unpackNodes(packed.subarray(0, packed.length - 1))).toEqual(readNodes(ed, id).slice(0, 1));
     } finally {
       ed.free();
     }

@@ -25,9 +25,6 @@ export interface Subpath {
   closed: boolean;
 }
 
-const isPoint = (p: unknown): p is Point =>
-  Array.isArray(p) && p.length >= 2 && Number.isFinite(p[0]) && Number.isFinite(p[1]);
-
 /** The last answer per engine instance: a press and its frame, or a move and its frame, read it once. */
 const lastRead = new WeakMap<Editor, { id: number; changes: number; nodes: Subpath[] }>();
 
@@ -91,20 +88,30 @@ export function keepMovedHandle(editor: Editor, id: number, changesBefore: numbe
   lastRead.set(editor, { id, changes: editor.changeCount, nodes });
 }
 
-function readNodesNow(editor: Editor, id: number): Subpath[] {
+/** Numbers per anchor in the engine's packed nodes. */
+const PACKED_ANCHOR = 7;
+
+/** The nodes from the engine's packed answer (see `Editor.nodesPacked`); what does not add up is left out. */
+export function unpackNodes(packed: ArrayLike<number>): Subpath[] {
   const out: Subpath[] = [];
-  for (const raw of editor.nodes(id) as unknown[]) {
-    const sp = raw as { anchors?: unknown[]; closed?: unknown };
-    if (!Array.isArray(sp?.anchors)) continue;
-    const anchors: Anchor[] = [];
-    for (const a of sp.anchors as Record<string, unknown>[]) {
-      if (!a || !isPoint(a.point)) continue;
-      anchors.push({ point: a.point, handleIn: isPoint(a.handleIn) ? a.handleIn : null,
-        handleOut: isPoint(a.handleOut) ? a.handleOut : null });
+  let i = 0;
+  while (i + 2 <= packed.length) {
+    const n = packed[i], closed = packed[i + 1] === 1;
+    i += 2;
+    if (!Number.isInteger(n) || n < 0 || i + n * PACKED_ANCHOR > packed.length) break;
+    const anchors: Anchor[] = new Array(n);
+    for (let ai = 0; ai < n; ai++, i += PACKED_ANCHOR) {
+      const which = packed[i + 2];
+      anchors[ai] = { point: [packed[i], packed[i + 1]], handleIn: which & 1 ? [packed[i + 3], packed[i + 4]] : null,
+        handleOut: which & 2 ? [packed[i + 5], packed[i + 6]] : null };
     }
-    out.push({ anchors, closed: sp.closed === true });
+    out.push({ anchors, closed });
   }
   return out;
+}
+
+function readNodesNow(editor: Editor, id: number): Subpath[] {
+  return unpackNodes(editor.nodesPacked(id));
 }
 
 export function transformOf(editor: Editor, id: number): Affine {

@@ -21,8 +21,11 @@ import { isToolDrag, toolState } from './toolState';
 
 type Ctx = CanvasRenderingContext2D;
 
-/** `layered`: a frame from the kept pictures, which may lay the node marks on from theirs. */
-export function drawToolOverlay(ctx: Ctx, rt: CanvasRuntime, dpr: number, layered = false): void {
+/**
+ * `layered`: a frame from the kept pictures, which may lay the node marks on
+ * from theirs; a box: such a frame painting only that region again (device pixels).
+ */
+export function drawToolOverlay(ctx: Ctx, rt: CanvasRuntime, dpr: number, layered: boolean | Box = false): void {
   const state = rt.store.getState();
   const toScreen = (p: Point): Point => [p[0] * rt.view.scale + rt.view.tx, p[1] * rt.view.scale + rt.view.ty];
   ctx.save();
@@ -201,10 +204,10 @@ function markLayer(rt: CanvasRuntime): MarkLayer {
  * kept picture (mended where a drag moved anchors); a whole repaint draws
  * them afresh.
  */
-function drawNodes(ctx: Ctx, rt: CanvasRuntime, id: number, pen: boolean, dpr: number, layered: boolean): void {
+function drawNodes(ctx: Ctx, rt: CanvasRuntime, id: number, pen: boolean, dpr: number, layered: boolean | Box): void {
   const nodes = readNodes(rt.store.editor, id);
   const { setup, key } = markSetup(rt, id, pen);
-  if (layered) markLayer(rt).draw(ctx, nodes, setup, dpr, key);
+  if (layered) markLayer(rt).draw(ctx, nodes, setup, dpr, key, layered === true ? null : layered);
   else drawMarks(ctx, nodes, setup, dpr);
 }
 
@@ -237,7 +240,7 @@ export function toolOverlayKey(rt: CanvasRuntime): string {
     rt.drag?.mode ?? null, rt.store.show3d]);
 }
 
-function drawPen(ctx: Ctx, rt: CanvasRuntime, toScreen: (p: Point) => Point, dpr: number, layered: boolean): void {
+function drawPen(ctx: Ctx, rt: CanvasRuntime, toScreen: (p: Point) => Point, dpr: number, layered: boolean | Box): void {
   const ts = toolState(rt);
   if (!ts.pen) return;
   drawNodes(ctx, rt, ts.pen.id, true, dpr, layered);
