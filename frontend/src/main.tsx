@@ -1,29 +1,10 @@
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
-import { AppLayout } from './shell/AppLayout';
-import { ErrorBoundary } from './shell/ErrorBoundary';
-import { applyTheme } from './shell/theme';
-import { WindowErrorOverlay } from './shell/WindowErrorOverlay';
-import { EditorProvider } from './store/EditorProvider';
-import { pageStorage, Prefs, readTheme } from './store/prefs';
-import './styles/base.css';
-import './styles/layout.css';
-import './styles/dialogs.css';
-import './styles/plot.css';
-import './styles/canvas.css';
+// The page's entry, kept small: it starts what a launch waits for longest
+// (the engine's compile and the recovery snapshot's read, in boot.ts), then
+// loads the interface, which mounts itself, and after it the editor's chunk,
+// which the interface mounts behind the Start screen.
+import './boot';
+import { loadEditorParts } from './shell/editorParts';
 
-// Before anything is drawn: the theme, and no webview context menu (the
-// application's menus are its own).
-applyTheme(readTheme(new Prefs(pageStorage)));
-window.addEventListener('contextmenu', (e) => e.preventDefault());
-
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <ErrorBoundary>
-      <WindowErrorOverlay />
-      <EditorProvider>
-        <AppLayout />
-      </EditorProvider>
-    </ErrorBoundary>
-  </StrictMode>,
-);
+void import('./app');
+// A failure surfaces where the parts are mounted.
+loadEditorParts().catch(() => {});

@@ -82,7 +82,9 @@ export async function instantiateEngine(code: CompiledEngine): Promise<Engine> {
 export function initEngine(): Promise<Engine> {
   pending ??= (async () => {
     if (globalThis.__KV_ENGINE_GATE__) await globalThis.__KV_ENGINE_GATE__;
-    return instantiateEngine(await compiledEngine());
+    const engine = await instantiateEngine(await compiledEngine());
+    performance.mark('kv-engine');
+    return engine;
   })();
   return pending;
 }

@@ -1,8 +1,9 @@
 // The crash-recovery snapshot as the front end reads and writes it.
-import { readRecovery, type RecoveryEntry, type RecoveryProject, type RecoverySnapshot } from '../bridge/commands';
+import { type RecoveryEntry, type RecoveryProject, type RecoverySnapshot } from '../bridge/commands';
 import { projectText } from '../store/latestRequest';
 import type { Project } from '../store/state';
 import { baseName } from '../store/units';
+import { takeRecoveryRead } from './recoveryRead';
 import { hasContent } from './snapshotContent';
 
 export { hasContent };
@@ -22,7 +23,7 @@ export function entriesToSave(projects: readonly Project[], leaveOut?: Project):
 export async function readOfferedSnapshot(): Promise<RecoverySnapshot | null> {
   let snapshot: RecoverySnapshot | null;
   try {
-    snapshot = await readRecovery();
+    snapshot = await takeRecoveryRead();
   } catch {
     return null;
   }
