@@ -43,14 +43,14 @@ out.start = !!(await until(() => document.querySelector('.pm-start'), 15000));
 const crash = document.querySelector('.pm-crash');
 out.crash = crash ? crash.textContent : null;
 // The engine's address is baked into the page's scripts: the entry and the
-// chunks it loads, followed from their imports ("./<name>-<tag>.js").
+// chunks it loads, followed from their imports ("./<name>-<tag>.js", in any quotes).
 const bundle = document.querySelector('script[type=module][src]');
 let text = '';
 const chunks = bundle ? [new URL(bundle.src)] : [];
 for (let i = 0; i < chunks.length && i < 50; i++) {
   const code = await (await fetch(chunks[i])).text();
   text += code + '\n';
-  for (const m of code.matchAll(/["'](\.\/[\w.-]+\.js)["']/g)) {
+  for (const m of code.matchAll(/["'`](\.\/[\w.-]+\.js)["'`]/g)) {
     const next = new URL(m[1], chunks[i]);
     if (!chunks.some((c) => c.href === next.href)) chunks.push(next);
   }
