@@ -50,14 +50,20 @@ function useTourAutoStart(showStart: boolean): void {
 
 /**
  * The editor's parts are mounted once the first screen of the launch (the
- * Start screen or the recovery prompt) has been drawn, or at once when a
- * document is already open; as a transition, so that a click on the Start
- * screen is not kept waiting while they render.
+ * Start screen or the recovery prompt) has been drawn, as a transition, so
+ * that a click on the Start screen is not kept waiting while they render; at
+ * once when a document is open already (from the command line), as there is
+ * nothing to draw first then.
  */
-function useEditorShown(firstScreenUp: boolean): boolean {
+function useEditorShown(firstScreenUp: boolean, documentOpen: boolean): boolean {
   const [shown, setShown] = useState(false);
   useEffect(() => {
-    if (!firstScreenUp || shown) return;
+    if (shown) return;
+    if (documentOpen) {
+      setShown(true);
+      return;
+    }
+    if (!firstScreenUp) return;
     let done = false;
     const show = () => {
       if (done) return;
@@ -73,7 +79,7 @@ function useEditorShown(firstScreenUp: boolean): boolean {
       cancelAnimationFrame(frame);
       clearTimeout(fallback);
     };
-  }, [firstScreenUp, shown]);
+  }, [firstScreenUp, documentOpen, shown]);
   return shown;
 }
 
@@ -100,7 +106,7 @@ export function AppLayout() {
   const store = useStore();
   const { showStart, iconSize, autoUpdateCheck } = useEditorStore(fields('showStart', 'iconSize', 'autoUpdateCheck'));
   const [recovery, resolveRecovery] = useRecoveryCheck();
-  const editorShown = useEditorShown(recovery.kind !== 'pending' || !showStart);
+  const editorShown = useEditorShown(recovery.kind !== 'pending', !showStart);
   // The tour points at the editor's parts: it waits for them.
   useTourAutoStart(showStart || !editorShown);
   useAutosave(store);
