@@ -3,8 +3,7 @@ import { defineConfig } from 'vitest/config';
 import { zarvikWasm } from './wasmModule.ts';
 
 // The page is served from the application's asset table: everything under
-// /assets/, the page's script (what the Start screen needs) and the editor's
-// chunk it loads, one style sheet, the engine as a hashed file.
+// /assets/, one script bundle, one style sheet, the engine as a hashed file.
 export default defineConfig(({ mode }) => ({
   base: '/',
   plugins: [react(), zarvikWasm()],
@@ -18,6 +17,7 @@ export default defineConfig(({ mode }) => ({
     assetsInlineLimit: (file) => (file.endsWith('.wasm') || file.endsWith('.webp') ? false : undefined),
     rolldownOptions: {
       output: {
+        codeSplitting: false,
         // The page tests count renders by component name.
         keepNames: mode === 'e2e',
         // The one style sheet is named after the page like the script.

@@ -1,8 +1,29 @@
-// The page's entry, kept small: it starts what a launch waits for longest
-// (the engine's compile and the recovery snapshot's read, in boot.ts), then
-// loads the interface, which mounts itself. The editor's own chunk is fetched
-// only when the interface mounts it, behind the Start screen: parsing it
-// earlier held up the engine's compile, which shares the page's thread.
-import './boot';
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { AppLayout } from './shell/AppLayout';
+import { ErrorBoundary } from './shell/ErrorBoundary';
+import { applyTheme } from './shell/theme';
+import { WindowErrorOverlay } from './shell/WindowErrorOverlay';
+import { EditorProvider } from './store/EditorProvider';
+import { pageStorage, Prefs, readTheme } from './store/prefs';
+import './styles/base.css';
+import './styles/layout.css';
+import './styles/dialogs.css';
+import './styles/plot.css';
+import './styles/canvas.css';
 
-void import('./app');
+// Before anything is drawn: the theme, and no webview context menu (the
+// application's menus are its own).
+applyTheme(readTheme(new Prefs(pageStorage)));
+window.addEventListener('contextmenu', (e) => e.preventDefault());
+
+createRoot(document.getElementById('root')!).render(
+  <StrictMode>
+    <ErrorBoundary>
+      <WindowErrorOverlay />
+      <EditorProvider>
+        <AppLayout />
+      </EditorProvider>
+    </ErrorBoundary>
+  </StrictMode>,
+);

@@ -82,9 +82,7 @@ export async function instantiateEngine(code: CompiledEngine): Promise<Engine> {
 export function initEngine(): Promise<Engine> {
   pending ??= (async () => {
     if (globalThis.__KV_ENGINE_GATE__) await globalThis.__KV_ENGINE_GATE__;
-    const engine = await instantiateEngine(await compiledEngine());
-    performance.mark('kv-engine');
-    return engine;
+    return instantiateEngine(await compiledEngine());
   })();
   return pending;
 }

@@ -1,19 +1,38 @@
-import { startTransition, Suspense, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { type RecoverySnapshot, writeRecovery } from '../bridge/commands';
 import type { EditorStore } from '../store/editorStore';
 import { Autosave, AUTOSAVE_TICK_MS } from './autosave';
 import { snapshotPreparer } from './snapshotMaker';
 import { useEditorStore, useStore } from '../store/EditorProvider';
 import { fields } from '../store/slices';
+import { CanvasArea } from './CanvasArea';
 import { CloseGuard } from './CloseGuard';
-import { EditorFrame, EditorHelp, EditorPanels } from './editorParts';
+import { PlotSettingsDialog } from '../dialogs/plotSettings/PlotSettingsDialog';
+import { ArrayPanel } from '../panels/array/ArrayPanel';
+import { Model3dPanel } from '../panels/model3d/Model3dPanel';
+import { CuttingPrepDialogs } from '../dialogs/cuttingPrep';
+import { CutOpsDialogs } from '../dialogs/cutops/CutOpsDialogs';
+import { OffsetPanel } from '../panels/offset/OffsetPanel';
+import { RoundCornersPanel } from '../panels/corners/RoundCornersPanel';
+import { WarpPanel } from '../panels/warp/WarpPanel';
+import { SimplifyDialog } from '../dialogs/simplify/SimplifyDialog';
+import { LibraryWindow } from '../library/LibraryWindow';
+import { WebFontsPanel } from '../dialogs/webFonts/WebFontsPanel';
+import { PrintDialog } from '../dialogs/print/PrintDialog';
+import { VectorizeDialog } from '../dialogs/vectorize/VectorizeDialog';
+import { ImagePathDialog } from '../dialogs/imagePath/ImagePathDialog';
 import { FileErrorProvider } from './FileErrorDialog';
+import { HelpLayer } from '../help/HelpLayer';
 import { ImportProgress } from './ImportProgress';
 import { EngineStoppedNotice } from './EngineStoppedNotice';
 import { PendingFiles } from './PendingFiles';
 import { readOfferedSnapshot } from './recovery';
 import { RecoveryPrompt } from './RecoveryPrompt';
+import { DocumentPalette, Sidebar } from './Sidebar';
 import { StartScreen } from './StartScreen';
+import { Toolbar } from './Toolbar';
+import { ToolRail } from './ToolRail';
+import { Tour } from './tour/Tour';
 import { updateCheck } from './updateCheck';
 import { tour } from './tour/tourState';
 
@@ -48,41 +67,6 @@ function useTourAutoStart(showStart: boolean): void {
   }, [showStart]);
 }
 
-/**
- * The editor's parts are mounted once the first screen of the launch (the
- * Start screen or the recovery prompt) has been drawn, as a transition, so
- * that a click on the Start screen is not kept waiting while they render; at
- * once when a document is open already (from the command line), as there is
- * nothing to draw first then.
- */
-function useEditorShown(firstScreenUp: boolean, documentOpen: boolean): boolean {
-  const [shown, setShown] = useState(false);
-  useEffect(() => {
-    if (shown) return;
-    if (documentOpen) {
-      setShown(true);
-      return;
-    }
-    if (!firstScreenUp) return;
-    let done = false;
-    const show = () => {
-      if (done) return;
-      done = true;
-      startTransition(() => setShown(true));
-    };
-    // After the frame that draws the first screen; a page that draws no
-    // frames (hidden) goes on after a short while all the same.
-    const frame = requestAnimationFrame(() => setTimeout(show, 0));
-    const fallback = setTimeout(show, 200);
-    return () => {
-      done = true;
-      cancelAnimationFrame(frame);
-      clearTimeout(fallback);
-    };
-  }, [firstScreenUp, documentOpen, shown]);
-  return shown;
-}
-
 function useAutosave(store: EditorStore): void {
   useEffect(() => {
     const autosave = new Autosave({
@@ -106,9 +90,7 @@ export function AppLayout() {
   const store = useStore();
   const { showStart, iconSize, autoUpdateCheck } = useEditorStore(fields('showStart', 'iconSize', 'autoUpdateCheck'));
   const [recovery, resolveRecovery] = useRecoveryCheck();
-  const editorShown = useEditorShown(recovery.kind !== 'pending', !showStart);
-  // The tour points at the editor's parts: it waits for them.
-  useTourAutoStart(showStart || !editorShown);
+  useTourAutoStart(showStart);
   useAutosave(store);
   useEffect(() => {
     if (!showStart && autoUpdateCheck) void updateCheck.run();
@@ -116,26 +98,35 @@ export function AppLayout() {
   return (
     <FileErrorProvider>
       <div className="pm-app" data-icon-size={iconSize}>
-        {editorShown && (
-          <Suspense fallback={null}>
-            <EditorFrame />
-          </Suspense>
-        )}
+        <Toolbar />
+        <div className="pm-body">
+          <ToolRail />
+          <DocumentPalette />
+          <CanvasArea />
+          <Sidebar />
+        </div>
+        <div className="pm-floating" />
         <CloseGuard store={store} />
-        {editorShown && (
-          <Suspense fallback={null}>
-            <EditorPanels />
-          </Suspense>
-        )}
+        <PlotSettingsDialog />
+        <RoundCornersPanel />
+        <WarpPanel />
+        <ArrayPanel />
+        <Model3dPanel />
+        <CuttingPrepDialogs />
+        <OffsetPanel />
+        <CutOpsDialogs />
+        <SimplifyDialog />
+        <LibraryWindow />
+        <WebFontsPanel />
+        <PrintDialog />
+        <VectorizeDialog />
+        <ImagePathDialog />
         <PendingFiles store={store} />
         {recovery.kind === 'done' && showStart && <StartScreen store={store} />}
         <ImportProgress />
         <EngineStoppedNotice />
-        {editorShown && (
-          <Suspense fallback={null}>
-            <EditorHelp />
-          </Suspense>
-        )}
+        <Tour />
+        <HelpLayer />
         {recovery.kind === 'found' && (
           <RecoveryPrompt store={store} snapshot={recovery.snapshot} onResolved={resolveRecovery} />
         )}

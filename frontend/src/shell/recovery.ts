@@ -1,9 +1,8 @@
 // The crash-recovery snapshot as the front end reads and writes it.
-import { type RecoveryEntry, type RecoveryProject, type RecoverySnapshot } from '../bridge/commands';
+import { readRecovery, type RecoveryEntry, type RecoveryProject, type RecoverySnapshot } from '../bridge/commands';
 import { projectText } from '../store/latestRequest';
 import type { Project } from '../store/state';
 import { baseName } from '../store/units';
-import { takeRecoveryRead } from './recoveryRead';
 import { hasContent } from './snapshotContent';
 
 export { hasContent };
@@ -23,7 +22,7 @@ export function entriesToSave(projects: readonly Project[], leaveOut?: Project):
 export async function readOfferedSnapshot(): Promise<RecoverySnapshot | null> {
   let snapshot: RecoverySnapshot | null;
   try {
-    snapshot = await takeRecoveryRead();
+    snapshot = await readRecovery();
   } catch {
     return null;
   }

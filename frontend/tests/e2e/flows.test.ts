@@ -95,7 +95,7 @@ describe('recovery check', () => {
     await page.getByRole('button', { name: 'Restore' }).click();
     const prompt = page.getByRole('dialog', { name: 'Recover unsaved work?' });
     expect(await prompt.locator('.pm-error-line').textContent()).toBe('That recovered work could not be opened.');
-    await expect.poll(() => page.locator('.pm-project-tab-name').allTextContents()).toEqual(['Untitled 1']);
+    expect(await page.locator('.pm-project-tab-name').allTextContents()).toEqual(['Untitled 1']);
     expect((await fakeLog(page)).some((e) => e.type === 'call' && e.cmd === 'clear_recovery')).toBe(false);
     await page.close();
   });

@@ -73,8 +73,6 @@ export interface PageSetup {
   prefs?: Record<string, string>;
   /** Hold the engine start until `releaseEngine(page)`. */
   holdEngine?: boolean;
-  /** Hold the editor's parts (toolbar, canvas, panels) until `releaseEditor(page)`. */
-  holdEditor?: boolean;
   /** Environment of the native route's processes (for instance XDG_CONFIG_HOME). */
   nativeEnv?: Record<string, string>;
   /** The page as a user without a reduced-motion setting meets it (see `PAGE_CONTEXT`). */
@@ -204,14 +202,6 @@ export async function openPage(context: BrowserContext, url: string, setup: Page
       });
     });
   }
-  if (setup.holdEditor) {
-    await page.addInitScript(() => {
-      const w = window as unknown as Record<string, unknown>;
-      w.__KV_EDITOR_GATE__ = new Promise((resolve) => {
-        w.__KV_RELEASE_EDITOR__ = resolve;
-      });
-    });
-  }
   await page.goto(url);
   return page;
 }
@@ -229,10 +219,6 @@ export function settled(page: Page): Promise<void> {
 
 export function releaseEngine(page: Page): Promise<void> {
   return page.evaluate(() => (window as unknown as { __KV_RELEASE_ENGINE__: () => void }).__KV_RELEASE_ENGINE__());
-}
-
-export function releaseEditor(page: Page): Promise<void> {
-  return page.evaluate(() => (window as unknown as { __KV_RELEASE_EDITOR__: () => void }).__KV_RELEASE_EDITOR__());
 }
 
 export function failEngine(page: Page, message: string): Promise<void> {
