@@ -42,9 +42,19 @@ out.tabs = Array.from(document.querySelectorAll('.pm-project-tab-name'), (e) => 
 out.start = !!(await until(() => document.querySelector('.pm-start'), 15000));
 const crash = document.querySelector('.pm-crash');
 out.crash = crash ? crash.textContent : null;
-// The engine's address is baked into the page's script bundle.
+// The engine's address is baked into the page's scripts: the entry and the
+// chunks it loads, followed from their imports ("./<name>-<tag>.js", in any quotes).
 const bundle = document.querySelector('script[type=module][src]');
-const text = bundle ? await (await fetch(bundle.src)).text() : '';
+let text = '';
+const chunks = bundle ? [new URL(bundle.src)] : [];
+for (let i = 0; i < chunks.length && i < 50; i++) {
+  const code = await (await fetch(chunks[i])).text();
+  text += code + '\n';
+  for (const m of code.matchAll(/["'`](\.\/[\w.-]+\.js)["'`]/g)) {
+    const next = new URL(m[1], chunks[i]);
+    if (!chunks.some((c) => c.href === next.href)) chunks.push(next);
+  }
+}
 const found = text.match(/\/assets\/zarvik_wasm_bg-[\w-]+\.wasm/);
 out.wasm = found ? found[0] : null;
 if (out.wasm) {

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real window under Xvfb, as a person meets it:
-#   launch to Start screen: from starting the program to the Start screen on
-#     the page, each run with fresh settings folders;
+#   launch to Start screen: from starting the program to the frame that shows
+#     the Start screen, each run with fresh settings folders, beside a bare
+#     WebKitGTK window's first frame (kv-bare-window) in the same run;
 #   idle: the processor time of the program and its web processes over 10 s
 #     with the Start screen closed and nothing happening (ps ticks);
 #   drag: frames while the real pointer (xdotool) drags 500 of the 2,000
@@ -10,7 +11,7 @@
 #     page's place drawing the same render items (window/bare.js); the
 #     window's snapshot of the drag goes to OUT/drag.png (the floor's to
 #     OUT/bare.png).
-# usage: [PARTS="start idle drag"] bench/kv-app/window_frames.sh BUILD_DIR [MIXED_2000.kv] [RUNS] [OUT]
+# usage: [PARTS="start idle drag"] [COLD=1] bench/kv-app/window_frames.sh BUILD_DIR [MIXED_2000.kv] [RUNS] [OUT]
 # (the project: the render benchmarks' mixed objects, written by the wasm
 # tree's render_items_node_timing with a path:
 #   node --no-experimental-fetch build/wasm/zarvik-editor/render_items_node_timing.js /tmp/mixed.kv
@@ -35,6 +36,9 @@ trap 'for l in "$work"/*/log; do cp "$l" "$out/$(basename "$(dirname "$l")").log
       kill $xpid 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$work/display")"
+
+# The GL shader cache of every run (start below), unless COLD=1.
+[ -n "${COLD:-}" ] || export MESA_SHADER_CACHE_DIR=$work/shaders
 
 # run NAME SCRIPT [ARGS...]: the program in folders of its own, the probe on; echoes the run folder.
 start_run() {
@@ -61,19 +65,44 @@ tree_ticks() { # the user+system ticks of a process and all below it
 wanted() { [[ " ${PARTS:-start idle drag} " == *" $1 "* ]]; }
 
 if wanted start; then
-echo "launch to Start screen ($runs runs, fresh folders each):"
+# The floor in the same run: a bare WebKitGTK window of the same size loading
+# one small page, to the frame after its load; the two alternate run by run.
+bare=$build/bench/kv-bare-window
+[ -x "$bare" ] || ninja -C "$build" kv-bare-window >/dev/null
+echo "launch to Start screen ($runs runs, fresh folders each, each beside a bare WebKitGTK window's first frame):"
+# Fresh settings folders each run, but the system's compiled GL shaders kept
+# as on any launch after the first (software GL compiles each of them anew
+# otherwise: seconds, for the first frames of any page that draws more than
+# a bare one). One launch of each warms them, untimed; COLD=1 starts every
+# run without them, as the first launch after installing.
+if [ -z "${COLD:-}" ]; then
+  start_run warm start.js
+  wait "$(cat "$work/warm/pid")" || true
+  XDG_CONFIG_HOME="$work/warm/cfg" XDG_DATA_HOME="$work/warm/data" XDG_CACHE_HOME="$work/warm/cache" NO_AT_BRIDGE=1 \
+    "$bare" >/dev/null 2>&1 || true
+fi
 for i in $(seq "$runs"); do
+  mkdir -p "$work/bare$i"/{cfg,data,cache}
+  t0=$(date +%s%3N)
+  XDG_CONFIG_HOME="$work/bare$i/cfg" XDG_DATA_HOME="$work/bare$i/data" XDG_CACHE_HOME="$work/bare$i/cache" NO_AT_BRIDGE=1 \
+    "$bare" >"$work/bare$i/log" 2>&1 || true
+  bare_ms=$(sed -n 's/^KV-BARE \([0-9]*\)$/\1/p' "$work/bare$i/log" | awk -v t0="$t0" '{print $1 - t0}')
+  [ -n "$bare_ms" ] || { echo "the bare window gave no frame"; cat "$work/bare$i/log"; exit 1; }
   t0=$(date +%s%3N)
   start_run "start$i" start.js
   wait "$(cat "$work/start$i/pid")" || true
-  python3 - "$work/start$i/probe.json" "$t0" <<'PY'
+  python3 - "$work/start$i/probe.json" "$t0" "$bare_ms" <<'PY'
 import json, sys
-p = json.load(open(sys.argv[1])); t0 = int(sys.argv[2])
-print(f"  {p['origin'] + p['start'] - t0:7.0f} ms  (page begins {p['origin'] - t0:5.0f} ms, engine fetched +{p['wasmFetched'] or 0:4.0f}, "
-      f"loaded +{p['load'] or 0:4.0f}, Start +{p['start']:5.0f})")
+p = json.load(open(sys.argv[1])); t0 = int(sys.argv[2]); bare = int(sys.argv[3])
+marks = "".join(f", {k} +{v:4.0f}" for k, v in p.get("marks", {}).items())
+print(f"  {p['origin'] + p['start'] - t0:7.0f} ms  bare {bare:5d} ms  (page begins {p['origin'] - t0:5.0f} ms, "
+      f"loaded +{p['load'] or 0:4.0f}{marks}, Start +{p['start']:5.0f})")
 PY
 done | tee "$out/start.txt"
-awk '/ ms/ {print $1}' "$out/start.txt" | median | xargs printf "  median %s ms\n" | tee -a "$out/start.txt"
+ours=$(awk '/ ms  bare/ {print $1}' "$out/start.txt" | median)
+floor=$(awk '/ ms  bare/ {print $4}' "$out/start.txt" | median)
+awk -v o="$ours" -v f="$floor" 'BEGIN {printf "  median %d ms, bare window %d ms, ratio %.2f (goal: at most 1.3)\n", o, f, o / f}' |
+  tee -a "$out/start.txt"
 
 fi
 

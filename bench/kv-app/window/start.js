@@ -1,11 +1,22 @@
-// Probe body (KV_PAGE_PROBE_SCRIPT) for window_frames.sh: when the Start
-// screen shows, with the page's own timeline (epoch milliseconds).
+// Probe body (KV_PAGE_PROBE_SCRIPT) for window_frames.sh: the frame that
+// shows the Start screen, with the page's own timeline (epoch milliseconds).
 const probed = performance.timeOrigin + performance.now();
-const shown = await until(() => document.querySelector('.pm-start'), 60000);
+const found = () => document.querySelector('.pm-start');
+const shown = found() || (await new Promise((resolve) => {
+  const watch = new MutationObserver(() => {
+    if (!found()) return;
+    watch.disconnect();
+    resolve(true);
+  });
+  watch.observe(document.documentElement, { childList: true, subtree: true });
+  setTimeout(() => resolve(false), 60000);
+}));
+// The frame that draws it.
+await new Promise((r) => requestAnimationFrame(r));
 const at = performance.timeOrigin + performance.now();
 const nav = performance.getEntriesByType('navigation')[0];
-const wasm = performance.getEntriesByType('resource').find((e) => e.name.endsWith('.wasm'));
-const paint = performance.getEntriesByType('paint').map((e) => [e.name, Math.round(e.startTime)]);
+// The page's own steps of its start, where it marks them.
+const marks = Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, Math.round(m.startTime)]));
 return JSON.stringify({
   shown: !!shown,
   origin: performance.timeOrigin,
@@ -13,6 +24,5 @@ return JSON.stringify({
   start: at - performance.timeOrigin,
   domContentLoaded: nav ? nav.domContentLoadedEventEnd : null,
   load: nav ? nav.loadEventEnd : null,
-  wasmFetched: wasm ? wasm.responseEnd : null,
-  paint,
+  marks,
 });
