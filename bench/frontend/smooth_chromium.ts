@@ -109,6 +109,28 @@ async function profiled<T>(page: Page, what: string, run: () => Promise<T>): Pro
   console.log(`${what}, the most time by own code:`);
   for (const [key, t] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 14))
     console.log(`  ${(100 * t / total).toFixed(1)} %  ${key}`);
+  // And with what they call: which part of the page (a panel, the canvas, the store) the time goes to.
+  const parent = new Map<number, number>();
+  for (const n of profile.nodes) for (const c of n.children ?? []) parent.set(c, n.id);
+  const whole = new Map<string, number>();
+  const keyOf = (id: number) => {
+    const f = frames.get(id)!;
+    return `${f.functionName || '(anonymous)'} ${f.url.split('/').pop()}:${f.lineNumber + 1}`;
+  };
+  profile.samples?.forEach((id, i) => {
+    const dt = profile.timeDeltas?.[i] ?? 0;
+    const seen = new Set<string>();
+    for (let at: number | undefined = id; at !== undefined; at = parent.get(at)) {
+      const key = keyOf(at);
+      if (seen.has(key)) continue;
+      seen.add(key);
+      whole.set(key, (whole.get(key) ?? 0) + dt);
+    }
+  });
+  console.log(`${what}, the most time with callees (page code):`);
+  for (const [key, t] of [...whole].filter(([k]) => /index-.*\.js/.test(k) && !/^(\(anonymous\)|[a-z]\w*\$?\d*|\w\.<computed>) /.test(k))
+    .sort((a, b) => b[1] - a[1]).slice(0, 24))
+    console.log(`  ${(100 * t / total).toFixed(1)} %  ${key}`);
   await cdp.detach();
   return result;
 }
