@@ -466,6 +466,18 @@ describe('Objects panel', () => {
     await expect.poll(swatches).toContain('#1f6feb 1 fill');
     expect(await swatches()).not.toContain('#d4a017 1 fill');
     await expect.poll(() => fillOf('o3')).toBe('rgba(31, 111, 235, 1)');
+    // Plot badges: one given to another object shows, stays over an edit of this one, and goes with it.
+    const badge = (key: string) => row(page, key).locator('.pm-plot-badge');
+    await kv(page, 'kv.editor.setObjectPlot(2, "cut", 40)');
+    await kv(page, 'kv.store.bump()');
+    await expect.poll(() => badge('o2').getAttribute('title')).toContain('force 40');
+    await row(page, 'o3').locator('.pm-thumb').click();
+    await kv(page, 'kv.store.setPaint("fill", "#d4a017", true)');
+    await expect.poll(swatches).toContain('#d4a017 1 fill');
+    expect(await badge('o2').getAttribute('title')).toContain('force 40');
+    await kv(page, 'kv.editor.clearObjectPlot(2)');
+    await kv(page, 'kv.store.bump()');
+    await expect.poll(() => badge('o2').count()).toBe(0);
   });
 
   it('opens renaming on two presses of a name 300 ms apart, not 500 ms apart', async () => {

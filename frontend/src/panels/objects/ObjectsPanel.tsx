@@ -47,8 +47,10 @@ export function ObjectsPanel() {
   // same object as before shows the same picture.
   const items = useMemo(() => (flat ? itemsById(editor) : null), [editor, docChange, flat]);
   const rows = useMemo(() => buildRows(tree, collapsed), [tree, collapsed]);
-  // Plot badges are read once a document change, not again for a selection.
-  const badgeTitles = useMemo(() => new Map<number, string | null>(), [editor, docChange]);
+  // Plot badges are read once, and again for the objects a change touched, not for a selection.
+  const keptTitles = useRef<KeptTitles | null>(null);
+  const badgeTitles = useMemo(() => (keptTitles.current = currentTitles(editor, keptTitles.current)).titles,
+    [editor, docChange]);
   const scroller = useRef<HTMLDivElement>(null);
   // The virtualizer measures every row again whenever the key function is a new one: it changes only with the rows.
   const rowKey = useCallback((i: number) => rows[i].key, [rows]);
@@ -152,6 +154,20 @@ export function ObjectsPanel() {
       )}
     </section>
   );
+}
+
+interface KeptTitles { editor: Editor; stamp: number; titles: Map<number, string | null> }
+
+/** The titles kept, less those of objects changed since (all of them when the engine cannot tell which). */
+function currentTitles(editor: Editor, kept: KeptTitles | null): KeptTitles {
+  const stamp = editor.changeStamp();
+  // (An engine without a change record answers 0 at every change.)
+  if (!kept || kept.editor !== editor || stamp === 0) return { editor, stamp, titles: new Map() };
+  if (kept.stamp === stamp) return kept;
+  const changed = editor.changedSince(kept.stamp);
+  if (!changed) return { editor, stamp, titles: new Map() };
+  for (const id of changed) kept.titles.delete(id);
+  return { editor, stamp, titles: kept.titles };
 }
 
 /**
