@@ -109,6 +109,28 @@ async function profiled<T>(page: Page, what: string, run: () => Promise<T>): Pro
   console.log(`${what}, the most time by own code:`);
   for (const [key, t] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 14))
     console.log(`  ${(100 * t / total).toFixed(1)} %  ${key}`);
+  // And with what they call: which part of the page (a panel, the canvas, the store) the time goes to.
+  const parent = new Map<number, number>();
+  for (const n of profile.nodes) for (const c of n.children ?? []) parent.set(c, n.id);
+  const whole = new Map<string, number>();
+  const keyOf = (id: number) => {
+    const f = frames.get(id)!;
+    return `${f.functionName || '(anonymous)'} ${f.url.split('/').pop()}:${f.lineNumber + 1}`;
+  };
+  profile.samples?.forEach((id, i) => {
+    const dt = profile.timeDeltas?.[i] ?? 0;
+    const seen = new Set<string>();
+    for (let at: number | undefined = id; at !== undefined; at = parent.get(at)) {
+      const key = keyOf(at);
+      if (seen.has(key)) continue;
+      seen.add(key);
+      whole.set(key, (whole.get(key) ?? 0) + dt);
+    }
+  });
+  console.log(`${what}, the most time with callees (page code):`);
+  for (const [key, t] of [...whole].filter(([k]) => /index-.*\.js/.test(k) && !/^(\(anonymous\)|[a-z]\w*\$?\d*|\w\.<computed>) /.test(k))
+    .sort((a, b) => b[1] - a[1]).slice(0, 40))
+    console.log(`  ${(100 * t / total).toFixed(1)} %  ${key}`);
   await cdp.detach();
   return result;
 }
@@ -252,7 +274,7 @@ it('smooth at 2,000 and 5,000 mixed objects, beside the floor', async () => {
     const w = window as unknown as { __kv: Kv; __ids: number[]; __fire: (t: string, x: number, y: number) => void };
     w.__kv.store.setSelection([]);
     w.__kv.flush();
-    const out: number[] = [];
+    const out: number[] = [], layout: number[] = [];
     for (let i = 0; i < 40; i++) {
       const b = Array.from(w.__kv.editor.objectBounds(w.__ids[(i * 37) % w.__ids.length]) as ArrayLike<number>);
       const x = (b[0] + b[2]) / 2, y = (b[1] + b[3]) / 2;
@@ -263,9 +285,13 @@ it('smooth at 2,000 and 5,000 mixed objects, beside the floor', async () => {
       await Promise.resolve();
       w.__kv.flush();
       (w as unknown as { __settle: () => void }).__settle();
+      // The style and layout of what the panels changed, which the next event's read of a box would force.
+      const l = performance.now();
+      void document.body.getBoundingClientRect();
+      layout.push(performance.now() - l);
       out.push(performance.now() - t);
     }
-    return out;
+    return { out, layout };
   }));
   // A committed fill edit of the one selected object, as the colour controls make it, to its frame.
   const edit = await profiled(big.page, 'one-object fill edit', () => big.page.evaluate(async () => {
@@ -324,7 +350,8 @@ it('smooth at 2,000 and 5,000 mixed objects, beside the floor', async () => {
     return { overlay, repaint };
   });
   report('selection change by a click, 5,000 objects (to the frame; floor: the kept scene and a box)',
-    select, floors5000.overlay);
+    select.out, floors5000.overlay);
+  console.log(`  of which the style and layout of the panels' changes: ${quantiles(select.layout)}`);
   report('one-object fill edit, committed, 5,000 objects (to the frame; floor: the kept scene, the object repainted)',
     edit.out, floors5000.repaint);
   // Idle: ten seconds with nothing happening, as Chromium counts its own work.

@@ -164,6 +164,18 @@ val RawEditor::objectSummaries() const {
   return bulk_array(std::move(out));
 }
 
+val RawEditor::objectSummariesOf(val ids) const {
+  std::string out = "[";
+  for (std::uint64_t id : crossing::ids(ids)) {
+    const auto* o = ed_.find(id);
+    if (!o) continue;
+    if (out.size() > 1) out += ',';
+    summary(out, *o);
+  }
+  out += ']';
+  return bulk_array(std::move(out));
+}
+
 val RawEditor::layerTree() const {
   std::string out = "[";
   for (const auto& layer : ed_.document().layers) {

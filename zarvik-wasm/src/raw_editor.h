@@ -86,6 +86,9 @@ class RawEditor {
   val renderItemsDelta();
   std::string objectRenderItem(double id) const;
   val objectSummaries() const;
+  // The summaries (as objectSummaries writes them) of those of `ids` that
+  // exist, in their order: what the Objects panel lists of a changed object.
+  val objectSummariesOf(val ids) const;
   val layerTree() const;
   double layerTreeStamp() const;
   val layerObjectIds(double layerId) const;

@@ -111,6 +111,8 @@ export interface Editor {
   renderItemsDelta(): ItemsDelta;
   objectRenderItem(id: Id): RenderItem | undefined;
   objectSummaries(): ObjectSummary[];
+  /** The summaries of those of `ids` that exist, in their order. */
+  objectSummariesOf(ids: Ids): ObjectSummary[];
   layerTree(): EngineRecord[];
   /** Changes whenever `layerTree()` would answer differently (names, visibility, locks, order, groups). */
   layerTreeStamp(): number;

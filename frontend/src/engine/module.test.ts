@@ -195,6 +195,18 @@ describe.skipIf(!dir)('the engine module behind the facade', () => {
     expect(Array.from(ed.usableIds([e, d, b, c]))).toEqual([e, d, c]);
   }));
 
+  it('gives the summaries of the objects asked for that exist, in their order, as the whole list writes them', () => withEditor((ed) => {
+    const [a, b, c] = [0, 1, 2].map((i) => ed.addRect(i * 20, 0, 10, 10));
+    ed.setObjectName(b, 'Pen "2"');
+    ed.setVisible(c, false);
+    ed.setObjectLocked(a, true);
+    ed.removeObject(a);
+    const all = new Map(ed.objectSummaries().map((o) => [o.id, o]));
+    expect(ed.objectSummariesOf([c, 999, a, b])).toEqual([all.get(c), all.get(b)]);
+    expect(ed.objectSummariesOf([b])).toEqual([{ id: b, name: 'Pen "2"', visible: true, locked: false }]);
+    expect(ed.objectSummariesOf([])).toEqual([]);
+  }));
+
   it('pads short calls and answers ids it does not know with nothing', () => withEditor((ed) => {
     expect(() => ed.loadSvg('<svg/>', 96, false)).not.toThrow();
     expect(ed.addRect(0, 0, 10, 10)).toBe(1);

@@ -432,6 +432,54 @@ describe('Objects panel', () => {
     expect(await row(page, 'o4').locator('.pm-object-name').textContent()).toBe('Sign <b>');
   });
 
+  it('shows each edit of one object at once: its row, its picture and the document colours, and an undo', async () => {
+    const page = await openWithProject(suite, fixture, { viewport: VIEWPORT });
+    const palette = page.getByRole('complementary', { name: 'Document colors' });
+    const swatches = () => palette.locator('.pm-swatch').evaluateAll((els) =>
+      els.map((e) => `${e.getAttribute('aria-label')} ${e.getAttribute('title')!.split('\n')[0].split(' · ')[1]}`));
+    const fillOf = (key: string) => row(page, key).locator('.pm-thumb path').first().getAttribute('fill');
+    const before = await swatches();
+    expect(before.length).toBeGreaterThan(0);
+    const red = before[0].split(' ')[0];
+
+    await row(page, 'o3').locator('.pm-thumb').click();
+    expect(await kv(page, 'kv.state.selectedIds')).toEqual([3]);
+    // A fill edit as the colour controls make it: the palette gains the colour, the row's picture shows it.
+    await kv(page, 'kv.store.setPaint("fill", "#1f6feb", true)');
+    await expect.poll(swatches).toContain('#1f6feb 1 fill');
+    await expect.poll(() => fillOf('o3')).toBe('rgba(31, 111, 235, 1)');
+    expect(await swatches()).toContain(`${red} 3 fills`);
+    // Then the same object renamed and hidden by single-object edits: the kept rows must not hide them.
+    await kv(page, 'kv.editor.setObjectName(3, "Pen 2")');
+    await kv(page, 'kv.store.bump()');
+    await expect.poll(() => row(page, 'o3').locator('.pm-object-name').textContent()).toBe('Pen 2');
+    await kv(page, 'kv.editor.setVisible(3, false)');
+    await kv(page, 'kv.store.bump()');
+    await row(page, 'o3').getByRole('button', { name: 'Show' }).waitFor();
+    // A second colour edit of it, then undo back over the rename and the hiding to the first colour.
+    await kv(page, 'kv.store.setPaint("fill", "#d4a017", true)');
+    await expect.poll(swatches).toContain('#d4a017 1 fill');
+    expect(await swatches()).not.toContain('#1f6feb 1 fill');
+    for (let i = 0; i < 3; i++) await kv(page, 'kv.store.undo()');
+    await expect.poll(() => row(page, 'o3').locator('.pm-object-name').textContent()).not.toBe('Pen 2');
+    await row(page, 'o3').getByRole('button', { name: 'Hide' }).waitFor();
+    await expect.poll(swatches).toContain('#1f6feb 1 fill');
+    expect(await swatches()).not.toContain('#d4a017 1 fill');
+    await expect.poll(() => fillOf('o3')).toBe('rgba(31, 111, 235, 1)');
+    // Plot badges: one given to another object shows, stays over an edit of this one, and goes with it.
+    const badge = (key: string) => row(page, key).locator('.pm-plot-badge');
+    await kv(page, 'kv.editor.setObjectPlot(2, "cut", 40)');
+    await kv(page, 'kv.store.bump()');
+    await expect.poll(() => badge('o2').getAttribute('title')).toContain('force 40');
+    await row(page, 'o3').locator('.pm-thumb').click();
+    await kv(page, 'kv.store.setPaint("fill", "#d4a017", true)');
+    await expect.poll(swatches).toContain('#d4a017 1 fill');
+    expect(await badge('o2').getAttribute('title')).toContain('force 40');
+    await kv(page, 'kv.editor.clearObjectPlot(2)');
+    await kv(page, 'kv.store.bump()');
+    await expect.poll(() => badge('o2').count()).toBe(0);
+  });
+
   it('opens renaming on two presses of a name 300 ms apart, not 500 ms apart', async () => {
     const page = await openWithProject(suite, fixture, { viewport: VIEWPORT });
     await page.clock.install();

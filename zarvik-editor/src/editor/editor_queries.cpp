@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "zarvik-editor/editor/editor.h"
 #include "zarvik-core/geom/object_paths.h"
@@ -207,11 +208,14 @@ bool Editor::is_locked(std::uint64_t id) const {
 
 std::vector<ColorUse> Editor::document_colors() const {
   std::vector<ColorUse> out;
-  std::map<std::string, std::size_t> index;
+  // Keyed by the colour's four channels (its text is one-to-one with them),
+  // so a colour's text is written once, not once an object: the palette
+  // asks again after every edit.
+  std::unordered_map<std::uint32_t, std::size_t> index;
   auto slot = [&](const model::Color& c) -> ColorUse& {
-    auto text = color_text(c);
-    auto [it, fresh] = index.emplace(text, out.size());
-    if (fresh) out.push_back({text, 0, 0});
+    const std::uint32_t key = (std::uint32_t{c.r} << 24) | (std::uint32_t{c.g} << 16) | (std::uint32_t{c.b} << 8) | c.a;
+    auto [it, fresh] = index.emplace(key, out.size());
+    if (fresh) out.push_back({color_text(c), 0, 0});
     return out[it->second];
   };
   for (const auto& layer : doc_.layers)

@@ -1,6 +1,7 @@
 import { X } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { objectItem } from '../../store/objectItems';
 import { fields } from '../../store/slices';
 import { Segmented } from '../inspector/Segmented';
 import {
@@ -38,7 +39,7 @@ function ChooserPanel() {
     return rec && typeof rec.color === 'string' ? rec.color : undefined;
   };
   const shownHex = () => chooserColor(target, activePaint,
-    selectedId !== null ? editor.objectRenderItem(selectedId) : undefined, effectColor(),
+    selectedId !== null ? objectItem(editor, selectedId) : undefined, effectColor(),
     activePaint === 'fill' ? state.fillColor : state.strokeColor);
   const [hsv, setHsv] = useState<Hsv>(() => rgbToHsv(hexToRgb(shownHex())!));
   const [pos, setPos] = useState({ x: 96, y: 96 });

@@ -1,6 +1,7 @@
 import clsx from 'clsx';
 import { ArrowLeftRight, Ban } from 'lucide-react';
 import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { objectItem } from '../../store/objectItems';
 import { fields } from '../../store/slices';
 import { cssToHex } from '../../store/colors';
 
@@ -8,7 +9,7 @@ import { cssToHex } from '../../store/colors';
 export function PaintSwatches() {
   const store = useStore();
   const { fillColor, strokeColor, activePaint, selectedId } = useEditorStore(fields('fillColor', 'strokeColor', 'activePaint', 'selectedId', 'docChange'));
-  const item = selectedId !== null ? store.editor.objectRenderItem(selectedId) : undefined;
+  const item = selectedId !== null ? objectItem(store.editor, selectedId) : undefined;
   const own = (c: unknown) => (typeof c === 'string' ? cssToHex(c).slice(0, 7) : null);
   const fill = item ? own(item.fill) : fillColor;
   const stroke = item ? own(item.stroke?.color) : strokeColor;

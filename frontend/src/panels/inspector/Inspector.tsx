@@ -1,5 +1,6 @@
 import { Trash2 } from 'lucide-react';
 import { useEditorStore, useStore } from '../../store/EditorProvider';
+import { objectItem } from '../../store/objectItems';
 import { EffectsSection } from '../effects/EffectsSection';
 import { SceneSection } from '../effects/SceneSection';
 import { LineSection } from '../stroke/LineSection';
@@ -20,7 +21,7 @@ export function Inspector() {
   const { selectedId } = state;
   const editor = store.editor;
   const ids = inspectorTargets(state);
-  const item = selectedId !== null ? editor.objectRenderItem(selectedId) : undefined;
+  const item = selectedId !== null ? objectItem(editor, selectedId) : undefined;
   // Kept mounted from one selection to the next: each section shows the new
   // one's values, and what a field held for the last one stays with it.
   const serial = useSelectionSerial(state.selectedIds, selectedId);

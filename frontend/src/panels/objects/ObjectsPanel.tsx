@@ -10,7 +10,8 @@ import { itemsById } from '../../canvas/itemSource';
 import { useEditorStore, useStore } from '../../store/EditorProvider';
 import { show3dOf } from '../../store/slices';
 import type { EditorStore } from '../../store/editorStore';
-import { buildRows, dropAction, GROUP_BADGE_TITLE, plotBadgeTitle, readTree, type Row, rowIds } from './rows';
+import { currentTree, type KeptTree } from './keptTree';
+import { buildRows, dropAction, GROUP_BADGE_TITLE, plotBadgeTitle, type Row, rowIds } from './rows';
 import { Thumbnail } from './Thumbnail';
 
 const ROW_HEIGHT = 30;
@@ -40,15 +41,21 @@ export function ObjectsPanel() {
     return next;
   }), []);
   // The tree is read again only when what it lists changed (an edit of geometry or paint leaves it).
-  const treeStamp = useMemo(() => editor.layerTreeStamp(), [editor, docChange]);
-  const tree = useMemo(() => readTree(editor.layerTree()), [editor, treeStamp]);
+  const keptTree = useRef<KeptTree | null>(null);
+  const tree = useMemo(() => (keptTree.current = currentTree(editor, keptTree.current)).tree, [editor, docChange]);
   // The canvas's items while the view is flat (the 3-D view projects them): a row whose item is the
   // same object as before shows the same picture.
   const items = useMemo(() => (flat ? itemsById(editor) : null), [editor, docChange, flat]);
   const rows = useMemo(() => buildRows(tree, collapsed), [tree, collapsed]);
+  // Plot badges are read once, and again for the objects a change touched, not for a selection.
+  const keptTitles = useRef<KeptTitles | null>(null);
+  const badgeTitles = useMemo(() => (keptTitles.current = currentTitles(editor, keptTitles.current)).titles,
+    [editor, docChange]);
   const scroller = useRef<HTMLDivElement>(null);
+  // The virtualizer measures every row again whenever the key function is a new one: it changes only with the rows.
+  const rowKey = useCallback((i: number) => rows[i].key, [rows]);
   const virtual = useVirtualizer({ count: rows.length, getScrollElement: () => scroller.current,
-    estimateSize: () => ROW_HEIGHT, overscan: 8, getItemKey: (i) => rows[i].key,
+    estimateSize: () => ROW_HEIGHT, overscan: 8, getItemKey: rowKey,
     initialRect: { width: 240, height: 360 } });
   const press = useRef<Press | null>(null);
   const lastNamePress = useRef<{ key: string; at: number } | null>(null);
@@ -134,7 +141,7 @@ export function ObjectsPanel() {
                     transform: `translateY(${v.start}px)`,
                     paddingLeft: row.kind === 'object' && row.inGroup ? 26 : 8 }}
                   onPointerDown={(e) => onPointerDown(e, row)} onPointerUp={() => onPointerUp(row)}>
-                  <RowBody store={store} row={row} badge={badgeOf(editor, row)}
+                  <RowBody store={store} row={row} badge={badgeOf(editor, badgeTitles, row)}
                     item={row.kind === 'object' && items ? items.get(row.object.id) : undefined}
                     stamp={items ? 0 : docChange}
                     collapsed={row.kind === 'group' && collapsed.has(row.layer.id)} toggleCollapsed={toggleCollapsed}
@@ -149,10 +156,32 @@ export function ObjectsPanel() {
   );
 }
 
-/** The plot badge's title of a row: its object's plot settings, or whether any object of the group has some. */
-function badgeOf(editor: Editor, row: Row): string | null {
-  return row.kind === 'object' ? plotBadgeTitle(editor.objectPlot(row.object.id))
-    : row.layer.objects.some((o) => plotBadgeTitle(editor.objectPlot(o.id)) !== null) ? GROUP_BADGE_TITLE : null;
+interface KeptTitles { editor: Editor; stamp: number; titles: Map<number, string | null> }
+
+/** The titles kept, less those of objects changed since (all of them when the engine cannot tell which). */
+function currentTitles(editor: Editor, kept: KeptTitles | null): KeptTitles {
+  const stamp = editor.changeStamp();
+  // (An engine without a change record answers 0 at every change.)
+  if (!kept || kept.editor !== editor || stamp === 0) return { editor, stamp, titles: new Map() };
+  if (kept.stamp === stamp) return kept;
+  const changed = editor.changedSince(kept.stamp);
+  if (!changed) return { editor, stamp, titles: new Map() };
+  for (const id of changed) kept.titles.delete(id);
+  return { editor, stamp, titles: kept.titles };
+}
+
+/**
+ * The plot badge's title of a row: its object's plot settings, or whether any object of the group has some.
+ * `titles` keeps each object's title until the document changes.
+ */
+function badgeOf(editor: Editor, titles: Map<number, string | null>, row: Row): string | null {
+  const title = (id: number) => {
+    let t = titles.get(id);
+    if (t === undefined) titles.set(id, (t = plotBadgeTitle(editor.objectPlot(id))));
+    return t;
+  };
+  return row.kind === 'object' ? title(row.object.id)
+    : row.layer.objects.some((o) => title(o.id) !== null) ? GROUP_BADGE_TITLE : null;
 }
 
 interface RowProps {

@@ -1,5 +1,6 @@
 import { useCallback } from 'react';
 import type { EditorStore } from '../../store/editorStore';
+import { objectItem } from '../../store/objectItems';
 import { DragSlider } from '../inspector/DragSlider';
 import { shortNumber, typedNumber } from '../inspector/inspectorMath';
 import { NumberField } from '../inspector/NumberField';
@@ -19,7 +20,7 @@ const ALIGNS: readonly { value: Align; label: string; title: string }[] = [
 export function LineSection({ store, primary, ids }: { store: EditorStore; primary: number; ids: readonly number[] }) {
   const [dashOpen, setDashOpen] = usePerSelection(false);
   const editor = store.editor;
-  const stroke = editor.objectRenderItem(primary)?.stroke as { width?: number; align?: string } | undefined;
+  const stroke = objectItem(editor, primary)?.stroke as { width?: number; align?: string } | undefined;
   const setWidth = useCallback((w: number) => {
     for (const id of ids) editor.setStrokeWidth(id, w);
   }, [editor, ids]);
