@@ -4,9 +4,12 @@
 // items cover, where they rest and where they are taken; an edit of a few
 // objects paints the picture's tiles under their old and new boxes. Tiles
 // are painted as a whole repaint paints them (tiles.ts), so these frames
-// have its pixels. A node drag, whose outline can reach anywhere, and a
-// translation of very many items use pictures of the items under and over
-// the moving ones instead. A bitmap is made again only when something it
+// have its pixels. A drag of many items lays a picture of the still items
+// over them on those tiles instead of painting them again (within two
+// levels of a whole repaint on translucent edges). A node drag, whose
+// outline can reach anywhere, and a translation of very many items use
+// pictures of the items under and over the moving ones over the whole
+// canvas. A bitmap is made again only when something it
 // shows changed: the items, the view, the size, the fill toggle, the grid,
 // an image that loaded.
 import type { Affine, RenderItem } from '../engine/records';
@@ -183,7 +186,8 @@ export class SceneLayers {
    * One frame from the kept pictures: the whole scene while nothing moves;
    * during a drag the scene laid on and the tiles the moving items cover,
    * at rest and where they are taken, painted afresh over it; the pixels
-   * of `drawFrame`. A node drag and a translation of very many items lay
+   * of `drawFrame` (a drag of `LAYERED_MOVE` items or more lays the still
+   * items over the last moving one on those tiles as a picture). A node drag and a translation of very many items lay
    * on the still items under and over the moving ones as two pictures and
    * paint the moving ones between (the picture over them rounds
    * translucent edges to within a level or two of a whole repaint).
