@@ -1091,7 +1091,12 @@ export function drawRuler(canvas: HTMLCanvasElement, side: 'top' | 'left', f: Ru
   if (kept && kept.key === key && kept.pointer === mark && canvas.width === kept.picture.width &&
     canvas.height === kept.picture.height) return;
   if (!kept || kept.key !== key) {
-    const picture = kept?.picture ?? document.createElement('canvas');
+    let picture = kept?.picture;
+    if (!picture) {
+      picture = document.createElement('canvas');
+      // Named after its ruler, for whoever looks at the page's canvases (the page tests' draw recorder does).
+      picture.className = `pm-ruler-${side}-scale`;
+    }
     sizeBackingStore(picture, w, h, f.dpr);
     const g = picture.getContext('2d');
     if (!g) return;
