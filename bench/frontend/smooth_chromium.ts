@@ -10,7 +10,7 @@
 // (the projects: the render benchmarks' mixed objects, 2,000 and 5,000 of
 // them, written by any program that saves `mixed_document(n)`). Reports
 // p50 and p95; asserts nothing. KV_BENCH_PROFILE=1 adds the top entries of
-// a sampling profile of the click and the edit.
+// a sampling profile of the drag of 500, the click and the edit.
 import fs from 'node:fs';
 import type { Page } from 'playwright-core';
 import { it } from 'vitest';
@@ -219,7 +219,7 @@ async function floorPage(items: unknown[], view: Kv['view']): Promise<Page> {
 it('smooth at 2,000 and 5,000 mixed objects, beside the floor', async () => {
   const { page, ids } = await openMixed(process.env.KV_BENCH_PROJECT ?? '/tmp/mixed.kv');
   await page.evaluate(INSTALL);
-  const many = await dragTimes(page, 500, 275);
+  const many = await profiled(page, 'pointer move dragging 500 of 2,000', () => dragTimes(page, 500, 275));
   await page.evaluate(() => (window as unknown as { __kv: Kv }).__kv.store.setSelection([]));
   const one = await dragTimes(page, 0, 275);
   const items = await page.evaluate(() => (window as unknown as { __kv: Kv }).__kv.editor.renderItems());

@@ -129,7 +129,11 @@ objs = [o for l in doc["layers"] for o in l["objects"]]
 rows = sorted({o["transform"][5] for o in objs})
 # Ten rows of 50: the band ends above the eleventh.
 top10 = [o for o in objs if o["transform"][5] < rows[10]]
-rect = next(o for o in top10 if o["transform"][5] == rows[5] and o["geometry"].get("kind") == "rect")
+# The press: a rectangle of the sixth row nearest the band's middle, well away from the selection's handles
+# (a press beside the box's left edge would take its middle handle and scale the selection).
+mid = (min(o["transform"][4] for o in top10) + max(o["transform"][4] for o in top10)) / 2
+rect = min((o for o in top10 if o["transform"][5] == rows[5] and o["geometry"].get("kind") == "rect"),
+           key=lambda o: abs(o["transform"][4] - mid))
 g, t = rect["geometry"], rect["transform"]
 print(json.dumps({"width": doc["width"], "band": [[-6, -6], [max(o["transform"][4] for o in top10) + 40, rows[10] - 2]],
                   "press": [t[4] + g["width"] / 2, t[5] + g["height"] / 2], "selected": len(top10)}))

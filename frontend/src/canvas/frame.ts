@@ -227,14 +227,17 @@ export function drawItems(ctx: Ctx, f: FrameInput, doc: Affine, from: number, to
   const options = { showFill: f.showFill, image: f.image, outlineWidth: 1 / f.view.scale };
   const live = f.livePath;
   const seen = shownArea(f);
+  // The moving items are painted under the drawing matrix times the drag matrix, worked out once here.
+  const moved = f.dragMatrix ? multiply(doc, f.dragMatrix) : doc;
   // Items are tested against the view only when some of the drawing lies outside it.
   const content = contentBox(f.editor);
   const cull = !content || !(content[0] >= seen[0] && content[1] >= seen[1] && content[2] <= seen[2] && content[3] <= seen[3]);
   ctx.save();
+  ctx.setLineDash([]);
   for (let i = from; i < to; i++) {
     const item = f.items[i];
     if (live && item.id === live.id) paintItemAlong(ctx, item, doc, options, live.path);
-    else if (moving.has(item.id)) paintItemInPlace(ctx, itemMatrix(f, item, moving), doc, options, f.paths);
+    else if (moving.has(item.id)) paintItemInPlace(ctx, item, moved, options, f.paths);
     else if (!cull || meets(itemExtent(item), seen)) paintItemInPlace(ctx, item, doc, options, f.paths);
   }
   ctx.restore();
@@ -898,6 +901,11 @@ export interface TilePaint {
    * pixels instead of painting those items again.
    */
   base?: HTMLCanvasElement | null;
+  /**
+   * A picture of the items after `to` painted tile by tile: each tile's pixels laid over the items painted
+   * here instead of painting those items again (their translucent edges come out within a level of it).
+   */
+  overlay?: HTMLCanvasElement | null;
 }
 
 export interface MovingTiles {
@@ -1005,6 +1013,11 @@ function paintTileRun(ctx: Ctx, f: FrameInput, doc: Affine, index: TileIndex, ti
     if (p.board) drawBoard(ctx, f, doc);
     const part: FrameInput = { ...f, items: list.map((i) => f.items[i]) };
     if (list.length && !p.itemsless) drawItems(ctx, part, doc, 0, part.items.length, ids);
+    if (p.overlay) {
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.globalAlpha = 1;
+      ctx.drawImage(p.overlay, x, y, w, h, x, y, w, h);
+    }
     if (outlines) {
       // The outlines lie over every item, those of the tile outside the range included (moving ones where
       // the drag took them).
@@ -1049,17 +1062,67 @@ export function drawFrame(canvas: HTMLCanvasElement, f: FrameInput): FrameTarget
   return targets;
 }
 
-/** A ruler along the top (horizontal) or the left edge. */
-export function drawRuler(canvas: HTMLCanvasElement, side: 'top' | 'left', f: {
+interface RulerInput {
   view: ViewTransform; width: number; height: number; dpr: number; unit: Unit; theme: Theme; pointer: Point | null;
-}): void {
+}
+
+/** Each ruler's ticks and labels as last painted, and what they were painted for. */
+const keptRulers = new WeakMap<HTMLCanvasElement, { key: string; picture: HTMLCanvasElement; pointer: number | null }>();
+
+/**
+ * A ruler along the top (horizontal) or the left edge. Its ticks and labels
+ * are kept as a bitmap while the view, the size, the unit and the theme stay
+ * (all of a drag): a frame lays that on and draws the pointer's mark over it.
+ */
+export function drawRuler(canvas: HTMLCanvasElement, side: 'top' | 'left', f: RulerInput): void {
   const horizontal = side === 'top';
   const w = horizontal ? f.width : RULER_PX, h = horizontal ? RULER_PX : f.height;
+  const { scale, tx, ty } = f.view;
+  const t = f.theme;
+  // A label font that finished loading paints the labels again.
+  const fonts = typeof document !== 'undefined' ? document.fonts?.status ?? '' : '';
+  const key = [side, scale, tx, ty, w, h, f.dpr, f.unit, t.panel, t.muted, t.rulerMinor, t.rulerMajor, fonts].join('|');
+  const mark = f.pointer ? Math.round(horizontal ? f.pointer[0] : f.pointer[1]) : null;
+  let kept = keptRulers.get(canvas);
   sizeBackingStore(canvas, w, h, f.dpr);
   const ctx = canvas.getContext('2d');
   if (!ctx) return;
+  // The same ruler with the pointer's mark in the same place: nothing to draw.
+  if (kept && kept.key === key && kept.pointer === mark && canvas.width === kept.picture.width &&
+    canvas.height === kept.picture.height) return;
+  if (!kept || kept.key !== key) {
+    let picture = kept?.picture;
+    if (!picture) {
+      picture = document.createElement('canvas');
+      // Named after its ruler, for whoever looks at the page's canvases (the page tests' draw recorder does).
+      picture.className = `pm-ruler-${side}-scale`;
+    }
+    sizeBackingStore(picture, w, h, f.dpr);
+    const g = picture.getContext('2d');
+    if (!g) return;
+    paintRulerScale(g, horizontal, w, h, f);
+    kept = { key, picture, pointer: null };
+    keptRulers.set(canvas, kept);
+  }
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.clearRect(0, 0, canvas.width, canvas.height);
+  ctx.drawImage(kept.picture, 0, 0);
+  kept.pointer = mark;
+  if (mark !== null) {
+    ctx.setTransform(f.dpr, 0, 0, f.dpr, 0, 0);
+    ctx.lineWidth = 1;
+    ctx.strokeStyle = ACCENT;
+    ctx.beginPath();
+    const s = mark + 0.5;
+    if (horizontal) { ctx.moveTo(s, 0); ctx.lineTo(s, RULER_PX); } else { ctx.moveTo(0, s); ctx.lineTo(RULER_PX, s); }
+    ctx.stroke();
+  }
+}
+
+/** A ruler's panel, ticks and labels on a cleared context of its size. */
+function paintRulerScale(ctx: CanvasRenderingContext2D, horizontal: boolean, w: number, h: number, f: RulerInput): void {
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, ctx.canvas.width, ctx.canvas.height);
   ctx.setTransform(f.dpr, 0, 0, f.dpr, 0, 0);
   ctx.fillStyle = f.theme.panel;
   ctx.fillRect(0, 0, w, h);
@@ -1097,11 +1160,4 @@ export function drawRuler(canvas: HTMLCanvasElement, side: 'top' | 'left', f: {
     }
   });
   ctx.stroke();
-  if (f.pointer) {
-    ctx.strokeStyle = ACCENT;
-    ctx.beginPath();
-    const s = Math.round(horizontal ? f.pointer[0] : f.pointer[1]) + 0.5;
-    if (horizontal) { ctx.moveTo(s, 0); ctx.lineTo(s, RULER_PX); } else { ctx.moveTo(0, s); ctx.lineTo(RULER_PX, s); }
-    ctx.stroke();
-  }
 }

@@ -4,9 +4,12 @@
 // items cover, where they rest and where they are taken; an edit of a few
 // objects paints the picture's tiles under their old and new boxes. Tiles
 // are painted as a whole repaint paints them (tiles.ts), so these frames
-// have its pixels. A node drag, whose outline can reach anywhere, and a
-// translation of very many items use pictures of the items under and over
-// the moving ones instead. A bitmap is made again only when something it
+// have its pixels. A drag of many items lays a picture of the still items
+// over them on those tiles instead of painting them again (within two
+// levels of a whole repaint on translucent edges). A node drag, whose
+// outline can reach anywhere, and a translation of very many items use
+// pictures of the items under and over the moving ones over the whole
+// canvas. A bitmap is made again only when something it
 // shows changed: the items, the view, the size, the fill toggle, the grid,
 // an image that loaded.
 import type { Affine, RenderItem } from '../engine/records';
@@ -68,6 +71,15 @@ export const VIEW_REST_MS = 150;
 
 /** A drag moving this many items by a translation moves one picture of them. */
 export const LARGE_MOVE = 2000;
+
+/**
+ * A drag moving at least this many items lays on a picture of the items
+ * over the last of them, tile by tile, instead of painting those items
+ * again at every move: its frames come within a level of a whole repaint
+ * on translucent edges (a smaller drag keeps the whole repaint's pixels
+ * exactly, and costs little).
+ */
+export const LAYERED_MOVE = 100;
 
 /** A repaint of more than this share of a picture's tiles paints the picture whole. */
 const MEND_AREA = 0.5;
@@ -174,7 +186,8 @@ export class SceneLayers {
    * One frame from the kept pictures: the whole scene while nothing moves;
    * during a drag the scene laid on and the tiles the moving items cover,
    * at rest and where they are taken, painted afresh over it; the pixels
-   * of `drawFrame`. A node drag and a translation of very many items lay
+   * of `drawFrame` (a drag of `LAYERED_MOVE` items or more lays the still
+   * items over the last moving one on those tiles as a picture). A node drag and a translation of very many items lay
    * on the still items under and over the moving ones as two pictures and
    * paint the moving ones between (the picture over them rounds
    * translucent edges to within a level or two of a whole repaint).
@@ -205,6 +218,18 @@ export class SceneLayers {
     const scene = f.livePath || index.heavy.length ? null
       : this.picture('scene', { ...f, dragMatrix: null }, stamp, 0, n, true, doc, 'all');
     const found = scene ? movingTiles(f, doc, index.grid) : null;
+    if (scene && found && moving.size >= LAYERED_MOVE && last + 1 < n) {
+      // Many moving items: in the tiles the drag touches, the pictures of the items under the first and over
+      // the last moving one, and between them the moving items and the still ones among them, in order.
+      blit(ctx, scene);
+      // The outlines past the artboard's edges are painted over them all in each tile, as a whole repaint does.
+      paintTiles(ctx, f, doc, index, found.dirty, {
+        board: false, outlines: 'all', moving: found, from: first, to: last + 1,
+        base: this.picture('under', f, stamp, 0, first, true, doc),
+        overlay: this.picture('above', f, stamp, last + 1, n, false, doc),
+      });
+      return drawOverItems(ctx, f, doc, moving, 'none');
+    }
     if (scene && found) {
       blit(ctx, scene);
       // The tiles the drag touches start from a picture of the items under the first moving one (kept for the

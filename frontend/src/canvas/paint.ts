@@ -45,14 +45,17 @@ function setMatrix(ctx: Ctx, view: Readonly<Affine>, item: RenderItem): void {
 export function paintItem(ctx: Ctx, item: RenderItem, view: Readonly<Affine>, options: PaintOptions,
   cache: PathCache = defaultCache): void {
   ctx.save();
+  ctx.setLineDash([]);
   paintItemInPlace(ctx, item, view, options, cache);
   ctx.restore();
 }
 
 /**
  * Paint item without saving the context's state: it sets all it uses and
- * leaves it changed. For painting many items between one save and restore
- * (a save per item is a large part of a frame in Chromium).
+ * leaves it changed, but for the line dash, which it takes empty and leaves
+ * empty (most strokes have none, and setting it costs). For painting many
+ * items between one save and restore (a save per item is a large part of a
+ * frame in Chromium).
  */
 export function paintItemInPlace(ctx: Ctx, item: RenderItem, view: Readonly<Affine>, options: PaintOptions,
   cache: PathCache = defaultCache): void {
@@ -72,7 +75,6 @@ export function paintItemInPlace(ctx: Ctx, item: RenderItem, view: Readonly<Affi
   const outline = (path: Path2D) => {
     ctx.strokeStyle = OUTLINE_COLOR;
     ctx.lineWidth = outlineWidth;
-    ctx.setLineDash([]);
     ctx.lineCap = 'butt';
     ctx.lineJoin = 'miter';
     ctx.stroke(path);
@@ -83,9 +85,10 @@ export function paintItemInPlace(ctx: Ctx, item: RenderItem, view: Readonly<Affi
     ctx.lineWidth = s.width;
     ctx.lineCap = s.cap;
     ctx.lineJoin = s.join;
-    ctx.setLineDash(s.dash ?? []);
+    const dashed = !!s.dash && s.dash.length > 0;
+    if (dashed) ctx.setLineDash(s.dash!);
     ctx.stroke(cache.get(item.stroke_d ?? item.d));
-    ctx.setLineDash([]);
+    if (dashed) ctx.setLineDash([]);
   };
   for (const piece of item.shadow ?? []) area(piece.d, piece.fill);
   if (item.faces) {
@@ -113,7 +116,6 @@ export function paintItemInPlace(ctx: Ctx, item: RenderItem, view: Readonly<Affi
       ctx.lineWidth = item.hatch.width;
       ctx.lineCap = 'butt';
       ctx.lineJoin = 'round';
-      ctx.setLineDash([]);
       ctx.stroke(cache.get(item.hatch.d));
     }
     if (showFill && item.stroke_band) {

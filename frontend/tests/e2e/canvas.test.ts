@@ -75,10 +75,28 @@ describe('recorded frames', () => {
       const k = (window as never as { __kv: { setView(v: View): void } }).__kv;
       k.setView({ scale: 1, tx: 0, ty: 0 });
     });
-    const labels = (await nextFrame(page, 'pm-ruler-top')).filter((c) => c.op === 'fillText');
+    // The ruler's ticks and labels are painted on a scale of its own, kept while the view stays.
+    await nextFrame(page);
+    const labels = (await lastFrame(page, 'pm-ruler-top-scale')).filter((c) => c.op === 'fillText');
     expect(labels.slice(0, 3).map((c) => c.args)).toEqual([['0', 3, 9], ['1', 99, 9], ['2', 195, 9]]);
+    // The ruler lays it on and marks the pointer over it; moving the pointer paints the scale no more.
+    const box = await container(page);
+    await page.mouse.move(box.x + 300, box.y + 200);
+    await page.evaluate(() => {
+      const w = window as unknown as { __kvDraws: Record<string, unknown[][]>; __scale: unknown };
+      w.__scale = w.__kvDraws['pm-ruler-top-scale'].at(-1);
+    });
+    await page.mouse.move(box.x + 340, box.y + 220, { steps: 4 });
+    const shown = await nextFrame(page, 'pm-ruler-top');
+    expect(shown.some((c) => c.op === 'drawImage' && c.args[0] === 'HTMLCanvasElement')).toBe(true);
+    expect(shown.find((c) => c.op === 'moveTo')?.args).toEqual([340.5, 0]);
+    expect(await page.evaluate(() => {
+      const w = window as unknown as { __kvDraws: Record<string, unknown[][]>; __scale: unknown };
+      return w.__kvDraws['pm-ruler-top-scale'].at(-1) === w.__scale;
+    })).toBe(true);
     await page.evaluate(() => (window as never as { __kv: { setView(v: View): void } }).__kv.setView({ scale: 0.1, tx: 0, ty: 0 }));
-    const tenth = (await nextFrame(page, 'pm-ruler-top')).filter((c) => c.op === 'fillText').map((c) => c.args[0]);
+    await nextFrame(page);
+    const tenth = (await lastFrame(page, 'pm-ruler-top-scale')).filter((c) => c.op === 'fillText').map((c) => c.args[0]);
     expect(tenth.slice(0, 3)).toEqual(['0', '10', '20']);
     await page.close();
   });

@@ -255,7 +255,7 @@ export interface DrawCall {
 
 /**
  * An init script that records the draw calls of every `.pm-canvas` and
- * `.pm-ruler` canvas. A frame starts at each clear of the whole backing
+ * `.pm-ruler` canvas, and of the rulers' kept scales (`-scale`). A frame starts at each clear of the whole backing
  * store; `window.__kvDraws[className]` holds the last frames of each canvas.
  */
 export function installDrawRecorder(target: Record<string, unknown>): void {
@@ -272,7 +272,8 @@ export function installDrawRecorder(target: Record<string, unknown>): void {
     proto[op] = function (this: CanvasRenderingContext2D, ...args: unknown[]) {
       const canvas = this.canvas as HTMLCanvasElement;
       const cls = typeof canvas?.className === 'string' ? canvas.className : '';
-      const key = cls.split(' ').find((c) => c === 'pm-canvas' || c === 'pm-ruler-top' || c === 'pm-ruler-left');
+      const key = cls.split(' ').find((c) => c === 'pm-canvas' || c === 'pm-ruler-top' || c === 'pm-ruler-left' ||
+        c === 'pm-ruler-top-scale' || c === 'pm-ruler-left-scale');
       if (key) {
         const frames = (store[key] ??= [[]]);
         if (op === 'clearRect' && args[0] === 0 && args[1] === 0 && args[2] === canvas.width && args[3] === canvas.height) {
@@ -291,7 +292,7 @@ export function installDrawRecorder(target: Record<string, unknown>): void {
   }
 }
 
-/** The last complete frame drawn on a canvas (`pm-canvas`, `pm-ruler-top` or `pm-ruler-left`). */
+/** The last complete frame drawn on a canvas (`pm-canvas`, `pm-ruler-top`, `pm-ruler-left` or a ruler's `-scale`). */
 export async function lastFrame(page: Page, canvas = 'pm-canvas'): Promise<DrawCall[]> {
   return page.evaluate((key) => {
     const frames = (window as unknown as { __kvDraws: Record<string, unknown[][]> }).__kvDraws[key] ?? [];
