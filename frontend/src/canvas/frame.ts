@@ -901,11 +901,6 @@ export interface TilePaint {
    * pixels instead of painting those items again.
    */
   base?: HTMLCanvasElement | null;
-  /**
-   * A picture of the items after `to` painted tile by tile: each tile's pixels laid over the items painted
-   * here instead of painting those items again (their translucent edges come out within a level of it).
-   */
-  overlay?: HTMLCanvasElement | null;
 }
 
 export interface MovingTiles {
@@ -1013,11 +1008,6 @@ function paintTileRun(ctx: Ctx, f: FrameInput, doc: Affine, index: TileIndex, ti
     if (p.board) drawBoard(ctx, f, doc);
     const part: FrameInput = { ...f, items: list.map((i) => f.items[i]) };
     if (list.length && !p.itemsless) drawItems(ctx, part, doc, 0, part.items.length, ids);
-    if (p.overlay) {
-      ctx.setTransform(1, 0, 0, 1, 0, 0);
-      ctx.globalAlpha = 1;
-      ctx.drawImage(p.overlay, x, y, w, h, x, y, w, h);
-    }
     if (outlines) {
       // The outlines lie over every item, those of the tile outside the range included (moving ones where
       // the drag took them).

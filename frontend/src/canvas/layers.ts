@@ -72,15 +72,6 @@ export const VIEW_REST_MS = 150;
 /** A drag moving this many items by a translation moves one picture of them. */
 export const LARGE_MOVE = 2000;
 
-/**
- * A drag moving at least this many items lays on a picture of the items
- * over the last of them, tile by tile, instead of painting those items
- * again at every move: its frames come within a level of a whole repaint
- * on translucent edges (a smaller drag keeps the whole repaint's pixels
- * exactly, and costs little).
- */
-export const LAYERED_MOVE = 100;
-
 /** A repaint of more than this share of a picture's tiles paints the picture whole. */
 const MEND_AREA = 0.5;
 
@@ -218,18 +209,6 @@ export class SceneLayers {
     const scene = f.livePath || index.heavy.length ? null
       : this.picture('scene', { ...f, dragMatrix: null }, stamp, 0, n, true, doc, 'all');
     const found = scene ? movingTiles(f, doc, index.grid) : null;
-    if (scene && found && moving.size >= LAYERED_MOVE && last + 1 < n) {
-      // Many moving items: in the tiles the drag touches, the pictures of the items under the first and over
-      // the last moving one, and between them the moving items and the still ones among them, in order.
-      blit(ctx, scene);
-      // The outlines past the artboard's edges are painted over them all in each tile, as a whole repaint does.
-      paintTiles(ctx, f, doc, index, found.dirty, {
-        board: false, outlines: 'all', moving: found, from: first, to: last + 1,
-        base: this.picture('under', f, stamp, 0, first, true, doc),
-        overlay: this.picture('above', f, stamp, last + 1, n, false, doc),
-      });
-      return drawOverItems(ctx, f, doc, moving, 'none');
-    }
     if (scene && found) {
       blit(ctx, scene);
       // The tiles the drag touches start from a picture of the items under the first moving one (kept for the

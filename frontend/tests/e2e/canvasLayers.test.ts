@@ -69,11 +69,6 @@ const SCENE_COUNT = 400;
 const scene = realScene(SCENE_COUNT);
 /** Objects from the middle of the stack, spread over the drawing: still ones lie under and over them. */
 const SCENE_MOVED = Array.from({ length: 24 }, (_, k) => 150 + k * 5);
-/**
- * Enough objects that the drag lays a picture of the still ones over them
- * on its tiles (and still ones among them, under and over the rest).
- */
-const SCENE_MANY = Array.from({ length: 120 }, (_, k) => 101 + k * 2);
 
 type View = { scale: number; tx: number; ty: number };
 
@@ -268,12 +263,8 @@ describe('a drawing like a real one', () => {
       const b = await kv<number[]>(page, `Array.from(kv.editor.selectionBounds(${JSON.stringify(ids)}))`);
       return [b[2], b[1]] as [number, number];
     };
-    // `layered`: the still objects over the moving ones come from a picture painted apart; laid on, its
-    // translucent edges round to within two levels of a whole repaint (the rest to its pixels exactly).
-    const cases: { kind: string; ids: number[]; by: [number, number]; press?: (ids: number[]) => Promise<[number, number]>;
-      layered?: boolean }[] = [
+    const cases: { kind: string; ids: number[]; by: [number, number]; press?: (ids: number[]) => Promise<[number, number]> }[] = [
       { kind: 'move', ids: SCENE_MOVED, by: [37.3, 21.7] },
-      { kind: 'move-many', ids: SCENE_MANY, by: [-23.6, 31.2], layered: true },
       { kind: 'move-one', ids: [SCENE_MOVED[3]], by: [-41.1, 13.9] },
       { kind: 'rotate', ids: SCENE_MOVED.slice(0, 6), by: [-30, 55], press: rotationHandle },
     ];
@@ -301,8 +292,7 @@ describe('a drawing like a real one', () => {
         expect([after[0] - was[0], after[1] - was[1]].map((d) => Math.round(d))).toEqual(c.by.map((d) => Math.round(d)));
       }
       const rest = await layeredAgainstFull(page);
-      const near = c.layered ? { worst: Math.min(during.worst, 2), apart: during.apart } : { worst: 0, apart: 0 };
-      expect({ kind: c.kind, during, rest }).toEqual({ kind: c.kind, during: near, rest: { worst: 0, apart: 0 } });
+      expect({ kind: c.kind, during, rest }).toEqual({ kind: c.kind, during: { worst: 0, apart: 0 }, rest: { worst: 0, apart: 0 } });
     }
     await page.close();
   }, 180_000);
