@@ -177,8 +177,7 @@ export class SceneLayers {
    * One frame from the kept pictures: the whole scene while nothing moves;
    * during a drag the scene laid on and the tiles the moving items cover,
    * at rest and where they are taken, painted afresh over it; the pixels
-   * of `drawFrame` (a drag of `LAYERED_MOVE` items or more lays the still
-   * items over the last moving one on those tiles as a picture). A node drag and a translation of very many items lay
+   * of `drawFrame`. A node drag and a translation of very many items lay
    * on the still items under and over the moving ones as two pictures and
    * paint the moving ones between (the picture over them rounds
    * translucent edges to within a level or two of a whole repaint).
