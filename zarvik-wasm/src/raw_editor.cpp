@@ -147,6 +147,9 @@ void RawEditor::endPreview(bool keep) { ed_.end_preview(keep); }
 // Queries
 val RawEditor::renderItems() const { return bulk_array(render_items::render_items_json(ed_)); }
 val RawEditor::renderItemsDelta() { return bulk_array(render_items::render_items_delta_json(ed_, delivered_)); }
+val RawEditor::renderItemsDeltaPart(double most) {
+  return bulk_array(render_items::render_items_delta_part_json(ed_, delivered_, crossing::index(most)));
+}
 
 // "" for an unknown id: the facade reads it as absent.
 std::string RawEditor::objectRenderItem(double id) const {
