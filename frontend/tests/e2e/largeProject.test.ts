@@ -1,9 +1,9 @@
 // A large project opened with File → Open beside a tab with work in it, on
 // the real engine: the page keeps its turns while the engine reads the
-// project (the first tab is edited in one of them), the new tab comes only
-// when the whole project is live and holds what a load in one call gives,
-// (its first render items in parts as well), and its canvas and Objects panel
-// show what a whole load shows; the panel, one row per layer, draws the rows in view and still
+// project and its first render items (the first tab is edited in one of
+// them), the new tab comes only when both are complete and holds what a load
+// in one call gives, its canvas and Objects panel show what a whole load
+// shows, and the panel, one row per layer, draws the rows in view and still
 // scrolls, selects and hides with the mouse.
 import type { Page } from 'playwright-core';
 import { expect, it } from 'vitest';
