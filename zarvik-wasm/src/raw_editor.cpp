@@ -3,6 +3,7 @@
 #include "raw_editor.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "crossing.h"
@@ -20,9 +21,36 @@ namespace {
 std::string quoted(const std::string& s) { return json::to_json_compact(s); }
 const char* flag(bool b) { return b ? "true" : "false"; }
 
+// Appends `s` as a JSON string: plain printable ASCII as it stands (most
+// names), anything else as the JSON writer quotes it. Lists of a hundred
+// thousand layers are written in one answer, so nothing is made per name.
+void append_quoted(std::string& out, const std::string& s) {
+  const bool plain = std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+  if (!plain) {
+    out += quoted(s);
+    return;
+  }
+  out += '"';
+  out += s;
+  out += '"';
+}
+
+void append_id(std::string& out, std::uint64_t id) {
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, id).ptr;
+  out.append(digits, end);
+}
+
 void summary(std::string& out, const model::Object& o) {
-  out += "{\"id\":" + std::to_string(o.id) + ",\"name\":" + quoted(o.name) + ",\"visible\":" + flag(o.visible) +
-         ",\"locked\":" + flag(o.locked) + "}";
+  out += "{\"id\":";
+  append_id(out, o.id);
+  out += ",\"name\":";
+  append_quoted(out, o.name);
+  out += ",\"visible\":";
+  out += flag(o.visible);
+  out += ",\"locked\":";
+  out += flag(o.locked);
+  out += '}';
 }
 
 }  // namespace
@@ -147,6 +175,9 @@ void RawEditor::endPreview(bool keep) { ed_.end_preview(keep); }
 // Queries
 val RawEditor::renderItems() const { return bulk_array(render_items::render_items_json(ed_)); }
 val RawEditor::renderItemsDelta() { return bulk_array(render_items::render_items_delta_json(ed_, delivered_)); }
+val RawEditor::renderItemsDeltaPart(double most) {
+  return bulk_array(render_items::render_items_delta_part_json(ed_, delivered_, crossing::index(most)));
+}
 
 // "" for an unknown id: the facade reads it as absent.
 std::string RawEditor::objectRenderItem(double id) const {
@@ -178,11 +209,23 @@ val RawEditor::objectSummariesOf(val ids) const {
 
 val RawEditor::layerTree() const {
   std::string out = "[";
-  for (const auto& layer : ed_.document().layers) {
+  const auto& layers = ed_.document().layers;
+  std::size_t objects = 0;
+  for (const auto& layer : layers) objects += layer.objects.size();
+  out.reserve(2 + layers.size() * 96 + objects * 64);
+  for (const auto& layer : layers) {
     if (out.size() > 1) out += ',';
-    out += "{\"id\":" + std::to_string(layer.id) + ",\"name\":" + quoted(layer.name) + ",\"visible\":" +
-           flag(layer.visible) + ",\"locked\":" + flag(layer.locked) + ",\"isGroup\":" + flag(layer.is_group) +
-           ",\"objects\":[";
+    out += "{\"id\":";
+    append_id(out, layer.id);
+    out += ",\"name\":";
+    append_quoted(out, layer.name);
+    out += ",\"visible\":";
+    out += flag(layer.visible);
+    out += ",\"locked\":";
+    out += flag(layer.locked);
+    out += ",\"isGroup\":";
+    out += flag(layer.is_group);
+    out += ",\"objects\":[";
     for (std::size_t i = 0; i < layer.objects.size(); ++i) {
       if (i) out += ',';
       summary(out, layer.objects[i]);

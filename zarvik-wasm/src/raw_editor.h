@@ -84,6 +84,8 @@ class RawEditor {
   // What changed in the items since this call last answered (see
   // render_items_delta_json): the page keeps the list and applies each answer.
   val renderItemsDelta();
+  // The same in parts of at most `most` objects (render_items_delta_part_json).
+  val renderItemsDeltaPart(double most);
   std::string objectRenderItem(double id) const;
   val objectSummaries() const;
   // The summaries (as objectSummaries writes them) of those of `ids` that

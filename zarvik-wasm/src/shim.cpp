@@ -44,7 +44,7 @@ EMSCRIPTEN_BINDINGS(zarvik) {
       // History and preview
       M(commit) M(canUndo) M(canRedo) M(undo) M(redo) M(beginPreview) M(revertPreview) M(endPreview)
       // Queries
-      M(renderItems) M(renderItemsDelta) M(objectRenderItem) M(objectSummaries) M(objectSummariesOf) M(layerTree) M(layerTreeStamp) M(layerObjectIds) M(groupLayerOf)
+      M(renderItems) M(renderItemsDelta) M(renderItemsDeltaPart) M(objectRenderItem) M(objectSummaries) M(objectSummariesOf) M(layerTree) M(layerTreeStamp) M(layerObjectIds) M(groupLayerOf)
       M(objectBounds) M(selectionBounds) M(objectCenters) M(changeStamp) M(changedSince) M(objectFacts) M(objectTransform) M(objectOpacity) M(objectOrigin)
       M(textMeta) M(isImage) M(isCroppedImage) M(isLocked) M(usableIds) M(imageHref) M(documentColors) M(objectsWithColor)
       M(objectsInRect) M(hitTest) M(nodes) M(nodesPacked) M(nodeCount) M(objectPathDInLocalOf)

@@ -5,7 +5,9 @@
 // edit of one object reads that object's item alone. An item that did not
 // change stays the same object, so views can tell changed objects apart.
 import type { Editor } from '../engine/editor';
-import type { RenderItem } from '../engine/records';
+import { ImportCancelled } from '../engine/importClient';
+import type { ItemsDelta, RenderItem } from '../engine/records';
+import { nextTask } from '../engine/sliceLoad';
 
 interface Kept {
   changes: number;
@@ -23,18 +25,65 @@ interface Kept {
  */
 const kept = new WeakMap<Editor, Kept>();
 
-/** The kept items of a document, brought up to date with the engine. */
-function current(editor: Editor): Kept {
+function keptOf(editor: Editor): Kept {
   let k = kept.get(editor);
   if (!k) {
     k = { changes: -1, byId: new Map(), order: [], items: [], generation: 0, touched: new Set() };
     kept.set(editor, k);
   }
+  return k;
+}
+
+/** The kept items of a document, brought up to date with the engine. */
+function current(editor: Editor): Kept {
+  const k = keptOf(editor);
   if (k.changes !== editor.changeCount) {
-    apply(editor, k);
+    apply(k, editor.renderItemsDelta(), new Set());
     k.changes = editor.changeCount;
   }
   return k;
+}
+
+/** Objects the engine looks at per part: a few milliseconds of plain items. */
+export const PART_ITEMS = 1024;
+/** The page's time per task before it yields (parts are asked until it is spent). */
+const TASK_MS = 12;
+
+export interface PartsOptions {
+  /** Ends the reading; it then rejects with `ImportCancelled`. */
+  signal?: AbortSignal;
+  /** Called between tasks (the tests count the page's turns with it). */
+  onYield?: () => void;
+  now?: () => number;
+  /** Objects per part. */
+  most?: number;
+}
+
+/**
+ * Brings the kept items of `editor` up to date in parts over several tasks,
+ * so that a freshly loaded drawing's first list (every item written and
+ * read) never holds the page in one task; the views that read the items
+ * afterwards find them ready. What it holds on the way is what the engine
+ * handed, so a view that asks meanwhile is answered as always.
+ */
+export async function readItemsInParts(editor: Editor, options: PartsOptions = {}): Promise<void> {
+  const { signal, onYield, now = () => performance.now(), most = PART_ITEMS } = options;
+  const k = keptOf(editor);
+  const touched = new Set<number>();
+  for (;;) {
+    if (signal?.aborted) throw new ImportCancelled();
+    if (k.changes === editor.changeCount) return;
+    const start = now();
+    do {
+      const part = editor.renderItemsDeltaPart(most);
+      if (apply(k, part, touched)) {
+        k.changes = editor.changeCount;
+        return;
+      }
+    } while (now() - start < TASK_MS);
+    await nextTask();
+    onYield?.();
+  }
 }
 
 /** Each object's item by id, as the canvas paints it. */
@@ -82,9 +131,12 @@ export class ItemSource {
   }
 }
 
-function apply(editor: Editor, k: Kept): void {
-  const [head, ...changed] = editor.renderItemsDelta();
-  const touched = new Set<number>();
+/**
+ * Applies one answer, whole or a part (its ids gathered in `touched`);
+ * true when it completes the list, which is then put together anew.
+ */
+function apply(k: Kept, answer: ItemsDelta, touched: Set<number>): boolean {
+  const [head, ...changed] = answer;
   for (const id of head.removed) {
     k.byId.delete(id);
     touched.add(id);
@@ -93,6 +145,7 @@ function apply(editor: Editor, k: Kept): void {
     k.byId.set(item.id, item);
     touched.add(item.id);
   }
+  if (head.done === false) return false;
   if (head.order) k.order = head.order;
   if (touched.size || head.order) {
     const items: RenderItem[] = [];
@@ -104,4 +157,5 @@ function apply(editor: Editor, k: Kept): void {
     k.generation += 1;
     k.touched = touched;
   }
+  return true;
 }

@@ -109,6 +109,14 @@ export interface Editor {
    * applies each answer to the list it keeps.
    */
   renderItemsDelta(): ItemsDelta;
+  /**
+   * `renderItemsDelta` in parts of at most `most` objects each, for a large
+   * list that one call would take too long to write: apply each part's
+   * removed ids and items at once, and its order once a part says `done`.
+   * A part asked after a change begins the list again; a whole answer
+   * asked in between ends it.
+   */
+  renderItemsDeltaPart(most: number): ItemsDelta;
   objectRenderItem(id: Id): RenderItem | undefined;
   objectSummaries(): ObjectSummary[];
   /** The summaries of those of `ids` that exist, in their order. */

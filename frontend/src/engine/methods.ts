@@ -21,7 +21,7 @@ export const EDITOR_METHODS = {
   commit: '>', canUndo: '>b', canRedo: '>b', undo: '>b', redo: '>b', beginPreview: '>',
   revertPreview: '>b', endPreview: 'b>',
 
-  renderItems: '>a', renderItemsDelta: '>a', objectRenderItem: 'n>j?', objectSummaries: '>a', objectSummariesOf: 'i>a', layerTree: '>a', layerTreeStamp: '>n',
+  renderItems: '>a', renderItemsDelta: '>a', renderItemsDeltaPart: 'n>a', objectRenderItem: 'n>j?', objectSummaries: '>a', objectSummariesOf: 'i>a', layerTree: '>a', layerTreeStamp: '>n',
   layerObjectIds: 'n>f', groupLayerOf: 'n>d?', objectBounds: 'n>f?', selectionBounds: 'i>f?',
   objectCenters: '>f', changeStamp: '>n', changedSince: 'n>f?', objectFacts: 'i>f', objectTransform: 'n>f?', objectOpacity: 'n>n', objectOrigin: 'n>j?',
   textMeta: 'n>j?', isImage: 'n>b', isCroppedImage: 'n>b', isLocked: 'n>b', usableIds: 'i>f', imageHref: 's>s?',
@@ -86,7 +86,7 @@ export const EDITOR_METHODS = {
  */
 export const QUERY_METHODS: ReadonlySet<string> = new Set([
   'background', 'toJson', 'toJsonChunks', 'toJsonCompact', 'openTextSlices', 'textSlice', 'activeSheet', 'sheetCount', 'sheetNames', 'view', 'settings', 'cameraPivot',
-  'canUndo', 'canRedo', 'renderItems', 'renderItemsDelta', 'objectRenderItem', 'objectSummaries', 'objectSummariesOf', 'layerTree', 'layerTreeStamp', 'layerObjectIds',
+  'canUndo', 'canRedo', 'renderItems', 'renderItemsDelta', 'renderItemsDeltaPart', 'objectRenderItem', 'objectSummaries', 'objectSummariesOf', 'layerTree', 'layerTreeStamp', 'layerObjectIds',
   'groupLayerOf', 'objectBounds', 'selectionBounds', 'objectCenters', 'changeStamp', 'changedSince', 'objectFacts', 'objectTransform', 'objectOpacity',
   'objectOrigin', 'textMeta', 'isImage', 'isCroppedImage', 'isLocked', 'usableIds', 'imageHref', 'documentColors',
   'objectsWithColor', 'objectsInRect', 'hitTest', 'nodes', 'nodeCount', 'objectPathDInLocalOf', 'copyObjects',

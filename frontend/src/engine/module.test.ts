@@ -95,6 +95,16 @@ describe.skipIf(!dir)('the engine module behind the facade', () => {
     expect(Array.from(ed.selectionBounds([2]) ?? [])).toEqual([5, 5, 15, 15]);
   }));
 
+  it('lists layers and objects with any names as the Objects panel reads them', () => withEditor((ed) => {
+    const names = ['plain', 'with "quotes" and \\ slash', 'tab\there', 'Ebene ü — 層', '', '\u0001'];
+    ed.loadJson(JSON.stringify({ korvantile: 2, active: 0, sheets: [{ name: 'A', doc: { width: 50, height: 50,
+      next_id: 100, layers: names.map((name, i) => ({ id: 1 + 2 * i, name, is_group: i === 1, visible: i !== 2,
+        objects: [{ id: 2 + 2 * i, name: `${name}!`, locked: i === 3, visible: i !== 4, transform: [1, 0, 0, 1, 0, 0], style: {},
+          geometry: { type: 'primitive', kind: 'rect', width: 1, height: 1 } }] })) } }] }));
+    expect(ed.layerTree()).toEqual(names.map((name, i) => ({ id: 1 + 2 * i, name, visible: i !== 2, locked: false,
+      isGroup: i === 1, objects: [{ id: 2 + 2 * i, name: `${name}!`, visible: i !== 4, locked: i === 3 }] })));
+  }));
+
   it('gives text settings and origins as records without unset fields', () => withEditor((ed) => {
     ed.loadJson(JSON.stringify({
       korvantile: 2, active: 0,
@@ -408,6 +418,60 @@ describe.skipIf(!dir)('a large project read a slice at a time', () => {
     expect(isImportCancelled(failure)).toBe(true);
     expect(new TextDecoder().decode(target.toJsonCompact())).toBe(before);
     for (const ed of [whole, sliced, target]) ed.free();
+  });
+
+  it('hands its first render items in parts over several tasks, the list the canvas reads equal to a whole one', async () => {
+    const { itemsById, ItemSource, readItemsInParts } = await import('../canvas/itemSource');
+    const { isImportCancelled } = await import('./importClient');
+    const bytes = new TextEncoder().encode(largeProject());
+    const whole = engine.createEditor(100, 100);
+    whole.loadJsonBytes(bytes);
+    const parted = engine.createEditor(100, 100);
+    parted.loadJsonBytes(bytes);
+    const wholeAsks = new Set<string>();
+    for (const [ed, tag] of [[parted, 'parted'], [whole, 'whole']] as const) {
+      const own = ed.renderItemsDelta.bind(ed);
+      ed.renderItemsDelta = () => { wholeAsks.add(tag); return own(); };
+    }
+    let turns = 0;
+    let mid: number | undefined;
+    await readItemsInParts(parted, {
+      most: 500,
+      onYield: () => { turns++; },
+      // One part per task, so the turns count the parts.
+      now: (() => { let t = 0; return () => (t += 100); })(),
+    });
+    expect(turns).toBe(11);
+    expect(wholeAsks.has('parted')).toBe(false);
+    const items = new ItemSource().of(parted);
+    expect(wholeAsks.has('parted')).toBe(false);
+    expect(JSON.stringify(items)).toBe(JSON.stringify(whole.renderItems()));
+    expect(itemsById(parted).size).toBe(6000);
+    // Later edits are narrowed to the changed object as after a whole first list.
+    parted.translateObject(2 + 3 * 10, 5, 0);
+    const moved = new ItemSource();
+    expect(JSON.stringify(moved.of(parted))).toBe(JSON.stringify(parted.renderItems()));
+
+    // A view that reads the items half way through is answered whole, and the parts end there.
+    const again = engine.createEditor(100, 100);
+    again.loadJsonBytes(bytes);
+    await readItemsInParts(again, {
+      most: 500,
+      onYield: () => { mid ??= itemsById(again).size; },
+      now: (() => { let t = 0; return () => (t += 100); })(),
+    });
+    expect(mid).toBe(6000);
+    expect(JSON.stringify(new ItemSource().of(again))).toBe(JSON.stringify(whole.renderItems()));
+
+    // Cancelled half way: it rejects as a cancelled import.
+    const stop = new AbortController();
+    const cancelled = engine.createEditor(100, 100);
+    cancelled.loadJsonBytes(bytes);
+    const failure = await readItemsInParts(cancelled, {
+      most: 500, signal: stop.signal, onYield: () => stop.abort(), now: (() => { let t = 0; return () => (t += 100); })(),
+    }).catch((e: unknown) => e);
+    expect(isImportCancelled(failure)).toBe(true);
+    for (const ed of [whole, parted, again, cancelled]) ed.free();
   });
 });
 

@@ -90,6 +90,8 @@ export interface RenderItem {
 export interface ItemsDeltaHead {
   order: number[] | null;
   removed: number[];
+  /** In an answer in parts: whether this part completes the list (the order comes with it). */
+  done?: boolean;
 }
 
 /** A render-items delta: its head, then the items that are new or changed. */

@@ -371,6 +371,10 @@ class StandInEditor {
     this.handedOrder = order;
     return [{ order: sameOrder ? null : order, removed }, ...changed];
   }
+  renderItemsDeltaPart(): ItemsDelta {
+    const [head, ...items] = this.renderItemsDelta();
+    return [{ ...head, done: true }, ...items];
+  }
   objectSummaries(): { id: number; name: string }[] {
     return this.doc.objects.map((o) => ({ id: o.id, name: o.name, locked: o.locked, visible: o.visible }));
   }

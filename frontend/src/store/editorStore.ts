@@ -7,6 +7,7 @@ import { importInWorker, type ImportOptions } from '../engine/importClient';
 import { type ImportedProject, type ImportJob, type ImportKind, TOO_MUCH_MEMORY } from '../engine/importMessages';
 import { ENGINE_STOPPED } from '../engine/binding';
 import { loadProjectText, nextTask } from '../engine/sliceLoad';
+import { readItemsInParts } from '../canvas/itemSource';
 import type {
   DocSettings, EngineGuide, EngineRecord, ExportPreset, GridStyle, RegMarkSettings, Unit, ViewSettings,
 } from '../engine/records';
@@ -220,9 +221,9 @@ export class EditorStore {
   }
 
   private makeProject(editor: Editor, init: { path: string | null; dirty: boolean; view: ProjectView;
-    settings: DocSettings }): Project {
-    const view = this.pushView(editor, init.view);
-    editor.setSettings(init.settings);
+    settings: DocSettings }, pushed?: ProjectView): Project {
+    const view = pushed ?? this.pushView(editor, init.view);
+    if (!pushed) editor.setSettings(init.settings);
     const name = init.path ? baseName(init.path) : `Untitled ${this.nextUntitled++}`;
     return { id: this.nextProjectId++, editor, name, docPath: init.path, dirty: init.dirty, view,
       settings: init.settings };
@@ -349,6 +350,8 @@ export class EditorStore {
     const run = this.startImport(baseName(path));
     let editor: Editor;
     let note: string | undefined;
+    let view: ProjectView;
+    let settings: DocSettings;
     try {
       const read = imported
         ? await this.runImport(run, content, kind as ImportKind)
@@ -358,6 +361,12 @@ export class EditorStore {
       editor = this.engine.createEditor(width, height);
       try {
         await loadProjectText(editor, read.project, { signal: run.signal });
+        view = this.pushView(editor, this.readView(editor));
+        settings = kind === 'kv' ? this.readSettings(editor) : this.defaultSettings();
+        editor.setSettings(settings);
+        // The first list of render items (what the canvas and the Objects
+        // panel show) is written and read in parts as well, still as reading.
+        await readItemsInParts(editor, { signal: run.signal });
       } catch (failure) {
         editor.free();
         // An engine that aborted on the way ran out of memory with this file.
@@ -371,11 +380,8 @@ export class EditorStore {
     await nextTask();
     const isProject = kind === 'kv';
     const project = this.makeProject(editor, {
-      path: isProject ? path : null,
-      dirty: !isProject,
-      view: this.readView(editor),
-      settings: isProject ? this.readSettings(editor) : this.defaultSettings(),
-    });
+      path: isProject ? path : null, dirty: !isProject, view, settings,
+    }, view);
     const projects = [...this.state.projects, project];
     this.update({ projects, activeProject: projects.length - 1, showStart: false, ...this.noSelection });
     return note;

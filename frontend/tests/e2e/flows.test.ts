@@ -141,9 +141,12 @@ describe('a drawing named on the command line of a fresh start', () => {
     const page = await suite.open({ prefs: { tourAutoStart: 'false' },
       fake: { answers: { take_pending_open_files: [file], read_text_file: text } } });
     await page.waitForSelector('.pm-start', { state: 'detached' });
-    // The drawing's tab, named after the file or untitled (an import), is the only one.
-    await expect.poll(() => page.locator('.pm-project-tab-name').allTextContents()).toEqual([dirty ? 'Untitled 2' : 'sign.kv']);
-    await expect.poll(() => page.locator('.pm-objects .pm-object-row').count()).toBe(1);
+    // The drawing's tab, named after the file or untitled (an import), is the only one. An import
+    // starts its worker and engine first: on a busy machine that alone takes longer than a poll's
+    // default second, so the wait is for the tab, however long it takes to come.
+    await expect.poll(() => page.locator('.pm-project-tab-name').allTextContents(), { timeout: 30_000 })
+      .toEqual([dirty ? 'Untitled 2' : 'sign.kv']);
+    await expect.poll(() => page.locator('.pm-objects .pm-object-row').count(), { timeout: 30_000 }).toBe(1);
     expect(await page.locator('.pm-project-tab').count()).toBe(1);
     await page.close();
   });

@@ -1,12 +1,13 @@
 // A large project opened with File → Open beside a tab with work in it, on
 // the real engine: the page keeps its turns while the engine reads the
-// project (the first tab is edited in one of them), the new tab comes only
-// when the whole project is live and holds what a load in one call gives,
-// and its Objects panel, one row per layer, draws the rows in view and still
+// project and its first render items (the first tab is edited in one of
+// them), the new tab comes only when both are complete and holds what a load
+// in one call gives, its canvas and Objects panel show what a whole load
+// shows, and the panel, one row per layer, draws the rows in view and still
 // scrolls, selects and hides with the mouse.
 import type { Page } from 'playwright-core';
 import { expect, it } from 'vitest';
-import { chooseFromFileMenu, fakeAnswer, kv, openWithProject, pageSuite } from './harness';
+import { chooseFromFileMenu, fakeAnswer, kv, openWithProject, pageSuite, settled } from './harness';
 
 const suite = pageSuite({ mode: 'e2e' });
 
@@ -67,15 +68,64 @@ function watchTurns(page: Page): Promise<void> {
   });
 }
 
+/**
+ * Counts the render-item asks of the editors made from now on, in parts and
+ * whole, before a second tab shows.
+ */
+function countItemAsks(page: Page): Promise<void> {
+  return page.evaluate(() => {
+    const w = window as unknown as Record<string, unknown>;
+    const engine = (w.__kv as { store: { engine: { createEditor(a: number, b: number): Record<string, unknown> } } })
+      .store.engine;
+    const asks = { partsBeforeTab: 0, wholeBeforeTab: 0 };
+    w.__itemAsks = asks;
+    const own = engine.createEditor.bind(engine);
+    engine.createEditor = (a: number, b: number) => {
+      const ed = own(a, b);
+      for (const [name, field] of [['renderItemsDeltaPart', 'partsBeforeTab'], ['renderItemsDelta', 'wholeBeforeTab']] as const) {
+        const ask = ed[name] as (...x: unknown[]) => unknown;
+        ed[name] = (...x: unknown[]) => {
+          if (document.querySelectorAll('.pm-project-tab').length < 2) asks[field] += 1;
+          return ask(...x);
+        };
+      }
+      return ed;
+    };
+  });
+}
+
+/** Keeps the canvas's pixels in the page, or compares them with those kept. */
+function canvasPixels(page: Page, mode: 'keep' | 'compare'): Promise<{ worst: number; apart: number }> {
+  return page.evaluate((m) => {
+    const w = window as unknown as Record<string, Uint8ClampedArray>;
+    const c = document.querySelector<HTMLCanvasElement>('.pm-canvas')!;
+    const now = c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data;
+    if (m === 'keep') { w.__px = now; return { worst: 0, apart: 0 }; }
+    const was = w.__px;
+    let worst = 0, apart = 0;
+    for (let i = 0; i < now.length; i++) {
+      const d = Math.abs(now[i] - was[i]);
+      if (d) apart += 1;
+      if (d > worst) worst = d;
+    }
+    return { worst, apart };
+  }, mode);
+}
+
 it('opens a large project a slice at a time beside a tab that keeps editing, as a whole load reads it', async () => {
   const page = await openWithProject(suite, WORK, { viewport: { width: 1280, height: 860 } });
   const text = largeProject();
   await fakeAnswer(page, 'plugin:dialog|open', '/w/parts.kv');
   await fakeAnswer(page, 'read_text_file', text);
   await watchTurns(page);
+  await countItemAsks(page);
   await chooseFromFileMenu(page, 'Open…');
   await page.waitForFunction(() => document.querySelectorAll('.pm-project-tab').length === 2, undefined,
     { timeout: 120_000 });
+  // Its first render items came in parts while it read, none in one call before the tab showed.
+  const asks = await kv<{ partsBeforeTab: number; wholeBeforeTab: number }>(page, 'window.__itemAsks');
+  expect(asks.partsBeforeTab).toBeGreaterThan(5);
+  expect(asks.wholeBeforeTab).toBe(0);
   const turns = await kv<{ turns: number; edited: boolean; tabsWhenEdited: number }>(page, 'window.__turns');
   // Each slice of the engine's reading ends a task; read in one call, the page had no turn in it.
   expect(turns.edited).toBe(true);
@@ -101,6 +151,27 @@ it('opens a large project a slice at a time beside a tab that keeps editing, as 
   await expect.poll(() => rows.first().textContent()).toContain(`Part ${LAYERS}`);
   expect(await rows.count()).toBeLessThan(80);
   await page.screenshot({ path: '/tmp/large-project-open.png' });
+
+  // The tab shows what the same project read and drawn in one call shows: the canvas pixel for
+  // pixel and the same rows (a tab restored from its text is read and its items asked whole).
+  await settled(page);
+  const shown = { rows: await rows.allTextContents(), pixels: await canvasPixels(page, 'keep') };
+  await page.evaluate((whole) => {
+    const store = (window as unknown as { __kv: { store: {
+      restoreProjects(list: { docPath: string | null; doc: string }[]): boolean } } }).__kv.store;
+    store.restoreProjects([{ docPath: '/w/whole.kv', doc: whole }]);
+  }, text);
+  await expect.poll(() => page.locator('.pm-project-tab-active .pm-project-tab-name').textContent()).toBe('whole.kv');
+  await expect.poll(() => rows.first().textContent()).toContain(`Part ${LAYERS}`);
+  await settled(page);
+  expect(await rows.allTextContents()).toEqual(shown.rows);
+  expect(await canvasPixels(page, 'compare')).toEqual({ worst: 0, apart: 0 });
+  await page.evaluate(() => {
+    const kvHandle = (window as unknown as { __kv: { store: { closeProject(i: number): void };
+      state: { projects: unknown[] } } }).__kv;
+    kvHandle.store.closeProject(kvHandle.state.projects.length - 1);
+  });
+  await expect.poll(() => page.locator('.pm-project-tab-active .pm-project-tab-name').textContent()).toBe('parts.kv');
 
   // Scrolled by the wheel to the bottom of the stack, the first part's row comes into view.
   const scroller = page.locator('.pm-object-scroll');

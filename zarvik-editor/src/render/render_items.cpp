@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -415,6 +416,7 @@ std::optional<std::string> changed_items_delta(const editor::Editor& ed, Deliver
 }  // namespace
 
 std::string render_items_delta_json(const editor::Editor& ed, DeliveredItems& delivered) {
+  delivered.parted.reset();
   if (auto answer = changed_items_delta(ed, delivered)) return std::move(*answer);
   std::optional<scene::Camera> camera;
   const auto entries = painted_entries(ed, camera);
@@ -464,6 +466,106 @@ std::string render_items_delta_json(const editor::Editor& ed, DeliveredItems& de
   delivered.stamps = std::move(stamps);
   delivered.order = std::move(order);
   delivered.change_stamp = camera ? std::nullopt : std::optional<std::uint64_t>(ed.change_stamp());
+  return out;
+}
+
+namespace {
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Whether a list begun in parts still describes the document: nothing of
+// it changed, nor the view fields the painting order and projection read.
+bool parts_still_hold(const editor::Editor& ed, const PartedItems& p) {
+  const model::ViewSettings& v = ed.view();
+  if (p.change_stamp != ed.change_stamp() || p.show_3d != v.show_3d) return false;
+  if (!same_bits(p.cam_tilt, v.cam_tilt) || !same_bits(p.cam_turn, v.cam_turn)) return false;
+  if (p.cam_pivot.has_value() != v.cam_pivot.has_value()) return false;
+  return !p.cam_pivot || (same_bits((*p.cam_pivot)[0], (*v.cam_pivot)[0]) && same_bits((*p.cam_pivot)[1], (*v.cam_pivot)[1]));
+}
+
+// Begins a list in parts: what to paint, and the ids the reader holds that
+// are no longer painted (dropped from what it was handed at once).
+std::vector<std::uint64_t> begin_parts(const editor::Editor& ed, DeliveredItems& delivered) {
+  PartedItems p;
+  std::optional<scene::Camera> camera;
+  const auto entries = painted_entries(ed, camera);
+  p.entries.reserve(entries.size());
+  std::unordered_map<std::uint64_t, bool> painted;
+  painted.reserve(entries.size());
+  for (const auto& e : entries) {
+    p.entries.push_back({e.object, e.layer_opacity});
+    painted.emplace(e.object->id, true);
+  }
+  p.camera = camera;
+  p.change_stamp = ed.change_stamp();
+  const model::ViewSettings& v = ed.view();
+  p.show_3d = v.show_3d;
+  p.cam_tilt = v.cam_tilt;
+  p.cam_turn = v.cam_turn;
+  p.cam_pivot = v.cam_pivot;
+  std::vector<std::uint64_t> removed;
+  for (const auto& [id, stamp] : delivered.stamps)
+    if (!painted.count(id)) removed.push_back(id);
+  std::sort(removed.begin(), removed.end());
+  for (const auto id : removed) delivered.stamps.erase(id);
+  // Until the list is complete the reader's order and stamps disagree:
+  // only a whole look may answer the next list.
+  delivered.change_stamp.reset();
+  delivered.parted = std::move(p);
+  return removed;
+}
+
+// Item text a part writes before it ends early (one item always fits).
+constexpr std::size_t kPartBytes = std::size_t{1} << 20;
+
+}  // namespace
+
+std::string render_items_delta_part_json(const editor::Editor& ed, DeliveredItems& delivered, std::size_t most) {
+  std::vector<std::uint64_t> removed;
+  if (!delivered.parted || !parts_still_hold(ed, *delivered.parted)) removed = begin_parts(ed, delivered);
+  PartedItems& p = *delivered.parted;
+  const scene::Camera* camera = p.camera ? &*p.camera : nullptr;
+  ItemCache* cache = camera ? nullptr : &item_cache(&ed);
+  std::string changed;
+  std::string text;
+  const std::size_t end = p.next + std::min(p.entries.size() - p.next, std::max<std::size_t>(most, 1));
+  while (p.next < end && changed.size() < kPartBytes) {
+    const auto& e = p.entries[p.next++];
+    const std::uint64_t id = e.object->id;
+    const auto known = delivered.stamps.find(id);
+    const bool was_handed = known != delivered.stamps.end();
+    if (cache) {
+      if (auto kept = cache->kept_stamp(*e.object, e.layer_opacity); kept && was_handed && known->second == *kept) continue;
+    }
+    text.clear();
+    append_entry(text, {e.object, e.layer_opacity, 0.0}, cache, camera);
+    const auto kept = cache ? cache->stamp_of(id) : std::nullopt;
+    const std::uint64_t stamp = kept ? *kept : digest_stamp(text);
+    if (was_handed && known->second == stamp) continue;
+    delivered.stamps[id] = stamp;
+    changed += ',';
+    changed += text;
+  }
+  const bool done = p.next == p.entries.size();
+  std::string out = "[{\"order\":";
+  if (done) {
+    std::vector<std::uint64_t> order;
+    order.reserve(p.entries.size());
+    for (const auto& e : p.entries) order.push_back(e.object->id);
+    if (order == delivered.order) out += "null";
+    else append_ids(out, order);
+    delivered.order = std::move(order);
+    delivered.change_stamp = camera ? std::nullopt : std::optional<std::uint64_t>(p.change_stamp);
+    delivered.parted.reset();
+    if (cache) cache->sweep();
+  } else {
+    out += "null";
+  }
+  out += ",\"removed\":";
+  append_ids(out, removed);
+  out += done ? ",\"done\":true}" : ",\"done\":false}";
+  out += changed;
+  out += ']';
   return out;
 }
 

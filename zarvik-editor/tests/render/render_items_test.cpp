@@ -379,17 +379,42 @@ struct DeltaReader {
     return std::stoull(std::string(item.substr(at, item.find(',', at) - at)));
   }
 
-  std::string apply(const editor::Editor& ed) {
-    const std::string answer = render_items::render_items_delta_json(ed, delivered);
+  // Applies one answer (whole or a part); true when it completes the list.
+  bool take(const std::string& answer) {
     auto parts = elements(answer);
     const std::string& head = parts.at(0);
     const auto order_at = head.find("\"order\":") + 8;
     const auto removed_at = head.find(",\"removed\":");
+    const auto done_at = head.find(",\"done\":");
+    const std::size_t removed_end = done_at == std::string::npos ? head.size() - 1 : done_at;
     const std::string order_text = head.substr(order_at, removed_at - order_at);
     if (order_text != "null") order = ids(order_text);
-    for (auto id : ids(head.substr(removed_at + 11, head.size() - removed_at - 12))) items.erase(id);
-    last_changed = parts.size() - 1;
+    for (auto id : ids(head.substr(removed_at + 11, removed_end - removed_at - 11))) items.erase(id);
+    last_changed += parts.size() - 1;
     for (std::size_t i = 1; i < parts.size(); ++i) items[id_of(parts[i])] = parts[i];
+    return done_at == std::string::npos || head.substr(done_at) == ",\"done\":true}";
+  }
+
+  std::string apply(const editor::Editor& ed) {
+    last_changed = 0;
+    take(render_items::render_items_delta_json(ed, delivered));
+    return held();
+  }
+
+  // Asks for parts of `most` objects until one completes the list, calling
+  // `between` after each part that does not; counts the parts.
+  std::string apply_in_parts(const editor::Editor& ed, std::size_t most, const std::function<void()>& between = {}) {
+    last_changed = 0;
+    part_count = 0;
+    for (;;) {
+      ++part_count;
+      if (take(render_items::render_items_delta_part_json(ed, delivered, most))) return held();
+      if (between) between();
+    }
+  }
+  std::size_t part_count = 0;
+
+  std::string held() const {
     std::string out = "[";
     for (std::size_t i = 0; i < order.size(); ++i) {
       if (i) out += ',';
@@ -581,6 +606,71 @@ TEST(RenderItemsTest, DeltaAfterNamedObjectEditsKeepsTheWholeList) {
     r.edit();
     EXPECT_EQ(reader.apply(ed), render_items::render_items_json(ed)) << r.what;
     EXPECT_EQ(reader.last_changed, r.changed) << r.what;
+  }
+}
+
+// A list handed in parts, however small, holds what one whole answer does;
+// a change between parts (of an object, the stack or the 3-D view) begins
+// the list again, and a whole answer asked in between ends the parts, with
+// the reader still holding the whole list. Later answers are narrowed again.
+TEST(RenderItemsTest, DeltaInPartsHoldsTheWholeList) {
+  struct Row {
+    const char* what;
+    std::size_t most;
+    // What happens after the first part: 0 nothing, 1 an object recoloured,
+    // 2 two layers swapped and one hidden, 3 the 3-D view, 4 a whole answer.
+    int between;
+    std::size_t parts;
+  };
+  const std::vector<Row> rows = {
+      {"one object a part", 1, 0, 7},
+      {"three a part", 3, 0, 3},
+      {"all in one", 1000, 0, 1},
+      {"none asked counts as one", 0, 0, 7},
+      {"an object recoloured", 2, 1, 5},
+      {"the stack changed", 2, 2, 4},
+      {"the 3-D view", 2, 3, 5},
+      {"a whole answer in between", 2, 4, 5},
+  };
+  for (const auto& r : rows) {
+    editor::Editor ed(200, 200);
+    std::vector<std::uint64_t> ids;
+    for (int i = 0; i < 7; ++i) {
+      auto o = rect(10 + i, 10);
+      o.transform[4] = i * 20;
+      o.style.fill = model::Fill{{10, 20, static_cast<std::uint8_t>(30 + i), 255}};
+      ids.push_back(place(ed, o));
+    }
+    DeltaReader reader;
+    int calls = 0;
+    const std::string got = reader.apply_in_parts(ed, r.most, [&] {
+      if (calls++) return;
+      if (r.between == 1) ed.document_mut().layers[5].objects[0].style.fill = model::Fill{{1, 2, 3, 255}};
+      if (r.between == 2) {
+        std::swap(ed.document_mut().layers[0], ed.document_mut().layers[6]);
+        ed.document_mut().layers[1].visible = false;
+      }
+      if (r.between == 3) {
+        auto v = ed.view();
+        v.show_3d = true;
+        v.cam_turn = 20;
+        ed.set_view(v);
+      }
+      if (r.between == 4) {
+        ed.document_mut().layers[4].objects[0].transform[5] = 9;
+        reader.take(render_items::render_items_delta_json(ed, reader.delivered));
+      }
+    });
+    EXPECT_EQ(got, render_items::render_items_json(ed)) << r.what;
+    EXPECT_EQ(reader.part_count, r.parts) << r.what;
+    // The next answers look at the changed objects alone, as after a whole one.
+    if (r.between != 3) {
+      ed.document_for(ids[2]).layers[2].objects[0].transform[5] = 4;
+      EXPECT_EQ(reader.apply(ed), render_items::render_items_json(ed)) << r.what << ", then an edit";
+      EXPECT_EQ(reader.last_changed, 1u) << r.what << ", then an edit";
+    }
+    EXPECT_EQ(reader.apply(ed), render_items::render_items_json(ed)) << r.what << ", then nothing";
+    EXPECT_EQ(reader.last_changed, 0u) << r.what << ", then nothing";
   }
 }
 
