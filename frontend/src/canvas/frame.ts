@@ -960,15 +960,22 @@ export function paintTiles(ctx: Ctx, f: FrameInput, doc: Affine, index: TileInde
   // outlines over all of them last.
   const all = [...tiles];
   let start = from;
-  for (const h of [...heavy, to]) {
-    paintTileRun(ctx, f, doc, index, all, { ...p, from: start, to: h, outlines: null,
-      board: p.board && start === from, clear: start === from ? p.clear : false, moving: null });
-    if (h < to) {
-      ctx.save();
-      drawItems(ctx, f, doc, h, h + 1, p.moving?.ids ?? p.movingIds ?? NO_IDS);
-      ctx.restore();
+  for (let k = 0; k <= heavy.length; k++) {
+    const h = k < heavy.length ? heavy[k] : to;
+    // An empty run between two heavy items paints nothing; the first still clears and lays the artboard.
+    if (h > start || start === from) {
+      paintTileRun(ctx, f, doc, index, all, { ...p, from: start, to: h, outlines: null,
+        board: p.board && start === from, clear: start === from ? p.clear : false, moving: null });
     }
-    start = h + 1;
+    if (h < to) {
+      // Heavy items next to each other are painted in one go.
+      let last = h;
+      while (k + 1 < heavy.length && heavy[k + 1] === last + 1) last = heavy[++k];
+      ctx.save();
+      drawItems(ctx, f, doc, h, last + 1, p.moving?.ids ?? p.movingIds ?? NO_IDS);
+      ctx.restore();
+      start = last + 1;
+    } else start = h + 1;
   }
   if (p.outlines) {
     paintTileRun(ctx, f, doc, index, all, { ...p, board: false, clear: false, itemsless: true });

@@ -54,6 +54,24 @@ describe('tiles', () => {
   });
 
   it.each([
+    // 20,000 squares each across the whole 16 x 16 tiles: painted tile by tile, 5 million times.
+    ['many items each across every tile', Array.from({ length: 20_000 }, (_, k) => item(k, 'M 0 0 L 1024 0 L 1024 1024 Z'))],
+    // A hundred paths each long enough to be heavy, with small items between them.
+    ['many heavy items between runs of tiles', Array.from({ length: 200 }, (_, k) => k % 2
+      ? item(k, 'M 0 0 L 10 0 L 10 10 Z')
+      : item(k, `M 0 0 ${Array.from({ length: HEAVY_WORK / 200 }, (_, j) => `L ${(j * 37) % 1024} ${(j * 53) % 1024}`).join(' ')}`))],
+  ])('paints a drawing whole, every item once, when tiles would paint it many times over: %s', (_, items) => {
+    const index = new TileIndex(items, [1, 0, 0, 1, 0, 0], 16 * TILE, 16 * TILE);
+    expect(index.heavy).toEqual(items.map((_, i) => i));
+    expect(Array.from({ length: index.count }, (_, t) => index.of(t).length).every((n) => n === 0)).toBe(true);
+  });
+
+  it('keeps tiles for a drawing of many small items', () => {
+    const items = Array.from({ length: 20_000 }, (_, k) => item(k, 'M 0 0 L 10 0 L 10 10 Z', [1, 0, 0, 1, (k * 13) % 1000, (k * 7) % 1000]));
+    expect(new TileIndex(items, [1, 0, 0, 1, 0, 0], 16 * TILE, 16 * TILE).heavy).toEqual([]);
+  });
+
+  it.each([
     ['two runs', [1, 4, 9], [2, 3, 10], [1, 2, 3, 4, 9, 10]],
     ['a repeat kept once', [1, 5], [5, 6], [1, 5, 6]],
     ['one side empty', [], [3, 7], [3, 7]],

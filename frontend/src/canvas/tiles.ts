@@ -56,6 +56,11 @@ export function forTilesOf(grid: TileGrid, b: Box, visit: (tile: number) => void
  */
 export const HEAVY_WORK = 200_000;
 
+/** Tile entries (an item once for each tile it reaches) past which, at 16 a item, a drawing is painted whole. */
+const TILED_ENTRIES = 200_000;
+/** Heavy items past which a drawing is painted whole rather than in runs of tiles between them. */
+const HEAVY_RUNS = 64;
+
 function pathText(item: RenderItem): number {
   let n = item.d.length + (item.fill_d?.length ?? 0) + (item.stroke_d?.length ?? 0) + (item.stroke_band?.length ?? 0)
     + (item.hatch?.d.length ?? 0);
@@ -82,6 +87,7 @@ export class TileIndex {
     const n = this.grid.cols * this.grid.rows;
     this.buckets = Array.from({ length: n }, () => []);
     const spans: number[] = [];
+    let entries = 0;
     for (let i = 0; i < items.length; i++) {
       const box = itemExtent(items[i]);
       spans.length = 0;
@@ -91,8 +97,17 @@ export class TileIndex {
         this.heavy.push(i);
         continue;
       }
+      entries += tiles;
       if (!box) for (const b of this.buckets) b.push(i);
       else for (const t of spans) this.buckets[t].push(i);
+    }
+    // A drawing whose items would be painted many times over (a hundred
+    // thousand paths each across the whole canvas, or many heavy items to
+    // paint between runs of tiles) is painted whole, every item once.
+    if (entries > Math.max(TILED_ENTRIES, 16 * items.length) || this.heavy.length > HEAVY_RUNS) {
+      for (const b of this.buckets) b.length = 0;
+      this.heavy.length = 0;
+      for (let i = 0; i < items.length; i++) this.heavy.push(i);
     }
   }
 
