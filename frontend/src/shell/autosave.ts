@@ -10,7 +10,8 @@ import type { RecoveryEntry } from '../bridge/commands';
 import { ENGINE_STOPPED } from '../engine/binding';
 import { projectText } from '../store/latestRequest';
 import type { Project, StoreState } from '../store/state';
-import { nextTurn, openSlices, stageText, type StageText, type TextSlices } from './snapshotMaker';
+import { nextTask } from '../engine/sliceLoad';
+import { openSlices, stageText, type StageText, type TextSlices } from './snapshotMaker';
 
 export const AUTOSAVE_TICK_MS = 15_000;
 
@@ -130,7 +131,7 @@ export class Autosave {
     for (const [i, p] of dirty.entries()) {
       const { docPath } = seen[i];
       const key = tabKey(p);
-      if (i > 0) await nextTurn();
+      if (i > 0) await nextTask();
       const changes = p.editor.changeCount;
       if (byKey && this.sent.get(p.id) === changes) {
         out.entries.push({ docPath, key });

@@ -7,6 +7,7 @@
 // on the way leaves the last whole snapshot as it was.
 import type { Editor } from '../engine/editor';
 import { contentScanner } from './snapshotContent';
+import { nextTask } from '../engine/sliceLoad';
 
 /** Bytes per slice: about a millisecond of the engine's and the bridge's work each. */
 export const SLICE_BYTES = 1 << 20;
@@ -19,23 +20,6 @@ export interface StagedText {
   content: boolean;
   /** Bytes staged under the key: the whole text. */
   bytes: number;
-}
-
-/**
- * Resolves in a later task of the main thread: what is waiting (input, a
- * frame) runs in between. A bridge that answered within the same task would
- * otherwise chain every slice of a tick into one long task.
- */
-export function nextTurn(): Promise<void> {
-  if (typeof MessageChannel === 'undefined') return new Promise((resolve) => setTimeout(resolve, 0));
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
 }
 
 /** A reading of a project text, a slice per call; an empty slice at its end. */
@@ -63,7 +47,7 @@ export async function stageText(slices: TextSlices, key: string, stage: StageTex
   let at = 0;
   while (slice.length) {
     await stage(key, at, slice);
-    await nextTurn();
+    await nextTask();
     at += slice.length;
     slice = following;
     if (slice.length) {

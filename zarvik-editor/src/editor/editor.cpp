@@ -154,12 +154,7 @@ std::string Editor::write_json(bool pretty, const std::function<void(std::string
   // The project's own fields from a record without sheets; the sheets are
   // written in place, the live document as it is (never copied), the others
   // read from their text.
-  model::Project p;
-  p.korvantile = model::kFormatVersion;
-  p.active = active_;
-  p.view = view_;
-  p.settings = settings_;
-  p.journal = journal_;
+  const model::Project p = project_fields();
   json::Writer w(pretty);
   if (sink) w.stream_to(sink);
   w.begin_object();
@@ -190,6 +185,16 @@ std::string Editor::write_json(bool pretty, const std::function<void(std::string
   w.end_object();
   w.flush();
   return {};
+}
+
+model::Project Editor::project_fields() const {
+  model::Project p;
+  p.korvantile = model::kFormatVersion;
+  p.active = active_;
+  p.view = view_;
+  p.settings = settings_;
+  p.journal = journal_;
+  return p;
 }
 
 kv::Status Editor::load_json(std::string_view text) {

@@ -53,12 +53,7 @@ std::string TextReading::next(std::size_t most) {
 TextReading Editor::read_text() const {
   // The project's own fields, from a record without sheets; the codec
   // writes "sheets" last.
-  model::Project p;
-  p.korvantile = model::kFormatVersion;
-  p.active = active_;
-  p.view = view_;
-  p.settings = settings_;
-  p.journal = journal_;
+  const model::Project p = project_fields();
   json::Writer w(false);
   w.begin_object();
   for (const json::Field& f : json::Codec<model::Project>::fields) {

@@ -232,6 +232,8 @@ class Editor {
   // The live snapshot: as the current step with the changed objects' texts
   // put in where the record tells them, else written whole.
   Snapshot write_snapshot() const;
+  // The project's own fields, in a record without its sheets.
+  model::Project project_fields() const;
   Snapshot write_whole_snapshot() const;
   // Writes `o`'s text into its cache entry.
   void write_text(CachedText& c, const model::Object& o) const;
