@@ -105,7 +105,12 @@ describe('recorded frames', () => {
     const doc = project(1152, 1152, [[{ id: 1, x: 100, y: 100, w: 200, h: 100, stroke: true }], [{ id: 2, x: 400, y: 100, w: 100, h: 100 }]]);
     const page = await openWithProject(suite, doc, { viewport: VIEWPORT, recordDraws: true });
     await page.getByRole('button', { name: 'Toggle fills' }).click();
-    const frame = await nextFrame(page);
+    // The first frame after the click may come before the canvas has the new setting: wait for one drawn with it.
+    let frame: Awaited<ReturnType<typeof nextFrame>> = [];
+    await expect.poll(async () => {
+      frame = await nextFrame(page);
+      return frame.some((c) => c.op === 'stroke' && c.stroke === '#111827');
+    }, { timeout: 15_000 }).toBe(true);
     const v = await view(page);
     const strokes = frame.filter((c) => c.op === 'stroke' && c.args[0] === 'Path2D');
     expect(strokes.some((c) => c.stroke === '#2563eb' && c.width === 4)).toBe(true);
