@@ -22,7 +22,7 @@ import { multiply } from '../matrix';
 import { changedAnchors, mapBox, meetsBox, pixelRegion, segmentsBox, subpathBox, takeRegion, unionBoxes } from './nodeChanges';
 import { type LivePath, nodesPath } from './nodeDrag';
 import type { Subpath } from './nodes';
-import { drawToolOverlay, toolOverlayKey, updateNodeMarks } from './overlay';
+import { drawToolOverlay, serialOf, toolOverlayKey, updateNodeMarks } from './overlay';
 import type { CanvasRuntime } from '../runtime';
 
 /** What a kept picture depends on besides its items and the live object's nodes. */
@@ -51,17 +51,6 @@ interface Kept {
 const MEND_AREA = 0.5;
 
 const kept = new WeakMap<HTMLCanvasElement, Kept>();
-const serials = new WeakMap<object, number>();
-let nextSerial = 0;
-
-function serialOf(o: object): number {
-  let n = serials.get(o);
-  if (n === undefined) {
-    n = ++nextSerial;
-    serials.set(o, n);
-  }
-  return n;
-}
 
 /** Everything the picture shows but the items and the live nodes. */
 function pictureKey(f: FrameInput, stamp: PictureStamp, live: RenderItem): string {

@@ -164,7 +164,7 @@ const serials = new WeakMap<object, number>();
 let nextSerial = 0;
 
 /** A number per object, for keys that must tell one list from another without reading it. */
-function serialOf(o: object): number {
+export function serialOf(o: object): number {
   let n = serials.get(o);
   if (n === undefined) {
     n = ++nextSerial;
