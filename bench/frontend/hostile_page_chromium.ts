@@ -1,7 +1,9 @@
 // Hostile files opened on the page in Chromium on the real engine, beside a
 // tab with work in it: for each file, File → Open… as a user chooses it, the
-// outcome (a tab, or the sentence the page shows), the main thread's long
-// tasks from the choice until the page is idle again, and whether the first
+// outcome (a tab, or the sentence the page shows), the processor time the
+// browser used until the answer and until the page is idle again (every
+// process of it: the page, its import worker, its raster threads), the main
+// thread's long tasks from the choice until then, and whether the first
 // tab still edits and saves afterwards (a rectangle added, its project text
 // read back with the rectangle).
 //
@@ -19,6 +21,38 @@ import { it } from 'vitest';
 import { chooseFromFileMenu, fakeAnswer, kv, openWithProject, pageSuite } from '../../frontend/tests/e2e/harness';
 
 const suite = pageSuite({ mode: 'e2e' });
+
+/**
+ * Processor seconds used so far by the processes this one started (the
+ * browser with its page, import worker and raster threads), from /proc.
+ */
+function browserSeconds(): number {
+  const tick = 100;
+  const children = new Map<number, number[]>();
+  const used = new Map<number, number>();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat: string;
+    try {
+      stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+    } catch {
+      continue;
+    }
+    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    const pid = Number(name), ppid = Number(f[1]);
+    used.set(pid, (Number(f[11]) + Number(f[12])) / tick);
+    children.set(ppid, [...(children.get(ppid) ?? []), pid]);
+  }
+  let total = 0;
+  const walk = (pid: number) => {
+    for (const c of children.get(pid) ?? []) {
+      total += used.get(c) ?? 0;
+      walk(c);
+    }
+  };
+  walk(process.pid);
+  return total;
+}
 const PROFILE_DIR = process.env.KV_BENCH_PROFILE;
 const OPENED = /\.(svg|dxf|eps|ps|ai|pdf|kv)$/i;
 
@@ -83,6 +117,7 @@ it('hostile files opened beside a tab with work in it', async () => {
       await cdp.send('Profiler.enable');
       await cdp.send('Profiler.start');
     }
+    const cpu0 = browserSeconds();
     const start = Date.now();
     await chooseFromFileMenu(page, 'Open…');
     let what: string;
@@ -92,7 +127,9 @@ it('hostile files opened beside a tab with work in it', async () => {
       what = 'no answer in 180 s';
     }
     const answered = Date.now() - start;
+    const cpuAnswered = browserSeconds() - cpu0;
     await page.evaluate(() => (window as unknown as { __idle(): Promise<void> }).__idle());
+    const cpuIdle = browserSeconds() - cpu0;
     if (cdp && PROFILE_DIR) {
       const { profile } = await cdp.send('Profiler.stop');
       fs.mkdirSync(PROFILE_DIR, { recursive: true });
@@ -115,10 +152,11 @@ it('hostile files opened beside a tab with work in it', async () => {
     })()`).catch((e: unknown) => `fails: ${String(e).slice(0, 80)}`);
     const worst = long.length ? Math.max(...long) : 0;
     const total = long.reduce((a, b) => a + b, 0);
-    rows.push(`${path.basename(file).padEnd(40)} ${String(answered).padStart(6)} ms  longest task ${worst.toFixed(0).padStart(5)} ms`
+    rows.push(`${path.basename(file).padEnd(40)} ${String(answered).padStart(6)} ms  cpu ${cpuAnswered.toFixed(1).padStart(5)} s`
+      + ` (${cpuIdle.toFixed(1).padStart(5)} s to idle)  longest task ${worst.toFixed(0).padStart(5)} ms`
       + `, ${long.length} long (${total.toFixed(0)} ms)  ${saves.padEnd(16)} ${what}`);
     console.log(rows[rows.length - 1]);
     await page.close();
   }
-  console.log(`\nfile                                     answer    main thread            first tab        outcome\n${rows.join('\n')}`);
+  console.log(`\nfile                                     answer     browser processor time       main thread            first tab        outcome\n${rows.join('\n')}`);
 });

@@ -103,7 +103,7 @@ export const CanvasView = memo(function CanvasView() {
       drag: null, pointer: null, hoverHandle: null, snapped: { center: null, end: null },
       targets: { centers: new Float64Array(), ends: new Float64Array() }, marquee: null, guidePreview: null,
       dragMatrix: null, holdItems: false, clipboard: { blob: null, count: 0 }, nudgeTimer: null, spaceDown: false,
-      suppressMenu: false, frames: 0,
+      suppressMenu: false, frames: 0, painting: () => false,
     };
   }
   const live = rt.current;
@@ -127,6 +127,7 @@ export const CanvasView = memo(function CanvasView() {
     frame(true);
   };
   live.paint = () => frame(false);
+  live.painting = () => layers.unfinished;
 
   // A frame from the kept pictures (`layered`), or every item painted afresh.
   const frame = (layered: boolean) => {
@@ -210,7 +211,7 @@ export const CanvasView = memo(function CanvasView() {
   // Every store change may change the picture: it asks for a frame, without rendering this component.
   useEffect(() => store.subscribe(() => live.redraw()), [store, live]);
   // A new size paints at once: the resized backing store is blank until then.
-  useLayoutEffect(() => live.paint(), [live, size]);
+  useLayoutEffect(() => frame(true), [live, size]);
 
   useEffect(() => {
     const zoomBy = (f: number) => live.setView(zoomAbout(live.view, f, [live.size.w / 2, live.size.h / 2]));

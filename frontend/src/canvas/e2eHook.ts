@@ -20,6 +20,7 @@ export function exposeForTests(store: EditorStore, rt: CanvasRuntime): void {
     get editor() { return store.editor; },
     get view() { return { ...rt.view }; },
     get frames() { return rt.frames; },
+    get painting() { return rt.painting(); },
     get snapped() { return rt.snapped; },
     store,
     raster,

@@ -8,6 +8,7 @@ import { multiply } from './matrix';
 import { movingIds, movingOf } from './moving';
 import { deviceBox, forTilesOf, mergeAscending, TileIndex, type TileGrid, tileRect } from './tiles';
 import { paintItemAlong, paintItemInPlace, type PathCache } from './paint';
+import { type PaintJob, runJobs, startOf } from './paintJobs';
 import { footOnLine } from './snap';
 import { drawToolpath, drawRegMarks, drawMargins } from './overlays';
 import { HANDLE_PX, handlePoints, unionBox } from './transforms';
@@ -613,13 +614,25 @@ function drawGuides(ctx: Ctx, f: FrameInput): void {
   }
 }
 
+/**
+ * The centre marks of the objects large enough to show one, unless more of
+ * them than `MAX_OBJECT_BOXES` are in view: then they would cover the
+ * drawing and cost more than the frame, and only the snapped centre shows.
+ */
 function drawCenterMarkers(ctx: Ctx, f: FrameInput, centers: Float64Array): void {
   const { scale, tx, ty } = f.view;
+  const shown = (k: number) => {
+    if (Math.max(centers[k + 3], centers[k + 4]) * scale < 14) return false;
+    const x = centers[k + 1] * scale + tx, y = centers[k + 2] * scale + ty;
+    return x >= -4 && y >= -4 && x <= f.width + 4 && y <= f.height + 4;
+  };
+  let marks = 0;
+  for (let k = 0; k + 4 < centers.length && marks <= MAX_OBJECT_BOXES; k += 5) if (shown(k)) marks++;
   ctx.strokeStyle = 'rgba(47,123,255,0.35)';
   ctx.lineWidth = 1;
   ctx.beginPath();
-  for (let k = 0; k + 4 < centers.length; k += 5) {
-    if (Math.max(centers[k + 3], centers[k + 4]) * scale < 14) continue;
+  for (let k = 0; k + 4 < centers.length && marks <= MAX_OBJECT_BOXES; k += 5) {
+    if (!shown(k)) continue;
     const x = centers[k + 1] * scale + tx, y = centers[k + 2] * scale + ty;
     ctx.moveTo(x - 4, y);
     ctx.lineTo(x + 4, y);
@@ -950,42 +963,65 @@ const NO_IDS: ReadonlySet<number> = new Set();
  */
 export function paintTiles(ctx: Ctx, f: FrameInput, doc: Affine, index: TileIndex, tiles: Iterable<number>,
   p: TilePaint): void {
+  runJobs(tileJobs(ctx, f, doc, index, tiles, p), startOf());
+}
+
+/** Items of a range painted whole between looks at the clock. */
+const ITEMS_A_STEP = 32;
+
+/**
+ * The painting of `paintTiles` as jobs, to be done at once or a part at a
+ * time across frames (a picture of a very large drawing).
+ */
+export function tileJobs(ctx: Ctx, f: FrameInput, doc: Affine, index: TileIndex, tiles: Iterable<number>,
+  p: TilePaint): PaintJob[] {
   const from = p.from ?? 0, to = p.to ?? f.items.length;
   const heavy = index.heavy.filter((i) => i >= from && i < to);
-  if (heavy.length === 0) {
-    paintTileRun(ctx, f, doc, index, tiles, p);
-    return;
-  }
+  const all = [...tiles];
+  if (heavy.length === 0) return [tileRun(ctx, f, doc, index, all, p)];
   // Heavy items are painted whole between runs of tiles (callers paint every tile of such a picture), the
   // outlines over all of them last.
-  const all = [...tiles];
+  const jobs: PaintJob[] = [];
+  const ids = p.moving?.ids ?? p.movingIds ?? NO_IDS;
   let start = from;
   for (let k = 0; k <= heavy.length; k++) {
     const h = k < heavy.length ? heavy[k] : to;
     // An empty run between two heavy items paints nothing; the first still clears and lays the artboard.
     if (h > start || start === from) {
-      paintTileRun(ctx, f, doc, index, all, { ...p, from: start, to: h, outlines: null,
-        board: p.board && start === from, clear: start === from ? p.clear : false, moving: null });
+      jobs.push(tileRun(ctx, f, doc, index, all, { ...p, from: start, to: h, outlines: null,
+        board: p.board && start === from, clear: start === from ? p.clear : false, moving: null }));
     }
     if (h < to) {
       // Heavy items next to each other are painted in one go.
       let last = h;
       while (k + 1 < heavy.length && heavy[k + 1] === last + 1) last = heavy[++k];
-      ctx.save();
-      drawItems(ctx, f, doc, h, last + 1, p.moving?.ids ?? p.movingIds ?? NO_IDS);
-      ctx.restore();
+      jobs.push({ count: last + 1 - h, step: ITEMS_A_STEP, paint: (a, b) => {
+        ctx.save();
+        drawItems(ctx, f, doc, h + a, h + b, ids);
+        ctx.restore();
+      } });
       start = last + 1;
     } else start = h + 1;
   }
   if (p.outlines) {
-    paintTileRun(ctx, f, doc, index, all, { ...p, board: false, clear: false, itemsless: true });
-    const ids = p.moving?.ids ?? p.movingIds ?? NO_IDS;
-    drawOffArtboard(ctx, { ...f, items: heavy.map((i) => f.items[i]) }, doc, outsideOf(f.editor), ids, p.outlines);
+    const outlines = p.outlines;
+    jobs.push(tileRun(ctx, f, doc, index, all, { ...p, board: false, clear: false, itemsless: true }));
+    jobs.push({ count: 1, paint: () => drawOffArtboard(ctx, { ...f, items: heavy.map((i) => f.items[i]) }, doc,
+      outsideOf(f.editor), ids, outlines) });
   }
+  return jobs;
 }
 
-function paintTileRun(ctx: Ctx, f: FrameInput, doc: Affine, index: TileIndex, tiles: Iterable<number>,
-  p: TilePaint & { itemsless?: boolean }): void {
+/** Items of a tile painted between looks at the clock. */
+const TILE_ITEMS_A_STEP = 64;
+
+/**
+ * Tiles painted alone, a unit for each tile or, in a tile of many items,
+ * for each few of them (each under the tile's clip again: the same calls in
+ * the same order, so the same pixels).
+ */
+function tileRun(ctx: Ctx, f: FrameInput, doc: Affine, index: TileIndex, tiles: readonly number[],
+  p: TilePaint & { itemsless?: boolean }): PaintJob {
   const outside = p.outlines ? outsideOf(f.editor) : NO_IDS;
   const moving = p.moving ?? null;
   const ids = moving?.ids ?? p.movingIds ?? NO_IDS;
@@ -994,37 +1030,56 @@ function paintTileRun(ctx: Ctx, f: FrameInput, doc: Affine, index: TileIndex, ti
     (p.outlines === 'all' && (moving ? moving.crossing : !!f.dragMatrix && ids.size > 0))) ? p.outlines : null;
   const from = p.from ?? 0, to = p.to ?? f.items.length;
   const ranged = from > 0 || to < f.items.length;
-  for (const t of tiles) {
-    const whole = index.of(t);
-    let list: readonly number[] = whole;
+  const listOf = (t: number): readonly number[] => {
+    let list: readonly number[] = index.of(t);
     if (ranged) list = list.filter((i) => i >= from && i < to);
     if (moving) {
       const here = moving.byTile.get(t);
       list = list.filter((i) => !ids.has(f.items[i].id));
       if (here) list = mergeAscending(list, here);
     }
+    return p.itemsless ? [] : list;
+  };
+  const lists = tiles.map(listOf);
+  // The first unit of each tile, and past the last.
+  const starts = new Array<number>(tiles.length + 1);
+  starts[0] = 0;
+  for (let k = 0; k < tiles.length; k++) starts[k + 1] = starts[k] + Math.max(1, Math.ceil(lists[k].length / TILE_ITEMS_A_STEP));
+  const paintUnit = (k: number, part: number) => {
+    const t = tiles[k], list = lists[k];
+    const last = starts[k + 1] - starts[k] - 1;
     const [x, y, w, h] = tileRect(index.grid, t);
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.beginPath();
     ctx.rect(x, y, w, h);
     ctx.clip();
-    if (p.clear !== false) ctx.clearRect(x, y, w, h);
-    // The tile of a picture of what lies under the range, painted tile by tile as here: its pixels exactly.
-    if (p.base) ctx.drawImage(p.base, x, y, w, h, x, y, w, h);
-    if (p.board) drawBoard(ctx, f, doc);
-    const part: FrameInput = { ...f, items: list.map((i) => f.items[i]) };
-    if (list.length && !p.itemsless) drawItems(ctx, part, doc, 0, part.items.length, ids);
-    if (outlines) {
+    if (part === 0) {
+      if (p.clear !== false) ctx.clearRect(x, y, w, h);
+      // The tile of a picture of what lies under the range, painted tile by tile as here: its pixels exactly.
+      if (p.base) ctx.drawImage(p.base, x, y, w, h, x, y, w, h);
+      if (p.board) drawBoard(ctx, f, doc);
+    }
+    const some = list.slice(part * TILE_ITEMS_A_STEP, (part + 1) * TILE_ITEMS_A_STEP);
+    if (some.length) drawItems(ctx, { ...f, items: some.map((i) => f.items[i]) }, doc, 0, some.length, ids);
+    if (outlines && part === last) {
       // The outlines lie over every item, those of the tile outside the range included (moving ones where
       // the drag took them).
+      const whole = index.of(t);
       const all = moving ? mergeAscending(whole.filter((i) => !ids.has(f.items[i].id)), moving.byTile.get(t) ?? [])
         : whole;
-      const over = ranged || moving ? { ...f, items: all.map((i) => f.items[i]) } : part;
-      if (over.items.length) drawOffArtboard(ctx, over, doc, outside, ids, outlines);
+      if (all.length) drawOffArtboard(ctx, { ...f, items: all.map((i) => f.items[i]) }, doc, outside, ids, outlines);
     }
     ctx.restore();
-  }
+  };
+  let k = 0;
+  return { count: starts[tiles.length], paint: (a, b) => {
+    for (let u = a; u < b; u++) {
+      while (starts[k + 1] <= u) k++;
+      while (starts[k] > u) k--;
+      paintUnit(k, u - starts[k]);
+    }
+  } };
 }
 
 /** Every tile of a grid. */

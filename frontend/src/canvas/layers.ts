@@ -11,13 +11,16 @@
 // pictures of the items under and over the moving ones over the whole
 // canvas. A bitmap is made again only when something it
 // shows changed: the items, the view, the size, the fill toggle, the grid,
-// an image that loaded.
+// an image that loaded. The picture of a very large drawing is painted a
+// part a task (paintJobs.ts), so that the page answers while it is made.
 import type { Affine, RenderItem } from '../engine/records';
 import { itemExtent } from './extent';
 import {
   allTiles, clearedContext, docMatrix, drawItems, drawOverItems, type FrameInput, type FrameTargets,
-  isTranslation, movingTiles, paintTiles, sizeBackingStore,
+  isTranslation, movingTiles, paintTiles, sizeBackingStore, tileJobs,
 } from './frame';
+import { nextTask } from '../engine/sliceLoad';
+import { type PaintCursor, type PaintJob, runJobs, startOf } from './paintJobs';
 import { movingOf } from './moving';
 import { deviceBox, forTilesOf, TileIndex } from './tiles';
 import type { ViewTransform } from './view';
@@ -43,6 +46,21 @@ interface Layer {
   rest: string;
   /** The items the picture shows, as they were when painted. */
   shown: readonly RenderItem[];
+  /** A picture painted a part a frame: what is left of it, and the key but for the items once it is done. */
+  painting: Painting | null;
+}
+
+/** A picture being painted a part a task: what is left of it, and what to keep once it is done. */
+interface Painting {
+  jobs: PaintJob[];
+  cursor: PaintCursor;
+  /** The layer's key but for the items, for mending it once it is whole. */
+  rest: string;
+  paths: FrameInput['paths'];
+  /** When the last frame was asked for to show how far it got. */
+  shownAt: number;
+  /** Parts painted so far. */
+  parts: number;
 }
 
 /** Everything a picture shows but its items and the view. */
@@ -71,6 +89,15 @@ export const VIEW_REST_MS = 150;
 
 /** A drag moving this many items by a translation moves one picture of them. */
 export const LARGE_MOVE = 2000;
+
+/**
+ * A picture of this many items or more is painted a part at a time, this
+ * long a task, when it takes longer: the page answers between the parts,
+ * and a frame every `PROGRESS_MS` shows the picture as far as it got.
+ */
+export const PAINT_IN_PARTS = LARGE_SCENE;
+export const PART_MS = 30;
+const PROGRESS_MS = 250;
 
 /** A repaint of more than this share of a picture's tiles paints the picture whole. */
 const MEND_AREA = 0.5;
@@ -130,9 +157,11 @@ export class SceneLayers {
     const rest = restKey(f, stamp, from, to, board, outlines);
     const key = `${stamp.items}|${rest}`;
     let layer = this.layers.get(slot);
+    // A picture being painted in parts shows as far as it got: its tasks go on with it.
     if (layer && layer.key === key) return layer.canvas;
     if (!layer) {
-      layer = { canvas: document.createElement('canvas'), key: '', scene: '', items: -1, view: f.view, rest: '', shown: [] };
+      layer = { canvas: document.createElement('canvas'), key: '', scene: '', items: -1, view: f.view, rest: '', shown: [],
+        painting: null };
       this.layers.set(slot, layer);
     }
     layer.scene = sceneKey(f, stamp, from, to, board, outlines);
@@ -145,8 +174,10 @@ export class SceneLayers {
     const index = this.indexFor(f, doc, layer.canvas);
     const paint = { board, outlines, from, to, movingIds: movingOf(f).ids };
     // An edit of a few items paints again the tiles it touched instead of the whole picture.
-    // A picture with a heavy item in it is painted whole (its heavy items are not painted tile by tile).
-    const tiles = layer.rest === rest && index.heavy.length === 0 ? touched(layer.shown, items, index) : null;
+    // A picture with a heavy item in it is painted whole (its heavy items are not painted tile by tile), and
+    // so is one whose last painting was left unfinished.
+    const tiles = layer.rest === rest && !layer.painting && index.heavy.length === 0
+      ? touched(layer.shown, items, index) : null;
     if (tiles) {
       paintTiles(ctx, f, doc, index, tiles, paint);
       layer.key = key;
@@ -155,13 +186,56 @@ export class SceneLayers {
     }
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, layer.canvas.width, layer.canvas.height);
-    paintTiles(ctx, f, doc, index, allTiles(index.grid), paint);
+    const jobs = tileJobs(ctx, f, doc, index, allTiles(index.grid), paint);
     layer.key = key;
-    layer.rest = rest;
     layer.shown = items;
-    // Every item was painted just now: paths no item uses any more can go.
-    if (slot === 'scene') f.paths.sweep();
+    layer.rest = '';
+    const painting: Painting = { jobs, cursor: startOf(), rest, paths: f.paths, shownAt: performance.now(),
+      parts: 0 };
+    layer.painting = painting;
+    if (to - from < PAINT_IN_PARTS) runJobs(jobs, painting.cursor);
+    this.goOn(slot, layer, painting);
     return layer.canvas;
+  }
+
+  /**
+   * Paints on a picture left unfinished for a part's share of time, and
+   * again in a later task while some of it is left; a frame shows it now
+   * and then, and once it is whole. A picture begun again or forgotten
+   * meanwhile is left alone.
+   */
+  private goOn(slot: string, layer: Layer, painting: Painting): void {
+    if (layer.painting !== painting || this.layers.get(slot) !== layer) return;
+    const until = performance.now() + PART_MS;
+    painting.parts += 1;
+    // The browser may only record the drawing calls and rasterise them when the picture is laid on: one
+    // pixel read at each step has it rasterise them now, so that the time a part takes is the time it costs.
+    const ctx = layer.canvas.getContext('2d')!;
+    const spent = () => {
+      ctx.getImageData(0, 0, 1, 1);
+      return performance.now() > until;
+    };
+    if (!runJobs(painting.jobs, painting.cursor, spent)) {
+      const now = performance.now();
+      if (now - painting.shownAt >= PROGRESS_MS) {
+        painting.shownAt = now;
+        this.again();
+      }
+      void nextTask().then(() => this.goOn(slot, layer, painting));
+      return;
+    }
+    layer.painting = null;
+    layer.rest = painting.rest;
+    // Every item was painted since the picture was begun: paths no item uses any more can go.
+    if (slot === 'scene') painting.paths.sweep();
+    // A picture finished in a later task than its frame's: one more frame shows it whole.
+    if (painting.parts > 1) this.again();
+  }
+
+  /** Some kept picture is still being painted in parts. */
+  get unfinished(): boolean {
+    for (const layer of this.layers.values()) if (layer.painting) return true;
+    return false;
   }
 
   /** Which items reach which tile, for this item list, view and size; made again when one of them changed. */

@@ -64,6 +64,8 @@ export interface CanvasRuntime {
   /** A right-button press ended a pan: the platform's menu that follows is ignored. */
   suppressMenu: boolean;
   frames: number;
+  /** Some picture of a very large drawing is still being painted a part a frame. */
+  painting(): boolean;
 }
 
 /** The selection as the tools mean it: `selectedIds`, else the primary id, else nothing. */

@@ -38,14 +38,21 @@ function corners(m: Readonly<Affine>, x0: number, y0: number, x1: number, y1: nu
   return [Math.min(ax, bx, cx, dx), Math.min(ay, by, cy, dy), Math.max(ax, bx, cx, dx), Math.max(ay, by, cy, dy)];
 }
 
+/** The columns and rows of the tiles a device box meets: c0, c1, r0, r1; null for a box off the grid or not finite. */
+function tileSpan(grid: TileGrid, b: Box): [number, number, number, number] | null {
+  if (!(b[2] >= 0 && b[3] >= 0 && b[0] < grid.cols * TILE && b[1] < grid.rows * TILE)) return null;
+  return [Math.max(0, Math.floor(b[0] / TILE)), Math.min(grid.cols - 1, Math.floor(b[2] / TILE)),
+    Math.max(0, Math.floor(b[1] / TILE)), Math.min(grid.rows - 1, Math.floor(b[3] / TILE))];
+}
+
 /**
  * Calls `visit` with every tile a device box meets; nothing for a box off
  * the grid or not finite.
  */
 export function forTilesOf(grid: TileGrid, b: Box, visit: (tile: number) => void): void {
-  if (!(b[2] >= 0 && b[3] >= 0 && b[0] < grid.cols * TILE && b[1] < grid.rows * TILE)) return;
-  const c0 = Math.max(0, Math.floor(b[0] / TILE)), c1 = Math.min(grid.cols - 1, Math.floor(b[2] / TILE));
-  const r0 = Math.max(0, Math.floor(b[1] / TILE)), r1 = Math.min(grid.rows - 1, Math.floor(b[3] / TILE));
+  const span = tileSpan(grid, b);
+  if (!span) return;
+  const [c0, c1, r0, r1] = span;
   for (let r = r0; r <= r1; r++) for (let c = c0; c <= c1; c++) visit(r * grid.cols + c);
 }
 
@@ -60,6 +67,9 @@ export const HEAVY_WORK = 200_000;
 const TILED_ENTRIES = 200_000;
 /** Heavy items past which a drawing is painted whole rather than in runs of tiles between them. */
 const HEAVY_RUNS = 64;
+
+/** An item whose box cannot be told: in every tile. */
+const EVERY: [number, number, number, number] = [0, -1, 0, -1];
 
 function pathText(item: RenderItem): number {
   let n = item.d.length + (item.fill_d?.length ?? 0) + (item.stroke_d?.length ?? 0) + (item.stroke_band?.length ?? 0)
@@ -85,29 +95,41 @@ export class TileIndex {
     readonly height: number) {
     this.grid = gridOf(width, height);
     const n = this.grid.cols * this.grid.rows;
-    this.buckets = Array.from({ length: n }, () => []);
-    const spans: number[] = [];
+    // The tiles of each item are counted first: a drawing painted whole never fills its buckets (a hundred
+    // thousand paths across the whole canvas would be tens of millions of entries).
+    const spans: ([number, number, number, number] | null)[] = new Array(items.length);
     let entries = 0;
     for (let i = 0; i < items.length; i++) {
       const box = itemExtent(items[i]);
-      spans.length = 0;
-      if (box) forTilesOf(this.grid, deviceBox(box, doc), (t) => spans.push(t));
-      const tiles = box ? spans.length : n;
+      const span = box ? tileSpan(this.grid, deviceBox(box, doc)) : null;
+      const tiles = !box ? n : span ? (span[1] - span[0] + 1) * (span[3] - span[2] + 1) : 0;
       if (tiles > 1 && pathText(items[i]) * tiles > HEAVY_WORK) {
         this.heavy.push(i);
+        spans[i] = null;
         continue;
       }
       entries += tiles;
-      if (!box) for (const b of this.buckets) b.push(i);
-      else for (const t of spans) this.buckets[t].push(i);
+      spans[i] = box ? span : EVERY;
     }
+    this.buckets = Array.from({ length: n }, () => []);
     // A drawing whose items would be painted many times over (a hundred
     // thousand paths each across the whole canvas, or many heavy items to
     // paint between runs of tiles) is painted whole, every item once.
     if (entries > Math.max(TILED_ENTRIES, 16 * items.length) || this.heavy.length > HEAVY_RUNS) {
-      for (const b of this.buckets) b.length = 0;
       this.heavy.length = 0;
       for (let i = 0; i < items.length; i++) this.heavy.push(i);
+      return;
+    }
+    const cols = this.grid.cols;
+    for (let i = 0; i < items.length; i++) {
+      const span = spans[i];
+      if (!span) continue;
+      if (span === EVERY) {
+        for (const b of this.buckets) b.push(i);
+        continue;
+      }
+      const [c0, c1, r0, r1] = span;
+      for (let r = r0; r <= r1; r++) for (let c = c0; c <= c1; c++) this.buckets[r * cols + c].push(i);
     }
   }
 

@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { distDir, kv, openWithProject, pageSuite } from './harness';
+import { distDir, kv, openWithProject, pageSuite, settled } from './harness';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -391,4 +391,75 @@ describe('idle', () => {
     expect(endless).toEqual([]);
     await page.close();
   });
+});
+
+/**
+ * A drawing too large to paint in one frame: `count` translucent strokes in
+ * one layer, each either across the whole artboard (so that it is painted
+ * whole, every item once) or a small square piled with thousands of others
+ * in a few tiles (painted tile by tile, a few items of a tile at a time).
+ */
+function heavyDrawing(count: number, kind: 'across' | 'piled'): string {
+  const colours = [{ r: 220, g: 38, b: 38, a: 140 }, { r: 37, g: 99, b: 235, a: 140 }, { r: 22, g: 163, b: 74, a: 200 }];
+  const line = (i: number) => {
+    const y0 = (i * 37) % 1000, y1 = (i * 53) % 1000;
+    return [[0, y0], [1000, y1]];
+  };
+  const square = (i: number) => {
+    const x = 40 + (i * 7) % 90, y = 40 + (i * 11) % 90;
+    return [[x, y], [x + 4, y], [x + 4, y + 4], [x, y + 4]];
+  };
+  const objects = Array.from({ length: count }, (_, i) => ({
+    id: i + 1, name: `Stroke ${i + 1}`, transform: [1, 0, 0, 1, 0, 0],
+    geometry: { type: 'path', subpaths: [{ closed: kind === 'piled', anchors: (kind === 'across' ? line(i) : square(i))
+      .map(([x, y]) => ({ point: { x, y }, handle_in: null, handle_out: null })) }] },
+    style: { fill: null, stroke: { color: colours[i % 3], width: kind === 'across' ? 18 : 1.5 } },
+  }));
+  return JSON.stringify({ korvantile: 2, active: 0, sheets: [{ name: 'Artboard 1', doc: {
+    width: 1000, height: 1000, background: { r: 255, g: 255, b: 255, a: 255 }, next_id: count + 2,
+    layers: [{ id: count + 1, name: 'Strokes', objects }] } }] });
+}
+
+describe('a picture too large for one frame', () => {
+  it.each([
+    ['strokes across the whole drawing, painted whole', 30_000, 'across'],
+    ['squares piled in a few tiles, painted tile by tile', 60_000, 'piled'],
+  ] as const)('is painted in parts while the page answers, and begins again after an edit: %s', async (_, count, kind) => {
+    const page = await openWithProject(suite, heavyDrawing(count, kind), { viewport: VIEWPORT });
+    await page.waitForFunction((n) => (window as unknown as { __kv: { editor: { objectCenters(): Float64Array } } })
+      .__kv.editor.objectCenters().length === 5 * n, count);
+    // The page's own turns, counted while a picture is left unfinished, and the frames that showed one.
+    await page.evaluate(() => {
+      const w = window as unknown as { __kv: { painting: boolean; frames: number }; __parts: { turns: number; frames: number } };
+      const seen = { turns: 0, frames: 0 };
+      w.__parts = seen;
+      let frames = w.__kv.frames;
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        if (w.__kv.painting) {
+          seen.turns++;
+          if (w.__kv.frames !== frames) seen.frames++;
+        }
+        frames = w.__kv.frames;
+        channel.port2.postMessage(null);
+      };
+      channel.port2.postMessage(null);
+    });
+    // A zoom paints the picture afresh once the view rests.
+    await kv(page, 'kv.setView({ ...kv.view, scale: kv.view.scale * 1.25 })');
+    await page.waitForFunction(() => (window as unknown as { __kv: { painting: boolean } }).__kv.painting);
+    // An edit while it is painted: the picture is begun again with it, and the part left over is not laid on it.
+    const editedWhilePainting = await kv<boolean>(page,
+      `(() => { const p = kv.painting; kv.editor.setFill(1, '#111111'); kv.editor.setStroke(2, '#f59e0b', 4); kv.store.bump(); return p; })()`);
+    expect(editedWhilePainting).toBe(true);
+    await settled(page);
+    const parts = await kv<{ turns: number; frames: number }>(page, 'window.__parts');
+    expect(parts.turns).toBeGreaterThan(3);
+    expect(parts.frames).toBeGreaterThan(0);
+    expect(await layeredAgainstFull(page)).toEqual({ worst: 0, apart: 0 });
+    const shots = path.join(distDir(), '..', 'test-screens');
+    fs.mkdirSync(shots, { recursive: true });
+    await page.screenshot({ path: path.join(shots, `parts-${kind}.png`) });
+    await page.close();
+  }, 180_000);
 });

@@ -213,7 +213,13 @@ export async function openPage(context: BrowserContext, url: string, setup: Page
  */
 export function settled(page: Page): Promise<void> {
   return page.evaluate(() => new Promise<void>((resolve) => {
-    requestAnimationFrame(() => requestAnimationFrame(() => requestIdleCallback(() => resolve(), { timeout: 5000 })));
+    // A picture of a very large drawing is painted a part a frame: settled once it is whole.
+    const painting = () => !!(window as unknown as { __kv?: { painting: boolean } }).__kv?.painting;
+    const rest = () => requestAnimationFrame(() => requestAnimationFrame(() => {
+      if (painting()) rest();
+      else requestIdleCallback(() => (painting() ? rest() : resolve()), { timeout: 5000 });
+    }));
+    rest();
   }));
 }
 

@@ -245,12 +245,23 @@ std::optional<DxfShape> arc_shape(Entity e, ImportBudget& budget) {
   if (a0 > a1) a1 += 2 * kPi;
   // The sweep's share of a turn is rounded to 1e-9 first, so that 20
   // degrees is four steps and not five through a last-bit error.
-  const double steps = std::round((a1 - a0) / (2 * kPi) * kRoundSteps * 1e9) / 1e9;
-  if (steps > kMaxArcSteps) budget.partial = true;
+  double sweep = a1 - a0;
+  double steps = std::round(sweep / (2 * kPi) * kRoundSteps * 1e9) / 1e9;
+  if (steps > kMaxArcSteps) {
+    budget.partial = true;
+    // The turns past the cap retrace the circle: the arc keeps the whole
+    // turns the cap holds and ends where the file's sweep ends, its points
+    // a step apart along the circle (spread over the whole sweep, they
+    // would fall at random round it).
+    if (std::isfinite(sweep)) {
+      sweep = 2 * kPi * (kMaxArcSteps / kRoundSteps - 1) + std::fmod(sweep, 2 * kPi);
+      steps = sweep / (2 * kPi) * kRoundSteps;
+    }
+  }
   const int n = std::isnan(steps) ? 2 : std::max(static_cast<int>(std::min(std::ceil(steps), kMaxArcSteps)), 2);
   DxfShape shape{{}, {}, false, "ARC"};
   for (int i = 0; i <= n; ++i) {
-    const double a = a0 + (a1 - a0) * i / n;
+    const double a = a0 + sweep * i / n;
     shape.points.emplace_back(*cx + *r * std::cos(a), *cy + *r * std::sin(a));
   }
   to_plan(shape, e, value(e, 30).value_or(0.0));

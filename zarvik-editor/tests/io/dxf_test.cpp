@@ -316,7 +316,19 @@ TEST(IoDxfImport, ArcsOfEndlessSweepsAreDrawnCoarser) {
   EXPECT_TRUE(r->partial);
   EXPECT_EQ(ed.import_note(), std::optional<std::string>(imports::kImportedInPart));
   ASSERT_EQ(ed.document().layers.size(), 3u);
-  EXPECT_LE(only_sub(ed.document(), 2).anchors.size(), 7201u);
+  const auto& anchors = only_sub(ed.document(), 2).anchors;
+  EXPECT_LE(anchors.size(), 7201u);
+  // The points follow the circle a step apart: no chord across it (the whole sweep spread over the capped
+  // steps put each point at a random angle, a scribble that took seconds to draw).
+  double x0 = 1e300, x1 = -1e300, longest = 0;
+  for (std::size_t i = 0; i < anchors.size(); ++i) {
+    x0 = std::min(x0, anchors[i].point.x);
+    x1 = std::max(x1, anchors[i].point.x);
+    if (i) longest = std::max(longest, std::hypot(anchors[i].point.x - anchors[i - 1].point.x,
+                                                  anchors[i].point.y - anchors[i - 1].point.y));
+  }
+  EXPECT_GT(x1 - x0, 0);
+  EXPECT_LT(longest, 0.05 * (x1 - x0));
   const auto whole = imports::load_dxf(ed, "0\nARC\n10\n0\n20\n0\n40\n10\n50\n350\n51\n10\n", "arc.dxf");
   ASSERT_TRUE(whole.ok());
   EXPECT_FALSE(whole->partial);
