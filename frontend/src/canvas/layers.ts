@@ -61,6 +61,8 @@ interface Painting {
   shownAt: number;
   /** Parts painted so far. */
   parts: number;
+  /** Steps painted between reads of a pixel. */
+  every: number;
 }
 
 /** Everything a picture shows but its items and the view. */
@@ -97,6 +99,8 @@ export const LARGE_MOVE = 2000;
  */
 export const PAINT_IN_PARTS = LARGE_SCENE;
 export const PART_MS = 30;
+/** The time a run of steps between two reads of a pixel is kept near. */
+const BATCH_MS = 10;
 const PROGRESS_MS = 250;
 
 /** A repaint of more than this share of a picture's tiles paints the picture whole. */
@@ -191,7 +195,7 @@ export class SceneLayers {
     layer.shown = items;
     layer.rest = '';
     const painting: Painting = { jobs, cursor: startOf(), rest, paths: f.paths, shownAt: performance.now(),
-      parts: 0 };
+      parts: 0, every: 1 };
     layer.painting = painting;
     if (to - from < PAINT_IN_PARTS) runJobs(jobs, painting.cursor);
     this.goOn(slot, layer, painting);
@@ -208,12 +212,24 @@ export class SceneLayers {
     if (layer.painting !== painting || this.layers.get(slot) !== layer) return;
     const until = performance.now() + PART_MS;
     painting.parts += 1;
-    // The browser may only record the drawing calls and rasterise them when the picture is laid on: one
-    // pixel read at each step has it rasterise them now, so that the time a part takes is the time it costs.
+    // The browser may only record the drawing calls and rasterise them when the picture is laid on: a pixel
+    // read now and then has it rasterise them in the part, so that the time a part takes is the time it
+    // costs. A read costs a millisecond in some browsers, so the steps between reads grow while they are
+    // quick and shrink when they are not.
     const ctx = layer.canvas.getContext('2d')!;
+    let since = 0, batch = performance.now(), job = painting.cursor.job;
     const spent = () => {
+      // A job's steps may cost far more than the last one's (the items after the artboard's tiles).
+      if (++since < painting.every && painting.cursor.job === job) return false;
+      if (painting.cursor.job !== job) painting.every = 1;
+      job = painting.cursor.job;
+      since = 0;
       ctx.getImageData(0, 0, 1, 1);
-      return performance.now() > until;
+      const now = performance.now();
+      if (now - batch < BATCH_MS / 2) painting.every = Math.min(2 * painting.every, 4096);
+      else if (now - batch > 2 * BATCH_MS) painting.every = Math.max(1, painting.every >> 1);
+      batch = now;
+      return now > until;
     };
     if (!runJobs(painting.jobs, painting.cursor, spent)) {
       const now = performance.now();
