@@ -19,6 +19,7 @@ import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { it } from 'vitest';
 import { chooseFromFileMenu, fakeAnswer, kv, openWithProject, pageSuite } from '../../frontend/tests/e2e/harness';
+import { WORK_TAB as WORK } from '../../frontend/tests/e2e/fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
 
@@ -63,17 +64,6 @@ function files(): string[] {
   }
   return given.split(',').filter(Boolean);
 }
-
-// One rectangle in one layer: the work the other tab holds.
-const WORK = JSON.stringify({
-  korvantile: 2, active: 0,
-  sheets: [{ name: 'Artboard 1', doc: {
-    width: 200, height: 100, background: { r: 255, g: 255, b: 255, a: 255 }, next_id: 3,
-    layers: [{ id: 2, name: 'Layer', objects: [{ id: 1, name: 'Work', transform: [1, 0, 0, 1, 10, 10],
-      geometry: { type: 'primitive', kind: 'rect', width: 30, height: 30 },
-      style: { fill: { color: { r: 20, g: 120, b: 60, a: 255 } } } }] }],
-  } }],
-});
 
 const INSTALL = () => {
   const w = window as unknown as Record<string, unknown>;

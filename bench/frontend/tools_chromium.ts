@@ -8,6 +8,7 @@
 import { it } from 'vitest';
 import { openWithProject, pageSuite } from '../../frontend/tests/e2e/harness';
 import { project } from '../../frontend/tests/e2e/fixtures/projects';
+import { tracedRings } from '../../frontend/tests/e2e/fixtures/traced';
 
 const suite = pageSuite({ mode: 'e2e' });
 const VIEWPORT = { width: 1400, height: 1000 };
@@ -21,19 +22,7 @@ const quantiles = (xs: number[]) => {
 
 /** One path of `rings` closed cubic contours with `perRing` anchors each, as a trace of a scan gives. */
 function tracedPath(rings: number, perRing: number): string {
-  let d = '';
-  const cols = Math.ceil(Math.sqrt(rings));
-  for (let r = 0; r < rings; r++) {
-    const cx = (r % cols) * 110 + 60, cy = Math.floor(r / cols) * 110 + 60;
-    const at = (k: number, rad: number) => {
-      const a = (2 * Math.PI * k) / perRing;
-      const wobble = 45 + 4 * Math.sin(a * 37 + r);
-      return [cx + rad * wobble * Math.cos(a), cy + rad * wobble * Math.sin(a)].map((v) => v.toFixed(2)).join(' ');
-    };
-    d += `M${at(0, 1)}`;
-    for (let k = 1; k <= perRing; k++) d += `C${at(k - 0.66, 1.01)} ${at(k - 0.33, 0.99)} ${at(k % perRing, 1)}`;
-    d += 'Z';
-  }
+  const d = tracedRings(rings, perRing, 60);
   return `<svg xmlns="http://www.w3.org/2000/svg" width="1152" height="1152"><path fill="#222" d="${d}"/></svg>`;
 }
 

@@ -164,9 +164,9 @@ print(b[0] + x, b[1] + y, b[2] + x, b[3] + y, p[0] + x, p[1] + y, d["step"])' "$
   xdotool mouseup 1 || true
   cat "$work/$name/probe.json"
 }
-page=$(drag_run drag "frame_script.js:$here/window/drag.js")
+page=$(drag_run drag "frame_script.js:$here/window/artboard.js:$here/window/drag.js")
 cp "$work/drag/window.png" "$out/drag.png" 2>/dev/null || true
-bare=$(drag_run bare "frame_script.js:$here/window/bare.js")
+bare=$(drag_run bare "frame_script.js:$here/window/artboard.js:$here/window/bare.js")
 cp "$work/bare/window.png" "$out/bare.png" 2>/dev/null || true
 {
   echo "  page:  $page  (asked to select $(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["selected"])' "$work/drag/input.json"))"

@@ -5,30 +5,8 @@
 // at the press of the drag the artboard and the items over the 500 dragged
 // ones become two bitmaps, and each pointer move asks for a frame that lays
 // them on with the dragged items between. frame_script.js times the script
-// per painted frame as it does the page's.
-const given = JSON.parse(input);
-await until(() => document.querySelector('.pm-object-name') && !document.querySelector('.pm-loading'), 90000);
-const skip = await until(() => Array.from(document.querySelectorAll('button')).find((b) => b.textContent.trim() === 'Skip tour'), 8000);
-skip?.click();
-await new Promise((r) => setTimeout(r, 1500));
-const page = document.querySelector('.pm-canvas');
-const box = page.getBoundingClientRect();
-// Where the page shows the artboard: the extent of its light pixels, as drag.js finds it.
-const { width, height } = page;
-const px = page.getContext('2d').getImageData(0, 0, width, height).data;
-let x0 = width, y0 = height, x1 = -1;
-for (let y = 0; y < height; y += 1) {
-  for (let x = 0; x < width; x += 1) {
-    const i = (y * width + x) * 4;
-    if (px[i] > 120 && px[i + 1] > 120 && px[i + 2] > 120) {
-      if (x < x0) x0 = x;
-      if (x > x1) x1 = x;
-      if (y < y0) y0 = y;
-    }
-  }
-}
-const k = box.width / width;
-const scale = ((x1 - x0 + 1) * k) / given.width;
+// per painted frame as it does the page's; artboard.js finds where the
+// page shows the artboard.
 const dpr = width / box.width;
 const c = document.createElement('canvas');
 c.width = width;

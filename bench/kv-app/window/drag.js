@@ -1,36 +1,10 @@
-// Probe body for window_frames.sh on the 2,000-object mixed project: finds
-// the artboard on the canvas, says on the console where the script's real
-// pointer should rubber-band 500 objects and where to press, then times the
-// frames while the pointer drags, and the page's script per painted frame
-// (frame_script.js runs first). It answers after the 60th move, the button
-// still held, so the window's snapshot is a frame of the drag; a ring marks
-// where the pointer is.
-const given = JSON.parse(input);
-await until(() => document.querySelector('.pm-object-name') && !document.querySelector('.pm-loading'), 90000);
-// A first run opens the guided tour over the canvas; a person would skip it.
-const skip = await until(() => Array.from(document.querySelectorAll('button')).find((b) => b.textContent.trim() === 'Skip tour'), 8000);
-skip?.click();
-await new Promise((r) => setTimeout(r, 1500));
-const canvas = document.querySelector('.pm-canvas');
-const box = canvas.getBoundingClientRect();
-// The artboard is the light rectangle on the dark pasteboard: the extent of light pixels.
-const ctx = canvas.getContext('2d');
-const { width, height } = canvas;
-const px = ctx.getImageData(0, 0, width, height).data;
-let x0 = width, y0 = height, x1 = -1, y1 = -1;
-for (let y = 0; y < height; y += 1) {
-  for (let x = 0; x < width; x += 1) {
-    const i = (y * width + x) * 4;
-    if (px[i] > 120 && px[i + 1] > 120 && px[i + 2] > 120) {
-      if (x < x0) x0 = x;
-      if (x > x1) x1 = x;
-      if (y < y0) y0 = y;
-      if (y > y1) y1 = y;
-    }
-  }
-}
-const k = box.width / width;
-const scale = ((x1 - x0 + 1) * k) / given.width;
+// Probe body for window_frames.sh on the 2,000-object mixed project: from
+// where artboard.js found the artboard on the canvas, says on the console
+// where the script's real pointer should rubber-band 500 objects and where
+// to press, then times the frames while the pointer drags, and the page's
+// script per painted frame (frame_script.js runs first). It answers after
+// the 60th move, the button still held, so the window's snapshot is a frame
+// of the drag; a ring marks where the pointer is.
 // Page coordinates: the script adds where the window sits on the screen.
 const screen = ([u, v]) => [Math.round(box.left + (x0 * k) + u * scale), Math.round(box.top + (y0 * k) + v * scale)];
 const times = [];

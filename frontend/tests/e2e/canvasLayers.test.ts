@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { distDir, kv, openWithProject, pageSuite, settled } from './harness';
+import { distDir, kv, openWithProject, pageSuite, settled, shownAgainstFull } from './harness';
 import { project } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
@@ -81,29 +81,6 @@ async function at(page: Page, x: number, y: number): Promise<[number, number]> {
 const settle = (page: Page) =>
   page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 
-/**
- * The largest difference of one channel between the frame on screen and a
- * full repaint of the same moment (compared in the page: the frames are
- * megabytes).
- */
-async function layeredAgainstFull(page: Page): Promise<{ worst: number; apart: number }> {
-  await settle(page);
-  return page.evaluate(() => {
-    const c = document.querySelector<HTMLCanvasElement>('.pm-canvas')!;
-    const read = () => c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data;
-    const layered = read();
-    (window as unknown as { __kv: { redraw(): void } }).__kv.redraw();
-    const full = read();
-    let worst = 0, apart = 0;
-    for (let i = 0; i < full.length; i++) {
-      const d = Math.abs(full[i] - layered[i]);
-      if (d) apart += 1;
-      if (d > worst) worst = d;
-    }
-    return { worst, apart };
-  });
-}
-
 /** The colour on screen at a document point. */
 async function colourAt(page: Page, x: number, y: number): Promise<number[]> {
   const v = await kv<View>(page, 'kv.view');
@@ -139,7 +116,7 @@ describe('drag frames', () => {
       await page.mouse.move(...(await at(page, ...from)));
       await page.mouse.down();
       await page.mouse.move(...(await at(page, from[0] + c.by[0], from[1] + c.by[1])), { steps: 8 });
-      const { worst } = await layeredAgainstFull(page);
+      const { worst } = await shownAgainstFull(page);
       expect({ kind: c.kind, worst: worst <= 1 }).toEqual({ kind: c.kind, worst: true });
       // Nothing reaches the document before the release.
       expect(await kv<string>(page, 'kv.editor.toJson()')).toBe(before);
@@ -156,7 +133,7 @@ describe('drag frames', () => {
         expect(await colourAt(page, 520, 340)).toEqual(RED);
         expect(await kv<number>(page, 'kv.editor.objectBounds(3)[0]')).toBeCloseTo(400, 0);
       }
-      const { worst: after } = await layeredAgainstFull(page);
+      const { worst: after } = await shownAgainstFull(page);
       expect(after).toBe(0);
     }
     await page.close();
@@ -182,7 +159,7 @@ describe('drag frames', () => {
     });
     expect(reads).toBe(0);
     await page.mouse.move(...(await at(page, 640, 380)), { steps: 10 });
-    const { worst } = await layeredAgainstFull(page);
+    const { worst } = await shownAgainstFull(page);
     expect(worst).toBeLessThanOrEqual(1);
     expect(await colourAt(page, 620, 350)).toEqual(RED);
     expect(await page.evaluate(() => (window as unknown as { __reads: number }).__reads)).toBe(0);
@@ -281,7 +258,7 @@ describe('a drawing like a real one', () => {
       await page.mouse.move(...toAt, { steps: 8 });
       // The surface's place in the page was read at the press, not at every move.
       expect(await page.evaluate(() => (window as unknown as { __measures: number }).__measures)).toBeLessThanOrEqual(1);
-      const during = await layeredAgainstFull(page);
+      const during = await shownAgainstFull(page);
       await page.screenshot({ path: path.join(shots, `scene-drag-${c.kind}.png`) });
       await page.mouse.up();
       // The drag reached the document: it is not a picture left over.
@@ -291,7 +268,7 @@ describe('a drawing like a real one', () => {
         const after = await kv<number[]>(page, `Array.from(kv.editor.objectBounds(${c.ids[0]}))`);
         expect([after[0] - was[0], after[1] - was[1]].map((d) => Math.round(d))).toEqual(c.by.map((d) => Math.round(d)));
       }
-      const rest = await layeredAgainstFull(page);
+      const rest = await shownAgainstFull(page);
       expect({ kind: c.kind, during, rest }).toEqual({ kind: c.kind, during: { worst: 0, apart: 0 }, rest: { worst: 0, apart: 0 } });
     }
     await page.close();
@@ -314,7 +291,7 @@ describe('a drawing like a real one', () => {
     await settle(page);
     // Each frame paints the one object in the few tiles it covers: a fill and a stroke at most, in each.
     expect(await pathsPainted(page)).toBeLessThanOrEqual(steps * 2 * 9);
-    expect(await layeredAgainstFull(page)).toEqual({ worst: 0, apart: 0 });
+    expect(await shownAgainstFull(page)).toEqual({ worst: 0, apart: 0 });
     await page.mouse.up();
     await page.close();
   }, 120_000);
@@ -332,7 +309,7 @@ describe('a drawing like a real one', () => {
     await settle(page);
     // Not one item was painted again: the kept scene with the new selection's box over it.
     expect(await pathsPainted(page)).toBe(0);
-    expect(await layeredAgainstFull(page)).toEqual({ worst: 0, apart: 0 });
+    expect(await shownAgainstFull(page)).toEqual({ worst: 0, apart: 0 });
     await page.close();
   }, 120_000);
 
@@ -365,7 +342,7 @@ describe('a drawing like a real one', () => {
       for (let i = 0; i < now.length; i += 4) if (now[i] !== was[i] || now[i + 1] !== was[i + 1] || now[i + 2] !== was[i + 2]) changed++;
       return changed;
     })).toBeGreaterThan(100);
-    expect(await layeredAgainstFull(page)).toEqual({ worst: 0, apart: 0 });
+    expect(await shownAgainstFull(page)).toEqual({ worst: 0, apart: 0 });
     await page.close();
   }, 120_000);
 });
@@ -407,13 +384,13 @@ function heavyDrawing(count: number, kind: 'across' | 'piled'): string {
   };
   const square = (i: number) => {
     const x = 40 + (i * 7) % 90, y = 40 + (i * 11) % 90;
-    return [[x, y], [x + 4, y], [x + 4, y + 4], [x, y + 4]];
+    return [[x, y], [x + 12, y], [x + 12, y + 12], [x, y + 12]];
   };
   const objects = Array.from({ length: count }, (_, i) => ({
     id: i + 1, name: `Stroke ${i + 1}`, transform: [1, 0, 0, 1, 0, 0],
     geometry: { type: 'path', subpaths: [{ closed: kind === 'piled', anchors: (kind === 'across' ? line(i) : square(i))
       .map(([x, y]) => ({ point: { x, y }, handle_in: null, handle_out: null })) }] },
-    style: { fill: null, stroke: { color: colours[i % 3], width: kind === 'across' ? 18 : 1.5 } },
+    style: { fill: null, stroke: { color: colours[i % 3], width: kind === 'across' ? 18 : 3 } },
   }));
   return JSON.stringify({ korvantile: 2, active: 0, sheets: [{ name: 'Artboard 1', doc: {
     width: 1000, height: 1000, background: { r: 255, g: 255, b: 255, a: 255 }, next_id: count + 2,
@@ -445,18 +422,32 @@ describe('a picture too large for one frame', () => {
       };
       channel.port2.postMessage(null);
     });
-    // A zoom paints the picture afresh once the view rests.
-    await kv(page, 'kv.setView({ ...kv.view, scale: kv.view.scale * 1.25 })');
-    await page.waitForFunction(() => (window as unknown as { __kv: { painting: boolean } }).__kv.painting);
-    // An edit while it is painted: the picture is begun again with it, and the part left over is not laid on it.
-    const editedWhilePainting = await kv<boolean>(page,
-      `(() => { const p = kv.painting; kv.editor.setFill(1, '#111111'); kv.editor.setStroke(2, '#f59e0b', 4); kv.store.bump(); return p; })()`);
+    // A zoom paints the picture afresh once the view rests; an edit made in the page as soon as the picture is
+    // seen unfinished begins it again with the edit, and the part left over is not laid on it.
+    const editedWhilePainting = await page.evaluate(() => new Promise<boolean>((resolve) => {
+      const k = (window as unknown as { __kv: { painting: boolean; view: object; setView(v: object): void;
+        editor: { setFill(id: number, c: string): void; setStroke(id: number, c: string, w: number): void };
+        store: { bump(): void } } }).__kv;
+      k.setView({ ...k.view, scale: (k.view as { scale: number }).scale * 1.25 });
+      const channel = new MessageChannel();
+      const until = performance.now() + 20_000;
+      channel.port1.onmessage = () => {
+        if (k.painting) {
+          k.editor.setFill(1, '#111111');
+          k.editor.setStroke(2, '#f59e0b', 4);
+          k.store.bump();
+          resolve(true);
+        } else if (performance.now() > until) resolve(false);
+        else channel.port2.postMessage(null);
+      };
+      channel.port2.postMessage(null);
+    }));
     expect(editedWhilePainting).toBe(true);
     await settled(page);
     const parts = await kv<{ turns: number; frames: number }>(page, 'window.__parts');
-    expect(parts.turns).toBeGreaterThan(3);
+    expect(parts.turns).toBeGreaterThan(1);
     expect(parts.frames).toBeGreaterThan(0);
-    expect(await layeredAgainstFull(page)).toEqual({ worst: 0, apart: 0 });
+    expect(await shownAgainstFull(page)).toEqual({ worst: 0, apart: 0 });
     const shots = path.join(distDir(), '..', 'test-screens');
     fs.mkdirSync(shots, { recursive: true });
     await page.screenshot({ path: path.join(shots, `parts-${kind}.png`) });

@@ -223,6 +223,53 @@ export function settled(page: Page): Promise<void> {
   }));
 }
 
+/** How far two frames lie apart: the largest difference of one channel and how many channel values differ. */
+export interface PixelsApart {
+  worst: number;
+  apart: number;
+}
+
+/**
+ * The frame on the canvas against a full repaint of the same moment
+ * (`__kv.redraw`), two animation frames from now; compared in the page (the
+ * frames are megabytes).
+ */
+export async function shownAgainstFull(page: Page): Promise<PixelsApart> {
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  return page.evaluate(() => {
+    const c = document.querySelector<HTMLCanvasElement>('.pm-canvas')!;
+    const read = () => c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data;
+    const shown = read();
+    (window as unknown as { __kv: { redraw(): void } }).__kv.redraw();
+    const full = read();
+    let worst = 0, apart = 0;
+    for (let i = 0; i < full.length; i++) {
+      const d = Math.abs(full[i] - shown[i]);
+      if (d) apart += 1;
+      if (d > worst) worst = d;
+    }
+    return { worst, apart };
+  });
+}
+
+/** Keeps the canvas's pixels in the page under a name, or compares them with those kept. */
+export function canvasPixels(page: Page, name: string, mode: 'keep' | 'compare'): Promise<PixelsApart> {
+  return page.evaluate(([n, m]) => {
+    const w = window as unknown as Record<string, Uint8ClampedArray>;
+    const c = document.querySelector<HTMLCanvasElement>('.pm-canvas')!;
+    const now = c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data;
+    if (m === 'keep') { w[`__px_${n}`] = now; return { worst: 0, apart: 0 }; }
+    const was = w[`__px_${n}`];
+    let worst = 0, apart = 0;
+    for (let i = 0; i < now.length; i++) {
+      const d = Math.abs(now[i] - was[i]);
+      if (d) apart += 1;
+      if (d > worst) worst = d;
+    }
+    return { worst, apart };
+  }, [name, mode] as const);
+}
+
 export function releaseEngine(page: Page): Promise<void> {
   return page.evaluate(() => (window as unknown as { __KV_RELEASE_ENGINE__: () => void }).__KV_RELEASE_ENGINE__());
 }

@@ -7,19 +7,10 @@
 // scrolls, selects and hides with the mouse.
 import type { Page } from 'playwright-core';
 import { expect, it } from 'vitest';
-import { chooseFromFileMenu, fakeAnswer, kv, openWithProject, pageSuite, settled } from './harness';
+import { canvasPixels, chooseFromFileMenu, fakeAnswer, kv, openWithProject, pageSuite, settled } from './harness';
+import { WORK_TAB as WORK } from './fixtures/projects';
 
 const suite = pageSuite({ mode: 'e2e' });
-
-const WORK = JSON.stringify({
-  korvantile: 2, active: 0,
-  sheets: [{ name: 'Artboard 1', doc: {
-    width: 200, height: 100, background: { r: 255, g: 255, b: 255, a: 255 }, next_id: 3,
-    layers: [{ id: 2, name: 'Layer', objects: [{ id: 1, name: 'Work', transform: [1, 0, 0, 1, 10, 10],
-      geometry: { type: 'primitive', kind: 'rect', width: 30, height: 30 },
-      style: { fill: { color: { r: 20, g: 120, b: 60, a: 255 } } } }] }],
-  } }],
-});
 
 /** 12,000 layers of one zigzag path each (24 anchors): about 20 MB of project text. */
 const LAYERS = 12_000;
@@ -94,24 +85,6 @@ function countItemAsks(page: Page): Promise<void> {
   });
 }
 
-/** Keeps the canvas's pixels in the page, or compares them with those kept. */
-function canvasPixels(page: Page, mode: 'keep' | 'compare'): Promise<{ worst: number; apart: number }> {
-  return page.evaluate((m) => {
-    const w = window as unknown as Record<string, Uint8ClampedArray>;
-    const c = document.querySelector<HTMLCanvasElement>('.pm-canvas')!;
-    const now = c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data;
-    if (m === 'keep') { w.__px = now; return { worst: 0, apart: 0 }; }
-    const was = w.__px;
-    let worst = 0, apart = 0;
-    for (let i = 0; i < now.length; i++) {
-      const d = Math.abs(now[i] - was[i]);
-      if (d) apart += 1;
-      if (d > worst) worst = d;
-    }
-    return { worst, apart };
-  }, mode);
-}
-
 it('opens a large project a slice at a time beside a tab that keeps editing, as a whole load reads it', async () => {
   const page = await openWithProject(suite, WORK, { viewport: { width: 1280, height: 860 } });
   const text = largeProject();
@@ -155,7 +128,7 @@ it('opens a large project a slice at a time beside a tab that keeps editing, as 
   // The tab shows what the same project read and drawn in one call shows: the canvas pixel for
   // pixel and the same rows (a tab restored from its text is read and its items asked whole).
   await settled(page);
-  const shown = { rows: await rows.allTextContents(), pixels: await canvasPixels(page, 'keep') };
+  const shown = { rows: await rows.allTextContents(), pixels: await canvasPixels(page, 'large', 'keep') };
   await page.evaluate((whole) => {
     const store = (window as unknown as { __kv: { store: {
       restoreProjects(list: { docPath: string | null; doc: string }[]): boolean } } }).__kv.store;
@@ -165,7 +138,7 @@ it('opens a large project a slice at a time beside a tab that keeps editing, as 
   await expect.poll(() => rows.first().textContent()).toContain(`Part ${LAYERS}`);
   await settled(page);
   expect(await rows.allTextContents()).toEqual(shown.rows);
-  expect(await canvasPixels(page, 'compare')).toEqual({ worst: 0, apart: 0 });
+  expect(await canvasPixels(page, 'large', 'compare')).toEqual({ worst: 0, apart: 0 });
   await page.evaluate(() => {
     const kvHandle = (window as unknown as { __kv: { store: { closeProject(i: number): void };
       state: { projects: unknown[] } } }).__kv;

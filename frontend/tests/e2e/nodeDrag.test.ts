@@ -7,8 +7,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { distDir, kv, openWithProject, pageSuite } from './harness';
+import { canvasPixels, distDir, kv, openWithProject, pageSuite, shownAgainstFull } from './harness';
 import { project } from './fixtures/projects';
+import { tracedRings } from './fixtures/traced';
 
 const suite = pageSuite({ mode: 'e2e' });
 const VIEWPORT = { width: 1280, height: 900 };
@@ -18,19 +19,7 @@ type Nodes = { anchors: { point: number[]; handleIn?: number[] | null; handleOut
 
 /** One path of `rings` closed cubic contours with `perRing` anchors each, as a trace of a scan gives. */
 function tracedPath(rings: number, perRing: number): string {
-  let d = '';
-  const cols = Math.ceil(Math.sqrt(rings));
-  for (let r = 0; r < rings; r++) {
-    const cx = (r % cols) * 110 + 80, cy = Math.floor(r / cols) * 110 + 80;
-    const at = (k: number, rad: number) => {
-      const a = (2 * Math.PI * k) / perRing;
-      const wobble = 45 + 4 * Math.sin(a * 37 + r);
-      return [cx + rad * wobble * Math.cos(a), cy + rad * wobble * Math.sin(a)].map((v) => v.toFixed(2)).join(' ');
-    };
-    d += `M${at(0, 1)}`;
-    for (let k = 1; k <= perRing; k++) d += `C${at(k - 0.66, 1.01)} ${at(k - 0.33, 0.99)} ${at(k % perRing, 1)}`;
-    d += 'Z';
-  }
+  const d = tracedRings(rings, perRing, 80);
   return `<svg xmlns="http://www.w3.org/2000/svg" width="1152" height="1152">` +
     `<path fill="#222222" stroke="#2563eb" stroke-width="3" d="${d}"/></svg>`;
 }
@@ -45,47 +34,6 @@ const under = project(1152, 1152, [[{ id: 1, x: 84, y: 20, w: 40, h: 60 }]]);
 
 const settle = (page: Page) =>
   page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-
-/**
- * The frame on screen against a full repaint of the same moment: the
- * largest difference of one channel and how many channel values differ
- * (compared in the page: the frames are megabytes).
- */
-async function shownAgainstFull(page: Page): Promise<{ worst: number; apart: number }> {
-  await settle(page);
-  return page.evaluate(() => {
-    const c = document.querySelector<HTMLCanvasElement>('.pm-canvas')!;
-    const read = () => c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data;
-    const shown = read();
-    (window as unknown as { __kv: { redraw(): void } }).__kv.redraw();
-    const full = read();
-    let worst = 0, apart = 0;
-    for (let i = 0; i < full.length; i++) {
-      const d = Math.abs(full[i] - shown[i]);
-      if (d) apart += 1;
-      if (d > worst) worst = d;
-    }
-    return { worst, apart };
-  });
-}
-
-/** Keeps the canvas's pixels in the page under a name, or compares them with those kept. */
-function canvasPixels(page: Page, name: string, mode: 'keep' | 'compare'): Promise<{ worst: number; apart: number }> {
-  return page.evaluate(([n, m]) => {
-    const w = window as unknown as Record<string, Uint8ClampedArray>;
-    const c = document.querySelector<HTMLCanvasElement>('.pm-canvas')!;
-    const now = c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data;
-    if (m === 'keep') { w[`__px_${n}`] = now; return { worst: 0, apart: 0 }; }
-    const was = w[`__px_${n}`];
-    let worst = 0, apart = 0;
-    for (let i = 0; i < now.length; i++) {
-      const d = Math.abs(now[i] - was[i]);
-      if (d) apart += 1;
-      if (d > worst) worst = d;
-    }
-    return { worst, apart };
-  }, [name, mode] as const);
-}
 
 async function openScene(deviceScaleFactor: number): Promise<{ page: Page; id: number }> {
   const page = await openWithProject(suite, under, { viewport: VIEWPORT, deviceScaleFactor });
