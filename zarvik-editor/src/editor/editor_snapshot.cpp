@@ -150,14 +150,19 @@ void Editor::write_text(CachedText& c, const model::Object& o) const {
 
 namespace {
 
-// `"key":value` of one codec field, as the record's writer puts it.
+// `"key":value` of one codec field, as the record's writer puts it. The
+// writer is kept: a layer's opening is a few short fields, and a writer of
+// their own each cost more than the writing (a document of 100,000
+// one-path layers spent half a second on them).
 void append_field(std::string& out, const json::Field& f, const void* record) {
-  json::Writer w(false);
+  thread_local json::Writer w(false);
+  w.rewind();
   f.write(w, record);
   out += '"';
   out += f.name;
   out += "\":";
-  out += w.text();
+  out += w.written();
+  if (w.capacity() > (std::size_t{1} << 16)) w = json::Writer(false);
 }
 
 // The fields of a record before its list `list`, and whether any came.
@@ -299,6 +304,11 @@ Snapshot Editor::write_whole_snapshot() const {
   std::size_t count = 2;
   for (const auto& layer : doc_.layers) count += 2 * layer.objects.size() + 1;
   out.pieces.reserve(count);
+  // The kept texts by id, grown once rather than rehashed as they come.
+  std::size_t objects = 0;
+  for (const auto& layer : doc_.layers) objects += layer.objects.size();
+  texts_.reserve(objects);
+  layer_texts_.reserve(doc_.layers.size());
   auto add = [&](PieceRef p) {
     out.size += p->size();
     out.pieces.push_back(std::move(p));
