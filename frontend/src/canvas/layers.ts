@@ -46,7 +46,7 @@ interface Layer {
   rest: string;
   /** The items the picture shows, as they were when painted. */
   shown: readonly RenderItem[];
-  /** A picture painted a part a frame: what is left of it, and the key but for the items once it is done. */
+  /** A picture being painted in parts, until it is whole. */
   painting: Painting | null;
 }
 
