@@ -51,8 +51,11 @@ function tileSpan(grid: TileGrid, b: Box): [number, number, number, number] | nu
  */
 export function forTilesOf(grid: TileGrid, b: Box, visit: (tile: number) => void): void {
   const span = tileSpan(grid, b);
-  if (!span) return;
-  const [c0, c1, r0, r1] = span;
+  if (span) forSpan(grid, span, visit);
+}
+
+/** Calls `visit` with every tile of a span of columns and rows. */
+function forSpan(grid: TileGrid, [c0, c1, r0, r1]: readonly number[], visit: (tile: number) => void): void {
   for (let r = r0; r <= r1; r++) for (let c = c0; c <= c1; c++) visit(r * grid.cols + c);
 }
 
@@ -120,16 +123,11 @@ export class TileIndex {
       for (let i = 0; i < items.length; i++) this.heavy.push(i);
       return;
     }
-    const cols = this.grid.cols;
     for (let i = 0; i < items.length; i++) {
       const span = spans[i];
       if (!span) continue;
-      if (span === EVERY) {
-        for (const b of this.buckets) b.push(i);
-        continue;
-      }
-      const [c0, c1, r0, r1] = span;
-      for (let r = r0; r <= r1; r++) for (let c = c0; c <= c1; c++) this.buckets[r * cols + c].push(i);
+      if (span === EVERY) for (const b of this.buckets) b.push(i);
+      else forSpan(this.grid, span, (t) => this.buckets[t].push(i));
     }
   }
 

@@ -80,12 +80,7 @@ kv::Result<bool> Editor::continue_load(std::size_t budget) {
       // taken for one of these objects' ids met twice.
       ++text_pass_;
       shared_id_texts_.clear();
-      if (l.direct) {
-        std::size_t objects = 0;
-        for (const auto& layer : l.project.sheets[l.active].doc.layers) objects += layer.objects.size();
-        texts_.reserve(objects);
-        layer_texts_.reserve(l.project.sheets[l.active].doc.layers.size());
-      }
+      if (l.direct) reserve_texts(l.project.sheets[l.active].doc);
       return false;
     }
     case Loading::Phase::Warm: {

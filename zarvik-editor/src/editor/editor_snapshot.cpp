@@ -304,11 +304,7 @@ Snapshot Editor::write_whole_snapshot() const {
   std::size_t count = 2;
   for (const auto& layer : doc_.layers) count += 2 * layer.objects.size() + 1;
   out.pieces.reserve(count);
-  // The kept texts by id, grown once rather than rehashed as they come.
-  std::size_t objects = 0;
-  for (const auto& layer : doc_.layers) objects += layer.objects.size();
-  texts_.reserve(objects);
-  layer_texts_.reserve(doc_.layers.size());
+  reserve_texts(doc_);
   auto add = [&](PieceRef p) {
     out.size += p->size();
     out.pieces.push_back(std::move(p));
@@ -328,6 +324,14 @@ Snapshot Editor::write_whole_snapshot() const {
   std::erase_if(texts_, [&](const auto& entry) { return entry.second.pass != text_pass_; });
   std::erase_if(layer_texts_, [&](const auto& entry) { return entry.second.pass != text_pass_; });
   return out;
+}
+
+// Rather than rehashed as the texts come.
+void Editor::reserve_texts(const model::Document& doc) const {
+  std::size_t objects = 0;
+  for (const auto& layer : doc.layers) objects += layer.objects.size();
+  texts_.reserve(objects);
+  layer_texts_.reserve(doc.layers.size());
 }
 
 model::Document& Editor::document_for(std::uint64_t id) {

@@ -235,6 +235,8 @@ class Editor {
   // The project's own fields, in a record without its sheets.
   model::Project project_fields() const;
   Snapshot write_whole_snapshot() const;
+  // Grows the kept texts by id once for a document about to be written whole.
+  void reserve_texts(const model::Document& doc) const;
   // Writes `o`'s text into its cache entry.
   void write_text(CachedText& c, const model::Object& o) const;
   // The live snapshot as the history's current step with the objects
