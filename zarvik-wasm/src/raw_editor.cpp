@@ -73,6 +73,15 @@ val RawEditor::toJsonChunks() const {
   });
   return chunks;
 }
+val RawEditor::toJsonCompactChunks() const {
+  val chunks = val::array();
+  val bytes = val::global("Uint8Array");
+  ed_.write_compact_json([&](std::string_view piece) {
+    val view(emscripten::typed_memory_view(piece.size(), reinterpret_cast<const unsigned char*>(piece.data())));
+    chunks.call<void>("push", bytes.new_(view));
+  });
+  return chunks;
+}
 val RawEditor::toJsonCompact() const {
   releaseBulk();  // the text before is not held beside the new one
   return bulk(ed_.to_json(false));

@@ -40,6 +40,7 @@ class RawEditor {
   val toJson() const;
   val toJsonChunks() const;
   val toJsonCompact() const;
+  val toJsonCompactChunks() const;
   // The compact text in slices: a reading of the text as it stands now
   // (answered by its number; it replaces the one before), then its next
   // bytes, at most `most`, empty at its end. Asking a replaced reading fails.
@@ -275,6 +276,7 @@ class RawEditor {
   void importSvgFragment(const std::string& text, const std::string& origin);
   void loadDxf(const std::string& text, val fileName);
   val importNote() const;
+  void keepNoHistory() { ed_.keep_no_history(); }
   void loadPdf(val bytes, val fileName);
   void loadEps(val bytes, val fileName);
   void loadAi(val bytes, val fileName);

@@ -37,7 +37,7 @@ EMSCRIPTEN_BINDINGS(zarvik) {
       .property("height", &RawEditor::height)
       M(takeError) M(releaseBulk)
       // Document, artboards and settings
-      M(reset) M(setSize) M(background) M(setBackground) M(toJson) M(toJsonChunks) M(toJsonCompact) M(openTextSlices) M(textSlice) M(loadJson) M(loadJsonBytes) M(beginLoadBytes) M(continueLoad) M(cancelLoad) M(activeSheet) M(sheetCount)
+      M(reset) M(setSize) M(background) M(setBackground) M(toJson) M(toJsonChunks) M(toJsonCompact) M(toJsonCompactChunks) M(openTextSlices) M(textSlice) M(loadJson) M(loadJsonBytes) M(beginLoadBytes) M(continueLoad) M(cancelLoad) M(activeSheet) M(sheetCount)
       M(sheetNames) M(setActiveSheet) M(addSheet) M(duplicateSheet) M(removeSheet) M(renameSheet)
       M(moveSheet) M(view) M(setView) M(settings) M(setSettings) M(cameraPivot) M(setCameraPivot)
       M(clearCameraPivot)
@@ -78,7 +78,7 @@ EMSCRIPTEN_BINDINGS(zarvik) {
       M(nestObjects) M(packagingPreview) M(addPackaging) M(layerByColor) M(autoBridge) M(addWeedBox)
       M(beginWeedLines) M(weedLineSegments) M(addWeedLines) M(endWeedLines) M(cutCheck) M(cutFix)
       // Import and export
-      M(loadSvg) M(importSvgFragment) M(loadDxf) M(loadPdf) M(loadEps) M(loadAi) M(importNote) M(toSvg) M(toSvgRegion)
+      M(loadSvg) M(importSvgFragment) M(loadDxf) M(loadPdf) M(loadEps) M(loadAi) M(importNote) M(keepNoHistory) M(toSvg) M(toSvgRegion)
       M(toPdf) M(toEps) M(toDxf) M(toStl) M(toPreset)
       // Process record
       M(journalEnabled) M(setJournalEnabled) M(clearJournal) M(journalSummary) M(journalFrameDue)

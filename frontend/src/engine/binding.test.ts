@@ -182,6 +182,15 @@ function stoppingModule() {
     takeError() { return undefined; }
     releaseBulk() { this.log.released += 1; }
     loadJson(t: string) { this.call('loadJson'); this.text = t; }
+    loadJsonBytes(pieces: Uint8Array[]) {
+      this.call('loadJsonBytes');
+      this.text = pieces.map((p) => new TextDecoder().decode(p)).join('');
+    }
+    toJsonCompactChunks() {
+      this.call('toJsonCompactChunks');
+      const bytes = new TextEncoder().encode(this.text);
+      return [bytes.slice(0, 5), bytes.slice(5)];
+    }
     toJsonCompact() { this.call('toJsonCompact'); return new TextEncoder().encode(this.text); }
     toJsonChunks() { this.call('toJsonChunks'); return [new TextEncoder().encode(this.text)]; }
     private reading = { number: 0, at: 0 };
@@ -222,6 +231,17 @@ describe('an engine that stops', () => {
       ed.loadJson(text);
       ed.translateObject(2, 1, 1);
       ed.toJsonCompact();
+    }],
+    ['opened from bytes in pieces', (ed: ReturnType<ReturnType<typeof stoppingModule>['engine']['createEditor']>,
+      text: string) => {
+      const bytes = new TextEncoder().encode(text);
+      ed.loadJsonBytes([bytes.subarray(0, 3), bytes.subarray(3)]);
+    }],
+    ['handed over in pieces', (ed: ReturnType<ReturnType<typeof stoppingModule>['engine']['createEditor']>,
+      text: string) => {
+      ed.loadJson(text);
+      ed.translateObject(2, 1, 1);
+      ed.toJsonCompactChunks();
     }],
     ['read in slices', (ed: ReturnType<ReturnType<typeof stoppingModule>['engine']['createEditor']>, text: string) => {
       ed.loadJson('{"korvantile":2,"sheets":[]}');

@@ -141,6 +141,7 @@ export function convertArg(kind: string, value: unknown): unknown {
     // Always serialised: a string given for a record is a record that cannot be read.
     case 'r': return JSON.stringify(value ?? {});
     case 'u': return value instanceof Uint8Array ? value : toBytes(value);
+    case 'c': return Array.isArray(value) ? value : [value instanceof Uint8Array ? value : toBytes(value)];
     default: return value;
   }
 }
@@ -169,20 +170,38 @@ export function convertResult(kind: string, value: unknown): unknown {
 
 const TEXT_TYPE = 'text/plain;charset=utf-8';
 
-/** The project text a call handed in or out, as a Blob of its UTF-8 text. */
-function projectTextOf(name: string, given: unknown[], answer: unknown): Blob | undefined {
+/**
+ * The project text a call handed in or out, as the parts of its UTF-8 text.
+ * They are kept as they are: what the engine answered is a copy of its own,
+ * and the texts and byte lists handed to it are not changed afterwards.
+ */
+function projectTextOf(name: string, given: unknown[], answer: unknown): BlobPart[] | undefined {
   switch (name) {
-    case 'loadJson': return new Blob([String(given[0] ?? '')], { type: TEXT_TYPE });
+    case 'loadJson': return [String(given[0] ?? '')];
     case 'loadJsonBytes':
-    case 'beginLoadBytes':
-    case 'toJsonCompact': {
-      const bytes = name === 'toJsonCompact' ? answer : given[0];
-      return bytes instanceof Uint8Array ? new Blob([bytes as BlobPart], { type: TEXT_TYPE }) : undefined;
+    case 'beginLoadBytes': {
+      const bytes = given[0];
+      if (bytes instanceof Uint8Array) return [bytes as BlobPart];
+      return Array.isArray(bytes) ? bytes as BlobPart[] : undefined;
     }
-    case 'toJsonChunks': return Array.isArray(answer) ? new Blob(answer as BlobPart[], { type: TEXT_TYPE }) : undefined;
-    case 'toJson': return typeof answer === 'string' ? new Blob([answer], { type: TEXT_TYPE }) : undefined;
+    case 'toJsonCompact': return answer instanceof Uint8Array ? [answer as BlobPart] : undefined;
+    case 'toJsonChunks':
+    case 'toJsonCompactChunks': return Array.isArray(answer) ? answer as BlobPart[] : undefined;
+    case 'toJson': return typeof answer === 'string' ? [answer] : undefined;
     default: return undefined;
   }
+}
+
+/** Text kept for a tab: its Blob is made once, when asked for (most never are). */
+function keptText(parts: BlobPart[], changes: number): KeptText {
+  let doc: Blob | undefined;
+  return {
+    get doc() {
+      doc ??= new Blob(parts, { type: TEXT_TYPE });
+      return doc;
+    },
+    changes,
+  };
 }
 
 /**
@@ -209,7 +228,7 @@ function bindInstance(raw: RawInstance, table: Record<string, string>,
   let kept: KeptText | undefined;
   // The reading of the text under way, its slices kept as they come: read to
   // its end it is the text the editor last gave.
-  let reading: { number: number; parts: Blob[]; changes: number } | null = null;
+  let reading: { number: number; parts: BlobPart[]; changes: number } | null = null;
   Object.defineProperty(facade, 'changeCount', { get: () => changes });
   facade.lastText = () => kept;
   for (const [name, kinds] of Object.entries(table)) {
@@ -243,14 +262,14 @@ function bindInstance(raw: RawInstance, table: Record<string, string>,
         reading = null;
       }
       const text = projectTextOf(name, given, out);
-      if (text) kept = { doc: text, changes };
+      if (text) kept = keptText(text, changes);
       if (name === 'openTextSlices') reading = { number: Number(out), parts: [], changes };
       if (name === 'textSlice' && reading && given[0] === reading.number) {
         const slice = out as Uint8Array;
         if (slice.length) {
           reading.parts.push(new Blob([slice as BlobPart]));
         } else {
-          kept = { doc: new Blob(reading.parts, { type: TEXT_TYPE }), changes: reading.changes };
+          kept = keptText(reading.parts, reading.changes);
           reading = null;
         }
       }

@@ -12,15 +12,18 @@ import type {
   RenderItem,
   ViewSettings,
 } from './records';
+import type { ProjectBytes } from './projectBytes';
 
 type Ids = Float64Array | readonly number[];
 type Id = number;
 
 /** A tab's project text as the engine last took or gave it, and the change count it was at. */
 export interface KeptText {
-  doc: Blob;
+  /** Made from the text when first asked for. */
+  readonly doc: Blob;
   changes: number;
 }
+
 
 export interface Editor {
   free(): void;
@@ -50,6 +53,8 @@ export interface Editor {
   toJsonChunks(): Uint8Array[];
   /** The same project without indentation: what one engine hands another. */
   toJsonCompact(): Uint8Array;
+  /** `toJsonCompact()` in pieces of about a megabyte, so no large text is made whole on the way. */
+  toJsonCompactChunks(): Uint8Array[];
   /**
    * Begins a reading of the compact text as it stands now (later edits do
    * not reach it) and answers its number; it replaces the reading before.
@@ -62,8 +67,12 @@ export interface Editor {
    */
   textSlice(reading: number, most: number): Uint8Array;
   loadJson(text: string): void;
-  /** Reads project text given as UTF-8 bytes, as `loadJson` reads text. */
-  loadJsonBytes(bytes: Uint8Array): void;
+  /**
+   * Reads project text given as UTF-8 bytes, as `loadJson` reads text. The
+   * bytes are kept as the tab's last text (see `lastText`), so they are not
+   * to be changed afterwards.
+   */
+  loadJsonBytes(bytes: ProjectBytes): void;
   /**
    * `loadJsonBytes` a slice at a time, so that the page answers between
    * slices: after `beginLoadBytes`, each `continueLoad` reads about `budget`
@@ -71,7 +80,7 @@ export interface Editor {
    * editor is as it was. A failure throws `loadJsonBytes`'s sentence and ends
    * the load, as `cancelLoad` does.
    */
-  beginLoadBytes(bytes: Uint8Array): void;
+  beginLoadBytes(bytes: ProjectBytes): void;
   continueLoad(budget: number): boolean;
   cancelLoad(): void;
   activeSheet(): number;
@@ -322,6 +331,11 @@ export interface Editor {
   loadAi(bytes: Uint8Array, fileName?: string | null): void;
   /** The sentence the last import left beside its success (the file was read only in part), if any. */
   importNote(): string | undefined;
+  /**
+   * From now on the editor keeps no undo steps (an import worker's, which
+   * only hands its project text on): commits write nothing.
+   */
+  keepNoHistory(): void;
   toSvg(ids: Ids): string;
   toSvgRegion(ids: Ids, x: number, y: number, size: number): string;
   toPdf(ids: Ids): Uint8Array;

@@ -4,6 +4,7 @@
 // starts and answers once, with the project text (UTF-8 bytes) or a sentence.
 import type { CompiledEngine } from './loader';
 import { ENGINE_STOPPED } from './binding';
+import type { ProjectBytes } from './projectBytes';
 
 /** The formats an import worker reads. */
 export type ImportKind = 'svg' | 'dxf' | 'pdf' | 'eps' | 'ai';
@@ -38,9 +39,13 @@ export interface ImportRequest {
   fitArtboard: boolean;
 }
 
-/** A file read: its project text (bytes from a worker), and the sentence of an import cut short by the importer's limits. */
+/**
+ * A file read: its project text (bytes from a worker, in the pieces its
+ * engine wrote them in), and the sentence of an import cut short by the
+ * importer's limits.
+ */
 export interface ImportedProject {
-  project: string | Uint8Array;
+  project: string | ProjectBytes;
   note?: string;
 }
 

@@ -10,6 +10,8 @@ import type { Editor, Engine } from './editor';
 import { TOO_MUCH_MEMORY, type ImportKind } from './importMessages';
 import { runImport } from './importRun';
 import { capEngineMemory } from './loader';
+import { byteLength, type ProjectBytes } from './projectBytes';
+import { loadProjectText } from './sliceLoad';
 import { engineModuleDir, loadModule } from './testModule';
 
 const dir = engineModuleDir;
@@ -54,9 +56,31 @@ describe.skipIf(!dir)('an import worker\'s run on the engine module', () => {
       fileName: 'drawing', width: 1152, height: 1152, svgDpi: 96, fitArtboard: true });
     expect(answer.type).toBe('imported');
     const page = engine.createEditor(1152, 1152);
-    page.loadJsonBytes((answer as { project: Uint8Array }).project);
+    page.loadJsonBytes((answer as { project: ProjectBytes }).project);
     expect(page.toJson()).toBe(direct.toJson());
     expect(page.sheetNames()).toEqual(direct.sheetNames());
+  });
+
+  it('hands a large drawing over in pieces, which the page reads in slices as the drawing the importer made', async () => {
+    const engine = await freshEngine();
+    const svg = manyPaths(6_000);
+    const direct = engine.createEditor(300, 300);
+    loadDirectly(direct, 'svg', svg, 'many.svg');
+    const answer = runImport(engine, { kind: 'svg', content: svg, fileName: 'many.svg', width: 300, height: 300,
+      svgDpi: 96, fitArtboard: true });
+    expect(answer.type).toBe('imported');
+    const pieces = (answer as unknown as { project: Uint8Array[] }).project;
+    expect(pieces.length).toBeGreaterThan(2);
+    expect(byteLength(pieces)).toBe(direct.toJsonCompact().length);
+    const page = engine.createEditor(300, 300);
+    await loadProjectText(page, pieces);
+    expect(page.toJson()).toBe(direct.toJson());
+    // The first step is the drawing: an edit undoes back to it.
+    const id = page.objectsInRect(-1e9, -1e9, 1e9, 1e9, false)[0];
+    page.translateObject(id, 5, 5);
+    page.commit();
+    expect(page.undo()).toBe(true);
+    expect(page.toJson()).toBe(direct.toJson());
   });
 
   // A DXF block that places itself: its references end at the nesting bound.

@@ -1,7 +1,8 @@
 // What an import worker does with its engine: one file read into a new
 // document the size the page asked for, answered as compact project text in
-// bytes (the worker hands its buffer over, so nothing is copied or decoded
-// on the way) or as the sentence of the failure.
+// bytes, in the pieces the engine wrote it in (the worker hands their
+// buffers over, so nothing is copied, joined or decoded on the way), or as
+// the sentence of the failure.
 import type { Editor, Engine } from './editor';
 import { type ImportAnswer, importFailureText, type ImportRequest } from './importMessages';
 
@@ -24,9 +25,11 @@ export function runImport(engine: Engine, input: ImportInput): ImportAnswer {
   let editor: Editor | null = null;
   try {
     editor = engine.createEditor(input.width, input.height);
+    // Nothing is undone here: the page's engine keeps the history.
+    editor.keepNoHistory();
     load(editor, input);
     const note = editor.importNote();
-    return { type: 'imported', project: editor.toJsonCompact(), ...(note ? { note } : {}) };
+    return { type: 'imported', project: editor.toJsonCompactChunks(), ...(note ? { note } : {}) };
   } catch (thrown) {
     return { type: 'failed', message: importFailureText(thrown) };
   } finally {

@@ -24,7 +24,8 @@ const scope = self as unknown as {
 scope.onmessage = (event: MessageEvent<ImportRequest>) => {
   scope.onmessage = null;
   void answer(event.data, () => scope.postMessage({ type: 'started' })).then((a) => {
-    const bytes = a.type === 'imported' && typeof a.project !== 'string' ? a.project : null;
-    scope.postMessage(a, bytes ? [bytes.buffer] : []);
+    const text = a.type === 'imported' ? a.project : '';
+    const pieces = typeof text === 'string' ? [] : text instanceof Uint8Array ? [text] : text;
+    scope.postMessage(a, pieces.map((piece) => piece.buffer as ArrayBuffer));
   });
 };

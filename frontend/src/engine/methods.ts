@@ -4,7 +4,7 @@
 // value of their result kind.
 //
 // Arguments: n number, b flag, s text, o optional text, i id list or flat
-// list, r record, u bytes.
+// list, r record, u bytes, c bytes or a list of byte arrays (joined).
 // Results: (empty) nothing, n number or count, b flag, s text, s? optional
 // text, d? optional id, x? optional index or small number, f flat list,
 // f? optional flat list, u bytes, c list of byte arrays, a array of records,
@@ -12,8 +12,8 @@
 
 export const EDITOR_METHODS = {
   reset: 'nn>', setSize: 'nn>', background: '>s?', setBackground: 'o>',
-  toJson: '>s', toJsonChunks: '>c', toJsonCompact: '>u', openTextSlices: '>n', textSlice: 'nn>u', loadJson: 's>', loadJsonBytes: 'u>',
-  beginLoadBytes: 'u>', continueLoad: 'n>b', cancelLoad: '>', activeSheet: '>n', sheetCount: '>n', sheetNames: '>a',
+  toJson: '>s', toJsonChunks: '>c', toJsonCompact: '>u', toJsonCompactChunks: '>c', openTextSlices: '>n', textSlice: 'nn>u', loadJson: 's>',
+  loadJsonBytes: 'c>', beginLoadBytes: 'c>', continueLoad: 'n>b', cancelLoad: '>', activeSheet: '>n', sheetCount: '>n', sheetNames: '>a',
   setActiveSheet: 'n>b', addSheet: 'nn>n', duplicateSheet: 'n>x?', removeSheet: 'n>b',
   renameSheet: 'ns>b', moveSheet: 'nn>b', view: '>j?', setView: 'r>', settings: '>j?',
   setSettings: 'r>', cameraPivot: '>f', setCameraPivot: 'nn>', clearCameraPivot: '>',
@@ -68,7 +68,7 @@ export const EDITOR_METHODS = {
   autoBridge: 'ins>j', addWeedBox: 'innb>f', beginWeedLines: 'inn>f?', weedLineSegments: 'bn>f',
   addWeedLines: 'in>f', endWeedLines: '>', cutCheck: 'isn>j', cutFix: 'isnr>j',
 
-  loadSvg: 'snbo>', importSvgFragment: 'sr>', loadDxf: 'so>', loadPdf: 'uo>', loadEps: 'uo>', importNote: '>s?',
+  loadSvg: 'snbo>', importSvgFragment: 'sr>', loadDxf: 'so>', loadPdf: 'uo>', loadEps: 'uo>', importNote: '>s?', keepNoHistory: '>',
   loadAi: 'uo>', toSvg: 'i>s', toSvgRegion: 'innn>s', toPdf: 'i>u', toEps: 'i>s', toDxf: 'i>s',
   toStl: 'in>u', toPreset: 'is>s',
 
@@ -85,7 +85,7 @@ export const EDITOR_METHODS = {
  * never a stale one.
  */
 export const QUERY_METHODS: ReadonlySet<string> = new Set([
-  'background', 'toJson', 'toJsonChunks', 'toJsonCompact', 'openTextSlices', 'textSlice', 'activeSheet', 'sheetCount', 'sheetNames', 'view', 'settings', 'cameraPivot',
+  'background', 'toJson', 'toJsonChunks', 'toJsonCompact', 'toJsonCompactChunks', 'openTextSlices', 'textSlice', 'activeSheet', 'sheetCount', 'sheetNames', 'view', 'settings', 'cameraPivot',
   'canUndo', 'canRedo', 'renderItems', 'renderItemsDelta', 'renderItemsDeltaPart', 'objectRenderItem', 'objectSummaries', 'objectSummariesOf', 'layerTree', 'layerTreeStamp', 'layerObjectIds',
   'groupLayerOf', 'objectBounds', 'selectionBounds', 'objectCenters', 'changeStamp', 'changedSince', 'objectFacts', 'objectTransform', 'objectOpacity',
   'objectOrigin', 'textMeta', 'isImage', 'isCroppedImage', 'isLocked', 'usableIds', 'imageHref', 'documentColors',

@@ -5,6 +5,7 @@
 // slice makes the project live.
 import type { Editor } from './editor';
 import { ImportCancelled } from './importClient';
+import { byteLength, type ProjectBytes } from './projectBytes';
 
 /** Bytes the engine reads per call: a few milliseconds of work. */
 export const SLICE_BYTES = 1 << 18;
@@ -38,15 +39,15 @@ export interface SliceLoadOptions {
 }
 
 /**
- * Reads project text (a string or its UTF-8 bytes) into `editor`, as
+ * Reads project text (a string or its UTF-8 bytes, whole or in pieces) into `editor`, as
  * `loadJson` does, yielding a task whenever a task's time is spent. Rejects
  * with the reader's sentence, and the document is then as it was.
  */
-export async function loadProjectText(editor: Editor, text: string | Uint8Array,
+export async function loadProjectText(editor: Editor, text: string | ProjectBytes,
   options: SliceLoadOptions = {}): Promise<void> {
   const { signal, onYield, now = () => performance.now() } = options;
   if (signal?.aborted) throw new ImportCancelled();
-  if (text.length < WHOLE_BELOW) {
+  if ((typeof text === 'string' ? text.length : byteLength(text)) < WHOLE_BELOW) {
     if (typeof text === 'string') editor.loadJson(text);
     else editor.loadJsonBytes(text);
     return;

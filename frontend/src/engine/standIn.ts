@@ -4,6 +4,7 @@
 // per-artboard history and the view and settings records; every other method
 // answers the empty value of its result kind.
 import type { Editor, Engine, ModelSlicer } from './editor';
+import { joinedBytes as joined, type ProjectBytes } from './projectBytes';
 import { EDITOR_METHODS, type EditorMethod, methodKinds, QUERY_METHODS } from './methods';
 import type { DocSettings, ItemsDelta, RenderItem, ViewSettings } from './records';
 
@@ -159,6 +160,7 @@ class StandInEditor {
 
   toJsonChunks(): Uint8Array[] { return [new TextEncoder().encode(this.toJson())]; }
   toJsonCompact(): Uint8Array { return new TextEncoder().encode(JSON.stringify(JSON.parse(this.toJson()))); }
+  toJsonCompactChunks(): Uint8Array[] { return [this.toJsonCompact()]; }
   private reading: { number: number; bytes: Uint8Array; at: number } | null = null;
   private readings = 0;
   openTextSlices(): number {
@@ -174,10 +176,10 @@ class StandInEditor {
     if (r.at >= r.bytes.length) this.reading = null;
     return slice;
   }
-  loadJsonBytes(bytes: Uint8Array): void { this.loadJson(new TextDecoder().decode(bytes)); }
+  loadJsonBytes(bytes: ProjectBytes): void { this.loadJson(new TextDecoder().decode(joined(bytes))); }
   // The stand-in reads the whole text at the first slice.
-  private pending: Uint8Array | null = null;
-  beginLoadBytes(bytes: Uint8Array): void { this.pending = bytes; }
+  private pending: ProjectBytes | null = null;
+  beginLoadBytes(bytes: ProjectBytes): void { this.pending = bytes; }
   continueLoad(): boolean {
     const bytes = this.pending;
     if (!bytes) throw 'No project is being opened.';

@@ -108,8 +108,7 @@ void Editor::reset(double width, double height) {
   sheets_.push_back({model::artboard_name(1), {}, {}});
   active_ = 0;
   history_ = {};
-  history_.snapshots.push_back(write_snapshot());
-  step_at_ = stamp_;
+  first_step();
   preview_.reset();
   view_ = model::ViewSettings::defaults();
   settings_ = {};
@@ -146,8 +145,20 @@ std::string Editor::to_json(bool pretty) const {
 
 void Editor::write_json(const std::function<void(std::string_view)>& sink) const { write_json(true, sink); }
 
+void Editor::write_compact_json(const std::function<void(std::string_view)>& sink) const {
+  if (!keeps_history_) {
+    write_json(false, sink);
+    return;
+  }
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  TextReading reading = read_text();
+  while (!reading.done()) sink(reading.next(kPiece));
+}
+
 std::string Editor::write_json(bool pretty, const std::function<void(std::string_view)>& sink) const {
-  if (!pretty) {
+  // Without a history there are no kept texts to put together: the compact
+  // text is written as the indented one is, straight from the model.
+  if (!pretty && keeps_history_) {
     TextReading compact = read_text();
     return compact.next(compact.size());
   }
@@ -183,6 +194,7 @@ std::string Editor::write_json(bool pretty, const std::function<void(std::string
     w.end_array();
   }
   w.end_object();
+  if (!sink) return w.take();
   w.flush();
   return {};
 }
@@ -211,7 +223,7 @@ kv::Status Editor::begin_load(std::string text) {
   return {};
 }
 
-void Editor::adopt(model::Project project, std::vector<std::string> texts) {
+void Editor::adopt(model::Project project, std::vector<std::string> texts, std::optional<Snapshot> first) {
   loading_.reset();
   import_note_.reset();
   if (project.sheets.empty()) project.sheets.push_back(model::default_artboard());
@@ -241,8 +253,12 @@ void Editor::adopt(model::Project project, std::vector<std::string> texts) {
   doc_ = std::move(project.sheets[active].doc);
   project = {};
   active_ = active;
-  history_.snapshots.push_back(write_snapshot());
-  step_at_ = stamp_;
+  if (first && keeps_history_) {
+    history_.snapshots.push_back(std::move(*first));
+    step_at_ = stamp_;
+  } else {
+    first_step();
+  }
   if (journal_.enabled) baseline_ = fingerprints();
 }
 
@@ -268,8 +284,7 @@ bool Editor::replace_project(std::vector<model::Document> documents) {
     changed_all();
     doc_ = std::move(documents.front());
     active_ = 0;
-    history_.snapshots.push_back(write_snapshot());
-    step_at_ = stamp_;
+    first_step();
     return true;
   }
   activate(0);
@@ -307,11 +322,7 @@ void Editor::activate(std::size_t index) {
   active_ = index;
   // The artboard's steps were not written from the document read now.
   step_at_.reset();
-  if (history_.snapshots.empty()) {
-    history_.snapshots.push_back(write_snapshot());
-    history_.position = 0;
-    step_at_ = stamp_;
-  }
+  if (history_.snapshots.empty()) first_step();
   if (journal_.enabled) baseline_ = fingerprints();
 }
 
@@ -404,7 +415,25 @@ void Editor::set_camera_pivot(double x, double y) {
   if (std::isfinite(x) && std::isfinite(y)) view_.cam_pivot = std::array<double, 2>{x, y};
 }
 
+void Editor::keep_no_history() {
+  keeps_history_ = false;
+  history_ = {};
+  step_at_.reset();
+  for (auto& a : sheets_) a.history = {};
+  texts_.clear();
+  layer_texts_.clear();
+  shared_id_texts_.clear();
+}
+
+void Editor::first_step() {
+  if (!keeps_history_) return;
+  history_.snapshots.push_back(write_snapshot());
+  history_.position = 0;
+  step_at_ = stamp_;
+}
+
 void Editor::commit() {
+  if (!keeps_history_) return;
   const std::uint64_t at = stamp_;
   Snapshot snap = write_snapshot();
   auto& h = history_;

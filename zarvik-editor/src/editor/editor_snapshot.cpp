@@ -31,19 +31,25 @@ namespace {
 // allocations cost more than the writing itself.
 class TextBuffer {
  public:
-  std::string write(const model::Object& o) {
+  std::string write(const model::Object& o) { return std::string(view(o)); }
+  // The text in the buffer, until the next write.
+  std::string_view view(const model::Object& o) {
+    // An object far larger than most (an embedded image) gave its buffer back.
+    if (w_.capacity() > kKeep) w_ = json::Writer(false);
     w_.rewind();
     json::write(w_, o);
-    std::string out(w_.written());
-    // An object far larger than most (an embedded image) gives its buffer back.
-    if (w_.capacity() > kKeep) w_ = json::Writer(false);
-    return out;
+    return w_.written();
   }
 
  private:
   static constexpr std::size_t kKeep = std::size_t{1} << 20;
   json::Writer w_{false};
 };
+
+TextBuffer& text_buffer() {
+  thread_local TextBuffer buffer;
+  return buffer;
+}
 
 // An embedded image's data URL is nearly all of its object's text and may
 // run to hundreds of megabytes. Such an object is written without the URL,
@@ -103,15 +109,14 @@ ObjectText compact_text(const model::Object& o) {
       return {std::move(out), plain ? quote + 1 : 0};
     }
   }
-  thread_local TextBuffer buffer;
-  return {buffer.write(o), 0};
+  return {text_buffer().write(o), 0};
 }
 
 // Whether the kept object and text are those of `o`.
 bool kept_is(const model::Object& kept, std::size_t href_at, const Piece* text, const model::Object& o) {
   if (href_at == 0) return kept == o;
   if (!large_href(o) || !text || !text->whole()) return false;
-  const std::string& whole = *text->whole();
+  const std::string_view whole = *text->whole();
   const std::string& href = o.image->href;
   if (whole.size() <= href_at + href.size() || whole.compare(href_at, href.size(), href) != 0 ||
       whole[href_at + href.size()] != '"')
@@ -135,6 +140,28 @@ PieceRef Editor::object_text(const model::Object& o) const {
   write_text(c, o);
   c.pass = text_pass_;
   return c.text;
+}
+
+PieceRef Editor::object_text(const model::Object& o, const SharedText& source, std::size_t at,
+                              std::size_t size) const {
+  if (large_href(o)) return object_text(o);
+  auto [it, fresh] = texts_.try_emplace(o.id);
+  CachedText& c = it->second;
+  const std::string_view written = text_buffer().view(o);
+  const std::string_view read = std::string_view(*source).substr(at, size);
+  PieceRef text = written == read ? std::make_shared<Piece>(source, at, size, ledger_) : piece(std::string(written));
+  // Another object with this id was written in this pass: its text stays.
+  if (!fresh && c.pass == text_pass_) return shared_id_texts_.emplace_back(std::move(text));
+  c.object = o;
+  c.href_at = 0;
+  c.text = std::move(text);
+  c.pass = text_pass_;
+  c.print.reset();
+  return c.text;
+}
+
+bool written_as(const model::Object& o, std::string_view text) {
+  return !large_href(o) && text_buffer().view(o) == text;
 }
 
 void Editor::write_text(CachedText& c, const model::Object& o) const {
@@ -182,6 +209,23 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 
 }  // namespace
 
+namespace {
+
+// The end of the layer before comes with a layer's opening.
+std::string opening_text(const model::Layer& layer, bool first) {
+  std::string text = first ? "{" : "]},{";
+  const auto& fields = json::Codec<model::Layer>::fields;
+  if (append_fields_before(text, std::begin(fields), std::end(fields), "objects", &layer)) text += ',';
+  text += "\"objects\":[";
+  return text;
+}
+
+}  // namespace
+
+bool written_as(const model::Layer& layer, bool first, std::string_view text) {
+  return opening_text(layer, first) == text;
+}
+
 PieceRef Editor::layer_opening(const model::Layer& layer, bool first) const {
   auto [it, fresh] = layer_texts_.try_emplace(layer.id);
   CachedLayer& c = it->second;
@@ -191,14 +235,23 @@ PieceRef Editor::layer_opening(const model::Layer& layer, bool first) const {
     c.pass = text_pass_;
     return c.text;
   }
-  // The end of the layer before comes with this one's opening.
-  std::string text = first ? "{" : "]},{";
-  const auto& fields = json::Codec<model::Layer>::fields;
-  if (append_fields_before(text, std::begin(fields), std::end(fields), "objects", &layer)) text += ',';
-  text += "\"objects\":[";
   // A repeated layer id keeps the first layer's text.
-  if (!fresh && c.pass == text_pass_) return shared_id_texts_.emplace_back(piece(std::move(text)));
-  c = {first, layer.name, layer.visible, layer.locked, layer.opacity, layer.is_group, piece(std::move(text)), text_pass_};
+  if (!fresh && c.pass == text_pass_) return shared_id_texts_.emplace_back(piece(opening_text(layer, first)));
+  c = {first, layer.name, layer.visible, layer.locked, layer.opacity, layer.is_group, piece(opening_text(layer, first)),
+       text_pass_};
+  return c.text;
+}
+
+PieceRef Editor::layer_opening(const model::Layer& layer, bool first, const SharedText& source, std::size_t at,
+                                std::size_t size) const {
+  std::string written = opening_text(layer, first);
+  PieceRef text = written == std::string_view(*source).substr(at, size) ? std::make_shared<Piece>(source, at, size, ledger_)
+                                                                        : piece(std::move(written));
+  auto [it, fresh] = layer_texts_.try_emplace(layer.id);
+  CachedLayer& c = it->second;
+  // A repeated layer id keeps the first layer's text.
+  if (!fresh && c.pass == text_pass_) return shared_id_texts_.emplace_back(std::move(text));
+  c = {first, layer.name, layer.visible, layer.locked, layer.opacity, layer.is_group, std::move(text), text_pass_};
   return c.text;
 }
 
@@ -309,21 +362,32 @@ Snapshot Editor::write_whole_snapshot() const {
     out.size += p->size();
     out.pieces.push_back(std::move(p));
   };
-  add(kept_piece(doc_head_, head_text(doc_)));
-  if (!comma_) comma_ = piece(",");
+  add(doc_head(doc_));
   for (std::size_t i = 0; i < doc_.layers.size(); ++i) {
     const model::Layer& layer = doc_.layers[i];
     add(layer_opening(layer, i == 0));
     for (std::size_t k = 0; k < layer.objects.size(); ++k) {
-      if (k) add(comma_);
+      if (k) add(comma());
       add(object_text(layer.objects[k]));
     }
   }
-  add(kept_piece(doc_tail_, tail_text(doc_)));
-  // Objects and layers that are gone give their memory back.
+  add(doc_tail(doc_));
+  sweep_texts();
+  return out;
+}
+
+PieceRef Editor::doc_head(const model::Document& doc) const { return kept_piece(doc_head_, head_text(doc)); }
+PieceRef Editor::doc_tail(const model::Document& doc) const { return kept_piece(doc_tail_, tail_text(doc)); }
+
+PieceRef Editor::comma() const {
+  if (!comma_) comma_ = piece(",");
+  return comma_;
+}
+
+// Objects and layers that are gone give their memory back.
+void Editor::sweep_texts() const {
   std::erase_if(texts_, [&](const auto& entry) { return entry.second.pass != text_pass_; });
   std::erase_if(layer_texts_, [&](const auto& entry) { return entry.second.pass != text_pass_; });
-  return out;
 }
 
 // Rather than rehashed as the texts come.

@@ -12,13 +12,19 @@ Piece::Piece(std::string text, std::shared_ptr<PieceLedger> ledger)
   if (ledger_) ledger_->bytes += counted_;
 }
 
+Piece::Piece(SharedText source, std::size_t at, std::size_t size, std::shared_ptr<PieceLedger> ledger)
+    : source_(std::move(source)), at_(at), size_(size), ledger_(std::move(ledger)) {
+  counted_ = held_bytes();
+  if (ledger_) ledger_->bytes += counted_;
+}
+
 Piece::~Piece() {
   if (ledger_) ledger_->bytes -= std::min(ledger_->bytes, counted_);
 }
 
 void Piece::append_to(std::string& out) const {
   if (!base_) {
-    out += held_;
+    out += *whole();
     return;
   }
   const std::string newer = base_->text();
@@ -28,7 +34,7 @@ void Piece::append_to(std::string& out) const {
 }
 
 std::string Piece::text() const {
-  if (!base_) return held_;
+  if (!base_) return std::string(*whole());
   std::string out;
   out.reserve(size_);
   append_to(out);
@@ -37,18 +43,20 @@ std::string Piece::text() const {
 
 void Piece::keep_as_change_of(const std::shared_ptr<Piece>& newer) {
   if (base_ || !newer || newer.get() == this || !newer->whole()) return;
-  const std::string& now = *newer->whole();
-  const std::size_t most = std::min(held_.size(), now.size());
+  const std::string_view now = *newer->whole();
+  const std::string_view old = *whole();
+  const std::size_t most = std::min(old.size(), now.size());
   std::size_t prefix = 0;
-  while (prefix < most && held_[prefix] == now[prefix]) ++prefix;
+  while (prefix < most && old[prefix] == now[prefix]) ++prefix;
   std::size_t suffix = 0;
-  while (suffix < most - prefix && held_[held_.size() - 1 - suffix] == now[now.size() - 1 - suffix]) ++suffix;
-  const std::size_t middle = held_.size() - prefix - suffix;
+  while (suffix < most - prefix && old[old.size() - 1 - suffix] == now[now.size() - 1 - suffix]) ++suffix;
+  const std::size_t middle = old.size() - prefix - suffix;
   // Small texts and large changes stay whole: the difference would save little.
-  if (middle + sizeof(Piece) >= held_.size() / 2) return;
-  std::string changed = held_.substr(prefix, middle);
+  if (middle + sizeof(Piece) >= old.size() / 2) return;
+  std::string changed(old.substr(prefix, middle));
   held_ = std::move(changed);
   held_.shrink_to_fit();
+  source_.reset();
   base_ = newer;
   prefix_ = prefix;
   suffix_ = suffix;
@@ -67,7 +75,7 @@ std::string Snapshot::text() const {
 std::string Snapshot::digest() const {
   sha256::Hasher h;
   for (const auto& p : pieces) {
-    if (const std::string* whole = p->whole()) {
+    if (const auto whole = p->whole()) {
       h.update(*whole);
     } else {
       h.update(p->text());
@@ -86,7 +94,7 @@ class SpanReader {
   std::string_view next() {
     while (at_ < s_.pieces.size()) {
       const Piece& p = *s_.pieces[at_++];
-      if (const std::string* whole = p.whole()) {
+      if (const auto whole = p.whole()) {
         if (!whole->empty()) return *whole;
         continue;
       }

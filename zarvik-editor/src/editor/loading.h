@@ -2,7 +2,10 @@
 // A project text being read a slice at a time (Editor::begin_load): the
 // text, where its objects stand, and the project read so far.
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/object_scan.h"
@@ -10,14 +13,25 @@
 
 namespace editor {
 
+// Whether `text` is what the snapshot writes for the object, or for the
+// layer's opening.
+bool written_as(const model::Object& o, std::string_view text);
+bool written_as(const model::Layer& layer, bool first, std::string_view text);
+
+// Where an object or layer opening of the live artboard stands in the text
+// being read.
+struct ReadPart {
+  std::size_t begin = 0, end = 0;
+};
+
 struct Editor::Loading {
   enum class Phase { Scan, Objects, Texts, Warm };
 
-  explicit Loading(std::string t) : text(std::move(t)), scan(text) {}
+  explicit Loading(std::string t) : text(std::make_shared<const std::string>(std::move(t))), scan(*text) {}
   Loading(const Loading&) = delete;
   Loading& operator=(const Loading&) = delete;
 
-  std::string text;
+  SharedText text;
   ObjectScan scan;  // over `text`
   Phase phase = Phase::Scan;
   model::Project project;  // its objects once Phase::Objects is over
@@ -26,6 +40,14 @@ struct Editor::Loading {
   std::size_t active = 0;
   bool direct = false;  // the active artboard goes live as read
   std::vector<std::string> texts;  // the artboards' texts, where written
+  // The live artboard's objects and layers in their order.
+  std::vector<ReadPart> objects_read, layers_read;
+  std::size_t object_at = 0;  // the next of objects_read
+  // The live artboard's first step, made as its pieces come; `from_text`
+  // once the text's own bytes are known to be those pieces.
+  Snapshot first;
+  bool warm = false;
+  bool from_text = false;
 };
 
 }  // namespace editor

@@ -126,6 +126,7 @@ ObjectScan::Step ObjectScan::step() {
                            : f.role == Role::Doc   ? Role::Layers
                                                    : Role::Objects;
         if (c != (inner == Role::Doc ? '{' : '[')) return Step::Unsuited;
+        if (inner == Role::Objects) layers_.push_back({f.sheet, f.layer, f.open, at_ + 1});
         return enter(inner, f.sheet, f.layer);
       }
       case Expect::Next:

@@ -21,6 +21,13 @@ struct ObjectSpan {
   std::size_t begin = 0, end = 0;  // the object's bytes in the text
 };
 
+// A layer's record up to its objects: from its opening brace to the opening
+// bracket of its "objects" list (a layer without one has no span).
+struct LayerSpan {
+  std::uint32_t sheet = 0, layer = 0;
+  std::size_t begin = 0, end = 0;  // end: just past the bracket
+};
+
 class ObjectScan {
  public:
   // Done: the whole text is scanned. Unsuited: the text is not a project of
@@ -35,6 +42,7 @@ class ObjectScan {
   // The text with every layer's "objects" list left empty.
   std::string head() const;
   const std::vector<ObjectSpan>& objects() const { return objects_; }
+  const std::vector<LayerSpan>& layers() const { return layers_; }
   std::size_t scanned() const { return at_; }
 
  private:
@@ -62,6 +70,7 @@ class ObjectScan {
   bool walk_next_ = false;
   bool started_ = false, ended_ = false, saw_sheets_ = false;
   std::vector<ObjectSpan> objects_;
+  std::vector<LayerSpan> layers_;
   std::vector<Cut> cuts_;
 };
 

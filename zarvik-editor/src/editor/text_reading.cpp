@@ -25,21 +25,22 @@ std::string TextReading::next(std::size_t most) {
     const Part& p = parts_[part_];
     // A piece may have become a difference since the reading began (a
     // commit kept it as the change of a newer text); its text is the same.
-    const std::string* text = &p.text;
+    std::string_view text = p.text;
     if (p.piece) {
-      text = p.piece->whole();
-      if (!text) {
+      if (const auto whole = p.piece->whole()) {
+        text = *whole;
+      } else {
         if (rebuilt_of_ != part_) {
           rebuilt_ = p.piece->text();
           rebuilt_of_ = part_;
         }
-        text = &rebuilt_;
+        text = rebuilt_;
       }
     }
-    const std::size_t take = std::min(want - out.size(), text->size() - at_);
-    out.append(*text, at_, take);
+    const std::size_t take = std::min(want - out.size(), text.size() - at_);
+    out.append(text.substr(at_, take));
     at_ += take;
-    if (at_ == text->size()) {
+    if (at_ == text.size()) {
       ++part_;
       at_ = 0;
       std::string().swap(rebuilt_);

@@ -345,6 +345,48 @@ TEST(EditorTest, ReplaceProjectGoesLiveAsItsTextReadsBack) {
   }
 }
 
+// An import worker's editor keeps no history and writes its compact text
+// straight from the document: the text another engine is handed is the one
+// an editor with a history would hand, whole or in pieces.
+TEST(EditorTest, AnEditorWithoutHistoryHandsOnTheSameCompactText) {
+  const std::string project = golden::read_fixture("edit_scene.kv");
+  Editor kept(100, 100), bare(100, 100);
+  bare.keep_no_history();
+  ASSERT_TRUE(kept.load_json(project).ok());
+  ASSERT_TRUE(bare.load_json(project).ok());
+  EXPECT_FALSE(bare.keeps_history());
+  EXPECT_EQ(bare.history_size(), 0u);
+  EXPECT_EQ(bare.to_json(false), kept.to_json(false));
+  EXPECT_EQ(bare.to_json(), kept.to_json());
+  for (Editor* ed : {&kept, &bare}) {
+    std::string joined;
+    std::size_t pieces = 0;
+    ed->write_compact_json([&](std::string_view piece) {
+      joined += piece;
+      ++pieces;
+    });
+    EXPECT_EQ(joined, kept.to_json(false));
+    EXPECT_GE(pieces, 1u);
+  }
+  // Edits and a second artboard; commits record nothing.
+  edit::add_rect(bare.document_mut(), 1, 1, 2, 2);
+  bare.commit();
+  EXPECT_FALSE(bare.can_undo());
+  EXPECT_FALSE(bare.undo());
+  bare.add_sheet(50, 50);
+  edit::add_rect(kept.document_mut(), 1, 1, 2, 2);
+  kept.commit();
+  kept.add_sheet(50, 50);
+  EXPECT_EQ(bare.to_json(false), kept.to_json(false));
+  model::Document doc;
+  doc.width = 10;
+  doc.height = 10;
+  ASSERT_TRUE(bare.replace_project({doc, doc}));
+  ASSERT_TRUE(kept.replace_project({doc, doc}));
+  EXPECT_EQ(bare.to_json(false), kept.to_json(false));
+  EXPECT_EQ(bare.history_size(), 0u);
+}
+
 TEST(EditorTest, ReplaceProjectWithNothingKeepsTheProject) {
   Editor ed(100, 100);
   ed.set_size(7, 7);

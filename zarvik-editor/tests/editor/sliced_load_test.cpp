@@ -142,6 +142,81 @@ TEST(SlicedLoadTest, ALargeProjectOpensAcrossManyCallsAndTheEditorStaysAsItWas) 
   EXPECT_EQ(ed.to_json(), whole.to_json());
 }
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string pixel_image_object(int id, std::size_t href_bytes) {
+  return R"({"id":)" + std::to_string(id) + R"(,"name":"img","transform":[1,0,0,1,0,0],)"
+         R"("geometry":["primitive","rect",4,4],"style":{},"image":{"href":"data:image/png;base64,)" +
+         std::string(href_bytes, 'A') + R"(","width":4,"height":4}})";
+}
+
+// An engine hands another its compact text, whose objects' texts and layer
+// openings the first undo step then takes as they stand, where they are
+// byte for byte what it writes for them. Where normalising the project
+// changes an object, or a piece of the text is not written as the engine
+// writes it, that piece is written: the project, its first step and the
+// steps after an edit are those of opening the text whole.
+TEST(SlicedLoadTest, ACompactTextIsTakenWhereItIsWrittenAsTheEngineWritesIt) {
+  Editor source(100, 100);
+  ASSERT_TRUE(source.load_json(golden::read_fixture("edit_scene.kv")).ok());
+  const std::string ours = source.to_json(false);
+  Editor mixed(100, 100);
+  ASSERT_TRUE(mixed.load_json(kMixed).ok());
+  const std::string grouped = mixed.to_json(false);
+  const std::string first_object = R"({"id":2,"name":"r")";
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"the engine's own text", ours},
+      {"a group, an empty layer and a second artboard", grouped},
+      {"an object whose id repeats another's", replaced(grouped, R"({"id":5,)", R"({"id":4,)")},
+      {"a layer whose id repeats another's", replaced(grouped, R"({"id":7,)", R"({"id":3,)")},
+      {"an extrusion with the older rotation", replaced(ours, R"("extrude":{"depth":20.0,"shaded":true})",
+                                                        R"("extrude":{"depth":20.0,"shaded":true,"legacy_rot_x":12.5})")},
+      {"a number written another way", replaced(grouped, R"("width":3.0,)", R"("width":3,)")},
+      {"white space in one object", replaced(grouped, R"({"id":4,"name":"a",)", R"({"id":4, "name":"a",)")},
+      {"a layer opening written another way", replaced(grouped, R"("name":"G",)", R"("name" :"G",)")},
+      {"an embedded image of many bytes",
+       replaced(grouped, first_object.substr(0, 7), pixel_image_object(20, 100'000) + "," + first_object.substr(0, 7))},
+  };
+  for (const Case& c : cases) {
+    Editor whole(100, 100);
+    ASSERT_TRUE(whole.load_json(c.text).ok()) << c.what;
+    for (std::size_t budget : {64, 100'000}) {
+      Editor sliced(100, 100);
+      const Opened got = open_in_slices(sliced, c.text, budget);
+      ASSERT_TRUE(got.status.ok()) << c.what << ": " << got.status.message();
+      EXPECT_EQ(sliced.to_json(), whole.to_json()) << c.what << " budget " << budget;
+      EXPECT_EQ(sliced.snapshot_text(), whole.snapshot_text()) << c.what << " budget " << budget;
+      EXPECT_EQ(sliced.to_json(false), whole.to_json(false)) << c.what << " budget " << budget;
+      // An edit of one object, then one of everything, each undone.
+      Editor again(100, 100);
+      ASSERT_TRUE(again.load_json(c.text).ok());
+      for (Editor* ed : {&again, &sliced}) {
+        const std::uint64_t id = ed->document().layers.front().objects.front().id;
+        for (auto& o : ed->document_for(id).layers.front().objects)
+          if (o.id == id) o.name = "renamed";
+        ed->commit();
+        edit::add_rect(ed->document_mut(), 1, 1, 2, 2);
+        ed->commit();
+      }
+      EXPECT_EQ(sliced.snapshot_text(), again.snapshot_text()) << c.what << " budget " << budget;
+      for (int step = 0; step < 2; ++step) {
+        ASSERT_TRUE(sliced.undo() && again.undo()) << c.what;
+        EXPECT_EQ(sliced.snapshot_text(), again.snapshot_text()) << c.what << " step " << step;
+      }
+      EXPECT_EQ(sliced.to_json(), whole.to_json()) << c.what << " budget " << budget;
+    }
+  }
+}
+
 TEST(SlicedLoadTest, ACancelledOrReplacedLoadLeavesNothingBehind) {
   Editor ed(100, 100);
   const std::string before = ed.to_json();

@@ -74,6 +74,8 @@ class Editor {
   // The indented text handed to `sink` in pieces of about a megabyte, so a
   // large project's text is never held whole.
   void write_json(const std::function<void(std::string_view)>& sink) const;
+  // The compact text handed to `sink` in pieces of about a megabyte.
+  void write_compact_json(const std::function<void(std::string_view)>& sink) const;
   // The compact text as it stands now, to be taken in slices (see
   // text_reading.h); to_json(false) is the same text whole.
   TextReading read_text() const;
@@ -116,6 +118,12 @@ class Editor {
   curve::Point camera_pivot() const;
   void set_camera_pivot(double x, double y);
   void clear_camera_pivot() { view_.cam_pivot.reset(); }
+
+  // An editor that reads one file only to hand its project text on (an
+  // import worker's) keeps no undo steps: a commit writes nothing, and the
+  // compact text is written from the document when it is asked for.
+  void keep_no_history();
+  bool keeps_history() const { return keeps_history_; }
 
   // History and preview.
   void commit();
@@ -212,11 +220,15 @@ class Editor {
 
   struct Loading;
   // The read project goes live; `texts` holds, by index, the artboards' texts
-  // when they are written already (else each is written here).
-  void adopt(model::Project project, std::vector<std::string> texts);
+  // when they are written already (else each is written here), and `first`
+  // the live artboard's first step when it is made already.
+  void adopt(model::Project project, std::vector<std::string> texts, std::optional<Snapshot> first = std::nullopt);
   void stash();
   // The compact text (without `sink`), or the indented text handed to `sink`.
   std::string write_json(bool pretty, const std::function<void(std::string_view)>& sink) const;
+  // The history's first step, written from the live document (none
+  // without a history).
+  void first_step();
   // Makes the history's step at `position` live (an undo or a redo).
   bool go_to_step(std::size_t position, model::EntryKind kind);
   void activate(std::size_t index);
@@ -224,9 +236,21 @@ class Editor {
   std::string free_artboard_name() const;
   PieceRef piece(std::string text) const;
   PieceRef object_text(const model::Object& o) const;
+  // The same, taken from the `size` bytes of `source` at `at` (the text the
+  // object was read from) where they are that text.
+  PieceRef object_text(const model::Object& o, const SharedText& source, std::size_t at, std::size_t size) const;
   // The layer's text up to its objects, after the end of the layer before
   // unless it is the first.
   PieceRef layer_opening(const model::Layer& layer, bool first) const;
+  PieceRef layer_opening(const model::Layer& layer, bool first, const SharedText& source, std::size_t at,
+                         std::size_t size) const;
+  // The pieces before a document's first layer opening, between its
+  // objects, and after its last layer.
+  PieceRef doc_head(const model::Document& doc) const;
+  PieceRef comma() const;
+  PieceRef doc_tail(const model::Document& doc) const;
+  // Lets the kept texts of objects and layers not met in this pass go.
+  void sweep_texts() const;
   // `kept` when it holds `text`, else a new piece of it, kept from now on.
   PieceRef kept_piece(PieceRef& kept, std::string text) const;
   // The live snapshot: as the current step with the changed objects' texts
@@ -251,6 +275,7 @@ class Editor {
   void note(model::EntryKind kind, const Snapshot& snap);
 
   model::Document doc_;
+  bool keeps_history_ = true;
   History history_;
   std::vector<Artboard> sheets_;
   std::size_t active_ = 0;

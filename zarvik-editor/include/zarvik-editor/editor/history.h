@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +21,15 @@ struct PieceLedger {
   std::size_t bytes = 0;
 };
 
+// A text that pieces are bytes of (a project text read in, whose objects'
+// texts become the pieces of its first step without being copied).
+using SharedText = std::shared_ptr<const std::string>;
+
 class Piece {
  public:
   Piece(std::string text, std::shared_ptr<PieceLedger> ledger);
+  // The `size` bytes of `source` from `at`, held as a part of it.
+  Piece(SharedText source, std::size_t at, std::size_t size, std::shared_ptr<PieceLedger> ledger);
   ~Piece();
   Piece(const Piece&) = delete;
   Piece& operator=(const Piece&) = delete;
@@ -32,16 +39,22 @@ class Piece {
   std::string text() const;
   // Appends the whole text to `out`.
   void append_to(std::string& out) const;
-  // The text while it is held whole; empty for a difference.
-  const std::string* whole() const { return base_ ? nullptr : &held_; }
+  // The text while it is held whole; none for a difference.
+  std::optional<std::string_view> whole() const {
+    if (base_) return std::nullopt;
+    if (source_) return std::string_view(*source_).substr(at_, size_);
+    return std::string_view(held_);
+  }
   // Keeps this text as its difference from `newer` (which must be held whole
   // and never becomes older than this one), when that is much smaller.
   void keep_as_change_of(const std::shared_ptr<Piece>& newer);
-  // What this piece holds in memory.
-  std::size_t held_bytes() const { return held_.capacity() + sizeof(Piece); }
+  // What this piece holds in memory (a part of a larger text counts as its bytes).
+  std::size_t held_bytes() const { return held_.capacity() + sizeof(Piece) + (source_ ? size_ : 0); }
 
  private:
   std::string held_;                  // the whole text, or the changed middle
+  SharedText source_;                 // or the larger text the whole text is a part of
+  std::size_t at_ = 0;                // where in `source_`
   std::shared_ptr<const Piece> base_;  // the newer text this one differs from
   std::size_t prefix_ = 0, suffix_ = 0;  // bytes shared with base_ at each end
   std::size_t size_ = 0;
