@@ -86,8 +86,10 @@ if (out.wasm && importer) {
     setTimeout(() => done('no answer'), 30000);
     worker.onerror = (e) => done('failed: ' + e.message);
     worker.onmessage = (e) => {
-      // The project comes as compact text in bytes.
-      if (e.data.type === 'imported') done('sheets ' + JSON.parse(new TextDecoder().decode(e.data.project)).sheets.length);
+      // The project comes as compact text in bytes, in the pieces the engine wrote it in.
+      const utf8 = new TextDecoder();
+      const text = (pieces) => pieces.map((p) => utf8.decode(p, { stream: true })).join('') + utf8.decode();
+      if (e.data.type === 'imported') done('sheets ' + JSON.parse(text([].concat(e.data.project))).sheets.length);
       else if (e.data.type === 'failed') done('failed: ' + e.data.message);
     };
     const request = { type: 'import', engine: code, memoryCap: 1 << 30, kind: 'svg', fileName: 'probe.svg',

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <variant>
 
 #include "render/render_cache.h"
@@ -490,12 +491,7 @@ std::vector<std::uint64_t> begin_parts(const editor::Editor& ed, DeliveredItems&
   std::optional<scene::Camera> camera;
   const auto entries = painted_entries(ed, camera);
   p.entries.reserve(entries.size());
-  std::unordered_map<std::uint64_t, bool> painted;
-  painted.reserve(entries.size());
-  for (const auto& e : entries) {
-    p.entries.push_back({e.object, e.layer_opacity});
-    painted.emplace(e.object->id, true);
-  }
+  for (const auto& e : entries) p.entries.push_back({e.object, e.layer_opacity});
   p.camera = camera;
   p.change_stamp = ed.change_stamp();
   const model::ViewSettings& v = ed.view();
@@ -504,10 +500,18 @@ std::vector<std::uint64_t> begin_parts(const editor::Editor& ed, DeliveredItems&
   p.cam_turn = v.cam_turn;
   p.cam_pivot = v.cam_pivot;
   std::vector<std::uint64_t> removed;
-  for (const auto& [id, stamp] : delivered.stamps)
-    if (!painted.count(id)) removed.push_back(id);
-  std::sort(removed.begin(), removed.end());
-  for (const auto id : removed) delivered.stamps.erase(id);
+  if (!delivered.stamps.empty()) {
+    std::unordered_set<std::uint64_t> painted;
+    painted.reserve(entries.size());
+    for (const auto& e : entries) painted.insert(e.object->id);
+    for (const auto& [id, stamp] : delivered.stamps)
+      if (!painted.count(id)) removed.push_back(id);
+    std::sort(removed.begin(), removed.end());
+    for (const auto id : removed) delivered.stamps.erase(id);
+  }
+  // Every painted item gets its stamp as the parts go: room for them all
+  // now, rather than the table grown again and again on the way.
+  delivered.stamps.reserve(entries.size());
   // Until the list is complete the reader's order and stamps disagree:
   // only a whole look may answer the next list.
   delivered.change_stamp.reset();
