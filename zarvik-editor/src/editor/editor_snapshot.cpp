@@ -213,7 +213,11 @@ namespace {
 
 // The end of the layer before comes with a layer's opening.
 std::string opening_text(const model::Layer& layer, bool first) {
-  std::string text = first ? "{" : "]},{";
+  std::string text;
+  // Room for the usual fields at once: grown field by field, a short text
+  // is moved several times over.
+  text.reserve(128 + layer.name.size());
+  text += first ? "{" : "]},{";
   const auto& fields = json::Codec<model::Layer>::fields;
   if (append_fields_before(text, std::begin(fields), std::end(fields), "objects", &layer)) text += ',';
   text += "\"objects\":[";

@@ -533,6 +533,9 @@ std::string render_items_delta_part_json(const editor::Editor& ed, DeliveredItem
   std::string changed;
   std::string text;
   const std::size_t end = p.next + std::min(p.entries.size() - p.next, std::max<std::size_t>(most, 1));
+  // Room for plain items at once (about 200 bytes each), rather than the
+  // part's text grown and moved as it comes.
+  changed.reserve(std::min<std::size_t>((end - p.next) * 256, kPartBytes));
   while (p.next < end && changed.size() < kPartBytes) {
     const auto& e = p.entries[p.next++];
     const std::uint64_t id = e.object->id;
@@ -568,6 +571,7 @@ std::string render_items_delta_part_json(const editor::Editor& ed, DeliveredItem
   out += ",\"removed\":";
   append_ids(out, removed);
   out += done ? ",\"done\":true}" : ",\"done\":false}";
+  out.reserve(out.size() + changed.size() + 1);
   out += changed;
   out += ']';
   return out;
