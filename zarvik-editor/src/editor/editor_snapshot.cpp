@@ -112,8 +112,17 @@ ObjectText compact_text(const model::Object& o) {
   return {text_buffer().write(o), 0};
 }
 
-// Whether the kept object and text are those of `o`.
-bool kept_is(const model::Object& kept, std::size_t href_at, const Piece* text, const model::Object& o) {
+// Whether the kept object and text are those of `o`. An entry without its
+// object (a text taken from a project read in) is checked by writing `o`
+// and keeps a copy of `o` from then on.
+bool kept_is(std::shared_ptr<const model::Object>& object, std::size_t href_at, const Piece* text,
+             const model::Object& o) {
+  if (!object) {
+    if (!text || !text->whole() || large_href(o) || text_buffer().view(o) != *text->whole()) return false;
+    object = std::make_shared<const model::Object>(o);
+    return true;
+  }
+  const model::Object& kept = *object;
   if (href_at == 0) return kept == o;
   if (!large_href(o) || !text || !text->whole()) return false;
   const std::string_view whole = *text->whole();
@@ -152,7 +161,10 @@ PieceRef Editor::object_text(const model::Object& o, const SharedText& source, s
   PieceRef text = written == read ? std::make_shared<Piece>(source, at, size, ledger_) : piece(std::string(written));
   // Another object with this id was written in this pass: its text stays.
   if (!fresh && c.pass == text_pass_) return shared_id_texts_.emplace_back(std::move(text));
-  c.object = o;
+  if (text->whole() && text->whole()->data() == read.data())
+    c.object.reset();
+  else
+    c.object = std::make_shared<const model::Object>(o);
   c.href_at = 0;
   c.text = std::move(text);
   c.pass = text_pass_;
@@ -169,7 +181,7 @@ void Editor::write_text(CachedText& c, const model::Object& o) const {
   PieceRef now = piece(std::move(written.text));
   // Older steps that hold the text this object had keep only its change.
   if (c.text && c.text.use_count() > 1) c.text->keep_as_change_of(now);
-  c.object = written.href_at ? without_href(o) : o;
+  c.object = std::make_shared<const model::Object>(written.href_at ? without_href(o) : o);
   c.href_at = written.href_at;
   c.text = std::move(now);
   c.print.reset();

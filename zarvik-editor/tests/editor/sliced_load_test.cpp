@@ -196,7 +196,8 @@ TEST(SlicedLoadTest, ACompactTextIsTakenWhereItIsWrittenAsTheEngineWritesIt) {
       EXPECT_EQ(sliced.to_json(), whole.to_json()) << c.what << " budget " << budget;
       EXPECT_EQ(sliced.snapshot_text(), whole.snapshot_text()) << c.what << " budget " << budget;
       EXPECT_EQ(sliced.to_json(false), whole.to_json(false)) << c.what << " budget " << budget;
-      // An edit of one object, then one of everything, each undone.
+      // An edit of one object, then one of everything (with another object
+      // of the text changed in place), each undone.
       Editor again(100, 100);
       ASSERT_TRUE(again.load_json(c.text).ok());
       for (Editor* ed : {&again, &sliced}) {
@@ -204,7 +205,13 @@ TEST(SlicedLoadTest, ACompactTextIsTakenWhereItIsWrittenAsTheEngineWritesIt) {
         for (auto& o : ed->document_for(id).layers.front().objects)
           if (o.id == id) o.name = "renamed";
         ed->commit();
-        edit::add_rect(ed->document_mut(), 1, 1, 2, 2);
+        model::Document& doc = ed->document_mut();
+        for (auto layer = doc.layers.rbegin(); layer != doc.layers.rend(); ++layer)
+          if (!layer->objects.empty()) {
+            layer->objects.back().visible = false;
+            break;
+          }
+        edit::add_rect(doc, 1, 1, 2, 2);
         ed->commit();
       }
       EXPECT_EQ(sliced.snapshot_text(), again.snapshot_text()) << c.what << " budget " << budget;

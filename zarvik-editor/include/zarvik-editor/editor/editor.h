@@ -210,8 +210,12 @@ class Editor {
   using Fingerprints = std::unordered_map<std::uint64_t, std::uint64_t>;
   struct CachedText {
     // The object the text was written from; for a large embedded image
-    // without its data URL, which the text then holds at `href_at`.
-    model::Object object;
+    // without its data URL, which the text then holds at `href_at`. None
+    // for a text taken from a project as it was read (checked then to be
+    // what the object writes): a copy of every object of a large project
+    // would cost as much again as the document, so the object is written
+    // and compared with the text the first time it is asked for instead.
+    std::shared_ptr<const model::Object> object;
     std::size_t href_at = 0;  // 0: the object is kept whole
     PieceRef text;
     std::uint64_t pass = 0;
