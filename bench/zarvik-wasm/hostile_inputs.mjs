@@ -47,17 +47,17 @@ async function open(file) {
 }
 
 const NEWLINE = 10;
-// A bulk array answer read as the facade reads it: JSON arrays with "\n"
-// between them. Answers the number of entries.
-function entries(bytes) {
+// A bulk array answer read as the facade reads it: one or more JSON arrays
+// with "\n" between them, as one list.
+function listOf(bytes) {
   const utf8 = new TextDecoder();
-  let n = 0;
+  const out = [];
   let from = 0;
   for (let at = bytes.indexOf(NEWLINE); ; at = bytes.indexOf(NEWLINE, at + 1)) {
     const last = at < 0;
     if (!last && (bytes[at - 1] !== 93 || bytes[at + 1] !== 91)) continue;
-    n += JSON.parse(utf8.decode(bytes.subarray(from, last ? bytes.length : at))).length;
-    if (last) return n;
+    for (const v of JSON.parse(utf8.decode(bytes.subarray(from, last ? bytes.length : at)))) out.push(v);
+    if (last) return out;
     from = at + 1;
   }
 }
@@ -84,14 +84,11 @@ async function toPage(pieces) {
   const error = ed.takeError();
   if (error || state.aborted) return { error: error || 'aborted' };
   const load = stage();
-  for (;;) {
-    const part = new Uint8Array(ed.renderItemsDeltaPart(1024));
-    const text = new TextDecoder().decode(part.subarray(0, part.indexOf(NEWLINE)));
-    entries(part.subarray(part.indexOf(NEWLINE) + 1));
-    if (text.includes('"done":true')) break;
-  }
+  // Each part is its head (the order, the ids removed, whether it is the
+  // last) and the items.
+  while (!listOf(new Uint8Array(ed.renderItemsDeltaPart(1024)))[0].done) { /* the next part */ }
   const items = stage();
-  const layers = entries(new Uint8Array(ed.layerTree()));
+  const layers = listOf(new Uint8Array(ed.layerTree())).length;
   const tree = stage();
   return { load, items, tree, layers, heap: mod.HEAP8.length };
 }

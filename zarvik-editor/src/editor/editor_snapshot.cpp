@@ -224,22 +224,38 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 namespace {
 
 // The end of the layer before comes with a layer's opening.
+void write_opening(std::string& text, const model::Layer& layer, bool first) {
+  text += first ? "{" : "]},{";
+  const auto& fields = json::Codec<model::Layer>::fields;
+  if (append_fields_before(text, std::begin(fields), std::end(fields), "objects", &layer)) text += ',';
+  text += "\"objects\":[";
+}
+
 std::string opening_text(const model::Layer& layer, bool first) {
   std::string text;
   // Room for the usual fields at once: grown field by field, a short text
   // is moved several times over.
   text.reserve(128 + layer.name.size());
-  text += first ? "{" : "]},{";
-  const auto& fields = json::Codec<model::Layer>::fields;
-  if (append_fields_before(text, std::begin(fields), std::end(fields), "objects", &layer)) text += ',';
-  text += "\"objects\":[";
+  write_opening(text, layer, first);
   return text;
+}
+
+// The opening written into one kept buffer, to be compared with a text read
+// (a large project has as many layers as objects); the view holds until the
+// next call.
+std::string_view opening_view(const model::Layer& layer, bool first) {
+  thread_local std::string kept;
+  // A long name's room is not kept for good.
+  if (kept.capacity() > (std::size_t{1} << 16)) kept = std::string();
+  kept.clear();
+  write_opening(kept, layer, first);
+  return kept;
 }
 
 }  // namespace
 
 bool written_as(const model::Layer& layer, bool first, std::string_view text) {
-  return opening_text(layer, first) == text;
+  return opening_view(layer, first) == text;
 }
 
 PieceRef Editor::layer_opening(const model::Layer& layer, bool first) const {
@@ -260,9 +276,9 @@ PieceRef Editor::layer_opening(const model::Layer& layer, bool first) const {
 
 PieceRef Editor::layer_opening(const model::Layer& layer, bool first, const SharedText& source, std::size_t at,
                                 std::size_t size) const {
-  std::string written = opening_text(layer, first);
+  const std::string_view written = opening_view(layer, first);
   PieceRef text = written == std::string_view(*source).substr(at, size) ? std::make_shared<Piece>(source, at, size, ledger_)
-                                                                        : piece(std::move(written));
+                                                                        : piece(std::string(written));
   auto [it, fresh] = layer_texts_.try_emplace(layer.id);
   CachedLayer& c = it->second;
   // A repeated layer id keeps the first layer's text.
