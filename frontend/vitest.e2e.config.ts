@@ -12,5 +12,9 @@ export default defineConfig({
     testTimeout: 60_000,
     hookTimeout: 60_000,
     maxWorkers: Math.max(1, Math.floor(os.availableParallelism() / 2)),
+    // A poll waits for the state it checks; its limit only ends a test that
+    // would fail anyway. A second (the default) is too short a wait for a
+    // page on a busy machine.
+    expect: { poll: { timeout: 30_000 } },
   },
 });

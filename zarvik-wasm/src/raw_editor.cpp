@@ -53,6 +53,18 @@ void summary(std::string& out, const model::Object& o) {
   out += '}';
 }
 
+// The pieces `write` hands its sink, each copied into a byte array of its own.
+template <class Write>
+val pieces_of(Write write) {
+  val chunks = val::array();
+  val bytes = val::global("Uint8Array");
+  write([&](std::string_view piece) {
+    val view(emscripten::typed_memory_view(piece.size(), reinterpret_cast<const unsigned char*>(piece.data())));
+    chunks.call<void>("push", bytes.new_(view));
+  });
+  return chunks;
+}
+
 }  // namespace
 
 // Document, artboards and settings
@@ -62,26 +74,11 @@ val RawEditor::background() const { return crossing::text_or_undefined(ed_.backg
 val RawEditor::importNote() const { return crossing::text_or_undefined(ed_.import_note()); }
 void RawEditor::setBackground(val color) { ed_.set_background(crossing::optional_text(color)); }
 val RawEditor::toJson() const { return bulk(ed_.to_json()); }
-// The indented text as a list of byte arrays of about a megabyte each, copied
-// out as they are written: the engine never holds the whole text.
-val RawEditor::toJsonChunks() const {
-  val chunks = val::array();
-  val bytes = val::global("Uint8Array");
-  ed_.write_json([&](std::string_view piece) {
-    val view(emscripten::typed_memory_view(piece.size(), reinterpret_cast<const unsigned char*>(piece.data())));
-    chunks.call<void>("push", bytes.new_(view));
-  });
-  return chunks;
-}
-val RawEditor::toJsonCompactChunks() const {
-  val chunks = val::array();
-  val bytes = val::global("Uint8Array");
-  ed_.write_compact_json([&](std::string_view piece) {
-    val view(emscripten::typed_memory_view(piece.size(), reinterpret_cast<const unsigned char*>(piece.data())));
-    chunks.call<void>("push", bytes.new_(view));
-  });
-  return chunks;
-}
+// The indented or the compact text as a list of byte arrays of about a
+// megabyte each, copied out as they are written: the engine never holds the
+// whole text.
+val RawEditor::toJsonChunks() const { return pieces_of([&](const auto& sink) { ed_.write_json(sink); }); }
+val RawEditor::toJsonCompactChunks() const { return pieces_of([&](const auto& sink) { ed_.write_compact_json(sink); }); }
 val RawEditor::toJsonCompact() const {
   releaseBulk();  // the text before is not held beside the new one
   return bulk(ed_.to_json(false));

@@ -42,9 +42,12 @@ describe('effects project', () => {
     });
     expect(size.backing).toEqual([size.css[0] * 2, size.css[1] * 2]);
 
-    const flat = await nextFrame(page);
-    const flatFills = flat.filter((c) => c.op === 'fill').length;
-    expect(flatFills).toBeGreaterThan(5);
+    // The tab shows before its view is fitted to the artboard (a frame then
+    // leaves out the items outside it): wait for the frame of the whole.
+    const fills = (frame: Awaited<ReturnType<typeof nextFrame>>) => frame.filter((c) => c.op === 'fill').length;
+    let flat = await nextFrame(page);
+    await expect.poll(async () => fills(flat = await nextFrame(page))).toBeGreaterThan(5);
+    const flatFills = fills(flat);
     // Dashes and line fills come through as the items carry them.
     expect(flat.some((c) => c.op === 'stroke' && c.dash.length > 0)).toBe(true);
     await shot(page, 'canvas-effects-dpr2.png');
@@ -57,7 +60,7 @@ describe('effects project', () => {
     });
     const turned = await nextFrame(page);
     // Each extruded face is its own filled item.
-    expect(turned.filter((c) => c.op === 'fill').length).toBeGreaterThan(flatFills);
+    expect(fills(turned)).toBeGreaterThan(flatFills);
     await shot(page, 'canvas-effects-3d.png');
     await context.close();
   });

@@ -68,7 +68,7 @@ class ObjectScan {
   std::vector<Frame> stack_;
   // The key just read and whether the value after it is walked into.
   bool walk_next_ = false;
-  bool started_ = false, ended_ = false, saw_sheets_ = false;
+  bool started_ = false, saw_sheets_ = false;
   std::vector<ObjectSpan> objects_;
   std::vector<LayerSpan> layers_;
   std::vector<Cut> cuts_;
