@@ -92,22 +92,19 @@ inline std::vector<std::uint8_t> byte_list(const val& list) {
   return emscripten::convertJSArrayToNumberVector<std::uint8_t>(list);
 }
 
-// Bytes (UTF-8 text) copied into the heap in one go.
-// Bytes given as one byte array or as a list of them, joined.
+// Bytes (UTF-8 text) given as one byte array or as a list of them, copied
+// into the heap joined, each array in one go.
 inline std::string byte_text(const val& bytes) {
   if (bytes.isUndefined() || bytes.isNull()) return {};
-  if (!val::global("Array").call<bool>("isArray", bytes)) {
-    std::string out(bytes["length"].as<std::size_t>(), '\0');
-    val(emscripten::typed_memory_view(out.size(), reinterpret_cast<unsigned char*>(out.data()))).call<void>("set", bytes);
-    return out;
-  }
-  const std::size_t count = bytes["length"].as<std::size_t>();
+  const bool list = val::global("Array").call<bool>("isArray", bytes);
+  const std::size_t count = list ? bytes["length"].as<std::size_t>() : 1;
+  auto chunk_at = [&](std::size_t i) { return list ? bytes[i] : bytes; };
   std::size_t size = 0;
-  for (std::size_t i = 0; i < count; ++i) size += bytes[i]["length"].as<std::size_t>();
+  for (std::size_t i = 0; i < count; ++i) size += chunk_at(i)["length"].as<std::size_t>();
   std::string out(size, '\0');
   std::size_t at = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    val chunk = bytes[i];
+    val chunk = chunk_at(i);
     const std::size_t n = chunk["length"].as<std::size_t>();
     val(emscripten::typed_memory_view(n, reinterpret_cast<unsigned char*>(out.data() + at))).call<void>("set", chunk);
     at += n;

@@ -24,7 +24,6 @@ export interface KeptText {
   changes: number;
 }
 
-
 export interface Editor {
   free(): void;
   /**

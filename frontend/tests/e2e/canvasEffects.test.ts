@@ -7,7 +7,7 @@ import path from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { packToolpath } from '../../src/bridge/packToolpath';
-import { fakeAnswer, fakeCalls, kv, nativeInvoke, newContext, nextFrame, openPage, openWithProject, pageSuite, type PageSuite } from './harness';
+import { type DrawCall, fakeAnswer, fakeCalls, kv, nativeInvoke, newContext, nextFrame, openPage, openWithProject, pageSuite, type PageSuite } from './harness';
 
 const suite = pageSuite({ mode: 'e2e' });
 const effects = fs.readFileSync(path.join(import.meta.dirname, '../../../zarvik-editor/tests/fixtures/render_effects.kv'),
@@ -44,8 +44,8 @@ describe('effects project', () => {
 
     // The tab shows before its view is fitted to the artboard (a frame then
     // leaves out the items outside it): wait for the frame of the whole.
-    const fills = (frame: Awaited<ReturnType<typeof nextFrame>>) => frame.filter((c) => c.op === 'fill').length;
-    let flat = await nextFrame(page);
+    const fills = (frame: DrawCall[]) => frame.filter((c) => c.op === 'fill').length;
+    let flat: DrawCall[] = [];
     await expect.poll(async () => fills(flat = await nextFrame(page))).toBeGreaterThan(5);
     const flatFills = fills(flat);
     // Dashes and line fills come through as the items carry them.

@@ -132,40 +132,32 @@ kv::Result<bool> Editor::continue_load(std::size_t budget) {
       const model::Document& doc = l.project.sheets[l.active].doc;
       const auto& layers = doc.layers;
       Snapshot& first = l.first;
-      auto add = [&](PieceRef p) {
-        first.size += p->size();
-        first.pieces.push_back(std::move(p));
-        return first.pieces.back()->size();
-      };
-      if (!l.warm) {
-        l.warm = true;
-        l.from_text = l.text != nullptr;
-        std::size_t count = 2;
-        for (const auto& layer : layers) count += 2 * layer.objects.size() + 1;
-        first.pieces.reserve(count);
-        add(doc_head(doc));
+      const bool from_text = l.text != nullptr;
+      if (first.empty()) {
+        first.pieces.reserve(snapshot_pieces(doc));
+        first.add(doc_head(doc));
       }
       std::size_t spent = 0;
       while (l.layer < layers.size() && spent < budget) {
         const auto& layer = layers[l.layer];
         const auto& objects = layer.objects;
         if (l.next == 0) {
-          const ReadPart* read = l.from_text ? &l.layers_read[l.layer] : nullptr;
-          spent += add(read ? layer_opening(layer, l.layer == 0, l.text, read->begin, read->end - read->begin)
-                            : layer_opening(layer, l.layer == 0));
+          const ReadPart* read = from_text ? &l.layers_read[l.layer] : nullptr;
+          spent += first.add(read ? layer_opening(layer, l.layer == 0, l.text, read->begin, read->end - read->begin)
+                                  : layer_opening(layer, l.layer == 0));
         }
         if (l.next >= objects.size()) {
           ++l.layer;
           l.next = 0;
           continue;
         }
-        if (l.next) add(comma());
+        if (l.next) first.add(comma());
         const model::Object& o = objects[l.next++];
-        const ReadPart* read = l.from_text ? &l.objects_read[l.object_at++] : nullptr;
-        spent += add(read ? object_text(o, l.text, read->begin, read->end - read->begin) : object_text(o));
+        const ReadPart* read = from_text ? &l.objects_read[l.object_at++] : nullptr;
+        spent += first.add(read ? object_text(o, l.text, read->begin, read->end - read->begin) : object_text(o));
       }
       if (l.layer < layers.size()) return false;
-      add(doc_tail(doc));
+      first.add(doc_tail(doc));
       sweep_texts();
       Snapshot made = std::move(l.first);
       adopt(std::move(l.project), std::move(l.texts), std::move(made));  // ends the load

@@ -157,14 +157,13 @@ PieceRef Editor::object_text(const model::Object& o, const SharedText& source, s
   auto [it, fresh] = texts_.try_emplace(o.id);
   CachedText& c = it->second;
   const std::string_view written = text_buffer().view(o);
-  const std::string_view read = std::string_view(*source).substr(at, size);
-  PieceRef text = written == read ? std::make_shared<Piece>(source, at, size, ledger_) : piece(std::string(written));
+  const bool taken = written == std::string_view(*source).substr(at, size);
+  PieceRef text = taken ? std::make_shared<Piece>(source, at, size, ledger_) : piece(std::string(written));
   // Another object with this id was written in this pass: its text stays.
   if (!fresh && c.pass == text_pass_) return shared_id_texts_.emplace_back(std::move(text));
-  if (text->whole() && text->whole()->data() == read.data())
-    c.object.reset();
-  else
-    c.object = std::make_shared<const model::Object>(o);
+  // A text taken from the source is checked against its object when first
+  // asked for; one written here is the object's own.
+  c.object = taken ? nullptr : std::make_shared<const model::Object>(o);
   c.href_at = 0;
   c.text = std::move(text);
   c.pass = text_pass_;
@@ -258,6 +257,12 @@ bool written_as(const model::Layer& layer, bool first, std::string_view text) {
   return opening_view(layer, first) == text;
 }
 
+std::size_t snapshot_pieces(const model::Document& doc) {
+  std::size_t count = 2;
+  for (const auto& layer : doc.layers) count += 2 * layer.objects.size() + 1;
+  return count;
+}
+
 PieceRef Editor::layer_opening(const model::Layer& layer, bool first) const {
   auto [it, fresh] = layer_texts_.try_emplace(layer.id);
   CachedLayer& c = it->second;
@@ -267,11 +272,7 @@ PieceRef Editor::layer_opening(const model::Layer& layer, bool first) const {
     c.pass = text_pass_;
     return c.text;
   }
-  // A repeated layer id keeps the first layer's text.
-  if (!fresh && c.pass == text_pass_) return shared_id_texts_.emplace_back(piece(opening_text(layer, first)));
-  c = {first, layer.name, layer.visible, layer.locked, layer.opacity, layer.is_group, piece(opening_text(layer, first)),
-       text_pass_};
-  return c.text;
+  return keep_opening(c, fresh, layer, first, piece(opening_text(layer, first)));
 }
 
 PieceRef Editor::layer_opening(const model::Layer& layer, bool first, const SharedText& source, std::size_t at,
@@ -280,7 +281,10 @@ PieceRef Editor::layer_opening(const model::Layer& layer, bool first, const Shar
   PieceRef text = written == std::string_view(*source).substr(at, size) ? std::make_shared<Piece>(source, at, size, ledger_)
                                                                         : piece(std::string(written));
   auto [it, fresh] = layer_texts_.try_emplace(layer.id);
-  CachedLayer& c = it->second;
+  return keep_opening(it->second, fresh, layer, first, std::move(text));
+}
+
+PieceRef Editor::keep_opening(CachedLayer& c, bool fresh, const model::Layer& layer, bool first, PieceRef text) const {
   // A repeated layer id keeps the first layer's text.
   if (!fresh && c.pass == text_pass_) return shared_id_texts_.emplace_back(std::move(text));
   c = {first, layer.name, layer.visible, layer.locked, layer.opacity, layer.is_group, std::move(text), text_pass_};
@@ -372,8 +376,8 @@ bool Editor::write_changes(Snapshot& out) const {
     out.size = out.size - out.pieces[i]->size() + p->size();
     out.pieces[i] = std::move(p);
   };
-  put(0, kept_piece(doc_head_, head_text(doc_)));
-  put(out.pieces.size() - 1, kept_piece(doc_tail_, tail_text(doc_)));
+  put(0, doc_head(doc_));
+  put(out.pieces.size() - 1, doc_tail(doc_));
   for (std::size_t k = 0; k < at.size(); ++k) put(at[k].first, std::move(texts[k]));
   return true;
 }
@@ -386,24 +390,18 @@ Snapshot Editor::write_whole_snapshot() const {
   ++text_pass_;
   shared_id_texts_.clear();
   Snapshot out;
-  std::size_t count = 2;
-  for (const auto& layer : doc_.layers) count += 2 * layer.objects.size() + 1;
-  out.pieces.reserve(count);
+  out.pieces.reserve(snapshot_pieces(doc_));
   reserve_texts(doc_);
-  auto add = [&](PieceRef p) {
-    out.size += p->size();
-    out.pieces.push_back(std::move(p));
-  };
-  add(doc_head(doc_));
+  out.add(doc_head(doc_));
   for (std::size_t i = 0; i < doc_.layers.size(); ++i) {
     const model::Layer& layer = doc_.layers[i];
-    add(layer_opening(layer, i == 0));
+    out.add(layer_opening(layer, i == 0));
     for (std::size_t k = 0; k < layer.objects.size(); ++k) {
-      if (k) add(comma());
-      add(object_text(layer.objects[k]));
+      if (k) out.add(comma());
+      out.add(object_text(layer.objects[k]));
     }
   }
-  add(doc_tail(doc_));
+  out.add(doc_tail(doc_));
   sweep_texts();
   return out;
 }

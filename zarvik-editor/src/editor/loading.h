@@ -17,6 +17,9 @@ namespace editor {
 // layer's opening.
 bool written_as(const model::Object& o, std::string_view text);
 bool written_as(const model::Layer& layer, bool first, std::string_view text);
+// How many pieces a whole snapshot of the document has: its head and tail,
+// each layer's opening, its objects and the commas between them.
+std::size_t snapshot_pieces(const model::Document& doc);
 
 // Where an object or layer opening of the live artboard stands in the text
 // being read.
@@ -43,11 +46,9 @@ struct Editor::Loading {
   // The live artboard's objects and layers in their order.
   std::vector<ReadPart> objects_read, layers_read;
   std::size_t object_at = 0;  // the next of objects_read
-  // The live artboard's first step, made as its pieces come; `from_text`
-  // once the text's own bytes are known to be those pieces.
+  // The live artboard's first step, made as its pieces come (from the text
+  // where it is still held: its first pieces are the snapshot's own).
   Snapshot first;
-  bool warm = false;
-  bool from_text = false;
 };
 
 }  // namespace editor

@@ -300,6 +300,9 @@ class Editor {
     PieceRef text;
     std::uint64_t pass = 0;
   };
+  // Keeps `text` as the layer's opening in `c` (its entry, `fresh` when new),
+  // unless a layer of its id was met in this pass already, whose text stays.
+  PieceRef keep_opening(CachedLayer& c, bool fresh, const model::Layer& layer, bool first, PieceRef text) const;
   mutable std::unordered_map<std::uint64_t, CachedLayer> layer_texts_;
   mutable std::vector<PieceRef> shared_id_texts_;  // a pass's texts of repeated ids
   mutable PieceRef doc_head_, doc_tail_, comma_;

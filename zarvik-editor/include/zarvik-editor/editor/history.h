@@ -69,6 +69,13 @@ struct Snapshot {
   std::size_t size = 0;  // bytes of the whole text
 
   bool empty() const { return pieces.empty(); }
+  // Appends a piece; answers its size.
+  std::size_t add(PieceRef piece) {
+    const std::size_t n = piece->size();
+    size += n;
+    pieces.push_back(std::move(piece));
+    return n;
+  }
   std::string text() const;
   // Lowercase hex SHA-256 of the text.
   std::string digest() const;
