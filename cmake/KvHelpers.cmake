@@ -59,12 +59,16 @@ function(kv_library name)
   endif()
 endfunction()
 
-# kv_tests(LIBRARY [SHARDS n] [DEPS ...])
+# kv_tests(LIBRARY [SHARDS n] [FILE_UNITS] [DEPS ...])
 # One test executable per library from tests/**/*_test.cpp; fixtures live in tests/fixtures.
 # SHARDS runs it as n ctest entries, each a share of the tests (gtest's own
 # sharding), so a suite with long tests does not hold up the end of the run.
+# The suite's files are compiled eight to a unit: most of a file's compile
+# is the headers it shares with the others. A file's own helpers therefore
+# live in a namespace named after the file when another file of the suite
+# has one of the same name. FILE_UNITS compiles each file on its own.
 function(kv_tests lib)
-  cmake_parse_arguments(KV "" "SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(KV "FILE_UNITS" "SHARDS" "DEPS" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   if(NOT tests)
     return()
@@ -77,6 +81,9 @@ function(kv_tests lib)
   # The suites' own files (checks and fixtures, not the code they test, which
   # keeps the build's optimisation) compile a third quicker at -O1.
   target_compile_options(${exe} PRIVATE -O1)
+  if(NOT KV_FILE_UNITS)
+    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   if(EMSCRIPTEN)
     # ... and link without the optimiser's passes over the whole module.
     target_link_options(${exe} PRIVATE -O1 -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1 -sTOTAL_STACK=8388608 -sEXIT_RUNTIME=1)

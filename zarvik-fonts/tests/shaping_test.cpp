@@ -11,7 +11,7 @@
 #include "zarvik-fonts/registry.h"
 
 namespace zarvik_fonts {
-namespace {
+namespace shaping_test {
 
 // DejaVu Sans: 2048 units per em, so size 2048 shapes in font units.
 const std::string kFamily = "KvShape Sans";
@@ -254,5 +254,5 @@ TEST(TextReqCodec, ObjectAndArrayForms) {
     EXPECT_FALSE(json::from_json<TextReq>(bad)) << bad;
 }
 
-}  // namespace
+}  // namespace shaping_test
 }  // namespace zarvik_fonts

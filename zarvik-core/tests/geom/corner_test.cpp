@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace {
+namespace corner_test {
 
 using corner::CornerStyle;
 using model::Anchor;
@@ -221,4 +221,4 @@ TEST(RoundCorners, ChamferAlongACurveMeasuresArcLength) {
   expect_near({cut.p_in.x, cut.p_in.y}, {0, 2}, 1e-9);
 }
 
-}  // namespace
+}  // namespace corner_test

@@ -9,7 +9,7 @@
 #include "zarvik-core/geom/curve_shapes.h"
 #include "zarvik-core/geom/overlay.h"
 
-namespace {
+namespace curve_boolean_test {
 
 using curve_boolean::Op;
 
@@ -114,4 +114,4 @@ TEST(CurveBooleanTest, RandomCurvedPairsMatchFinePolygonsAndKeepTheirCurves) {
   }
 }
 
-}  // namespace
+}  // namespace curve_boolean_test

@@ -9,7 +9,7 @@
 #include "zarvik-core/base/pcg32.h"
 #include "zarvik-core/geom/predicates.h"
 
-namespace {
+namespace delaunay_test {
 
 using delaunay::kNoEdge;
 using delaunay::Point;
@@ -163,5 +163,5 @@ TEST(Delaunay, KeptOrderGivesTheSameTriangulation) {
   expect_same(grid, "a point left out");
 }
 
-}  // namespace
+}  // namespace delaunay_test
 

@@ -7,7 +7,7 @@
 
 #include "path_builders.h"
 
-namespace {
+namespace offset_test {
 
 using model::Point;
 using testpaths::circle;
@@ -143,4 +143,4 @@ TEST(Offset, StrokeOutline) {
   EXPECT_EQ(bands.subpaths[1].anchors.size(), 4u);
 }
 
-}  // namespace
+}  // namespace offset_test

@@ -9,7 +9,7 @@
 
 #include "zarvik-core/base/trig.h"
 
-namespace {
+namespace overlay_test {
 
 using overlay::FillRule;
 using overlay::JoinKind;
@@ -358,4 +358,4 @@ TEST(OverlayTest, DifferenceAndIntersectionByArea) {
   }
 }
 
-}  // namespace
+}  // namespace overlay_test

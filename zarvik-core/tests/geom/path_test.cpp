@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace path_test {
 
 using model::Anchor;
 using model::Point;
@@ -16,7 +16,7 @@ using model::VectorPath;
 
 Anchor at(double x, double y) { return Anchor{{x, y}, {}, {}}; }
 
-}  // namespace
+}  // namespace path_test
 
 namespace model {
 // Failures print the path's text rather than its bytes.
@@ -26,7 +26,7 @@ void PrintTo(const VectorPath& p, std::ostream* os) {
 }
 }  // namespace model
 
-namespace {
+namespace path_test {
 
 curve::BezPath parse(const char* text) {
   auto r = svgpath::parse(text);
@@ -139,10 +139,6 @@ TEST(Path, ThereAndBack) {
   EXPECT_EQ(back.subpaths[0].anchors[1].handle_in, (Point{4, 0}));
 }
 
-}  // namespace
-
-namespace {
-
 // A square subpath, drawn one way round or the other.
 model::SubPath square_sub(double x, double y, double side, bool reversed = false) {
   std::vector<model::Point> pts{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
@@ -152,8 +148,6 @@ model::SubPath square_sub(double x, double y, double side, bool reversed = false
   for (auto p : pts) sub.anchors.push_back({p, std::nullopt, std::nullopt});
   return sub;
 }
-
-}  // namespace
 
 // After the turning, filling by the non-zero rule leaves open what the
 // even-odd rule would.
@@ -187,3 +181,5 @@ TEST(Path, OrientEvenOdd) {
     for (auto p : r.open) EXPECT_EQ(curve::winding(bez, p), 0) << r.what << " at " << p.x << "," << p.y;
   }
 }
+
+}  // namespace path_test

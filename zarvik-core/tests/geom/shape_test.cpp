@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
+namespace shape_test {
 
 using model::Point;
 using model::Primitive;
@@ -127,4 +127,4 @@ TEST(Shape, ArrowPoints) {
   }
 }
 
-}  // namespace
+}  // namespace shape_test

@@ -8,7 +8,7 @@
 #include "zarvik-core/base/float_bits.h"
 #include "zarvik-core/base/sha256.h"
 
-namespace {
+namespace voronoi_seed_test {
 
 using voronoi::Point;
 using voronoi::Rect;
@@ -181,4 +181,4 @@ TEST(SplitLargeCells, AddsAtMostOneSeedPerCellAndIteration) {
   EXPECT_EQ(voronoi::split_large_cells(seeds, kBox, 20, 50, never), seeds);
 }
 
-}  // namespace
+}  // namespace voronoi_seed_test

@@ -7,7 +7,7 @@
 
 #include "zarvik-core/base/pcg32.h"
 
-namespace {
+namespace voronoi_test {
 
 using voronoi::Point;
 using voronoi::Polygon;
@@ -216,4 +216,4 @@ TEST(VoronoiPolygons, CleanPolygon) {
   for (const auto& c : cases) EXPECT_EQ(voronoi::clean_polygon(c.in), c.want);
 }
 
-}  // namespace
+}  // namespace voronoi_test

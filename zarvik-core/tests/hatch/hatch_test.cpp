@@ -14,7 +14,7 @@
 #include "zarvik-core/base/pcg32.h"
 #include "zarvik-core/base/siphash.h"
 
-namespace {
+namespace hatch_test {
 
 using model::HatchPattern;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -345,4 +345,4 @@ TEST(HatchWinding, InsideGridAgreesWithTheOutline) {
   }
 }
 
-}  // namespace
+}  // namespace hatch_test

@@ -82,102 +82,104 @@ struct Options {
 
 }  // namespace conf
 
-using namespace conf;
-
 #define KV_FIELD(T, m, ...) json::field<&T::m>(#m __VA_OPT__(, ) __VA_ARGS__)
 
 template <>
-struct json::Codec<Point> : json::Record<Point> {
+struct json::Codec<conf::Point> : json::Record<conf::Point> {
   static constexpr std::string_view name = "Point";
-  static constexpr json::Field fields[] = {KV_FIELD(Point, x, json::required), KV_FIELD(Point, y, json::required)};
+  static constexpr json::Field fields[] = {KV_FIELD(conf::Point, x, json::required),
+                                           KV_FIELD(conf::Point, y, json::required)};
 };
 template <>
-struct json::Codec<Color> : json::Record<Color> {
+struct json::Codec<conf::Color> : json::Record<conf::Color> {
   static constexpr std::string_view name = "Color";
-  static constexpr json::Field fields[] = {KV_FIELD(Color, r, json::required), KV_FIELD(Color, g, json::required),
-                                           KV_FIELD(Color, b, json::required), KV_FIELD(Color, a)};
+  static constexpr json::Field fields[] = {KV_FIELD(conf::Color, r, json::required),
+                                           KV_FIELD(conf::Color, g, json::required),
+                                           KV_FIELD(conf::Color, b, json::required), KV_FIELD(conf::Color, a)};
 };
 template <>
-struct json::Codec<Rect> : json::Record<Rect> {
+struct json::Codec<conf::Rect> : json::Record<conf::Rect> {
   static constexpr std::string_view name = "Rect";
-  static constexpr json::Field fields[] = {KV_FIELD(Rect, at), KV_FIELD(Rect, w), KV_FIELD(Rect, h)};
+  static constexpr json::Field fields[] = {KV_FIELD(conf::Rect, at), KV_FIELD(conf::Rect, w), KV_FIELD(conf::Rect, h)};
 };
 template <>
-struct json::Codec<Ellipse> : json::Record<Ellipse> {
+struct json::Codec<conf::Ellipse> : json::Record<conf::Ellipse> {
   static constexpr std::string_view name = "Ellipse";
-  static constexpr json::Field fields[] = {KV_FIELD(Ellipse, at), KV_FIELD(Ellipse, rx), KV_FIELD(Ellipse, ry)};
+  static constexpr json::Field fields[] = {KV_FIELD(conf::Ellipse, at), KV_FIELD(conf::Ellipse, rx),
+                                           KV_FIELD(conf::Ellipse, ry)};
 };
 template <>
-struct json::Codec<Polygon> : json::Record<Polygon> {
+struct json::Codec<conf::Polygon> : json::Record<conf::Polygon> {
   static constexpr std::string_view name = "Polygon";
-  static constexpr json::Field fields[] = {KV_FIELD(Polygon, at), KV_FIELD(Polygon, sides)};
+  static constexpr json::Field fields[] = {KV_FIELD(conf::Polygon, at), KV_FIELD(conf::Polygon, sides)};
 };
 template <>
-struct json::Codec<Star> : json::Record<Star> {
+struct json::Codec<conf::Star> : json::Record<conf::Star> {
   static constexpr std::string_view name = "Star";
-  static constexpr json::Field fields[] = {KV_FIELD(Star, points), KV_FIELD(Star, ratio)};
+  static constexpr json::Field fields[] = {KV_FIELD(conf::Star, points), KV_FIELD(conf::Star, ratio)};
 };
 template <>
-struct json::Codec<Line> : json::Record<Line> {
+struct json::Codec<conf::Line> : json::Record<conf::Line> {
   static constexpr std::string_view name = "Line";
-  static constexpr json::Field fields[] = {KV_FIELD(Line, from, json::required), KV_FIELD(Line, to, json::required)};
+  static constexpr json::Field fields[] = {KV_FIELD(conf::Line, from, json::required),
+                                           KV_FIELD(conf::Line, to, json::required)};
 };
 template <>
-struct json::Codec<Arc> : json::Record<Arc> {
+struct json::Codec<conf::Arc> : json::Record<conf::Arc> {
   static constexpr std::string_view name = "Arc";
-  static constexpr json::Field fields[] = {KV_FIELD(Arc, start), KV_FIELD(Arc, sweep)};
+  static constexpr json::Field fields[] = {KV_FIELD(conf::Arc, start), KV_FIELD(conf::Arc, sweep)};
 };
 template <>
-struct json::Codec<Spiral> : json::Record<Spiral> {
+struct json::Codec<conf::Spiral> : json::Record<conf::Spiral> {
   static constexpr std::string_view name = "Spiral";
-  static constexpr json::Field fields[] = {KV_FIELD(Spiral, turns)};
+  static constexpr json::Field fields[] = {KV_FIELD(conf::Spiral, turns)};
 };
 template <>
-struct json::Codec<Primitive> : json::Union<Primitive> {
+struct json::Codec<conf::Primitive> : json::Union<conf::Primitive> {
   static constexpr std::string_view name = "Primitive";
   static constexpr std::string_view tag = "kind";
   static constexpr std::string_view variants[] = {"rect", "ellipse", "polygon", "star", "line", "arc", "spiral"};
 };
 template <>
-struct json::Codec<Units> : json::Enum<Units> {
-  static constexpr json::Word<Units> words[] = {{"mm", Units::Mm},      {"millimeter", Units::Mm},
-                                                {"millimeters", Units::Mm}, {"inch", Units::Inch},
-                                                {"in", Units::Inch},    {"inches", Units::Inch}};
+struct json::Codec<conf::Units> : json::Enum<conf::Units> {
+  static constexpr json::Word<conf::Units> words[] = {{"mm", conf::Units::Mm},          {"millimeter", conf::Units::Mm},
+                                                      {"millimeters", conf::Units::Mm}, {"inch", conf::Units::Inch},
+                                                      {"in", conf::Units::Inch},        {"inches", conf::Units::Inch}};
   static constexpr std::string_view listed[] = {"millimeter", "millimeters", "mm", "in", "inch", "inches"};
 };
 template <>
-struct json::Codec<Swatch> : json::Record<Swatch> {
+struct json::Codec<conf::Swatch> : json::Record<conf::Swatch> {
   static constexpr std::string_view name = "Swatch";
-  static constexpr json::Field fields[] = {KV_FIELD(Swatch, fill, json::required), KV_FIELD(Swatch, stroke),
-                                           KV_FIELD(Swatch, units), KV_FIELD(Swatch, offset),
-                                           KV_FIELD(Swatch, count)};
+  static constexpr json::Field fields[] = {KV_FIELD(conf::Swatch, fill, json::required), KV_FIELD(conf::Swatch, stroke),
+                                           KV_FIELD(conf::Swatch, units), KV_FIELD(conf::Swatch, offset),
+                                           KV_FIELD(conf::Swatch, count)};
 };
 template <>
-struct json::Codec<Placed> : json::Record<Placed> {
+struct json::Codec<conf::Placed> : json::Record<conf::Placed> {
   static constexpr std::string_view name = "Placed";
-  static constexpr json::Field fields[] = {KV_FIELD(Placed, shape, json::required), KV_FIELD(Placed, at),
-                                           KV_FIELD(Placed, units), KV_FIELD(Placed, offset)};
+  static constexpr json::Field fields[] = {KV_FIELD(conf::Placed, shape, json::required), KV_FIELD(conf::Placed, at),
+                                           KV_FIELD(conf::Placed, units), KV_FIELD(conf::Placed, offset)};
 };
 template <>
-struct json::Codec<Note> : json::Record<Note> {
+struct json::Codec<conf::Note> : json::Record<conf::Note> {
   static constexpr std::string_view name = "Note";
-  static constexpr json::Field fields[] = {KV_FIELD(Note, text, json::required)};
+  static constexpr json::Field fields[] = {KV_FIELD(conf::Note, text, json::required)};
 };
 template <>
-struct json::Codec<Item> : json::Union<Item> {
+struct json::Codec<conf::Item> : json::Union<conf::Item> {
   static constexpr std::string_view name = "Item";
   static constexpr std::string_view tag = "type";
   static constexpr std::string_view variants[] = {"placed", "note"};
 };
 template <>
-struct json::Codec<Options> : json::Record<Options> {
+struct json::Codec<conf::Options> : json::Record<conf::Options> {
   static constexpr std::string_view name = "Options";
-  static constexpr json::Field fields[] = {KV_FIELD(Options, scale),  KV_FIELD(Options, tolerance),
-                                           KV_FIELD(Options, units),  KV_FIELD(Options, force),
-                                           KV_FIELD(Options, passes), KV_FIELD(Options, offset)};
+  static constexpr json::Field fields[] = {KV_FIELD(conf::Options, scale),  KV_FIELD(conf::Options, tolerance),
+                                           KV_FIELD(conf::Options, units),  KV_FIELD(conf::Options, force),
+                                           KV_FIELD(conf::Options, passes), KV_FIELD(conf::Options, offset)};
 };
 
-namespace {
+namespace conf {
 
 struct Case {
   const char* text;
@@ -431,4 +433,4 @@ TEST(JsonConformance, DamagedTextsFailCleanly) {
   EXPECT_GT(read_ok, 0);
 }
 
-}  // namespace
+}  // namespace conf

@@ -9,7 +9,7 @@
 #include "zarvik-editor/edit/objects.h"
 #include "zarvik-editor/edit/styles.h"
 
-namespace {
+namespace offset_test {
 
 using cutting_tests::Fixture;
 
@@ -133,4 +133,4 @@ TEST(OffsetTest, WorksOnTheArtboardOutlineBlackoutFillsHolesAndCollapseGivesNoth
   EXPECT_EQ(f.doc.layers.size(), with_thin);
 }
 
-}  // namespace
+}  // namespace offset_test

@@ -9,7 +9,7 @@
 #include "zarvik-core/geom/object_paths.h"
 #include "zarvik-editor/edit/styles.h"
 
-namespace {
+namespace silhouette_test {
 
 using cutting_tests::Fixture;
 constexpr double kPi = std::numbers::pi;
@@ -155,4 +155,4 @@ TEST(InvertTest, WhiteAsPaperAndInklessSelections) {
             "out.");
 }
 
-}  // namespace
+}  // namespace silhouette_test

@@ -6,7 +6,7 @@
 
 #include "zarvik-editor/editor/editor.h"
 
-namespace {
+namespace report_test {
 
 using editor::Editor;
 
@@ -111,4 +111,4 @@ TEST(ReportTest, RecordedWorkAndItsPieces) {
   EXPECT_TRUE(has(damaged, "<tr class=\"bad\">"));
 }
 
-}  // namespace
+}  // namespace report_test

@@ -10,7 +10,7 @@
 #include "zarvik-editor/edit/create.h"
 #include "zarvik-editor/editor/editor.h"
 
-namespace {
+namespace text_reading_test {
 
 using editor::Editor;
 
@@ -96,4 +96,4 @@ TEST(TextReading, AnEmptyProjectIsOneShortSlice) {
   EXPECT_EQ(r.next(1 << 20), "");
 }
 
-}  // namespace
+}  // namespace text_reading_test

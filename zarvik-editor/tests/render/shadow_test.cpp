@@ -9,7 +9,7 @@
 #include "zarvik-core/geom/object_paths.h"
 #include "zarvik-core/geom/path.h"
 
-namespace {
+namespace shadow_test {
 
 using model::ShadowKind;
 using model::ShadowMeta;
@@ -252,4 +252,4 @@ TEST(ShadowTest, BlockCornersShareOneBudgetPerRing) {
   }
 }
 
-}  // namespace
+}  // namespace shadow_test
