@@ -179,6 +179,8 @@ struct json::Codec<conf::Options> : json::Record<conf::Options> {
                                            KV_FIELD(conf::Options, passes), KV_FIELD(conf::Options, offset)};
 };
 
+#undef KV_FIELD
+
 namespace conf {
 
 struct Case {
