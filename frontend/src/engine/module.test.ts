@@ -369,7 +369,7 @@ describe.skipIf(!dir)('a large project read a slice at a time', () => {
 
   // Two artboards, the live one with 6,000 objects in 3,000 layers: about 2 MB of text.
   function largeProject(): string {
-    const layers = Array.from({ length: 3000 }, (_, i) => ({ id: 1 + 3 * i, name: `L${i}`, objects: [0, 1].map((k) => ({
+    const layers = Array.from({ length: 3000 }, (_, i) => ({ id: 1 + 3 * i, name: `L${i} \u{1F3A8}`, objects: [0, 1].map((k) => ({
       id: 2 + 3 * i + k, name: `o${i}.${k}`, transform: [1, 0, 0, 1, i % 300, k * 7],
       geometry: { type: 'primitive', kind: 'rect', width: 3 + k, height: 2 },
       style: { fill: { color: { r: i % 256, g: 0, b: 0, a: 255 } } } })) }));
@@ -399,6 +399,21 @@ describe.skipIf(!dir)('a large project read a slice at a time', () => {
     expect(liveBeforeEnd).toBe(false);
     expect(new TextDecoder().decode(sliced.toJsonCompact())).toBe(new TextDecoder().decode(whole.toJsonCompact()));
     expect(sliced.layerTree().length).toBe(3000);
+
+    // The text as a file is read: a string, turned into bytes over tasks of
+    // its own before the engine reads any of it.
+    const fromText = engine.createEditor(100, 100);
+    const begin = fromText.beginLoadBytes.bind(fromText);
+    let turnsAtBegin = -1;
+    fromText.beginLoadBytes = (given) => { turnsAtBegin = turns; begin(given); };
+    turns = 0;
+    await loadProjectText(fromText, largeProject(), {
+      onYield: () => { turns++; },
+      now: (() => { let t = 0; return () => (t += 100); })(),
+    });
+    expect(turnsAtBegin).toBeGreaterThan(2);
+    expect(new TextDecoder().decode(fromText.toJsonCompact())).toBe(new TextDecoder().decode(whole.toJsonCompact()));
+    fromText.free();
 
     // A fault late in the text: the whole load's sentence, and the document as it was.
     const broken = new TextEncoder().encode(largeProject().replace('"o2999.1"', '2999'));

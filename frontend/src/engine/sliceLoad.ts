@@ -38,6 +38,42 @@ export interface SliceLoadOptions {
   now?: () => number;
 }
 
+/** Characters of project text turned into UTF-8 per engine-sized step. */
+export const ENCODE_CHARS = SLICE_BYTES;
+
+/**
+ * The text's UTF-8 bytes, `chars` characters at a time; a surrogate pair is
+ * never parted, so the pieces joined are the text's bytes encoded whole.
+ */
+export function* utf8Pieces(text: string, chars = ENCODE_CHARS): Generator<Uint8Array> {
+  const encoder = new TextEncoder();
+  const step = Math.max(2, chars);
+  for (let at = 0; at < text.length;) {
+    let end = Math.min(text.length, at + step);
+    const last = text.charCodeAt(end - 1);
+    if (end < text.length && last >= 0xd800 && last <= 0xdbff) end -= 1;
+    yield encoder.encode(text.slice(at, end));
+    at = end;
+  }
+}
+
+/**
+ * Runs `step` until it answers true, yielding a task whenever a task's time
+ * is spent; rejects with `ImportCancelled` once the signal is raised.
+ */
+async function inTasks(step: () => boolean, options: SliceLoadOptions): Promise<void> {
+  const { signal, onYield, now = () => performance.now() } = options;
+  for (;;) {
+    const start = now();
+    do {
+      if (step()) return;
+    } while (now() - start < TASK_MS);
+    await nextTask();
+    onYield?.();
+    if (signal?.aborted) throw new ImportCancelled();
+  }
+}
+
 /**
  * Reads project text (a string or its UTF-8 bytes, whole or in pieces) into `editor`, as
  * `loadJson` does, yielding a task whenever a task's time is spent. Rejects
@@ -45,30 +81,33 @@ export interface SliceLoadOptions {
  */
 export async function loadProjectText(editor: Editor, text: string | ProjectBytes,
   options: SliceLoadOptions = {}): Promise<void> {
-  const { signal, onYield, now = () => performance.now() } = options;
-  if (signal?.aborted) throw new ImportCancelled();
+  if (options.signal?.aborted) throw new ImportCancelled();
   if ((typeof text === 'string' ? text.length : byteLength(text)) < WHOLE_BELOW) {
     if (typeof text === 'string') editor.loadJson(text);
     else editor.loadJsonBytes(text);
     return;
   }
-  editor.beginLoadBytes(typeof text === 'string' ? new TextEncoder().encode(text) : text);
-  let cancelled = false;
+  let bytes: ProjectBytes;
+  if (typeof text === 'string') {
+    // A large text (a project file as read) is encoded a piece at a time too:
+    // encoding a hundred megabytes in one call holds the page for seconds.
+    const pieces: Uint8Array[] = [];
+    const encoding = utf8Pieces(text);
+    await inTasks(() => {
+      const next = encoding.next();
+      if (!next.done) pieces.push(next.value);
+      return next.done === true;
+    }, options);
+    bytes = pieces;
+  } else {
+    bytes = text;
+  }
+  editor.beginLoadBytes(bytes);
   try {
-    for (;;) {
-      const start = now();
-      do {
-        if (editor.continueLoad(SLICE_BYTES)) return;
-      } while (now() - start < TASK_MS);
-      await nextTask();
-      onYield?.();
-      if (signal?.aborted) {
-        cancelled = true;
-        throw new ImportCancelled();
-      }
-    }
-  } finally {
-    // A load that failed has ended in the engine already.
-    if (cancelled) editor.cancelLoad();
+    await inTasks(() => editor.continueLoad(SLICE_BYTES), options);
+  } catch (failure) {
+    // A load that failed has ended in the engine already; one cancelled ends here.
+    if (failure instanceof ImportCancelled) editor.cancelLoad();
+    throw failure;
   }
 }
