@@ -137,7 +137,7 @@ describe('drag frames', () => {
       expect(after).toBe(0);
     }
     await page.close();
-  }, 180_000);
+  });
 
   it('drags a node along the pointer with the pixels of a full repaint, then reads the item once', async () => {
     const page = await openWithProject(suite, stack, { viewport: VIEWPORT });
@@ -172,7 +172,7 @@ describe('drag frames', () => {
     expect(await page.evaluate(() => (window as unknown as { __reads: number }).__reads)).toBeGreaterThan(0);
     expect(await colourAt(page, 620, 350)).toEqual(RED);
     await page.close();
-  }, 180_000);
+  });
 });
 
 /** A document point inside one of the objects `ids` where it is the topmost object (a press there picks it). */
@@ -272,7 +272,7 @@ describe('a drawing like a real one', () => {
       expect({ kind: c.kind, during, rest }).toEqual({ kind: c.kind, during: { worst: 0, apart: 0 }, rest: { worst: 0, apart: 0 } });
     }
     await page.close();
-  }, 180_000);
+  });
 
   it('paints at each move of the topmost object only that object, over a picture of the rest', async () => {
     const page = await openWithProject(suite, scene, { viewport: VIEWPORT });
@@ -294,7 +294,7 @@ describe('a drawing like a real one', () => {
     expect(await shownAgainstFull(page)).toEqual({ worst: 0, apart: 0 });
     await page.mouse.up();
     await page.close();
-  }, 120_000);
+  });
 
   it('repaints only the selection overlay when a click changes the selection', async () => {
     const page = await openWithProject(suite, scene, { viewport: VIEWPORT });
@@ -311,7 +311,7 @@ describe('a drawing like a real one', () => {
     expect(await pathsPainted(page)).toBe(0);
     expect(await shownAgainstFull(page)).toEqual({ worst: 0, apart: 0 });
     await page.close();
-  }, 120_000);
+  });
 
   it('repaints only the tiles of an object whose fill a committed edit changed', async () => {
     const page = await openWithProject(suite, scene, { viewport: VIEWPORT });
@@ -344,7 +344,7 @@ describe('a drawing like a real one', () => {
     })).toBeGreaterThan(100);
     expect(await shownAgainstFull(page)).toEqual({ worst: 0, apart: 0 });
     await page.close();
-  }, 120_000);
+  });
 });
 
 describe('idle', () => {
@@ -452,5 +452,5 @@ describe('a picture too large for one frame', () => {
     fs.mkdirSync(shots, { recursive: true });
     await page.screenshot({ path: path.join(shots, `parts-${kind}.png`) });
     await page.close();
-  }, 180_000);
+  });
 });

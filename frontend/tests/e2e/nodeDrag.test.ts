@@ -66,7 +66,9 @@ describe('node drag on a large path', () => {
   it.each([1, 1.5])('draws the frames of a full repaint during the drag and after it, and undo restores the path (ratio %s)',
     async (ratio) => {
       const { page, id } = await openScene(ratio);
-      const nodes = () => kv<Nodes>(page, `kv.editor.nodes(${id})`);
+      // As text: 14,400 anchors cross from the page as one string in a fraction of the
+      // time they take as a tree of values.
+      const nodes = async () => JSON.parse(await kv<string>(page, `JSON.stringify(kv.editor.nodes(${id}))`)) as Nodes;
       const before = await nodes();
       expect(before.reduce((n, s) => n + s.anchors.length, 0)).toBe(36 * 400);
       // An anchor of the first ring where it runs under the square over it and near the one under it,
