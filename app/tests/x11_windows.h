@@ -44,6 +44,18 @@ inline Window find_window(Display* d, const char* title) {
   });
 }
 
+// A top-level window whose class hint names `instance` (its WM_CLASS
+// instance, which a desktop entry's window class matches).
+inline Window find_window_of_class(Display* d, const std::string& instance) {
+  return find_top(d, [&](Window w) {
+    XClassHint hint{};
+    const bool same = XGetClassHint(d, w, &hint) && hint.res_name && instance == hint.res_name;
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return same;
+  });
+}
+
 // A dialog box or file chooser that GTK made transient for `owner`.
 inline Window find_dialog(Display* d, Window owner) {
   return find_top(d, [&](Window w) {

@@ -7,7 +7,7 @@
 // person to look at.
 #include <gtest/gtest.h>
 
-#if defined(KV_PAGE_SHOT_DIR) && defined(KV_APP_HAS_ENGINE)
+#if defined(KV_PAGE_SHOT_DIR) && defined(KV_APP_HAS_ENGINE) && defined(KV_HAVE_X11)
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,6 +15,8 @@
 #include "app/shell/config.h"
 #include "xvfb.h"
 #include "zarvik-core/json/json.h"
+// Last: the X headers define names (None, Status) other headers use.
+#include "x11_windows.h"
 
 namespace {
 
@@ -52,11 +54,13 @@ TEST(InstalledWindow, OpensTheProjectNamedOnItsCommandLine) {
   pid_t app = spawn({bin.string(), project}, log, env, dir.path.string());
 
   // The window is up long before the page has loaded and the probe quits.
-  const std::string found = dir / "search.out";
-  pid_t search = spawn({"/usr/bin/xdotool", "search", "--sync", "--classname", "^" + id + "$"}, found,
-                       {"DISPLAY=" + x.display}, "");
-  EXPECT_EQ(wait_exit(search, std::chrono::seconds(60)), 0) << slurp(found);
-  EXPECT_FALSE(slurp(found).empty()) << "no window of class " << id;
+  // (Asked of the display here: a search by xdotool ends with an X error
+  // when a window it lists goes before it asks about it, as GTK's passing
+  // windows do at start-up.)
+  Display* d = XOpenDisplay(x.display.c_str());
+  ASSERT_TRUE(d) << x.display;
+  EXPECT_TRUE(wait_window([&] { return find_window_of_class(d, id); })) << "no window of class " << id;
+  XCloseDisplay(d);
 
   ASSERT_EQ(wait_exit(app, std::chrono::seconds(150)), 0) << slurp(log);
   auto answer = json::parse(slurp((shots / "probe.json").string()));
