@@ -39,7 +39,7 @@ export interface SliceLoadOptions {
 }
 
 /** Characters of project text turned into UTF-8 per engine-sized step. */
-export const ENCODE_CHARS = SLICE_BYTES;
+const ENCODE_CHARS = SLICE_BYTES;
 
 /**
  * The text's UTF-8 bytes, `chars` characters at a time; a surrogate pair is
